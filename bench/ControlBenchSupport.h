@@ -5,7 +5,7 @@
 
 #include "gui/drawing/YDrawer.h"
 #include "gui/fonts/YFont.h"
-#include "io/YResourceLibrary.h"
+#include "io/files/YResourceLibrary.h"
 #include "FontBenchSupport.h"
 
 #include <memory>

@@ -5,7 +5,7 @@
 #include "core/YException.h"
 #include "gui/fonts/YFont.h"
 #include "gui/raster/YDrawerToYBitmap.h"
-#include "io/YFileStream.h"
+#include "io/streams/YFileStream.h"
 #include "module/YFreeTypeLibrary.h"
 
 #include <memory>

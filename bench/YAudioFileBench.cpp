@@ -13,7 +13,7 @@
 #include "dsp/kernels/YVectorKernels.h"
 #include "gui/YBitmap.h"
 #include "gui/YWaveformRenderer.h"
-#include "io/YMemoryStream.h"
+#include "io/streams/YMemoryStream.h"
 
 #include <benchmark/benchmark.h>
 #include <sndfile.h>

@@ -1,5 +1,5 @@
-#include "io/YMemoryStream.h"
-#include "io/YXMLNode.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLNode.h"
 
 #include <benchmark/benchmark.h>
 

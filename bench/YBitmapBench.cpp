@@ -1,6 +1,6 @@
 #include "gui/YBitmap.h"
-#include "io/YMemoryStream.h"
-#include "io/YZlibStream.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/streams/YZlibStream.h"
 
 #include <benchmark/benchmark.h>
 

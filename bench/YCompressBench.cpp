@@ -1,5 +1,5 @@
-#include "io/YMemoryStream.h"
-#include "io/YZlibStream.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/streams/YZlibStream.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 #include "gui/controls/YControl.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "ControlBenchSupport.h"
 #include "RatioBenchSupport.h"
 

@@ -1,6 +1,6 @@
-#include "io/YDocumentSettings.h"
-#include "io/YMemoryStream.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YDocumentSettings.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLNode.h"
 
 #include <benchmark/benchmark.h>
 

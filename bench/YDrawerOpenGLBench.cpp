@@ -6,7 +6,7 @@
 #include "gui/opengl/YDrawerOpenGL.h"
 #include "gui/opengl/YOpenGLTexture.h"
 #include "gui/raster/YDrawerToYBitmap.h"
-#include "io/YFileStream.h"
+#include "io/streams/YFileStream.h"
 #include "module/YFreeTypeLibrary.h"
 #include "platform/x11/GLFunctions.h"
 #include "platform/x11/SystemImage.h"

@@ -4,8 +4,8 @@
 #include "gui/bitmaps/YAlphaMask.h"
 #include "gui/fonts/YFont.h"
 #include "gui/raster/YDrawerToYBitmap.h"
-#include "io/YFile.h"
-#include "io/YFileStream.h"
+#include "io/files/YFile.h"
+#include "io/streams/YFileStream.h"
 #include "module/YFreeTypeLibrary.h"
 
 #include <benchmark/benchmark.h>

@@ -12,7 +12,7 @@
 #include "dsp/YEnvelopeEvaluator.h"
 #include "generators/YADSR.h"
 #include "generators/YSignalGenerator.h"
-#include "io/YMemoryStream.h"
+#include "io/streams/YMemoryStream.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,9 +5,9 @@
 #include "gui/definitions/YGuiDefinitionTypes.h"
 
 #include "gui/controls/YControl.h"
-#include "io/YMemoryStream.h"
-#include "io/YXMLNode.h"
-#include "io/YXMLReader.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLNode.h"
+#include "io/xml/YXMLReader.h"
 
 #include "ControlBenchSupport.h"
 #include "RatioBenchSupport.h"

@@ -6,8 +6,8 @@
 // over the memcpy; "processor_x_goal", that over the 100 ns a processor may take); the routing rebuild of a full grid (6 lanes x 16 rows); storing and loading a
 // full grid's settings.
 #include "KernelBenchSupport.h"
-#include "io/YStoreContext.h"
-#include "io/YXMLNode.h"
+#include "io/store/YStoreContext.h"
+#include "io/xml/YXMLNode.h"
 #include "plugin/modular/YAudioPluginModular.h"
 #include "plugin/modular/YAudioPluginModularProcessor.h"
 #include "plugin/modular/YModuleType.h"

@@ -7,7 +7,7 @@
 #include "gui/standard/YEdit.h"
 #include "gui/standard/YPresetNode.h"
 #include "gui/windows/YWindowsModule.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "presets/YPresetManager.h"
 #include "presets/YPresetTarget.h"
 

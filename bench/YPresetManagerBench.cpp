@@ -3,12 +3,12 @@
 
 #include "hosts/YPluginDispatch.h"
 
-#include "io/YFile.h"
-#include "io/YFileMask.h"
-#include "io/YMemoryStream.h"
-#include "io/YPath.h"
-#include "io/YStoreContext.h"
-#include "io/YXMLNode.h"
+#include "io/files/YFile.h"
+#include "io/files/YFileMask.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/files/YPath.h"
+#include "io/store/YStoreContext.h"
+#include "io/xml/YXMLNode.h"
 #include "module/YDataFolders.h"
 #include "presets/YPresetManager.h"
 #include "presets/YPresetTarget.h"

@@ -1,6 +1,6 @@
 #include "RatioBenchSupport.h"
 
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "presets/YPresetManager.h"
 
 #include <benchmark/benchmark.h>

@@ -7,9 +7,9 @@
 #include "PluginBenchSupport.h"
 
 #include "core/strings/YBuffer.h"
-#include "io/YMemoryStream.h"
-#include "io/YStoreContext.h"
-#include "io/YXMLNode.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/store/YStoreContext.h"
+#include "io/xml/YXMLNode.h"
 #include "platform/MessageBox.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/parameters/YPropertyParameter.h"

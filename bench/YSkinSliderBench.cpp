@@ -3,7 +3,7 @@
 #include "gui/raster/YDrawerToYBitmap.h"
 #include "gui/skin/YSkinDefinitions.h"
 #include "gui/skin/YSkinSlider.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "plugin/parameters/YNumberProperty.h"
 
 #include <benchmark/benchmark.h>

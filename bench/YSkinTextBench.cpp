@@ -4,7 +4,7 @@
 #include "gui/fonts/YFont.h"
 #include "gui/raster/YDrawerToYBitmap.h"
 #include "gui/skin/YSkinText.h"
-#include "io/YFileStream.h"
+#include "io/streams/YFileStream.h"
 #include "module/YFreeTypeLibrary.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
-#include "io/YMemoryStream.h"
-#include "io/YXMLNode.h"
-#include "io/YXMLReader.h"
-#include "io/YXMLWriter.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLNode.h"
+#include "io/xml/YXMLReader.h"
+#include "io/xml/YXMLWriter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,9 +7,9 @@
 #include "core/YException.h"
 #include "dsp/YSpectrumAnalyzer.h"
 #include "dsp/YTunerAnalysis.h"
-#include "io/YMemoryStream.h"
-#include "io/YStoreContext.h"
-#include "io/YXMLNode.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/store/YStoreContext.h"
+#include "io/xml/YXMLNode.h"
 
 #include "FuzzSupport.h"
 

@@ -3,8 +3,8 @@
 // only with YException for a bad hexadecimal digit.
 
 #include "core/YException.h"
-#include "io/YBase64.h"
-#include "io/YMemoryStream.h"
+#include "io/streams/YBase64.h"
+#include "io/streams/YMemoryStream.h"
 
 #include "FuzzSupport.h"
 

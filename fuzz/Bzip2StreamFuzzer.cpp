@@ -2,7 +2,7 @@
 // unchanged, and any bytes decompressed either give data or raise YException. Quality 1 (100 kB
 // blocks) keeps each run short; the block size takes no other path through the stream.
 
-#include "io/YBzip2Stream.h"
+#include "io/streams/YBzip2Stream.h"
 
 #include "CompressedStreamFuzz.h"
 

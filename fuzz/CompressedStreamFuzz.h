@@ -2,7 +2,7 @@
 
 // The shared body of the zlib and bzip2 stream targets: one codec stream type, two properties.
 #include "core/YException.h"
-#include "io/YMemoryStream.h"
+#include "io/streams/YMemoryStream.h"
 
 #include "FuzzSupport.h"
 

@@ -6,7 +6,7 @@
 // "Configuration".
 
 #include "core/YException.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "module/YDataFolders.h"
 #include "module/YModule.h"
 #include "plugin/YAudioPlugin.h"

@@ -5,7 +5,7 @@
 
 #include "core/YException.h"
 #include "gui/standard/YDirectoryTree.h"
-#include "io/YFileList.h"
+#include "io/files/YFileList.h"
 
 #include "FuzzSupport.h"
 

@@ -3,8 +3,8 @@
 // untouched; a loaded tree must save again.
 
 #include "core/YException.h"
-#include "io/YMemoryStream.h"
-#include "io/YXMLNode.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLNode.h"
 
 #include "FuzzSupport.h"
 

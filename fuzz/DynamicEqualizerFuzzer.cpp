@@ -10,9 +10,9 @@
 #include "core/maps/YHashedName.h"
 #include "eq/YBandParameter.h"
 #include "eq/YIntegratedEqualizer.h"
-#include "io/YStoreContext.h"
-#include "io/YVariant.h"
-#include "io/YXMLNode.h"
+#include "io/store/YStoreContext.h"
+#include "io/xml/YVariant.h"
+#include "io/xml/YXMLNode.h"
 #include "plugin/parameters/YParameterOwner.h"
 
 #include "FuzzSupport.h"

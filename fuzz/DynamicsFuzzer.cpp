@@ -7,9 +7,9 @@
 #include "core/YException.h"
 #include "dsp/YDynamicsCurve.h"
 #include "eq/YDynamicsProcessor.h"
-#include "io/YMemoryStream.h"
-#include "io/YStoreContext.h"
-#include "io/YXMLNode.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/store/YStoreContext.h"
+#include "io/xml/YXMLNode.h"
 
 #include "FuzzSupport.h"
 

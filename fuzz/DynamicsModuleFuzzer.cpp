@@ -4,7 +4,7 @@
 // settings; curve kinds, clipping switches, harmonics and compander settings), nothing crashes, a
 // load fails only with YException, and the block's output is finite.
 
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "modules/YDynamics.h"
 #include "modules/YSaturator.h"
 #include "platform/MessageBox.h"

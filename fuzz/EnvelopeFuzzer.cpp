@@ -6,9 +6,9 @@
 #include "core/YException.h"
 #include "dsp/YEnvelope.h"
 #include "dsp/YEnvelopeEvaluator.h"
-#include "io/YMemoryStream.h"
-#include "io/YStoreContext.h"
-#include "io/YXMLNode.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/store/YStoreContext.h"
+#include "io/xml/YXMLNode.h"
 
 #include "FuzzSupport.h"
 

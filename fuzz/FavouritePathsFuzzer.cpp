@@ -14,7 +14,7 @@
 #include "gui/standard/YPopupMenu.h"
 #include "gui/styles/YStyle.h"
 #include "gui/windows/YWindowsModule.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 
 #include "FuzzSupport.h"
 

@@ -3,8 +3,8 @@
 // extension lists have: the sorted lookup agrees with a plain scan.
 
 #include "core/strings/YSort.h"
-#include "io/YFileMask.h"
-#include "io/YPath.h"
+#include "io/files/YFileMask.h"
+#include "io/files/YPath.h"
 
 #include "FuzzSupport.h"
 

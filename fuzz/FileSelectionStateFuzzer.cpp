@@ -11,8 +11,8 @@
 #include "gui/standard/YDirectoryTree.h"
 #include "gui/styles/YStyle.h"
 #include "gui/windows/YWindowsModule.h"
-#include "io/YFileMask.h"
-#include "io/YXMLNode.h"
+#include "io/files/YFileMask.h"
+#include "io/xml/YXMLNode.h"
 
 #include "FuzzSupport.h"
 

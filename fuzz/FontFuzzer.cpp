@@ -7,7 +7,7 @@
 #include "gui/bitmaps/YAlphaMask.h"
 #include "gui/fonts/YFont.h"
 #include "gui/fonts/YTextLayout.h"
-#include "io/YFileStream.h"
+#include "io/streams/YFileStream.h"
 #include "module/YFreeTypeLibrary.h"
 
 #include <limits>

@@ -4,8 +4,8 @@
 #include "core/strings/YBuffer.h"
 #include "core/YException.h"
 #include "core/strings/YString.h"
-#include "io/YMemoryStream.h"
-#include "io/YXMLNode.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLNode.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -7,8 +7,8 @@
 #include "core/YException.h"
 #include "generators/YADSR.h"
 #include "generators/YSignalGenerator.h"
-#include "io/YStoreContext.h"
-#include "io/YXMLNode.h"
+#include "io/store/YStoreContext.h"
+#include "io/xml/YXMLNode.h"
 
 #include "FuzzSupport.h"
 

@@ -14,7 +14,7 @@
 #include "gui/graphs/YGraphEditor.h"
 #include "gui/standard/YZoomer.h"
 #include "gui/windows/YWindowsModule.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 
 #include "FuzzSupport.h"
 

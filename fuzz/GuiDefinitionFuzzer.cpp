@@ -20,9 +20,9 @@
 #include "gui/standard/YZoomer.h"
 #include "gui/styles/YStyle.h"
 #include "gui/windows/YWindowsModule.h"
-#include "io/YMemoryStream.h"
-#include "io/YXMLNode.h"
-#include "io/YXMLReader.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLNode.h"
+#include "io/xml/YXMLReader.h"
 #include "plugin/parameters/YListProperty.h"
 #include "plugin/parameters/YRangedProperty.h"
 

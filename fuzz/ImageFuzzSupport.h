@@ -4,7 +4,7 @@
 // failure rules, and small encoders for the seeds.
 #include "core/YException.h"
 #include "gui/YBitmap.h"
-#include "io/YMemoryStream.h"
+#include "io/streams/YMemoryStream.h"
 
 #include <cstdio>
 #include <jpeglib.h>

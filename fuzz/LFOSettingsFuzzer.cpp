@@ -5,8 +5,8 @@
 // output stays finite.
 
 #include "core/YException.h"
-#include "io/YStoreContext.h"
-#include "io/YXMLNode.h"
+#include "io/store/YStoreContext.h"
+#include "io/xml/YXMLNode.h"
 #include "platform/MessageBox.h"
 
 #include "../tests/modulators/ModulatorPluginSupport.h"

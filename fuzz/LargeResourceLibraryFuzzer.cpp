@@ -9,8 +9,8 @@
 #include "FuzzSupport.h"
 
 #include "core/YException.h"
-#include "io/YMemoryStream.h"
-#include "io/YXMLNode.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLNode.h"
 #include "module/YLargeResourceLibrary.h"
 
 #include <cstdlib>

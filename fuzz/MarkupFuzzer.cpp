@@ -11,7 +11,7 @@
 #include "gui/fonts/YFont.h"
 #include "gui/raster/YDrawerToYBitmap.h"
 #include "gui/text/YFormattedText.h"
-#include "io/YFileStream.h"
+#include "io/streams/YFileStream.h"
 #include "module/YFreeTypeLibrary.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "FuzzSupport.h"
 
 #include "gui/bitmaps/YAlphaMask.h"
-#include "io/YZlibStream.h"
+#include "io/streams/YZlibStream.h"
 
 #include <cstring>
 #include <vector>

@@ -6,8 +6,8 @@
 // and the increment finite.
 
 #include "core/YException.h"
-#include "io/YStoreContext.h"
-#include "io/YXMLNode.h"
+#include "io/store/YStoreContext.h"
+#include "io/xml/YXMLNode.h"
 #include "plugin/modulation/YModulationContext.h"
 #include "plugin/modulation/YModulationHost.h"
 #include "plugin/modulation/YPluginModulationContext.h"

@@ -6,9 +6,9 @@
 // values lie in 0..1 and the multiparameters store again.
 
 #include "core/YException.h"
-#include "io/YMemoryStream.h"
-#include "io/YStoreContext.h"
-#include "io/YXMLNode.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/store/YStoreContext.h"
+#include "io/xml/YXMLNode.h"
 #include "platform/MessageBox.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/multiparameters/YMultiParameter.h"

@@ -2,7 +2,7 @@
 // one block. Whatever the bytes hold, nothing crashes, the band count stays within 1 to 6 and the
 // block's output is finite.
 
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "platform/MessageBox.h"
 #include "plugin/multiband/YAudioPluginMB.h"
 

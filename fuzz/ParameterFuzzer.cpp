@@ -5,8 +5,8 @@
 
 #include "core/YException.h"
 #include "core/maps/YHashedName.h"
-#include "io/YMemoryStream.h"
-#include "io/YXMLNode.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLNode.h"
 #include "plugin/midi/YArpTempoParameter.h"
 #include "plugin/parameters/YIntegerParameter.h"
 #include "plugin/parameters/YListParameter.h"

@@ -3,9 +3,9 @@
 // Shared set-up of the fuzz targets that drive a whole plug-in: a host that takes every call and
 // does nothing, a small plug-in for the format adapters to wrap, a rig that runs one plug-in in a
 // host with its default state kept to go back to, and the seeds of a stored state.
-#include "io/YMemoryStream.h"
-#include "io/YStoreContext.h"
-#include "io/YXMLNode.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/store/YStoreContext.h"
+#include "io/xml/YXMLNode.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/parameters/YPropertyParameter.h"
 

@@ -6,8 +6,8 @@
 
 #include "generators/YADSR.h"
 #include "generators/YSignalGenerator.h"
-#include "io/YStoreContext.h"
-#include "io/YXMLNode.h"
+#include "io/store/YStoreContext.h"
+#include "io/xml/YXMLNode.h"
 #include "presets/YPresetManager.h"
 
 #include "FuzzSupport.h"

@@ -4,10 +4,10 @@
 // multiparameter stays inside 0..1, every preset ID's record stays inside its ID folder, and the
 // block's output is finite.
 
-#include "io/YFileStream.h"
-#include "io/YPath.h"
-#include "io/YDocumentSettings.h"
-#include "io/YXMLNode.h"
+#include "io/streams/YFileStream.h"
+#include "io/files/YPath.h"
+#include "io/xml/YDocumentSettings.h"
+#include "io/xml/YXMLNode.h"
 #include "platform/MessageBox.h"
 #include "plugin/YPluginSettings.h"
 #include "product/YProductPlugin.h"

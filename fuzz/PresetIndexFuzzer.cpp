@@ -4,10 +4,10 @@
 // over it fails with YException only; an index that read saves and reloads to the same tree, which
 // packs again to 0, and every step loads a listed preset.
 
-#include "io/YFile.h"
-#include "io/YFileStream.h"
-#include "io/YXMLNode.h"
-#include "io/YMemoryStream.h"
+#include "io/files/YFile.h"
+#include "io/streams/YFileStream.h"
+#include "io/xml/YXMLNode.h"
+#include "io/streams/YMemoryStream.h"
 #include "presets/YPresetManager.h"
 #include "presets/YPresetTarget.h"
 

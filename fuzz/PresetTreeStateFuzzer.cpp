@@ -9,7 +9,7 @@
 #include "gui/controls/YControl.h"
 #include "gui/standard/YPresetTree.h"
 #include "gui/windows/YWindowsModule.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 
 #include "FuzzSupport.h"
 

@@ -3,7 +3,7 @@
 // block. Whatever the bytes hold, nothing crashes, a load fails only with YException, and the
 // block's output is finite.
 
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "modules/YCrumblet.h"
 #include "modules/YProcessorModules.h"
 #include "modules/YUtility.h"

@@ -6,9 +6,9 @@
 #include "FuzzSupport.h"
 
 #include "core/YException.h"
-#include "io/YMemoryStream.h"
-#include "io/YResourceLibrary.h"
-#include "io/YZlibStream.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/files/YResourceLibrary.h"
+#include "io/streams/YZlibStream.h"
 
 #include <unistd.h>
 

@@ -3,7 +3,7 @@
 // not thrown), and the block's output is finite. The late generators' algorithm texts and
 // complexities load as they are: their build budget keeps every set-up short.
 
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "modules/YLumbrookPlugin.h"
 #include "platform/MessageBox.h"
 

@@ -6,9 +6,9 @@
 #include "core/YException.h"
 #include "gui/controls/YControl.h"
 #include "gui/styles/YTexturedStyle.h"
-#include "io/YMemoryStream.h"
-#include "io/YPath.h"
-#include "io/YResourceLibrary.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/files/YPath.h"
+#include "io/files/YResourceLibrary.h"
 #include "module/YFreeTypeLibrary.h"
 #include "module/YSharedResources.h"
 

@@ -3,9 +3,9 @@
 // whole bytes at once: split at line feeds, carriage returns dropped, up to the first zero.
 
 #include "core/strings/YBuffer.h"
-#include "io/YCharsetCodec.h"
-#include "io/YCharsetTables.h"
-#include "io/YCodec.h"
+#include "io/streams/YCharsetCodec.h"
+#include "io/streams/YCharsetTables.h"
+#include "io/streams/YCodec.h"
 
 #include "FuzzSupport.h"
 

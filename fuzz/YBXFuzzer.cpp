@@ -2,8 +2,8 @@
 // bytes that read again to the same bytes, and a failed read must leave its target untouched.
 
 #include "core/YException.h"
-#include "io/YMemoryStream.h"
-#include "io/YXMLNode.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLNode.h"
 
 #include "FuzzSupport.h"
 

@@ -5,7 +5,7 @@
 #include "ImageFuzzSupport.h"
 
 #include "core/numbers/YByteOrder.h"
-#include "io/YZlibStream.h"
+#include "io/streams/YZlibStream.h"
 
 using namespace corvale;
 

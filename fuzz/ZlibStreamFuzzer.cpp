@@ -1,7 +1,7 @@
 // Property: any bytes deflated through YZlibStream, in any write and read piece sizes, come back
 // unchanged, and any bytes decompressed either give data or raise YException.
 
-#include "io/YZlibStream.h"
+#include "io/streams/YZlibStream.h"
 
 #include "CompressedStreamFuzz.h"
 

@@ -1,7 +1,7 @@
 #include "product/YProductDocuments.h"
 
-#include "io/YMemoryStream.h"
-#include "io/YXMLNode.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLNode.h"
 
 namespace corvale
 {

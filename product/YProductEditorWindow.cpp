@@ -10,7 +10,7 @@
 #include "gui/windows/YWindows.h"
 #include "gui/windows/YWindowsModule.h"
 #include "gui/windows/YX11WindowSystem.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "product/YProductImages.h"
 #include "product/YProductPlugin.h"
 

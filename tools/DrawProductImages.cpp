@@ -19,9 +19,9 @@
 #include "gui/fonts/YTextLayout.h"
 #include "gui/raster/YBlendMode.h"
 #include "gui/raster/YDrawerToYBitmap.h"
-#include "io/YFileStream.h"
-#include "io/YMemoryStream.h"
-#include "io/YXMLNode.h"
+#include "io/streams/YFileStream.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLNode.h"
 #include "module/YFreeTypeLibrary.h"
 
 #include <jpeglib.h>

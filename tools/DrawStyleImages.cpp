@@ -11,8 +11,8 @@
 #include "core/YException.h"
 #include "gui/YBitmap.h"
 #include "gui/raster/YDrawerToYBitmap.h"
-#include "io/YMemoryStream.h"
-#include "io/YZlibStream.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/streams/YZlibStream.h"
 
 #include <algorithm>
 #include <cmath>
@@ -291,8 +291,8 @@ int main(int argc, char** argv)
     {
         std::ostringstream out;
         out << "// Generated at build time by tools/DrawStyleImages.cpp; do not edit.\n"
-            << "#include \"gui/styles/YStyle.h\"\n#include \"io/YMemoryStream.h\"\n"
-            << "#include \"io/YResourceLibrary.h\"\n#include \"module/YSharedResources.h\"\n\n"
+            << "#include \"gui/styles/YStyle.h\"\n#include \"io/streams/YMemoryStream.h\"\n"
+            << "#include \"io/files/YResourceLibrary.h\"\n#include \"module/YSharedResources.h\"\n\n"
             << "namespace corvale\n{\nnamespace embedded\n{\nextern const uint8_t kBuiltInResources[];\n"
             << "extern const int64_t kBuiltInResourcesSize;\n} // namespace embedded\nnamespace\n{\n\n";
         std::vector<size_t> sizes13, sizes26, cursorSizes;

@@ -12,8 +12,8 @@
 #include "gui/YBitmap.h"
 #include "gui/graphs/YSymbolMasks.h"
 #include "gui/raster/YDrawerToYBitmap.h"
-#include "io/YMemoryStream.h"
-#include "io/YZlibStream.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/streams/YZlibStream.h"
 
 #include <cmath>
 #include <cstdint>

@@ -12,9 +12,9 @@
 
 #include "core/YException.h"
 #include "core/maps/YHashedName.h"
-#include "io/YMemoryStream.h"
-#include "io/YResourceLibrary.h"
-#include "io/YXMLNode.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/files/YResourceLibrary.h"
+#include "io/xml/YXMLNode.h"
 
 #include <cstdint>
 #include <cstdio>

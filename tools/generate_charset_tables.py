@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Generates library/io/YCharsetTables.cpp, the names and upper-half tables of the 28 single-byte
+"""Generates library/io/streams/YCharsetTables.cpp, the names and upper-half tables of the 28 single-byte
 character sets that the text codecs read and write.
 
 Source: the single-byte codecs of Python's standard library (the codecs module), which are
@@ -122,7 +122,7 @@ def check(tables):
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    default_output = os.path.join(here, "..", "library", "io", "YCharsetTables.cpp")
+    default_output = os.path.join(here, "..", "library", "io", "streams", "YCharsetTables.cpp")
     output = sys.argv[1] if len(sys.argv) > 1 else default_output
     tables = [upper_half(codec) for codec, _ in CHARSETS]
     check(tables)
@@ -132,7 +132,7 @@ def main():
         "// standard library, with the editions of ISO-8859-7 and ISO-8859-8 given there. Do not",
         "// edit by hand; run the script again instead.",
         "",
-        '#include "io/YCharsetTables.h"',
+        '#include "io/streams/YCharsetTables.h"',
         "",
         "namespace corvale",
         "{",

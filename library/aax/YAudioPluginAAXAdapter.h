@@ -3,7 +3,7 @@
 #include "core/threads/YCriticalSection.h"
 #include "core/strings/YString.h"
 #include "hosts/YHostEchoSlots.h"
-#include "io/YMemoryStream.h"
+#include "io/streams/YMemoryStream.h"
 #include "platform/aax/AaxController.h"
 #include "platform/aax/AaxEffectParameters.h"
 #include "platform/aax/AaxTypes.h"

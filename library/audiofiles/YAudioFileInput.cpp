@@ -1,7 +1,7 @@
 #include "audiofiles/YAudioFileInput.h"
 
 #include "core/YException.h"
-#include "io/YStream.h"
+#include "io/streams/YStream.h"
 
 #include <algorithm>
 #include <cstring>

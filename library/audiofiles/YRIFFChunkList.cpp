@@ -2,7 +2,7 @@
 
 #include "audiofiles/YAudioFileInput.h"
 #include "core/numbers/YByteOrder.h"
-#include "io/YStream.h"
+#include "io/streams/YStream.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 #include "audiofiles/YRIFFChunkList.h"
 #include "core/YException.h"
 #include "dsp/YDelayBuffer.h"
-#include "io/YPath.h"
+#include "io/files/YPath.h"
 #include "module/YDataFolders.h"
 
 #include <cmath>

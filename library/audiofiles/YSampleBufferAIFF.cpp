@@ -4,7 +4,7 @@
 #include "core/numbers/YByteOrder.h"
 #include "core/YException.h"
 #include "dsp/kernels/YVectorKernels.h"
-#include "io/YStream.h"
+#include "io/streams/YStream.h"
 #include "platform/signalkit/SignalKit.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "audiofiles/YSampleBuffer.h"
 
 #include "core/YException.h"
-#include "io/YStream.h"
+#include "io/streams/YStream.h"
 
 #include <FLAC/stream_decoder.h>
 #include <FLAC/stream_encoder.h>

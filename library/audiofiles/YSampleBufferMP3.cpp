@@ -1,8 +1,8 @@
 #include "audiofiles/YSampleBuffer.h"
 
 #include "core/YException.h"
-#include "io/YMemoryStream.h"
-#include "io/YStream.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/streams/YStream.h"
 #include "platform/signalkit/SignalKit.h"
 
 #include <mad.h>

@@ -1,6 +1,6 @@
 #include "audiofiles/YAudioFileInput.h"
 #include "audiofiles/YRIFFChunkList.h"
-#include "io/YPath.h"
+#include "io/files/YPath.h"
 #include "audiofiles/YSampleBuffer.h"
 
 #include "core/numbers/YByteOrder.h"
@@ -8,8 +8,8 @@
 #include "core/YException.h"
 #include "core/strings/YFormatter.h"
 #include "dsp/kernels/YVectorKernels.h"
-#include "io/YFileStream.h"
-#include "io/YStream.h"
+#include "io/streams/YFileStream.h"
+#include "io/streams/YStream.h"
 
 #include <algorithm>
 #include <cmath>

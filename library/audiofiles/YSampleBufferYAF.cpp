@@ -3,7 +3,7 @@
 
 #include "core/numbers/YByteOrder.h"
 #include "core/YException.h"
-#include "io/YStream.h"
+#include "io/streams/YStream.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "dsp/YAnalyzerCurveDisplay.h"
 
 #include "dsp/YColor.h"
-#include "io/YStoreContext.h"
-#include "io/YStoreKeys.h"
-#include "io/YVariant.h"
+#include "io/store/YStoreContext.h"
+#include "io/store/YStoreKeys.h"
+#include "io/xml/YVariant.h"
 
 #include <cmath>
 #include <cstdio>

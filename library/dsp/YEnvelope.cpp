@@ -6,7 +6,7 @@
 #include "core/threads/YScopedLock.h"
 #include "core/strings/YSort.h"
 #include "dsp/YEnvelopeEvaluator.h"
-#include "io/YStoreContext.h"
+#include "io/store/YStoreContext.h"
 
 #include <algorithm>
 #include <bit>

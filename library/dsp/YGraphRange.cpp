@@ -1,7 +1,7 @@
 #include "dsp/YGraphRange.h"
 
-#include "io/YStoreContext.h"
-#include "io/YStoreKeys.h"
+#include "io/store/YStoreContext.h"
+#include "io/store/YStoreKeys.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "dsp/YMeterElement.h"
 
-#include "io/YStoreContext.h"
-#include "io/YStoreKeys.h"
-#include "io/YXMLNode.h"
+#include "io/store/YStoreContext.h"
+#include "io/store/YStoreKeys.h"
+#include "io/xml/YXMLNode.h"
 
 namespace corvale
 {

@@ -2,9 +2,9 @@
 
 #include "core/maps/YHashedName.h"
 #include "dsp/YColor.h"
-#include "io/YStoreContext.h"
-#include "io/YStoreKeys.h"
-#include "io/YVariant.h"
+#include "io/store/YStoreContext.h"
+#include "io/store/YStoreKeys.h"
+#include "io/xml/YVariant.h"
 
 #include <algorithm>
 #include <cmath>

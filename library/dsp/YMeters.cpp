@@ -1,9 +1,9 @@
 #include "dsp/YMeters.h"
 
 #include "core/threads/YScopedLock.h"
-#include "io/YStoreContext.h"
-#include "io/YStoreKeys.h"
-#include "io/YXMLNode.h"
+#include "io/store/YStoreContext.h"
+#include "io/store/YStoreKeys.h"
+#include "io/xml/YXMLNode.h"
 
 #include <algorithm>
 #include <cmath>

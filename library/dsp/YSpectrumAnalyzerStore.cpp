@@ -2,11 +2,11 @@
 
 #include "dsp/YColor.h"
 #include "dsp/YDelayLine.h"
-#include "io/YMemoryStream.h"
-#include "io/YStoreContext.h"
-#include "io/YStoreKeys.h"
-#include "io/YStream.h"
-#include "io/YVariant.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/store/YStoreContext.h"
+#include "io/store/YStoreKeys.h"
+#include "io/streams/YStream.h"
+#include "io/xml/YVariant.h"
 
 #include <atomic>
 #include <cmath>

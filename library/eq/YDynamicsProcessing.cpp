@@ -4,11 +4,11 @@
 
 #include "core/maps/YHashedName.h"
 #include "dsp/kernels/YVectorKernels.h"
-#include "io/YStoreContext.h"
-#include "io/YStoreKeys.h"
-#include "io/YVariant.h"
-#include "io/YXMLAttribute.h"
-#include "io/YXMLNode.h"
+#include "io/store/YStoreContext.h"
+#include "io/store/YStoreKeys.h"
+#include "io/xml/YVariant.h"
+#include "io/xml/YXMLAttribute.h"
+#include "io/xml/YXMLNode.h"
 #include "platform/signalkit/SignalKit.h"
 
 #include <algorithm>

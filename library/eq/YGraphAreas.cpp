@@ -2,9 +2,9 @@
 
 #include "core/threads/YScopedLock.h"
 #include "dsp/YColor.h"
-#include "io/YStoreContext.h"
-#include "io/YStoreKeys.h"
-#include "io/YXMLNode.h"
+#include "io/store/YStoreContext.h"
+#include "io/store/YStoreKeys.h"
+#include "io/xml/YXMLNode.h"
 
 namespace corvale
 {

@@ -11,7 +11,7 @@
 #include "eq/YEqualizerDisplay.h"
 #include "eq/YGraphAreas.h"
 #include "eq/YLogFrequencyParameter.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "module/YEvent.h"
 #include "module/YGrowthTask.h"
 #include "plugin/parameters/YListParameter.h"

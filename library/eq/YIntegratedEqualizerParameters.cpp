@@ -5,9 +5,9 @@
 #include "core/maps/YHashedName.h"
 #include "core/maps/YNameIndex.h"
 #include "eq/YBandParameter.h"
-#include "io/YStoreContext.h"
-#include "io/YStoreKeys.h"
-#include "io/YVariant.h"
+#include "io/store/YStoreContext.h"
+#include "io/store/YStoreKeys.h"
+#include "io/xml/YVariant.h"
 #include "plugin/parameters/YParameterOwner.h"
 
 #include <algorithm>

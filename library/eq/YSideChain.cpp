@@ -5,9 +5,9 @@
 #include "dsp/YSignalMerger.h"
 #include "dsp/kernels/YCascadeKernels.h"
 #include "dsp/kernels/YVectorKernels.h"
-#include "io/YStoreContext.h"
-#include "io/YStoreKeys.h"
-#include "io/YVariant.h"
+#include "io/store/YStoreContext.h"
+#include "io/store/YStoreKeys.h"
+#include "io/xml/YVariant.h"
 #include "platform/signalkit/SignalKit.h"
 
 #include <algorithm>

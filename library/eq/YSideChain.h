@@ -6,7 +6,7 @@
 #include "dsp/YBiquadCascade.h"
 #include "dsp/YBiquadSection.h"
 #include "eq/YIntegratedEqualizer.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "module/YEvent.h"
 
 #include <cstdint>

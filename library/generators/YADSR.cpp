@@ -3,7 +3,7 @@
 #include "core/numbers/YRandomGenerator.h"
 #include "core/threads/YScopedLock.h"
 #include "generators/YSignalGenerator.h"
-#include "io/YStoreContext.h"
+#include "io/store/YStoreContext.h"
 
 #include <algorithm>
 #include <cmath>

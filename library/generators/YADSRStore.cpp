@@ -4,13 +4,13 @@
 #include "core/maps/YNameIndex.h"
 #include "core/threads/YScopedLock.h"
 #include "generators/YSignalGenerator.h"
-#include "io/YMemoryStream.h"
-#include "io/YStoreContext.h"
-#include "io/YStreamWriteBuffer.h"
-#include "io/YStoreKeys.h"
-#include "io/YVariant.h"
-#include "io/YXMLAttribute.h"
-#include "io/YXMLNode.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/store/YStoreContext.h"
+#include "io/streams/YStreamWriteBuffer.h"
+#include "io/store/YStoreKeys.h"
+#include "io/xml/YVariant.h"
+#include "io/xml/YXMLAttribute.h"
+#include "io/xml/YXMLNode.h"
 
 #include <cstdint>
 #include <memory>

@@ -6,7 +6,7 @@
 #include "core/numbers/YRandomGenerator.h"
 #include "core/threads/YScopedLock.h"
 #include "dsp/kernels/YVectorKernels.h"
-#include "io/YStoreContext.h"
+#include "io/store/YStoreContext.h"
 #include "generators/YSignalShapeTables.h"
 #include "module/YSharedResources.h"
 #include "module/YTaskScheduler.h"

@@ -4,13 +4,13 @@
 #include "core/YException.h"
 #include "core/maps/YHashedName.h"
 #include "core/threads/YScopedLock.h"
-#include "io/YFile.h"
-#include "io/YMemoryStream.h"
-#include "io/YStoreContext.h"
-#include "io/YStoreKeys.h"
-#include "io/YVariant.h"
-#include "io/YXMLAttribute.h"
-#include "io/YXMLNode.h"
+#include "io/files/YFile.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/store/YStoreContext.h"
+#include "io/store/YStoreKeys.h"
+#include "io/xml/YVariant.h"
+#include "io/xml/YXMLAttribute.h"
+#include "io/xml/YXMLNode.h"
 
 #include <algorithm>
 #include <cmath>

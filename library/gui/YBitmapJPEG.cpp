@@ -4,7 +4,7 @@
 #include "core/YException.h"
 #include "core/strings/YFormatter.h"
 #include "gui/YImageRows.h"
-#include "io/YStream.h"
+#include "io/streams/YStream.h"
 
 #include <cstdio>
 #include <jerror.h>

@@ -3,8 +3,8 @@
 #include "core/YErrorReporting.h"
 #include "core/YException.h"
 #include "gui/YImageRows.h"
-#include "io/YFileStream.h"
-#include "io/YStream.h"
+#include "io/streams/YFileStream.h"
+#include "io/streams/YStream.h"
 
 #include <png.h>
 

@@ -3,8 +3,8 @@
 #include "core/numbers/YByteOrder.h"
 #include "core/YException.h"
 #include "gui/YImageRows.h"
-#include "io/YResourceLibrary.h"
-#include "io/YStream.h"
+#include "io/files/YResourceLibrary.h"
+#include "io/streams/YStream.h"
 
 #include <algorithm>
 #include <cstring>

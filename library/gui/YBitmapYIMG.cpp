@@ -3,9 +3,9 @@
 #include "core/numbers/YByteOrder.h"
 #include "core/YException.h"
 #include "gui/YImageRows.h"
-#include "io/YSizeStream.h"
-#include "io/YStream.h"
-#include "io/YZlibStream.h"
+#include "io/streams/YSizeStream.h"
+#include "io/streams/YStream.h"
+#include "io/streams/YZlibStream.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,10 +4,10 @@
 #include "core/maps/YNameMap.h"
 #include "core/maps/YPointerMap.h"
 #include "gui/YBitmap.h"
-#include "io/YFile.h"
-#include "io/YFileMask.h"
-#include "io/YMemoryStream.h"
-#include "io/YPath.h"
+#include "io/files/YFile.h"
+#include "io/files/YFileMask.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/files/YPath.h"
 #include "module/YDataFolders.h"
 
 #include <memory>

@@ -4,7 +4,7 @@
 #include "core/strings/YString.h"
 #include "hosts/YHostEchoSlots.h"
 #include "hosts/YHostShownValues.h"
-#include "io/YMemoryStream.h"
+#include "io/streams/YMemoryStream.h"
 #include "platform/vst2/Vst2Interface.h"
 #include "plugin/YAudioPluginInterface.h"
 

@@ -6,7 +6,7 @@
 #include "core/YErrorReporting.h"
 #include "core/YException.h"
 #include "core/threads/YScopedLock.h"
-#include "io/YStoreContext.h"
+#include "io/store/YStoreContext.h"
 #include "module/YSharedResources.h"
 #include "plugin/multiparameters/ExposedLinkSettingParameter.h"
 

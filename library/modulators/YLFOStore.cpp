@@ -3,10 +3,10 @@
 // that are not selected and holds every loaded number and index inside its range.
 #include "core/maps/YHashedName.h"
 #include "core/maps/YNameIndex.h"
-#include "io/YStoreContext.h"
-#include "io/YStoreKeys.h"
-#include "io/YVariant.h"
-#include "io/YXMLNode.h"
+#include "io/store/YStoreContext.h"
+#include "io/store/YStoreKeys.h"
+#include "io/xml/YVariant.h"
+#include "io/xml/YXMLNode.h"
 #include "modulators/YLFO.h"
 #include "plugin/midi/YArp.h"
 

@@ -3,8 +3,8 @@
 #include "core/YErrorReporting.h"
 #include "core/YException.h"
 #include "core/strings/YFormatter.h"
-#include "io/YFile.h"
-#include "io/YPath.h"
+#include "io/files/YFile.h"
+#include "io/files/YPath.h"
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
 

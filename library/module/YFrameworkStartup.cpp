@@ -4,7 +4,7 @@
 #include "core/YException.h"
 #include "core/threads/YProcessorInfo.h"
 #include "core/memory/YScratchBufferPool.h"
-#include "io/YCodec.h"
+#include "io/streams/YCodec.h"
 #include "module/YFreeTypeLibrary.h"
 #include "module/YModule.h"
 #include "module/YSharedResources.h"

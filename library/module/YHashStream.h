@@ -1,6 +1,6 @@
 #pragma once
 
-#include "io/YStream.h"
+#include "io/streams/YStream.h"
 
 #include <cstdint>
 

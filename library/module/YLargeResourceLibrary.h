@@ -3,12 +3,12 @@
 #include "core/threads/YCriticalSection.h"
 #include "core/strings/YString.h"
 #include "core/strings/YStringArray.h"
-#include "io/YBzip2Stream.h"
-#include "io/YMappedFileStream.h"
-#include "io/YMemoryStream.h"
-#include "io/YSizeStream.h"
-#include "io/YXMLNode.h"
-#include "io/YZlibStream.h"
+#include "io/streams/YBzip2Stream.h"
+#include "io/streams/YMappedFileStream.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/streams/YSizeStream.h"
+#include "io/xml/YXMLNode.h"
+#include "io/streams/YZlibStream.h"
 #include "module/YTask.h"
 
 #include <cstdint>

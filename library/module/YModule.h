@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/strings/YString.h"
-#include "io/YFileStream.h"
+#include "io/streams/YFileStream.h"
 
 #include <atomic>
 #include <cstdint>

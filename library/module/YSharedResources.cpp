@@ -5,9 +5,9 @@
 #include "core/threads/YGlobalCriticalSection.h"
 #include "core/threads/YScopedLock.h"
 #include "core/memory/YScratchBufferPool.h"
-#include "io/YCharsetCodec.h"
-#include "io/YCodec.h"
-#include "io/YXMLAttribute.h"
+#include "io/streams/YCharsetCodec.h"
+#include "io/streams/YCodec.h"
+#include "io/xml/YXMLAttribute.h"
 #include "module/YControlTypeRegistry.h"
 
 namespace corvale

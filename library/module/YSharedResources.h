@@ -3,8 +3,8 @@
 #include "core/threads/YCriticalSection.h"
 #include "core/strings/YString.h"
 #include "core/maps/YStringMap.h"
-#include "io/YMemoryStream.h"
-#include "io/YResourceLibrary.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/files/YResourceLibrary.h"
 #include "module/YTaskScheduler.h"
 
 #include <atomic>

@@ -2,7 +2,7 @@
 
 #include "core/containers/YArray.h"
 #include "dsp/YDelayLine.h"
-#include "io/YStoreContext.h"
+#include "io/store/YStoreContext.h"
 #include "modules/YReverbGeneratorHead.h"
 #include "modules/YReverbValueProperties.h"
 #include "modules/YTapRecords.h"

@@ -9,9 +9,9 @@
 #include "core/strings/YBuffer.h"
 #include "core/YErrorReporting.h"
 #include "core/strings/YFormatter.h"
-#include "io/YMemoryStream.h"
-#include "io/YStoreContext.h"
-#include "io/YXMLNode.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/store/YStoreContext.h"
+#include "io/xml/YXMLNode.h"
 #include "plugin/YAudioPlugin.h"
 
 namespace corvale

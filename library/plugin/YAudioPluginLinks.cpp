@@ -1,10 +1,10 @@
 // The modulators' link store: each modulator's links, with their value backups, and its list
 // switch, written into the modulator's element by the plug-in's parameter-list pass.
 #include "core/maps/YHashedName.h"
-#include "io/YStoreContext.h"
-#include "io/YStoreKeys.h"
-#include "io/YVariant.h"
-#include "io/YXMLNode.h"
+#include "io/store/YStoreContext.h"
+#include "io/store/YStoreKeys.h"
+#include "io/xml/YVariant.h"
+#include "io/xml/YXMLNode.h"
 #include "plugin/YAudioPlugin.h"
 
 namespace corvale

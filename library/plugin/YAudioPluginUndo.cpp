@@ -4,7 +4,7 @@
 
 #include "core/YErrorReporting.h"
 #include "core/threads/YScopedLock.h"
-#include "io/YStoreContext.h"
+#include "io/store/YStoreContext.h"
 #include "platform/MonotonicClock.h"
 #include "plugin/YAudioPluginInterface.h"
 

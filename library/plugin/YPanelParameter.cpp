@@ -1,8 +1,8 @@
 #include "plugin/YPanelParameter.h"
 
-#include "io/YStoreContext.h"
-#include "io/YVariant.h"
-#include "io/YXMLNode.h"
+#include "io/store/YStoreContext.h"
+#include "io/xml/YVariant.h"
+#include "io/xml/YXMLNode.h"
 
 namespace corvale
 {

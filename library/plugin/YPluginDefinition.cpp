@@ -1,8 +1,8 @@
 #include "plugin/YPluginDefinition.h"
 
 #include "core/maps/YHashedName.h"
-#include "io/YStoreContext.h"
-#include "io/YXMLAttribute.h"
+#include "io/store/YStoreContext.h"
+#include "io/xml/YXMLAttribute.h"
 #include "plugin/YAudioPlugin.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "core/threads/YCriticalSection.h"
 #include "core/strings/YString.h"
 #include "core/strings/YStringArray.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "plugin/parameters/YIntegerProperty.h"
 
 #include <array>

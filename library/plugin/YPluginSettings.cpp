@@ -1,8 +1,8 @@
 #include "plugin/YPluginSettings.h"
 
 #include "core/YException.h"
-#include "io/YFileStream.h"
-#include "io/YXMLNode.h"
+#include "io/streams/YFileStream.h"
+#include "io/xml/YXMLNode.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/YPluginDefinition.h"
 

@@ -2,9 +2,9 @@
 
 #include "core/strings/EscapeMarkup.h"
 #include "core/strings/YFormatter.h"
-#include "io/ConvertHtmlToText.h"
-#include "io/YStoreContext.h"
-#include "io/YXMLNode.h"
+#include "io/xml/ConvertHtmlToText.h"
+#include "io/store/YStoreContext.h"
+#include "io/xml/YXMLNode.h"
 #include "presets/YPresetTarget.h"
 
 namespace corvale

@@ -4,9 +4,9 @@
 #include "core/YException.h"
 #include "core/maps/YHashedName.h"
 #include "core/numbers/YRandomGenerator.h"
-#include "io/YMemoryStream.h"
-#include "io/YStoreContext.h"
-#include "io/YVariant.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/store/YStoreContext.h"
+#include "io/xml/YVariant.h"
 #include "presets/YPresetIndexEdits.h"
 #include "presets/YPresetTarget.h"
 

@@ -3,7 +3,7 @@
 #include "core/values/YDateTime.h"
 #include "core/strings/YString.h"
 #include "core/strings/YStringArray.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "module/YEvent.h"
 
 #include <cstdint>

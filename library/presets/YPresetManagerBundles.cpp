@@ -3,8 +3,8 @@
 
 #include "core/YException.h"
 #include "core/maps/YHashedName.h"
-#include "io/YFileStream.h"
-#include "io/YXMLNode.h"
+#include "io/streams/YFileStream.h"
+#include "io/xml/YXMLNode.h"
 #include "presets/YPresetManager.h"
 
 #include <vector>

@@ -3,8 +3,8 @@
 #include "core/YException.h"
 #include "core/strings/YFormatter.h"
 #include "core/numbers/YRandomGenerator.h"
-#include "io/YFileStream.h"
-#include "io/YStream.h"
+#include "io/streams/YFileStream.h"
+#include "io/streams/YStream.h"
 #include "module/YDataFolders.h"
 #include "presets/YPresetManager.h"
 

@@ -3,9 +3,9 @@
 #include "core/YException.h"
 #include "core/maps/YHashedName.h"
 #include "core/numbers/YRandomGenerator.h"
-#include "io/YStoreContext.h"
-#include "io/YVariant.h"
-#include "io/YXMLNodeCompare.h"
+#include "io/store/YStoreContext.h"
+#include "io/xml/YVariant.h"
+#include "io/xml/YXMLNodeCompare.h"
 #include "presets/YPresetTarget.h"
 
 #include <algorithm>

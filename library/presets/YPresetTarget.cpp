@@ -1,7 +1,7 @@
 #include "presets/YPresetTarget.h"
 
 #include "core/maps/YHashedName.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 
 #include <atomic>
 

@@ -2,7 +2,7 @@
 
 #include "core/YException.h"
 #include "core/strings/YString.h"
-#include "io/YMemoryStream.h"
+#include "io/streams/YMemoryStream.h"
 #include "platform/TextConversion.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "audiofiles/YRIFFChunkList.h"
 #include "audiofiles/YSampleBuffer.h"
 #include "core/YException.h"
-#include "io/YMemoryStream.h"
+#include "io/streams/YMemoryStream.h"
 #include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>

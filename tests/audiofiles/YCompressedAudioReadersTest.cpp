@@ -2,7 +2,7 @@
 #include "MP3Fixture.h"
 
 #include "audiofiles/YSampleBuffer.h"
-#include "io/YMemoryStream.h"
+#include "io/streams/YMemoryStream.h"
 
 #include <FLAC/stream_encoder.h>
 #include <gtest/gtest.h>

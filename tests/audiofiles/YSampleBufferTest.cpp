@@ -3,8 +3,8 @@
 #include "core/YException.h"
 #include "dsp/YEnvelope.h"
 #include "dsp/YEnvelopeEvaluator.h"
-#include "io/YMemoryStream.h"
-#include "io/YPath.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/files/YPath.h"
 #include "module/YDataFolders.h"
 #include "support/YRealtimeChecker.h"
 

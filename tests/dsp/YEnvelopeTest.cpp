@@ -1,7 +1,7 @@
 #include "dsp/YEnvelope.h"
 
 #include "core/YException.h"
-#include "io/YStoreContext.h"
+#include "io/store/YStoreContext.h"
 
 #include <gtest/gtest.h>
 

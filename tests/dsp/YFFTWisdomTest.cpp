@@ -2,7 +2,7 @@
 
 #include "dsp/YFFT.h"
 #include "dsp/YFFTDouble.h"
-#include "io/YFileStream.h"
+#include "io/streams/YFileStream.h"
 #include "module/YDataFolders.h"
 #include "platform/signalkit/RealFft.h"
 

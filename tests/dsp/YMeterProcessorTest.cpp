@@ -1,8 +1,8 @@
 #include "dsp/YMeterProcessor.h"
 
 #include "dsp/YMeterItem.h"
-#include "io/YStoreContext.h"
-#include "io/YXMLNode.h"
+#include "io/store/YStoreContext.h"
+#include "io/xml/YXMLNode.h"
 #include "core/maps/YHashedName.h"
 #include "support/YRealtimeChecker.h"
 

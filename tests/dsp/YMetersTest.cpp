@@ -1,10 +1,10 @@
 #include "dsp/YMeters.h"
 
 #include "core/maps/YHashedName.h"
-#include "io/YStoreContext.h"
-#include "io/YStoreKeys.h"
-#include "io/YVariant.h"
-#include "io/YXMLNode.h"
+#include "io/store/YStoreContext.h"
+#include "io/store/YStoreKeys.h"
+#include "io/xml/YVariant.h"
+#include "io/xml/YXMLNode.h"
 
 #include <gtest/gtest.h>
 

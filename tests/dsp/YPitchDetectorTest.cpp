@@ -1,9 +1,9 @@
 #include "dsp/YPitchDetector.h"
 #include "dsp/YTuner.h"
 #include "dsp/YTunerAnalysis.h"
-#include "io/YStoreContext.h"
-#include "io/YVariant.h"
-#include "io/YXMLNode.h"
+#include "io/store/YStoreContext.h"
+#include "io/xml/YVariant.h"
+#include "io/xml/YXMLNode.h"
 
 #include "support/YRealtimeChecker.h"
 

@@ -2,10 +2,10 @@
 #include "eq/YEqualizerBand.h"
 
 #include "core/maps/YHashedName.h"
-#include "io/YStoreContext.h"
-#include "io/YVariant.h"
-#include "io/YXMLAttribute.h"
-#include "io/YXMLNode.h"
+#include "io/store/YStoreContext.h"
+#include "io/xml/YVariant.h"
+#include "io/xml/YXMLAttribute.h"
+#include "io/xml/YXMLNode.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 
 #include "dsp/YDynamicsCurve.h"
 #include "dsp/YEnvelope.h"
-#include "io/YStoreContext.h"
-#include "io/YVariant.h"
-#include "io/YXMLNode.h"
+#include "io/store/YStoreContext.h"
+#include "io/xml/YVariant.h"
+#include "io/xml/YXMLNode.h"
 #include "core/maps/YHashedName.h"
 #include "support/YRealtimeChecker.h"
 

@@ -2,10 +2,10 @@
 
 #include "core/maps/YHashedName.h"
 #include "eq/YBandParameter.h"
-#include "io/YStoreContext.h"
-#include "io/YVariant.h"
-#include "io/YXMLAttribute.h"
-#include "io/YXMLNode.h"
+#include "io/store/YStoreContext.h"
+#include "io/xml/YVariant.h"
+#include "io/xml/YXMLAttribute.h"
+#include "io/xml/YXMLNode.h"
 #include "plugin/parameters/YParameterOwner.h"
 
 #include <gtest/gtest.h>

@@ -5,9 +5,9 @@
 #include "dsp/YBiquad.h"
 #include "eq/YBandFilterDesign.h"
 #include "core/maps/YHashedName.h"
-#include "io/YStoreContext.h"
-#include "io/YVariant.h"
-#include "io/YXMLNode.h"
+#include "io/store/YStoreContext.h"
+#include "io/xml/YVariant.h"
+#include "io/xml/YXMLNode.h"
 #include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>

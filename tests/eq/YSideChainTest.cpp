@@ -3,9 +3,9 @@
 #include "core/maps/YHashedName.h"
 #include "dsp/YDynamicsCurve.h"
 #include "eq/YDynamicsProcessor.h"
-#include "io/YStoreContext.h"
-#include "io/YVariant.h"
-#include "io/YXMLNode.h"
+#include "io/store/YStoreContext.h"
+#include "io/xml/YVariant.h"
+#include "io/xml/YXMLNode.h"
 #include "support/YRealtimeChecker.h"
 
 #include "EqTestSupport.h"

@@ -2,8 +2,8 @@
 #include "core/YException.h"
 #include "generators/YADSR.h"
 #include "generators/YSignalGenerator.h"
-#include "io/YStoreContext.h"
-#include "io/YXMLNode.h"
+#include "io/store/YStoreContext.h"
+#include "io/xml/YXMLNode.h"
 #include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>

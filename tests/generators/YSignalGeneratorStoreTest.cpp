@@ -3,11 +3,11 @@
 #include "core/maps/YHashedName.h"
 #include "core/numbers/YRandomGenerator.h"
 #include "generators/YSignalGenerator.h"
-#include "io/YMemoryStream.h"
-#include "io/YStoreContext.h"
-#include "io/YVariant.h"
-#include "io/YXMLAttribute.h"
-#include "io/YXMLNode.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/store/YStoreContext.h"
+#include "io/xml/YVariant.h"
+#include "io/xml/YXMLAttribute.h"
+#include "io/xml/YXMLNode.h"
 #include "presets/YPresetTarget.h"
 
 #include <gtest/gtest.h>

@@ -4,9 +4,9 @@
 #include "dsp/YFFT.h"
 #include "generators/YSignalGenerator.h"
 #include "generators/YSignalShapeTables.h"
-#include "io/YStoreContext.h"
-#include "io/YVariant.h"
-#include "io/YXMLNode.h"
+#include "io/store/YStoreContext.h"
+#include "io/xml/YVariant.h"
+#include "io/xml/YXMLNode.h"
 #include "module/YEvent.h"
 #include "support/YRealtimeChecker.h"
 

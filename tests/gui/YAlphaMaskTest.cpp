@@ -1,7 +1,7 @@
 #include "core/YException.h"
 #include "gui/bitmaps/YAlphaMask.h"
-#include "io/YMemoryStream.h"
-#include "io/YZlibStream.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/streams/YZlibStream.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "gui/dialogs/YFileSelector.h"
 #include "gui/graphs/YGraphEditor.h"
 #include "gui/standard/YEdit.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "core/YException.h"
 #include "gui/YImageTestSupport.h"
-#include "io/YResourceLibrary.h"
+#include "io/files/YResourceLibrary.h"
 #include "io/YStreamTestHelpers.h"
 
 #include <gtest/gtest.h>

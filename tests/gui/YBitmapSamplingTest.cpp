@@ -1,8 +1,8 @@
 #include "gui/YBitmap.h"
 #include "gui/bitmaps/YBilinearSample.h"
 #include "gui/bitmaps/YImageAdjustment.h"
-#include "io/YStoreContext.h"
-#include "io/YXMLNode.h"
+#include "io/store/YStoreContext.h"
+#include "io/xml/YXMLNode.h"
 
 #include <gtest/gtest.h>
 

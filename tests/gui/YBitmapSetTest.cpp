@@ -1,9 +1,9 @@
 #include "core/YException.h"
 #include "gui/bitmaps/YBitmapSet.h"
 #include "gui/YImageTestSupport.h"
-#include "io/YFile.h"
-#include "io/YFileStream.h"
-#include "io/YPath.h"
+#include "io/files/YFile.h"
+#include "io/streams/YFileStream.h"
+#include "io/files/YPath.h"
 #include "module/YDataFolders.h"
 
 #include <gtest/gtest.h>

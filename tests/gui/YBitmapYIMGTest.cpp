@@ -3,7 +3,7 @@
 #include "core/YException.h"
 #include "gui/YImageTestSupport.h"
 #include "io/YStreamTestHelpers.h"
-#include "io/YZlibStream.h"
+#include "io/streams/YZlibStream.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "gui/drawing/YStandardNames.h"
 #include "gui/raster/YDrawerToYBitmap.h"
 #include "gui/text/YFormattedText.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "gui/controls/YClipboard.h"
 
 #include "core/YException.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "platform/TextConversion.h"
 #include "platform/x11/XDisplay.h"
 

@@ -11,7 +11,7 @@
 #include "gui/windows/YWindows.h"
 #include "gui/windows/YWindowsModule.h"
 #include "gui/windows/YX11WindowSystem.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "platform/MonotonicClock.h"
 #include "platform/x11/XDisplay.h"
 

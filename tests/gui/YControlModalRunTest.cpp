@@ -4,7 +4,7 @@
 #include "core/YException.h"
 #include "gui/controls/YControlPlacement.h"
 #include "gui/controls/YLayout.h"
-#include "io/YFile.h"
+#include "io/files/YFile.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include "gui/controls/YButton.h"
 #include "gui/controls/YLayout.h"
 #include "gui/definitions/YDefinitionLayouts.h"
-#include "io/YMemoryStream.h"
-#include "io/YXMLNode.h"
-#include "io/YXMLReader.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLNode.h"
+#include "io/xml/YXMLReader.h"
 #include "module/YDataFolders.h"
 
 #include <gtest/gtest.h>

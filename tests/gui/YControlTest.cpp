@@ -2,7 +2,7 @@
 
 #include "core/YException.h"
 #include "gui/controls/YLayout.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "module/YControlTypeRegistry.h"
 #include "module/YSharedResources.h"
 

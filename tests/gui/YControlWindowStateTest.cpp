@@ -5,8 +5,8 @@
 #include "gui/controls/YControlItem.h"
 #include "gui/windows/YWindows.h"
 #include "gui/windows/YWindowsModule.h"
-#include "io/YFile.h"
-#include "io/YXMLNode.h"
+#include "io/files/YFile.h"
+#include "io/xml/YXMLNode.h"
 #include "presets/YPresetTarget.h"
 
 #include <gtest/gtest.h>

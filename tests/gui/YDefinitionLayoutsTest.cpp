@@ -2,9 +2,9 @@
 
 #include "core/YException.h"
 #include "gui/controls/YControl.h"
-#include "io/YMemoryStream.h"
-#include "io/YXMLNode.h"
-#include "io/YXMLReader.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLNode.h"
+#include "io/xml/YXMLReader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "YControlBehaviourFixture.h"
 
 #include "gui/definitions/YDefinitionLayouts.h"
-#include "io/YMemoryStream.h"
-#include "io/YXMLNode.h"
-#include "io/YXMLReader.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLNode.h"
+#include "io/xml/YXMLReader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "gui/fonts/YFont.h"
-#include "io/YFile.h"
-#include "io/YFileStream.h"
-#include "io/YPath.h"
+#include "io/files/YFile.h"
+#include "io/streams/YFileStream.h"
+#include "io/files/YPath.h"
 #include "module/YDataFolders.h"
 #include "module/YFreeTypeLibrary.h"
 

@@ -3,9 +3,9 @@
 #include "YControlBehaviourFixture.h"
 #include "core/YException.h"
 #include "gui/raster/YDrawerToYBitmap.h"
-#include "io/YMemoryStream.h"
-#include "io/YXMLNode.h"
-#include "io/YZlibStream.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLNode.h"
+#include "io/streams/YZlibStream.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "gui/opengl/YOpenGLTexture.h"
 #include "gui/raster/YDrawerToYBitmap.h"
 #include "gui/windows/YGPUSettings.h"
-#include "io/YFileStream.h"
+#include "io/streams/YFileStream.h"
 #include "module/YFreeTypeLibrary.h"
 #include "platform/x11/GLXContext.h"
 #include "platform/x11/SystemImage.h"

@@ -3,7 +3,7 @@
 #include "core/YException.h"
 #include "gui/YBitmap.h"
 #include "gui/fonts/YFont.h"
-#include "io/YFileStream.h"
+#include "io/streams/YFileStream.h"
 #include "module/YFreeTypeLibrary.h"
 #include "gui/bitmaps/YAlphaMask.h"
 #include "gui/YGLRecorder.h"

@@ -8,7 +8,7 @@
 #include "gui/controls/YClipboard.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/definitions/YGuiDefinitionTypes.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 
 #include <gtest/gtest.h>
 

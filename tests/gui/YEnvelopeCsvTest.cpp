@@ -16,8 +16,8 @@
 #include "core/threads/YSharedExclusiveLock.h"
 #include "dsp/YEnvelope.h"
 #include "gui/graphs/YEnvelopeHolder.h"
-#include "io/YFile.h"
-#include "io/YFileStream.h"
+#include "io/files/YFile.h"
+#include "io/streams/YFileStream.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "gui/controls/YCaption.h"
 #include "gui/graphs/YGraphEditor.h"
 #include "gui/raster/YDrawerToYBitmap.h"
-#include "io/YStoreContext.h"
-#include "io/YXMLNode.h"
+#include "io/store/YStoreContext.h"
+#include "io/xml/YXMLNode.h"
 #include "presets/YPresetManager.h"
 #include "presets/YPresetTarget.h"
 

@@ -4,7 +4,7 @@
 #include "YPopupMenuScriptSupport.h"
 #include "eq/YIntegratedEqualizer.h"
 #include "gui/controls/YControlEvent.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "YPopupMenuScriptSupport.h"
 #include "gui/controls/YControlDialogs.h"
 #include "gui/controls/YListItem.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "plugin/parameters/YTextParameter.h"
 #include "support/DataRootSandbox.h"
 

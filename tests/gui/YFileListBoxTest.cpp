@@ -4,7 +4,7 @@
 #include "gui/controls/YButton.h"
 #include "gui/dialogs/YEditDialog.h"
 #include "gui/standard/YEdit.h"
-#include "io/YFileMask.h"
+#include "io/files/YFileMask.h"
 
 #include <gtest/gtest.h>
 

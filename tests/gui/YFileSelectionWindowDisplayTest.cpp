@@ -7,7 +7,7 @@
 #include "gui/dialogs/YFileSelector.h"
 #include "gui/windows/YWindowsModule.h"
 #include "gui/windows/YX11WindowSystem.h"
-#include "io/YFileMask.h"
+#include "io/files/YFileMask.h"
 #include "platform/x11/XDisplay.h"
 
 #include <gtest/gtest.h>

@@ -8,14 +8,14 @@
 #include "gui/standard/YDirectoryTree.h"
 #include "gui/standard/YEdit.h"
 #include "gui/standard/YPopupMenu.h"
-#include "io/YFileMask.h"
-#include "io/YXMLNode.h"
+#include "io/files/YFileMask.h"
+#include "io/xml/YXMLNode.h"
 #include "platform/FileDialog.h"
 #include "platform/ShellLauncher.h"
 
 #include "module/YDataFolders.h"
-#include "io/YPath.h"
-#include "io/YFile.h"
+#include "io/files/YPath.h"
+#include "io/files/YFile.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>

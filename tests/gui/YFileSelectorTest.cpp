@@ -4,8 +4,8 @@
 #include "core/strings/YStringArray.h"
 #include "gui/controls/YButton.h"
 #include "gui/standard/YDirectoryTree.h"
-#include "io/YFileMask.h"
-#include "io/YXMLNode.h"
+#include "io/files/YFileMask.h"
+#include "io/xml/YXMLNode.h"
 
 #include <gtest/gtest.h>
 

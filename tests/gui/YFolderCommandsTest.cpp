@@ -11,7 +11,7 @@
 #include "gui/standard/YDirectoryTree.h"
 #include "gui/standard/YEdit.h"
 #include "gui/standard/YPopupMenu.h"
-#include "io/YFile.h"
+#include "io/files/YFile.h"
 #include "module/YDataFolders.h"
 
 #include <gtest/gtest.h>

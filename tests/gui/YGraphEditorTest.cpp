@@ -13,8 +13,8 @@
 #include "gui/standard/YScrollBar.h"
 #include "gui/standard/YZoomer.h"
 #include "gui/windows/YGPUSettings.h"
-#include "io/YStoreContext.h"
-#include "io/YXMLNode.h"
+#include "io/store/YStoreContext.h"
+#include "io/xml/YXMLNode.h"
 
 #include <gtest/gtest.h>
 

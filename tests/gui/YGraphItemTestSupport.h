@@ -6,8 +6,8 @@
 #include "gui/graphs/YGraph.h"
 #include "gui/graphs/YGraphEditor.h"
 #include "gui/raster/YDrawerToYBitmap.h"
-#include "io/YFile.h"
-#include "io/YFileStream.h"
+#include "io/files/YFile.h"
+#include "io/streams/YFileStream.h"
 #include "module/YFreeTypeLibrary.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // JPEG streams through libjpeg, zlib blocks, and YIMG containers around them.
 
 #include "gui/YBitmap.h"
-#include "io/YMemoryStream.h"
+#include "io/streams/YMemoryStream.h"
 
 #include <png.h>
 #include <zlib.h>

@@ -4,9 +4,9 @@
 #include "gui/standard/YKnob.h"
 #include "gui/standard/YValueButton.h"
 #include "gui/standard/YVerticalSlider.h"
-#include "io/YMemoryStream.h"
-#include "io/YXMLNode.h"
-#include "io/YXMLReader.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLNode.h"
+#include "io/xml/YXMLReader.h"
 #include "plugin/parameters/YIntegerProperty.h"
 #include "plugin/parameters/YNumberProperty.h"
 

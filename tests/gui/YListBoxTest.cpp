@@ -5,7 +5,7 @@
 #include "gui/raster/YDrawerToYBitmap.h"
 #include "gui/standard/YScrollBar.h"
 #include "gui/standard/YTextListItem.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "gui/standard/YTempoSyncPopup.h"
 #include "gui/standard/YValueButton.h"
 #include "gui/standard/YValueTextEntry.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "plugin/parameters/YIntegerProperty.h"
 #include "plugin/parameters/YLinearFrequencyProperty.h"
 

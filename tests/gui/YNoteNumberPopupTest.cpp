@@ -5,7 +5,7 @@
 #include "gui/standard/YKnob.h"
 #include "gui/standard/YPiano.h"
 #include "gui/standard/YValueTextEntry.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "module/YGuiTimer.h"
 #include "plugin/parameters/YIntegerProperty.h"
 

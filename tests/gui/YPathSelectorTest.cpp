@@ -6,7 +6,7 @@
 #include "gui/standard/YDirectoryTree.h"
 #include "gui/standard/YEdit.h"
 #include "gui/standard/YPanel.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 
 #include <gtest/gtest.h>
 

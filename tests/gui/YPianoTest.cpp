@@ -8,7 +8,7 @@
 #include "gui/standard/YRepeaterButton.h"
 #include "gui/standard/YZoomer.h"
 #include "core/maps/YHashedName.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "module/YGuiTimer.h"
 #include "platform/TextConversion.h"
 

@@ -9,7 +9,7 @@
 #include "gui/presets/YPresetList.h"
 #include "gui/standard/YEdit.h"
 #include "gui/standard/YPresetNode.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "presets/YPresetManager.h"
 #include "presets/YPresetTarget.h"
 #include "support/DataRootSandbox.h"

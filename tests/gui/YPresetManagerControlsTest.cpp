@@ -11,7 +11,7 @@
 #include "gui/graphs/YEnvelopeGraph.h"
 #include "gui/standard/YPopupMenu.h"
 #include "gui/standard/YPresetBarButton.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "presets/YPresetManager.h"
 #include "presets/YPresetTarget.h"
 #include "support/DataRootSandbox.h"

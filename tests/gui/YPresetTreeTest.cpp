@@ -3,7 +3,7 @@
 #include "YControlBehaviourFixture.h"
 #include "core/YException.h"
 #include "gui/standard/YScrollBar.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include "YTestStyle.h"
 #include "core/YException.h"
 #include "gui/definitions/YGuiDefinitionTypes.h"
-#include "io/YMemoryStream.h"
-#include "io/YXMLNode.h"
-#include "io/YXMLReader.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLNode.h"
+#include "io/xml/YXMLReader.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "gui/standard/YScrollBar.h"
 #include "gui/standard/YScrollerContainer.h"
 #include "gui/standard/YStaticText.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 
 #include <gtest/gtest.h>
 

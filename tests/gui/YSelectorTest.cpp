@@ -5,7 +5,7 @@
 #include "gui/windows/YGPUSettings.h"
 #include "gui/windows/YWindows.h"
 #include "gui/windows/YX11WindowSystem.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "platform/MonotonicClock.h"
 #include "platform/x11/XDisplay.h"
 #include "platform/x11/XWindowControl.h"

@@ -14,7 +14,7 @@
 #include "gui/standard/YKnob.h"
 #include "gui/standard/YPanel.h"
 #include "gui/standard/YPopupMenu.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "modulators/YLFOShape.h"
 #include "plugin/parameters/YParameter.h"
 

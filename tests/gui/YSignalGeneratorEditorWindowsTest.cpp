@@ -13,8 +13,8 @@
 #include "gui/graphs/YSignalGeneratorSettingsWindow.h"
 #include "gui/graphs/YStepSequenceEditor.h"
 #include "gui/standard/YEdit.h"
-#include "io/YVariant.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YVariant.h"
+#include "io/xml/YXMLNode.h"
 #include "presets/YPresetManager.h"
 #include "support/DataRootSandbox.h"
 

@@ -3,9 +3,9 @@
 #include "gui/plugin/YSkinAnalyzerGraph.h"
 #include "gui/plugin/YSkinTunerElement.h"
 #include "gui/standard/YZoomer.h"
-#include "io/YBase64.h"
-#include "io/YMemoryStream.h"
-#include "io/YStoreContext.h"
+#include "io/streams/YBase64.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/store/YStoreContext.h"
 #include "plugin/YEditorFeeds.h"
 
 #include <gtest/gtest.h>

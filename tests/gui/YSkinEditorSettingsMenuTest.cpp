@@ -8,7 +8,7 @@
 #include "gui/drawing/YStandardNames.h"
 #include "gui/plugin/YSkinEditor.h"
 #include "gui/windows/YGPUSettings.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "module/YGlobalSwitches.h"
 #include "platform/FileDialog.h"
 #include "platform/ShellLauncher.h"

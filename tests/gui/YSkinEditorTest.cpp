@@ -3,7 +3,7 @@
 #include "YSkinEditorTestSupport.h"
 #include "YDejaVuFontTest.h"
 #include "gui/raster/YDrawerToYBitmap.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "plugin/multiparameters/YMultiParameter.h"
 #include "plugin/YPluginDefinition.h"
 

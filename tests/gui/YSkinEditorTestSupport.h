@@ -11,7 +11,7 @@
 #include "gui/plugin/YSkinEditor.h"
 #include "gui/windows/YWindows.h"
 #include "gui/windows/YWindowsModule.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "plugin/PluginTestSupport.h"
 #include "plugin/YPluginDefinition.h"
 #include "support/DataRootSandbox.h"

@@ -2,7 +2,7 @@
 
 #include "YControlBehaviourFixture.h"
 #include "gui/controls/YControlEvent.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "plugin/parameters/YIntegerProperty.h"
 #include "plugin/parameters/YNumberProperty.h"
 

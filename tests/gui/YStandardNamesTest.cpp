@@ -1,7 +1,7 @@
 #include "core/maps/YNameIndex.h"
 #include "gui/controls/YCaption.h"
 #include "gui/drawing/YStandardNames.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 
 #include <gtest/gtest.h>
 

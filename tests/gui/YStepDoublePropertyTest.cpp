@@ -1,8 +1,8 @@
 #include "gui/definitions/YGuiDefinitionTypes.h"
 #include "gui/standard/YValueControl.h"
-#include "io/YMemoryStream.h"
-#include "io/YXMLNode.h"
-#include "io/YXMLReader.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLNode.h"
+#include "io/xml/YXMLReader.h"
 #include "modulators/YShapeMorphParameter.h"
 #include "plugin/parameters/YStepDoubleProperty.h"
 

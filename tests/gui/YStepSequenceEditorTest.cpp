@@ -12,7 +12,7 @@
 #include "gui/graphs/YGraphEditor.h"
 #include "gui/scales/YScaleItem.h"
 #include "gui/standard/YKnob.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 
 #include <gtest/gtest.h>
 

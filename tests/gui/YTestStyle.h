@@ -3,7 +3,7 @@
 #include "gui/controls/YControl.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/fonts/YFont.h"
-#include "io/YResourceLibrary.h"
+#include "io/files/YResourceLibrary.h"
 
 #include <cmath>
 

@@ -6,7 +6,7 @@
 #include "gui/dialogs/YTextParameterFilePanel.h"
 #include "gui/controls/YButton.h"
 #include "gui/standard/YCheckBox.h"
-#include "io/YPath.h"
+#include "io/files/YPath.h"
 #include "support/DataRootSandbox.h"
 #include "gui/standard/YEdit.h"
 #include "plugin/parameters/YTextParameter.h"

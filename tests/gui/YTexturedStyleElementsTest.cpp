@@ -18,9 +18,9 @@
 #include "plugin/parameters/YNumberProperty.h"
 #include "gui/styles/YStyleIds.h"
 #include "gui/styles/YTexturedStyle.h"
-#include "io/YMemoryStream.h"
-#include "io/YResourceLibrary.h"
-#include "io/YXMLNode.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/files/YResourceLibrary.h"
+#include "io/xml/YXMLNode.h"
 #include "module/YFreeTypeLibrary.h"
 #include "module/YSharedResources.h"
 

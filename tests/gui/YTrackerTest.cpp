@@ -3,9 +3,9 @@
 #include "YControlBehaviourFixture.h"
 #include "gui/controls/YControlEvent.h"
 #include "gui/windows/YGPUSettings.h"
-#include "io/YMemoryStream.h"
-#include "io/YXMLNode.h"
-#include "io/YXMLReader.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLNode.h"
+#include "io/xml/YXMLReader.h"
 #include "plugin/parameters/YNumberProperty.h"
 #include "support/FakeClock.h"
 

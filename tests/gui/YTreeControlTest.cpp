@@ -4,7 +4,7 @@
 #include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/raster/YDrawerToYBitmap.h"
 #include "gui/standard/YScrollBar.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 
 #include <gtest/gtest.h>
 

@@ -6,11 +6,11 @@
 #include "gui/windows/YGPUSettings.h"
 #include "gui/windows/YWindows.h"
 #include "gui/windows/YWindowsModule.h"
-#include "io/YMemoryStream.h"
-#include "io/YResourceLibrary.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/files/YResourceLibrary.h"
 #include "io/YResourceLibraryTestHelpers.h"
 #include "module/YSharedResources.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "platform/MessageBox.h"
 
 #include <gtest/gtest.h>

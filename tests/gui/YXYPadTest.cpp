@@ -6,7 +6,7 @@
 #include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/controls/YControlEvent.h"
 #include "gui/windows/YGPUSettings.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "plugin/parameters/YNumberProperty.h"
 #include "support/YRealtimeChecker.h"
 

@@ -4,7 +4,7 @@
 #include "hosts/YHostMessageThread.h"
 #include "hosts/YPluginDispatch.h"
 #include "hosts/YVST3Dispatch.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "module/YModule.h"
 #include "platform/vst3/Vst3PluginFactory.h"
 #include "support/YRealtimeChecker.h"

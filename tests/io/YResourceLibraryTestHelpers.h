@@ -2,10 +2,10 @@
 
 #include "core/strings/YBuffer.h"
 #include "core/maps/YHashedName.h"
-#include "io/YMemoryStream.h"
-#include "io/YVariant.h"
-#include "io/YXMLNode.h"
-#include "io/YZlibStream.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/xml/YVariant.h"
+#include "io/xml/YXMLNode.h"
+#include "io/streams/YZlibStream.h"
 
 #include <cstdint>
 #include <string>

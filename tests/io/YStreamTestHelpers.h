@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/YException.h"
-#include "io/YStream.h"
+#include "io/streams/YStream.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "modulators/YLFOShape.h"
 
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "modulators/ModulatorsTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "core/YException.h"
-#include "io/YBase64.h"
-#include "io/YMemoryStream.h"
+#include "io/streams/YBase64.h"
+#include "io/streams/YMemoryStream.h"
 #include "module/YHashStream.h"
 
 #include <cstdint>

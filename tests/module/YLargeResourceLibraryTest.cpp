@@ -1,6 +1,6 @@
 #include "core/YException.h"
-#include "io/YFileStream.h"
-#include "io/YMemoryStream.h"
+#include "io/streams/YFileStream.h"
+#include "io/streams/YMemoryStream.h"
 #include "module/YLargeResourceLibrary.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "core/YException.h"
 #include "core/threads/YGlobalCriticalSection.h"
 #include "core/memory/YScratchBufferPool.h"
-#include "io/YCodec.h"
+#include "io/streams/YCodec.h"
 #include "io/YResourceLibraryTestHelpers.h"
 #include "module/ModuleTestSupport.h"
 #include "module/YExpressionHelp.h"

@@ -1,8 +1,8 @@
 #include "modules/YCrumblet.h"
-#include "io/YStoreContext.h"
-#include "io/YVariant.h"
-#include "io/YXMLAttribute.h"
-#include "io/YXMLNode.h"
+#include "io/store/YStoreContext.h"
+#include "io/xml/YVariant.h"
+#include "io/xml/YXMLAttribute.h"
+#include "io/xml/YXMLNode.h"
 #include "plugin/YPresetManagerPluginGroupBase.h"
 
 #include "modules/YProcessorModules.h"

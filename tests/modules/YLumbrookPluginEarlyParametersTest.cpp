@@ -2,7 +2,7 @@
 
 #include "LumbrookParameterTestSupport.h"
 #include "core/numbers/YRandomGenerator.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "plugin/TestHost.h"
 #include "plugin/YPresetManagerPluginGroupBase.h"
 

@@ -1,7 +1,7 @@
 #include "modules/YLumbrookPlugin.h"
 
 #include "LumbrookParameterTestSupport.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "plugin/TestHost.h"
 #include "plugin/YPresetManagerPluginGroupBase.h"
 

@@ -5,7 +5,7 @@
 #include "core/values/YValueText.h"
 #include "eq/YBandParameter.h"
 #include "eq/YEqualizerBand.h"
-#include "io/YStoreContext.h"
+#include "io/store/YStoreContext.h"
 #include "modules/YDynamics.h"
 #include "plugin/YPresetManagerPluginGroupBase.h"
 #include "plugin/TestHost.h"

@@ -3,7 +3,7 @@
 #include "eq/YBandParameter.h"
 #include "eq/YBandParameterSet.h"
 #include "eq/YEqualizerBand.h"
-#include "io/YStoreContext.h"
+#include "io/store/YStoreContext.h"
 
 #include <gtest/gtest.h>
 

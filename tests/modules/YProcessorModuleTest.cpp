@@ -5,8 +5,8 @@
 #include "modules/YVolumeFaderProperty.h"
 #include "plugin/parameters/YSwitchParameter.h"
 
-#include "io/YStoreContext.h"
-#include "io/YXMLNode.h"
+#include "io/store/YStoreContext.h"
+#include "io/xml/YXMLNode.h"
 #include "plugin/ModularTestSupport.h"
 #include "plugin/modular/YAudioPluginModularProcessor.h"
 #include "plugin/TestHost.h"

@@ -1,7 +1,7 @@
 #include "modules/YReverbEarlyGenerator.h"
 
-#include "io/YStoreContext.h"
-#include "io/YXMLNode.h"
+#include "io/store/YStoreContext.h"
+#include "io/xml/YXMLNode.h"
 
 #include <gtest/gtest.h>
 

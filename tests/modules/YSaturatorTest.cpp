@@ -1,9 +1,9 @@
 #include "modules/YSaturator.h"
 
 #include "core/maps/YHashedName.h"
-#include "io/YStoreContext.h"
-#include "io/YVariant.h"
-#include "io/YXMLNode.h"
+#include "io/store/YStoreContext.h"
+#include "io/xml/YVariant.h"
+#include "io/xml/YXMLNode.h"
 #include "modules/YProcessorModules.h"
 #include "plugin/ModularTestSupport.h"
 #include "plugin/TestHost.h"

@@ -4,9 +4,9 @@
 #include "core/maps/YHashedName.h"
 #include "core/threads/YLockable.h"
 #include "core/values/YValueText.h"
-#include "io/YVariant.h"
-#include "io/YXMLAttribute.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YVariant.h"
+#include "io/xml/YXMLAttribute.h"
+#include "io/xml/YXMLNode.h"
 
 #include <string>
 #include <vector>

@@ -1,9 +1,9 @@
 #include "BlockTestSupport.h"
 #include "PluginTestSupport.h"
-#include "io/YStoreContext.h"
-#include "io/YStoreKeys.h"
-#include "io/YVariant.h"
-#include "io/YXMLNode.h"
+#include "io/store/YStoreContext.h"
+#include "io/store/YStoreKeys.h"
+#include "io/xml/YVariant.h"
+#include "io/xml/YXMLNode.h"
 #include "plugin/midi/YArp.h"
 #include "support/YRealtimeChecker.h"
 

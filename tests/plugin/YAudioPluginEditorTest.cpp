@@ -4,7 +4,7 @@
 
 #include "core/containers/YAttachedObject.h"
 #include "core/YException.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "platform/MessageBox.h"
 #include "plugin/YPluginConfiguration.h"
 

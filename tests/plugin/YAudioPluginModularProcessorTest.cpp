@@ -1,8 +1,8 @@
 #include "ModularTestSupport.h"
 #include "core/YException.h"
-#include "io/YVariant.h"
-#include "io/YXMLNode.h"
-#include "io/YXMLNodeCompare.h"
+#include "io/xml/YVariant.h"
+#include "io/xml/YXMLNode.h"
+#include "io/xml/YXMLNodeCompare.h"
 #include "plugin/modular/YAudioPluginModularProcessor.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 #include "ModularTestSupport.h"
 #include "TestHost.h"
 
-#include "io/YStoreContext.h"
-#include "io/YVariant.h"
-#include "io/YXMLNode.h"
-#include "io/YXMLWriter.h"
-#include "io/YMemoryStream.h"
-#include "io/YXMLNodeCompare.h"
+#include "io/store/YStoreContext.h"
+#include "io/xml/YVariant.h"
+#include "io/xml/YXMLNode.h"
+#include "io/xml/YXMLWriter.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLNodeCompare.h"
 #include "platform/MessageBox.h"
 #include "plugin/modular/YAudioPluginModularProcessor.h"
 

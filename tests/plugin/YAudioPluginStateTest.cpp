@@ -1,10 +1,10 @@
 #include "AutomationTestSupport.h"
 
 #include "core/strings/YBuffer.h"
-#include "io/YDocumentSettings.h"
-#include "io/YMemoryStream.h"
-#include "io/YXMLNode.h"
-#include "io/YZlibStream.h"
+#include "io/xml/YDocumentSettings.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLNode.h"
+#include "io/streams/YZlibStream.h"
 #include "platform/MessageBox.h"
 #include "plugin/multiparameters/YParameterLinkOwner.h"
 

@@ -1,5 +1,5 @@
 #include "core/maps/YHashedName.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "plugin/parameters/YListProperty.h"
 
 #include <gtest/gtest.h>

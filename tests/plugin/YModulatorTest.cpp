@@ -1,7 +1,7 @@
 #include "ModulatorTestSupport.h"
 #include "PluginTestSupport.h"
 
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "plugin/modulation/YModulationContext.h"
 #include "plugin/modulation/YModulationHost.h"
 #include "plugin/modulation/YPluginModulationContext.h"

@@ -1,5 +1,5 @@
 #include "core/values/YValueText.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "plugin/parameters/YLinearGainParameter.h"
 #include "plugin/parameters/YLFOFrequencyProperty.h"
 #include "plugin/parameters/YPhaseParameter.h"

@@ -1,7 +1,7 @@
 #include "BlockTestSupport.h"
 #include "core/maps/YHashedName.h"
-#include "io/YVariant.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YVariant.h"
+#include "io/xml/YXMLNode.h"
 #include "plugin/multiparameters/YMultiParameter.h"
 
 #include <gtest/gtest.h>

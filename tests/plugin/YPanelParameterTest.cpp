@@ -1,7 +1,7 @@
 #include "EditorTestSupport.h"
 #include "PluginTestSupport.h"
-#include "io/YStoreContext.h"
-#include "io/YXMLNode.h"
+#include "io/store/YStoreContext.h"
+#include "io/xml/YXMLNode.h"
 #include "plugin/YPanelParameter.h"
 
 #include <gtest/gtest.h>

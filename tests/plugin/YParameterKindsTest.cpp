@@ -2,7 +2,7 @@
 
 #include "core/maps/YHashedName.h"
 #include "core/numbers/YRandomGenerator.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "plugin/parameters/YIntegerParameter.h"
 #include "plugin/parameters/YListParameter.h"
 #include "plugin/parameters/YSwitchParameter.h"

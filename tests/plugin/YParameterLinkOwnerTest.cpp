@@ -3,9 +3,9 @@
 
 #include "core/YException.h"
 #include "core/maps/YHashedName.h"
-#include "io/YStoreContext.h"
-#include "io/YVariant.h"
-#include "io/YXMLNode.h"
+#include "io/store/YStoreContext.h"
+#include "io/xml/YVariant.h"
+#include "io/xml/YXMLNode.h"
 #include "plugin/multiparameters/YParameterLinkOwner.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "PluginTestSupport.h"
 
 #include "core/YErrorReporting.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "plugin/YParameterNameHash.h"
 #include "plugin/parameters/YSwitchParameter.h"
 

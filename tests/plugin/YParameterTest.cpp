@@ -2,7 +2,7 @@
 
 #include "core/threads/YGlobalCriticalSection.h"
 #include "core/maps/YHashedName.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "plugin/parameters/YIntegerParameter.h"
 #include "plugin/parameters/YToggleParameter.h"
 #include "support/YGlobalSectionHolder.h"

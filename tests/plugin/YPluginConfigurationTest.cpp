@@ -1,9 +1,9 @@
 #include "EditorTestSupport.h"
 #include "PluginTestSupport.h"
 
-#include "io/YDocumentSettings.h"
-#include "io/YFile.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YDocumentSettings.h"
+#include "io/files/YFile.h"
+#include "io/xml/YXMLNode.h"
 #include "module/YDataFolders.h"
 #include "module/YModule.h"
 #include "plugin/YPluginConfiguration.h"

@@ -1,7 +1,7 @@
 #include "plugin/YPluginDefinition.h"
 
 #include "core/YException.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 
 #include <gtest/gtest.h>
 

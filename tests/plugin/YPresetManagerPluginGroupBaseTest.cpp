@@ -1,7 +1,7 @@
 #include "plugin/YPresetManagerPluginGroupBase.h"
 
 #include "core/YException.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "plugin/parameters/YIntegerParameter.h"
 #include "plugin/parameters/YParameterOwner.h"
 

@@ -1,5 +1,5 @@
-#include "io/YVariant.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YVariant.h"
+#include "io/xml/YXMLNode.h"
 #include "plugin/modular/YProcessorLaneRouting.h"
 
 #include <gtest/gtest.h>

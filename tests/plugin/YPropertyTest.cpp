@@ -1,4 +1,4 @@
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "plugin/parameters/YIntegerProperty.h"
 #include "core/maps/YHashedName.h"
 #include "core/values/YValueText.h"

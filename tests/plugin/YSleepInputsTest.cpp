@@ -1,8 +1,8 @@
 #include "ModularTestSupport.h"
 #include "TestHost.h"
 
-#include "io/YStoreContext.h"
-#include "io/YXMLNode.h"
+#include "io/store/YStoreContext.h"
+#include "io/xml/YXMLNode.h"
 #include "plugin/YSleepInputs.h"
 #include "plugin/modular/YAudioPluginModularProcessor.h"
 #include "plugin/multiparameters/YMultiParameter.h"

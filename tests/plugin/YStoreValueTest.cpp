@@ -2,8 +2,8 @@
 
 #include "core/maps/YHashedName.h"
 #include "dsp/YColor.h"
-#include "io/YStoreKeys.h"
-#include "io/YXMLNode.h"
+#include "io/store/YStoreKeys.h"
+#include "io/xml/YXMLNode.h"
 #include "plugin/parameters/YIntegerParameter.h"
 #include "plugin/parameters/YPropertyParameter.h"
 #include "plugin/parameters/YToggleParameter.h"

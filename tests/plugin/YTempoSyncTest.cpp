@@ -1,6 +1,6 @@
 #include "plugin/modulation/YTempoSync.h"
 
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 
 #include <gtest/gtest.h>
 

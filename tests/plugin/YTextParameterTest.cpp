@@ -2,9 +2,9 @@
 #include "plugin/parameters/YTextParameter.h"
 
 #include "ParameterTestSupport.h"
-#include "io/YFileMask.h"
-#include "io/YStoreContext.h"
-#include "io/YXMLNode.h"
+#include "io/files/YFileMask.h"
+#include "io/store/YStoreContext.h"
+#include "io/xml/YXMLNode.h"
 #include "support/YRealtimeChecker.h"
 
 #include <unistd.h>

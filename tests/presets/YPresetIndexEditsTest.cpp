@@ -1,8 +1,8 @@
 #include "presets/YPresetIndexEdits.h"
 
 #include "core/YException.h"
-#include "io/YStoreContext.h"
-#include "io/YXMLNode.h"
+#include "io/store/YStoreContext.h"
+#include "io/xml/YXMLNode.h"
 #include "presets/YPresetTarget.h"
 #include "support/DataRootSandbox.h"
 

@@ -1,4 +1,4 @@
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "presets/YPresetTarget.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "product/YProductPlugin.h"
 #include "product/YProductStartup.h"
 
-#include "io/YMemoryStream.h"
+#include "io/streams/YMemoryStream.h"
 #include "platform/MessageBox.h"
 #include "plugin/TestHost.h"
 

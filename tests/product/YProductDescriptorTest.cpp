@@ -1,6 +1,6 @@
 #include "product/YProductDocuments.h"
 
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "plugin/YFeatureSwitches.h"
 #include "plugin/YPluginDefinition.h"
 

@@ -1,7 +1,7 @@
 #include "ProductTestSupport.h"
 
 #include "gui/YDejaVuFontTest.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "plugin/YEditorFeeds.h"
 #include "plugin/YPluginEditorWindow.h"
 #include "plugin/modular/YAudioPluginModularProcessor.h"

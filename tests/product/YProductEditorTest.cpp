@@ -3,7 +3,7 @@
 #include "gui/YDejaVuFontTest.h"
 #include "gui/plugin/YEditorControlLink.h"
 #include "gui/plugin/YSkinEditor.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "plugin/multiparameters/YMultiParameter.h"
 #include "support/DataRootSandbox.h"
 

@@ -2,8 +2,8 @@
 
 #include "core/YErrorReporting.h"
 #include "core/YException.h"
-#include "io/YStoreContext.h"
-#include "io/YXMLNode.h"
+#include "io/store/YStoreContext.h"
+#include "io/xml/YXMLNode.h"
 #include "modules/YLumbrookPlugin.h"
 #include "plugin/modular/YAudioPluginModularProcessor.h"
 #include "plugin/multiparameters/YParameterLink.h"

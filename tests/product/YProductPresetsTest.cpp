@@ -2,10 +2,10 @@
 
 #include "core/YException.h"
 #include "core/numbers/YRandomGenerator.h"
-#include "io/YFile.h"
-#include "io/YPath.h"
-#include "io/YStoreContext.h"
-#include "io/YXMLNode.h"
+#include "io/files/YFile.h"
+#include "io/files/YPath.h"
+#include "io/store/YStoreContext.h"
+#include "io/xml/YXMLNode.h"
 #include "support/DataRootSandbox.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 #include "gui/bitmaps/YStretchSetup.h"
 
 #include "core/YException.h"
-#include "io/YMemoryStream.h"
-#include "io/YStream.h"
-#include "io/YZlibStream.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/streams/YStream.h"
+#include "io/streams/YZlibStream.h"
 
 #include <algorithm>
 #include <cmath>

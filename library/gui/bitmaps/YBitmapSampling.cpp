@@ -5,8 +5,8 @@
 #include "gui/bitmaps/YBilinearSample.h"
 #include "gui/bitmaps/YImageAdjustment.h"
 #include "gui/bitmaps/YStretchSetup.h"
-#include "io/YStoreContext.h"
-#include "io/YXMLNode.h"
+#include "io/store/YStoreContext.h"
+#include "io/xml/YXMLNode.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,10 +2,10 @@
 
 #include "core/YException.h"
 #include "core/strings/YFormatter.h"
-#include "io/YFile.h"
-#include "io/YFileStream.h"
-#include "io/YMemoryStream.h"
-#include "io/YPath.h"
+#include "io/files/YFile.h"
+#include "io/streams/YFileStream.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/files/YPath.h"
 
 #include <algorithm>
 #include <atomic>

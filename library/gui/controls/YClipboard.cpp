@@ -2,9 +2,9 @@
 
 #include "core/YErrorReporting.h"
 #include "core/YException.h"
-#include "io/YMemoryStream.h"
-#include "io/YXMLNode.h"
-#include "io/YXMLWriter.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLNode.h"
+#include "io/xml/YXMLWriter.h"
 #include "platform/TextConversion.h"
 #include "platform/x11/XClipboard.h"
 

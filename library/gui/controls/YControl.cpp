@@ -9,7 +9,7 @@
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
 #include "core/maps/YHashedName.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "gui/definitions/YGuiDefinitionTypes.h"
 #include "module/YControlTypeRegistry.h"
 #include "module/YSharedResources.h"

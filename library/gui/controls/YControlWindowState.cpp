@@ -8,8 +8,8 @@
 #include "core/strings/YFormatScanner.h"
 #include "core/strings/YFormatter.h"
 #include "gui/drawing/YDrawer.h"
-#include "io/YFile.h"
-#include "io/YXMLNode.h"
+#include "io/files/YFile.h"
+#include "io/xml/YXMLNode.h"
 
 #include <algorithm>
 #include <cmath>

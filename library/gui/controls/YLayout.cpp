@@ -1,7 +1,7 @@
 #include "gui/controls/YLayout.h"
 
 #include "gui/controls/YControl.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 
 namespace corvale
 {

@@ -6,7 +6,7 @@
 #include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/drawing/YStandardNames.h"
 #include "gui/text/YFormattedText.h"
-#include "io/YXMLEntities.h"
+#include "io/xml/YXMLEntities.h"
 
 
 namespace corvale

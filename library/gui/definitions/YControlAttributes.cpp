@@ -3,7 +3,7 @@
 #include "gui/controls/YControl.h"
 #include "gui/definitions/YDefinitionValueTypes.h"
 #include "gui/drawing/YStandardNames.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 
 #include <algorithm>
 #include <cstdint>

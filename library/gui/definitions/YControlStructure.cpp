@@ -14,9 +14,9 @@
 #include "gui/raster/YDrawerToYBitmap.h"
 #include "gui/styles/YStyle.h"
 #include "gui/windows/YWindows.h"
-#include "io/YFileStream.h"
-#include "io/YPath.h"
-#include "io/YXMLNode.h"
+#include "io/streams/YFileStream.h"
+#include "io/files/YPath.h"
+#include "io/xml/YXMLNode.h"
 #include "module/YDataFolders.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "core/maps/YNameIndex.h"
 #include "eq/YLogFrequencyParameter.h"
 #include "gui/drawing/YStandardNames.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "modulators/YShapeMorphParameter.h"
 #include "plugin/YPanoramaParameter.h"
 #include "plugin/parameters/YFloatProperty.h"

@@ -24,7 +24,7 @@
 #include "gui/standard/YValueButton.h"
 #include "gui/standard/YVerticalSlider.h"
 #include "gui/standard/YZoomer.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "module/YSharedResources.h"
 
 namespace corvale

@@ -6,7 +6,7 @@
 #include "gui/dialogs/YMessageBox.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/styles/YStyle.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 
 namespace corvale
 {

@@ -15,7 +15,7 @@
 #include "gui/standard/YPresetManagerControls.h"
 #include "gui/standard/YTracker.h"
 #include "gui/styles/YStyle.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 
 namespace corvale
 {

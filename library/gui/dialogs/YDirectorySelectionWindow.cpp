@@ -4,7 +4,7 @@
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/standard/YDirectoryTree.h"
 #include "gui/standard/YPanel.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 
 namespace corvale
 {

@@ -5,9 +5,9 @@
 #include "gui/controls/YListItem.h"
 #include "gui/standard/YPopupMenu.h"
 #include "gui/windows/YWindowsModule.h"
-#include "io/YFile.h"
-#include "io/YFileStream.h"
-#include "io/YXMLNode.h"
+#include "io/files/YFile.h"
+#include "io/streams/YFileStream.h"
+#include "io/xml/YXMLNode.h"
 #include "module/YDataFolders.h"
 #include "plugin/parameters/YTextParameter.h"
 

@@ -4,9 +4,9 @@
 #include "core/strings/YStringArray.h"
 #include "gui/controls/YControl.h"
 #include "gui/windows/YWindowsModule.h"
-#include "io/YFile.h"
-#include "io/YFileStream.h"
-#include "io/YXMLNode.h"
+#include "io/files/YFile.h"
+#include "io/streams/YFileStream.h"
+#include "io/xml/YXMLNode.h"
 #include "module/YDataFolders.h"
 
 namespace corvale

@@ -8,10 +8,10 @@
 #include "gui/controls/YControlDialogs.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/dialogs/YEditDialog.h"
-#include "io/YFile.h"
-#include "io/YFileMask.h"
-#include "io/YPath.h"
-#include "io/YXMLNode.h"
+#include "io/files/YFile.h"
+#include "io/files/YFileMask.h"
+#include "io/files/YPath.h"
+#include "io/xml/YXMLNode.h"
 
 #include <algorithm>
 #include <memory>

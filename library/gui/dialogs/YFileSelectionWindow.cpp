@@ -17,10 +17,10 @@
 #include "gui/standard/YPanel.h"
 #include "gui/standard/YPopupMenu.h"
 #include "gui/standard/YStaticText.h"
-#include "io/YFile.h"
-#include "io/YPath.h"
-#include "io/YShellExecute.h"
-#include "io/YXMLNode.h"
+#include "io/files/YFile.h"
+#include "io/files/YPath.h"
+#include "io/files/YShellExecute.h"
+#include "io/xml/YXMLNode.h"
 
 namespace corvale
 {

@@ -2,7 +2,7 @@
 
 #include "core/strings/YString.h"
 #include "gui/controls/YControl.h"
-#include "io/YFileMask.h"
+#include "io/files/YFileMask.h"
 #include "module/YEvent.h"
 
 #include <cstdint>

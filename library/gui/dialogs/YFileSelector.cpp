@@ -10,10 +10,10 @@
 #include "gui/dialogs/YFileListBox.h"
 #include "gui/standard/YDirectoryTree.h"
 #include "gui/standard/YSplitter.h"
-#include "io/YFile.h"
-#include "io/YFileMask.h"
-#include "io/YPath.h"
-#include "io/YXMLNode.h"
+#include "io/files/YFile.h"
+#include "io/files/YFileMask.h"
+#include "io/files/YPath.h"
+#include "io/xml/YXMLNode.h"
 
 namespace corvale
 {

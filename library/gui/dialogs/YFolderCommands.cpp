@@ -12,9 +12,9 @@
 #include "gui/drawing/YStandardNames.h"
 #include "gui/standard/YDirectoryTree.h"
 #include "gui/standard/YPopupMenu.h"
-#include "io/YFile.h"
-#include "io/YPath.h"
-#include "io/YXMLEntities.h"
+#include "io/files/YFile.h"
+#include "io/files/YPath.h"
+#include "io/xml/YXMLEntities.h"
 #include "module/YDataFolders.h"
 
 namespace corvale

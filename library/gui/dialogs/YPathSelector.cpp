@@ -6,8 +6,8 @@
 #include "gui/dialogs/YFileSelectionWindow.h"
 #include "gui/standard/YDirectoryTree.h"
 #include "gui/standard/YEdit.h"
-#include "io/YPath.h"
-#include "io/YXMLNode.h"
+#include "io/files/YPath.h"
+#include "io/xml/YXMLNode.h"
 
 namespace corvale
 {

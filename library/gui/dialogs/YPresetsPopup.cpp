@@ -10,9 +10,9 @@
 #include "gui/standard/YListBox.h"
 #include "gui/windows/YX11WindowSystem.h"
 #include "gui/controls/YPopupWindow.h"
-#include "io/YFile.h"
-#include "io/YFileMask.h"
-#include "io/YPath.h"
+#include "io/files/YFile.h"
+#include "io/files/YFileMask.h"
+#include "io/files/YPath.h"
 #include "plugin/YPluginDefinition.h"
 
 namespace corvale

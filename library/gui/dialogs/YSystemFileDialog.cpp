@@ -7,8 +7,8 @@
 #include "gui/dialogs/YMessageBox.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
-#include "io/YFile.h"
-#include "io/YFileMask.h"
+#include "io/files/YFile.h"
+#include "io/files/YFileMask.h"
 #include "module/YDataFolders.h"
 #include "platform/FileDialog.h"
 

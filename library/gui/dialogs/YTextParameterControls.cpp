@@ -3,7 +3,7 @@
 #include "gui/dialogs/YPathSelector.h"
 #include "gui/dialogs/YTextParameterFilePanel.h"
 #include "gui/standard/YEdit.h"
-#include "io/YPath.h"
+#include "io/files/YPath.h"
 #include "plugin/parameters/YTextParameter.h"
 
 namespace corvale

@@ -1,12 +1,12 @@
 #include "gui/dialogs/YTextParameterFilePanel.h"
 
 #include "core/strings/YStringArray.h"
-#include "io/YFileMask.h"
+#include "io/files/YFileMask.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/dialogs/YFavouriteFoldersMenu.h"
 #include "gui/standard/YCheckBox.h"
-#include "io/YFile.h"
-#include "io/YPath.h"
+#include "io/files/YFile.h"
+#include "io/files/YPath.h"
 #include "plugin/parameters/YTextParameter.h"
 
 namespace corvale

@@ -6,7 +6,7 @@
 #include "gui/drawing/YDrawer.h"
 #include "gui/standard/YStandardHelp.h"
 #include "gui/styles/YStyle.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,8 +4,8 @@
 #include "core/YException.h"
 #include "core/threads/YScopedLock.h"
 #include "gui/bitmaps/YAlphaMask.h"
-#include "io/YFileStream.h"
-#include "io/YXMLNode.h"
+#include "io/streams/YFileStream.h"
+#include "io/xml/YXMLNode.h"
 #include "module/YFreeTypeLibrary.h"
 #include "module/YSharedResources.h"
 

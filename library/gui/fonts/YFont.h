@@ -2,7 +2,7 @@
 
 #include "core/threads/YCriticalSection.h"
 #include "core/strings/YString.h"
-#include "io/YMemoryStream.h"
+#include "io/streams/YMemoryStream.h"
 
 #include <atomic>
 #include <cstdint>

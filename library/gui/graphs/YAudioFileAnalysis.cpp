@@ -8,7 +8,7 @@
 #include "gui/controls/YControlDialogs.h"
 #include "gui/dialogs/YFileSelectionWindow.h"
 #include "gui/standard/YEdit.h"
-#include "io/YStoreContext.h"
+#include "io/store/YStoreContext.h"
 
 #include <cstring>
 #include <filesystem>

@@ -15,7 +15,7 @@
 #include "gui/graphs/YGraphEditor.h"
 #include "gui/standard/YCheckBox.h"
 #include "gui/standard/YPanel.h"
-#include "io/YFileStream.h"
+#include "io/streams/YFileStream.h"
 
 #include <algorithm>
 #include <charconv>

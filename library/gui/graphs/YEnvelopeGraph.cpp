@@ -4,7 +4,7 @@
 #include "dsp/YEnvelope.h"
 #include "gui/graphs/YGraphEditor.h"
 #include "gui/styles/YStyle.h"
-#include "io/YStoreContext.h"
+#include "io/store/YStoreContext.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,8 +10,8 @@
 #include "gui/graphs/YGraphClip.h"
 #include "gui/graphs/YGraphEditor.h"
 #include "gui/standard/YPopupMenu.h"
-#include "io/YStoreContext.h"
-#include "io/YXMLNode.h"
+#include "io/store/YStoreContext.h"
+#include "io/xml/YXMLNode.h"
 
 #include <algorithm>
 #include <cmath>

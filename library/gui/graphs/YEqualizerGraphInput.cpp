@@ -4,7 +4,7 @@
 #include "eq/YIntegratedEqualizer.h"
 #include "gui/controls/YControlEvent.h"
 #include "gui/graphs/YGraphEditor.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 
 #include <algorithm>
 #include <cmath>

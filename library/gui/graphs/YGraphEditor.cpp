@@ -14,7 +14,7 @@
 #include "gui/standard/YZoomer.h"
 #include "gui/styles/YStyle.h"
 #include "gui/windows/YGPUSettings.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 
 #include <algorithm>
 #include <cmath>

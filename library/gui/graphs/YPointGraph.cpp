@@ -5,7 +5,7 @@
 #include "gui/drawing/YDrawer.h"
 #include "gui/graphs/YGraphEditor.h"
 #include "gui/styles/YStyle.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 
 #include <algorithm>
 #include <cmath>

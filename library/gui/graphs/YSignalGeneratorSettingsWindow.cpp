@@ -5,7 +5,7 @@
 #include "generators/YSignalGenerator.h"
 #include "gui/controls/YControlDialogs.h"
 #include "gui/dialogs/YFileSelectionWindow.h"
-#include "io/YStoreContext.h"
+#include "io/store/YStoreContext.h"
 
 namespace corvale
 {

@@ -16,7 +16,7 @@
 #include "gui/standard/YPresetBarItem.h"
 #include "gui/standard/YPresetManagerControls.h"
 #include "gui/styles/YStyle.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,7 +12,7 @@
 #include "gui/fonts/YTextLayout.h"
 #include "gui/meters/YTunerSettingsWindow.h"
 #include "gui/styles/YStyle.h"
-#include "io/YStoreContext.h"
+#include "io/store/YStoreContext.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,7 +12,7 @@
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
 #include "gui/windows/YWindowsModule.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "module/YGuiTimer.h"
 #include "platform/x11/XDisplay.h"
 #include "plugin/YAudioPlugin.h"

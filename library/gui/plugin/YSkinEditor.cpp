@@ -5,7 +5,7 @@
 
 #include "core/threads/YScopedLock.h"
 #include "core/strings/YString.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/YPluginDefinition.h"
 #include "plugin/multiparameters/YMultiParameter.h"

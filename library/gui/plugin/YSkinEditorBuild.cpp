@@ -13,7 +13,7 @@
 #include "gui/styles/YStyle.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "platform/x11/GLDriverWarmup.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/YPluginDefinition.h"

@@ -6,7 +6,7 @@
 #include "core/YException.h"
 #include "gui/controls/YCaption.h"
 #include "gui/controls/YControlDialogs.h"
-#include "io/YShellExecute.h"
+#include "io/files/YShellExecute.h"
 #include "module/YEvent.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/YAudioPluginInterface.h"

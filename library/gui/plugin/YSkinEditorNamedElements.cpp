@@ -11,7 +11,7 @@
 #include "gui/skin/YSkinPresetBox.h"
 #include "gui/skin/YSkinSwitch.h"
 #include "gui/standard/YParameterControlBinding.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/YPluginDefinition.h"
 #include "plugin/parameters/YInt8Property.h"

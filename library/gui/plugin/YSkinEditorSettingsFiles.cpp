@@ -6,8 +6,8 @@
 #include "gui/dialogs/YFileSelectionWindow.h"
 #include "gui/dialogs/YFileSelector.h"
 #include "gui/dialogs/YMessageBox.h"
-#include "io/YFileMask.h"
-#include "io/YXMLNode.h"
+#include "io/files/YFileMask.h"
+#include "io/xml/YXMLNode.h"
 #include "plugin/YPluginSettings.h"
 
 namespace corvale

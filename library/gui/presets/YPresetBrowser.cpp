@@ -17,7 +17,7 @@
 #include "gui/standard/YSplitter.h"
 #include "gui/text/YFormattedText.h"
 #include "gui/windows/YWindows.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "presets/YPresetTarget.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "gui/dialogs/YEditDialog.h"
 #include "gui/dialogs/YFileSelectionWindow.h"
 #include "gui/dialogs/YFileSelector.h"
-#include "io/YFileMask.h"
+#include "io/files/YFileMask.h"
 
 namespace corvale
 {

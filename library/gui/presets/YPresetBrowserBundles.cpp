@@ -8,8 +8,8 @@
 #include "gui/dialogs/YMessageBox.h"
 #include "gui/standard/YEdit.h"
 #include "gui/standard/YPresetNode.h"
-#include "io/YFileMask.h"
-#include "io/YXMLNode.h"
+#include "io/files/YFileMask.h"
+#include "io/xml/YXMLNode.h"
 
 namespace corvale
 {

@@ -4,7 +4,7 @@
 #include "gui/controls/YControlDialogs.h"
 #include "gui/dialogs/YEditDialog.h"
 #include "gui/standard/YPresetNode.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "presets/YPresetIndexEdits.h"
 
 namespace corvale

@@ -5,7 +5,7 @@
 #include "gui/dialogs/YEditDialog.h"
 #include "gui/presets/YPresetList.h"
 #include "gui/standard/YPresetNode.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "presets/YPresetIndexEdits.h"
 #include "presets/YPresetTarget.h"
 

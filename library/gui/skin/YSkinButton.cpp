@@ -4,7 +4,7 @@
 #include "gui/drawing/YDrawer.h"
 #include "gui/skin/YSkinDefinitions.h"
 #include "gui/skin/YSkinSetChoice.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 
 namespace corvale
 {

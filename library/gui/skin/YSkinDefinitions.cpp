@@ -3,10 +3,10 @@
 #include "core/strings/YFormatScanner.h"
 #include "core/numbers/YRounding.h"
 #include "dsp/YColor.h"
-#include "io/YStoreContext.h"
-#include "io/YVariant.h"
-#include "io/YXMLAttribute.h"
-#include "io/YXMLNode.h"
+#include "io/store/YStoreContext.h"
+#include "io/xml/YVariant.h"
+#include "io/xml/YXMLAttribute.h"
+#include "io/xml/YXMLNode.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "dsp/YColor.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/skin/YSkinDefinitions.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "plugin/parameters/YParameter.h"
 
 #include <algorithm>

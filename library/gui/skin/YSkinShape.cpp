@@ -2,7 +2,7 @@
 
 #include "gui/drawing/YDrawer.h"
 #include "gui/skin/YSkinDefinitions.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "plugin/parameters/YProperty.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "gui/skin/YSkinDefinitions.h"
 #include "gui/skin/YSkinKnob.h"
 #include "gui/skin/YSkinSetChoice.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "plugin/parameters/YProperty.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "gui/drawing/YDrawer.h"
 #include "gui/skin/YSkinDefinitions.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 
 namespace corvale
 {

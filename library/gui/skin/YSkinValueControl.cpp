@@ -3,7 +3,7 @@
 #include "gui/controls/YControlEvent.h"
 #include "gui/skin/YSkinXYPad.h"
 #include "gui/windows/YNativeWindowSystem.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "plugin/parameters/YParameter.h"
 #include "plugin/parameters/YProperty.h"
 

@@ -1,7 +1,7 @@
 #include "gui/skin/YSkinValueSetElement.h"
 
 #include "gui/skin/YSkinDefinitions.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "plugin/parameters/YParameter.h"
 
 namespace corvale

@@ -5,7 +5,7 @@
 #include "gui/skin/YSkinDefinitions.h"
 #include "gui/skin/YSkinSetChoice.h"
 #include "gui/skin/YSkinValueControl.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 
 #include <cmath>
 

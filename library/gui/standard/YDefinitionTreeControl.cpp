@@ -2,7 +2,7 @@
 
 #include "core/maps/YHashedName.h"
 #include "gui/standard/YTreeNode.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 
 #include <memory>
 #include <vector>

@@ -7,12 +7,12 @@
 #include "gui/YFileIcon.h"
 #include "gui/standard/YPopupMenu.h"
 #include "gui/standard/YScrollBar.h"
-#include "io/YFile.h"
-#include "io/YFileStream.h"
-#include "io/YMemoryStream.h"
-#include "io/YPath.h"
-#include "io/YXMLNode.h"
-#include "io/YZlibStream.h"
+#include "io/files/YFile.h"
+#include "io/streams/YFileStream.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/files/YPath.h"
+#include "io/xml/YXMLNode.h"
+#include "io/streams/YZlibStream.h"
 
 #include <algorithm>
 #include <memory>

@@ -3,7 +3,7 @@
 #include "core/strings/YStringArray.h"
 #include "gui/YBitmap.h"
 #include "gui/standard/YTreeControl.h"
-#include "io/YFileList.h"
+#include "io/files/YFileList.h"
 
 #include <cstdint>
 

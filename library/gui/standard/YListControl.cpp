@@ -3,7 +3,7 @@
 #include "core/maps/YHashedName.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/standard/YScrollBar.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 
 namespace corvale
 {

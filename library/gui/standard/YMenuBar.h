@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/containers/YArray.h"
-#include "io/YVariant.h"
+#include "io/xml/YVariant.h"
 #include "gui/controls/YControl.h"
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include "gui/drawing/YStandardNames.h"
 #include "gui/standard/YMenuBar.h"
 #include "gui/styles/YStyle.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 
 #include <memory>
 

@@ -7,7 +7,7 @@
 #include "gui/standard/YStandardHelp.h"
 #include "gui/standard/YZoomer.h"
 #include "gui/styles/YStyle.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 
 #include <algorithm>
 #include <climits>

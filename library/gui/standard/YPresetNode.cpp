@@ -1,6 +1,6 @@
 #include "gui/standard/YPresetNode.h"
 
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "gui/standard/YPresetTree.h"
 
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 
 namespace corvale
 {

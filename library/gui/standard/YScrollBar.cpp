@@ -3,7 +3,7 @@
 #include "core/maps/YHashedName.h"
 #include "core/numbers/YRounding.h"
 #include "gui/styles/YStyle.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,7 +11,7 @@
 #include "gui/standard/YStaticText.h"
 #include "gui/styles/YStyle.h"
 #include "gui/windows/YNativeWindowSystem.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "gui/controls/YControlEvent.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/styles/YStyle.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "plugin/parameters/YProperty.h"
 
 #include <algorithm>

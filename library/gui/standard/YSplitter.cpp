@@ -5,7 +5,7 @@
 #include "gui/definitions/YGuiDefinitionTypes.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/styles/YStyle.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 
 #include <algorithm>
 #include <cmath>

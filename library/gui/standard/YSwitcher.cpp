@@ -6,7 +6,7 @@
 #include "gui/standard/YRepeaterButton.h"
 #include "gui/standard/YStandardHelp.h"
 #include "gui/standard/YValueInput.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "plugin/parameters/YProperty.h"
 
 namespace corvale

@@ -13,7 +13,7 @@
 #include "gui/standard/YRepeaterButton.h"
 #include "gui/standard/YStandardHelp.h"
 #include "gui/styles/YStyle.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "gui/fonts/YFont.h"
 #include "gui/standard/YScrollBar.h"
 #include "gui/styles/YStyle.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 #include "gui/fonts/YTextLayout.h"
 #include "gui/standard/YValueTextEntry.h"
 #include "gui/styles/YStyle.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "platform/MonotonicClock.h"
 #include "plugin/parameters/YProperty.h"
 

@@ -5,7 +5,7 @@
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/standard/YScrollBar.h"
 #include "gui/standard/YStandardHelp.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 
 #include <algorithm>
 #include <cmath>

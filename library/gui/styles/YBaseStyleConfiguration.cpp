@@ -9,7 +9,7 @@
 #include "gui/standard/YTracker.h"
 #include "gui/styles/YStyle.h"
 #include "gui/windows/YWindows.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 
 #include <algorithm>
 

@@ -2,9 +2,9 @@
 
 #include "core/YException.h"
 #include "gui/controls/YControl.h"
-#include "io/YMemoryStream.h"
-#include "io/YResourceLibrary.h"
-#include "io/YZlibStream.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/files/YResourceLibrary.h"
+#include "io/streams/YZlibStream.h"
 
 #include <algorithm>
 #include <atomic>

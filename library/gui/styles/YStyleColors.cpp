@@ -9,8 +9,8 @@
 #include "gui/controls/YControl.h"
 #include "gui/standard/YSelector.h"
 #include "gui/styles/YStyleSettingsPresets.h"
-#include "io/YResourceLibrary.h"
-#include "io/YXMLNode.h"
+#include "io/files/YResourceLibrary.h"
+#include "io/xml/YXMLNode.h"
 
 #include <algorithm>
 #include <cmath>

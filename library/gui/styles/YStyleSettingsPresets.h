@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/strings/YString.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "presets/YPresetManager.h"
 #include "presets/YPresetTarget.h"
 

@@ -8,9 +8,9 @@
 #include "gui/styles/YCaptionBar.h"
 #include "gui/styles/YStyleIds.h"
 #include "gui/windows/YWindows.h"
-#include "io/YFile.h"
-#include "io/YPath.h"
-#include "io/YResourceLibrary.h"
+#include "io/files/YFile.h"
+#include "io/files/YPath.h"
+#include "io/files/YResourceLibrary.h"
 #include "module/YSharedResources.h"
 
 #include <algorithm>

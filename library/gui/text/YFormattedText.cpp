@@ -5,7 +5,7 @@
 #include "gui/drawing/YStandardNames.h"
 #include "gui/fonts/YFont.h"
 #include "gui/fonts/YTextLayout.h"
-#include "io/YXMLParser.h"
+#include "io/xml/YXMLParser.h"
 
 #include <algorithm>
 #include <utility>

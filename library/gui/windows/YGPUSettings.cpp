@@ -2,10 +2,10 @@
 
 #include "audiofiles/YSampleBuffer.h"
 #include "dsp/YWaveshaper.h"
-#include "io/YDocumentSettings.h"
-#include "io/YFile.h"
-#include "io/YPath.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YDocumentSettings.h"
+#include "io/files/YFile.h"
+#include "io/files/YPath.h"
+#include "io/xml/YXMLNode.h"
 #include "module/YDataFolders.h"
 #include "module/YGlobalSwitches.h"
 

@@ -10,10 +10,10 @@
 #include "gui/graphs/YTapsGraphView.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
-#include "io/YFile.h"
-#include "io/YPath.h"
-#include "io/YResourceLibrary.h"
-#include "io/YXMLNode.h"
+#include "io/files/YFile.h"
+#include "io/files/YPath.h"
+#include "io/files/YResourceLibrary.h"
+#include "io/xml/YXMLNode.h"
 #include "module/YSharedResources.h"
 
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "core/threads/YScopedLock.h"
 #include "gui/controls/YControl.h"
 #include "gui/drawing/YDrawer.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "module/YSharedResources.h"
 
 namespace corvale

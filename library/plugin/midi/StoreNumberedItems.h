@@ -2,8 +2,8 @@
 
 #include "core/containers/YArray.h"
 #include "core/strings/YString.h"
-#include "io/YStoreContext.h"
-#include "io/YXMLNode.h"
+#include "io/store/YStoreContext.h"
+#include "io/xml/YXMLNode.h"
 
 #include <cstdint>
 

@@ -2,8 +2,8 @@
 
 #include "core/YErrorReporting.h"
 #include "core/threads/YScopedLock.h"
-#include "io/YStoreKeys.h"
-#include "io/YXMLNode.h"
+#include "io/store/YStoreKeys.h"
+#include "io/xml/YXMLNode.h"
 #include "platform/MonotonicClock.h"
 #include "plugin/YAudioPlugin.h"
 

@@ -4,7 +4,7 @@
 #include "plugin/YAudioPlugin.h"
 
 #include "core/YErrorReporting.h"
-#include "io/YStoreKeys.h"
+#include "io/store/YStoreKeys.h"
 #include "plugin/midi/StoreNumberedItems.h"
 
 #include <algorithm>

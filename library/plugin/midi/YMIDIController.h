@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/strings/YString.h"
-#include "io/YStoreContext.h"
+#include "io/store/YStoreContext.h"
 #include "plugin/multiparameters/YLinkSettingParameter.h"
 #include "plugin/parameters/YListParameter.h"
 #include "plugin/parameters/YPropertyParameter.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/strings/YString.h"
-#include "io/YStoreContext.h"
+#include "io/store/YStoreContext.h"
 #include "plugin/midi/YMIDIController.h"
 #include "plugin/parameters/YIntegerParameter.h"
 #include "plugin/parameters/YPropertyParameter.h"

@@ -1,7 +1,7 @@
 #include "plugin/midi/YMIDITrigger.h"
 
-#include "io/YStoreContext.h"
-#include "io/YStoreKeys.h"
+#include "io/store/YStoreContext.h"
+#include "io/store/YStoreKeys.h"
 
 namespace corvale
 {

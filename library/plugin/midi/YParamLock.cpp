@@ -2,8 +2,8 @@
 // captures before a load and puts back after it, and the re-resolution a preset asks for.
 
 #include "core/threads/YScopedLock.h"
-#include "io/YStoreContext.h"
-#include "io/YXMLNode.h"
+#include "io/store/YStoreContext.h"
+#include "io/xml/YXMLNode.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/midi/YParamLock.h"
 #include "plugin/parameters/YParameter.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/strings/YString.h"
-#include "io/YStoreContext.h"
+#include "io/store/YStoreContext.h"
 #include "plugin/modular/YAudioPluginModular.h"
 #include "plugin/modular/YModuleType.h"
 #include "plugin/modular/YProcessorBanks.h"

@@ -8,9 +8,9 @@
 #include "core/YErrorReporting.h"
 #include "core/YException.h"
 #include "core/threads/YScopedLock.h"
-#include "io/YStoreContext.h"
-#include "io/YVariant.h"
-#include "io/YXMLNode.h"
+#include "io/store/YStoreContext.h"
+#include "io/xml/YVariant.h"
+#include "io/xml/YXMLNode.h"
 
 namespace corvale
 {

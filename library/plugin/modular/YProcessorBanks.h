@@ -3,7 +3,7 @@
 #include "core/containers/YArray.h"
 #include "core/containers/YSmallVector.h"
 #include "core/strings/YString.h"
-#include "io/YStoreContext.h"
+#include "io/store/YStoreContext.h"
 #include "module/YEvent.h"
 #include "plugin/parameters/YIntegerParameter.h"
 

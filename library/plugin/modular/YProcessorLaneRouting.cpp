@@ -1,9 +1,9 @@
 #include "plugin/modular/YProcessorLaneRouting.h"
 
 #include "core/maps/YHashedName.h"
-#include "io/YStoreKeys.h"
-#include "io/YVariant.h"
-#include "io/YXMLNode.h"
+#include "io/store/YStoreKeys.h"
+#include "io/xml/YVariant.h"
+#include "io/xml/YXMLNode.h"
 
 #include <algorithm>
 #include <cstdio>

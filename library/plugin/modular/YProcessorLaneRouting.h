@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/containers/YSmallVector.h"
-#include "io/YStoreContext.h"
+#include "io/store/YStoreContext.h"
 
 #include <atomic>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "core/maps/YNameIndex.h"
 #include "core/numbers/YRandomGenerator.h"
 #include "core/numbers/YRounding.h"
-#include "io/YStoreKeys.h"
+#include "io/store/YStoreKeys.h"
 #include "platform/MonotonicClock.h"
 #include "plugin/YAudioPluginBase.h"
 #include "plugin/midi/YMIDIProcessorBase.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "io/YStoreContext.h"
+#include "io/store/YStoreContext.h"
 #include "plugin/midi/YMIDIEvent.h"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "plugin/modular/YSubPluginSlot.h"
 
 #include "core/YErrorReporting.h"
-#include "io/YStoreContext.h"
-#include "io/YStoreKeys.h"
-#include "io/YXMLNode.h"
+#include "io/store/YStoreContext.h"
+#include "io/store/YStoreKeys.h"
+#include "io/xml/YXMLNode.h"
 #include "plugin/modular/YAudioPluginWithFX.h"
 #include "plugin/YPluginOptions.h"
 

@@ -1,6 +1,6 @@
 #include "plugin/modulation/YTempoSync.h"
 
-#include "io/YStoreKeys.h"
+#include "io/store/YStoreKeys.h"
 
 #include <algorithm>
 #include <cmath>

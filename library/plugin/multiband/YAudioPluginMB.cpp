@@ -7,7 +7,7 @@
 #include "dsp/YConvolution.h"
 #include "module/YTask.h"
 #include "module/YTaskScheduler.h"
-#include "io/YStoreContext.h"
+#include "io/store/YStoreContext.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 #include "dsp/YSignalBlockArrays.h"
 #include "dsp/YSpectrumAnalyzer.h"
 #include "dsp/YStereoSplitter.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/YPanoramaParameter.h"
 #include "plugin/multiband/YBandLimitParameter.h"

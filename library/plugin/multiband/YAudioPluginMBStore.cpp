@@ -5,8 +5,8 @@
 
 #include "core/YErrorReporting.h"
 #include "core/YException.h"
-#include "io/YStoreContext.h"
-#include "io/YVariant.h"
+#include "io/store/YStoreContext.h"
+#include "io/xml/YVariant.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include "core/threads/YSharedExclusiveLock.h"
 #include "core/strings/YString.h"
 #include "core/strings/YStringArray.h"
-#include "io/YStoreContext.h"
+#include "io/store/YStoreContext.h"
 #include "plugin/multiparameters/YMultiParameterEditorParts.h"
 #include "plugin/multiparameters/YMultiParameterStepCount.h"
 #include "plugin/multiparameters/YMultiParameterStoredNames.h"

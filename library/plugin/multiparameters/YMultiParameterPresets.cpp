@@ -2,9 +2,9 @@
 
 #include "core/strings/JoinNameParts.h"
 #include "core/maps/YHashedName.h"
-#include "io/YVariant.h"
-#include "io/YXMLAttribute.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YVariant.h"
+#include "io/xml/YXMLAttribute.h"
+#include "io/xml/YXMLNode.h"
 #include "plugin/YAudioPlugin.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "core/YErrorReporting.h"
 #include "core/threads/YScopedLock.h"
-#include "io/YStoreContext.h"
+#include "io/store/YStoreContext.h"
 #include "plugin/YAudioPlugin.h"
 
 namespace corvale

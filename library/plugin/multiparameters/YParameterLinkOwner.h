@@ -2,7 +2,7 @@
 
 #include "core/threads/YCriticalSection.h"
 #include "core/threads/YScopedLock.h"
-#include "io/YStoreContext.h"
+#include "io/store/YStoreContext.h"
 #include "module/YEvent.h"
 #include "plugin/multiparameters/ExposedLinkSettingParameter.h"
 #include "plugin/multiparameters/YParameterLink.h"

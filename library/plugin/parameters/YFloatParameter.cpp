@@ -2,7 +2,7 @@
 
 #include "core/maps/YHashedName.h"
 #include "core/values/YValueText.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 
 #include <cmath>
 

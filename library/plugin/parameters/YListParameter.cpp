@@ -1,7 +1,7 @@
 #include "plugin/parameters/YListParameter.h"
 
 #include "core/maps/YHashedName.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 
 namespace corvale
 {

@@ -1,6 +1,6 @@
 #include "plugin/parameters/YListProperty.h"
 
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "plugin/parameters/YRangedProperty.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "core/threads/YCriticalSection.h"
 #include "dsp/YEnvelope.h"
 #include "dsp/YEnvelopeEvaluator.h"
-#include "io/YStoreContext.h"
+#include "io/store/YStoreContext.h"
 #include "plugin/parameters/YModulatorDepthParameter.h"
 #include "presets/YPresetTarget.h"
 

@@ -1,7 +1,7 @@
 #include "plugin/parameters/YParameter.h"
 
 #include "core/strings/JoinNameParts.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "plugin/parameters/YModulator.h"
 #include "plugin/parameters/YParameterControl.h"
 #include "plugin/parameters/YParameterOwner.h"

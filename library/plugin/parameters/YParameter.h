@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/strings/YString.h"
-#include "io/YStoreContext.h"
+#include "io/store/YStoreContext.h"
 #include "module/YEvent.h"
 #include "plugin/parameters/YAttachmentSlots.h"
 #include "plugin/parameters/YProperty.h"

@@ -1,7 +1,7 @@
 #include "plugin/parameters/YParameterOwner.h"
 
 #include "core/maps/YHashedName.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 #include "plugin/parameters/YParameter.h"
 #include "plugin/parameters/YSwitchParameter.h"
 

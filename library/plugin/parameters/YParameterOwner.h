@@ -5,7 +5,7 @@
 #include "core/threads/YLockable.h"
 #include "core/threads/YSharedExclusiveLock.h"
 #include "core/strings/YString.h"
-#include "io/YStoreContext.h"
+#include "io/store/YStoreContext.h"
 #include "module/YEvent.h"
 #include "plugin/YPluginSharedRecord.h"
 #include "plugin/parameters/YAttachmentSlots.h"

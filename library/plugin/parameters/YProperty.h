@@ -2,7 +2,7 @@
 
 #include "core/containers/YAttachedObject.h"
 #include "core/strings/YString.h"
-#include "io/YStoreContext.h"
+#include "io/store/YStoreContext.h"
 
 #include <cstdint>
 

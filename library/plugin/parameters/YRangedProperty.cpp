@@ -5,7 +5,7 @@
 #include "core/strings/YFormatter.h"
 #include "core/maps/YHashedName.h"
 #include "dsp/kernels/YVectorKernels.h"
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 
 namespace corvale
 {

@@ -2,10 +2,10 @@
 
 #include "core/maps/YHashedName.h"
 #include "core/threads/YScopedLock.h"
-#include "io/YFile.h"
-#include "io/YFileMask.h"
-#include "io/YPath.h"
-#include "io/YXMLNode.h"
+#include "io/files/YFile.h"
+#include "io/files/YFileMask.h"
+#include "io/files/YPath.h"
+#include "io/xml/YXMLNode.h"
 
 #include <algorithm>
 #include <cmath>

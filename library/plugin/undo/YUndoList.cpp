@@ -1,7 +1,7 @@
 #include "plugin/undo/YUndoList.h"
 
 #include "core/YException.h"
-#include "io/YXMLNodeCompare.h"
+#include "io/xml/YXMLNodeCompare.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "io/YXMLNode.h"
+#include "io/xml/YXMLNode.h"
 
 #include <cstdint>
 #include <vector>
