@@ -1,5 +1,5 @@
 #include "RatioBenchSupport.h"
-#include "dsp/XYBankWeights.h"
+#include "dsp/signals/YXYBankPosition.h"
 
 #include <benchmark/benchmark.h>
 

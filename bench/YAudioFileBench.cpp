@@ -8,8 +8,8 @@
 
 #include "audiofiles/YSampleBuffer.h"
 #include "core/threads/YProcessorInfo.h"
-#include "dsp/YEnvelope.h"
-#include "dsp/YEnvelopeEvaluator.h"
+#include "dsp/envelopes/YEnvelope.h"
+#include "dsp/envelopes/YEnvelopeEvaluator.h"
 #include "dsp/kernels/YVectorKernels.h"
 #include "gui/YBitmap.h"
 #include "gui/YWaveformRenderer.h"

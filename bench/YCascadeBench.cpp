@@ -7,7 +7,7 @@
 // samples (the per-call cost) run the dispatched cascade beside a plain transposed-form loop over
 // the same sections, each block taking the next stretch of the noise.
 #include "core/threads/YProcessorInfo.h"
-#include "dsp/YBiquadCascade.h"
+#include "dsp/filters/YBiquadCascade.h"
 #include "dsp/kernels/YCascadeKernels.h"
 #include "platform/signalkit/SignalKit.h"
 

@@ -16,7 +16,7 @@
 // The hall tree with a convonoise(0;2) branch in its parallel group, threaded and inline.
 #include "KernelBenchSupport.h"
 
-#include "dsp/YConvolution.h"
+#include "dsp/spectral/YConvolution.h"
 #include "dsp/kernels/YPartitionKernels.h"
 #include "platform/signalkit/SignalKit.h"
 #include "reverb/YAlgorithmParser.h"

@@ -5,8 +5,8 @@
 // nothing changed (against one shared lock and unlock) and when it rebuilds 32 and 256 points.
 #include "core/threads/YProcessorInfo.h"
 #include "core/threads/YSharedExclusiveLock.h"
-#include "dsp/YEnvelope.h"
-#include "dsp/YEnvelopeEvaluator.h"
+#include "dsp/envelopes/YEnvelope.h"
+#include "dsp/envelopes/YEnvelopeEvaluator.h"
 #include "dsp/kernels/YCurveKernels.h"
 #include "dsp/kernels/YVectorKernels.h"
 

@@ -3,7 +3,7 @@
 // back, growing and shrinking in turn, as its lines do when the size moves.
 #include "KernelBenchSupport.h"
 
-#include "dsp/YDelayLine.h"
+#include "dsp/delay/YDelayLine.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,9 +5,9 @@
 // (all-pass network) and windowed product at depth 1 (a 218-sample window) beside its plain mix
 // and a plain product loop. "realtime%" is the processing time
 // as a percentage of the audio time the block covers.
-#include "dsp/YAGC.h"
-#include "dsp/YDynamicsCurve.h"
-#include "dsp/YSignalMerger.h"
+#include "dsp/dynamics/YAGC.h"
+#include "dsp/dynamics/YDynamicsCurve.h"
+#include "dsp/delay/YSignalMerger.h"
 #include "eq/YDynamicsProcessor.h"
 #include "platform/signalkit/SignalKit.h"
 

@@ -1,7 +1,7 @@
 #include "RatioBenchSupport.h"
 #include "core/strings/YEnvelopePoint.h"
 #include "core/threads/YSharedExclusiveLock.h"
-#include "dsp/YEnvelope.h"
+#include "dsp/envelopes/YEnvelope.h"
 #include "gui/graphs/YEnvelopeCsv.h"
 #include "gui/graphs/YEnvelopeHolder.h"
 

@@ -2,7 +2,7 @@
 // 256-sample block period at 48 kHz; MagnitudeDb and ComplexDivide beside the same products with
 // std::complex<double>; and the sections of a 6-band layout run through the cascade kernels
 // beside a plain scalar direct-form-I loop (nanoseconds per sample and section, and the ratio).
-#include "dsp/YBiquad.h"
+#include "dsp/filters/YBiquad.h"
 #include "dsp/kernels/YCascadeKernels.h"
 #include "eq/YBandFilterDesign.h"
 #include "eq/YIntegratedEqualizer.h"

@@ -8,8 +8,8 @@
 // same planning is what that choice gains, less the cost of the wrapper; the complex-half row
 // is FFTW's complex transform alone, what the product's pass and wrapper add to. Every iteration starts from the same noise, so the unscaled round
 // trip never grows the data towards infinity.
-#include "dsp/YFFT.h"
-#include "dsp/YFFTDouble.h"
+#include "dsp/spectral/YFFT.h"
+#include "dsp/spectral/YFFTDouble.h"
 
 #include "KernelBenchSupport.h"
 

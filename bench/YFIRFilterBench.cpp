@@ -5,7 +5,7 @@
 // (half the FFT, the delay the filter promises) and at larger blocks, which cost less per sample
 // but delay the output further. And the spectrum product the resampling paths use, beside its
 // plain loop.
-#include "dsp/YFIRFilter.h"
+#include "dsp/filters/YFIRFilter.h"
 #include "dsp/kernels/YConvolutionKernels.h"
 #include "platform/signalkit/SignalKit.h"
 

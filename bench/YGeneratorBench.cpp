@@ -9,7 +9,7 @@
 // BuildEnvelope rebuilds the default curve; the FLAC row encodes and decodes one 8,192-sample
 // period as the generator stores its custom sample.
 #include "audiofiles/YSampleBuffer.h"
-#include "dsp/YEnvelopeEvaluator.h"
+#include "dsp/envelopes/YEnvelopeEvaluator.h"
 #include "generators/YADSR.h"
 #include "generators/YSignalGenerator.h"
 #include "io/streams/YMemoryStream.h"

@@ -1,6 +1,6 @@
 #include "ControlBenchSupport.h"
 #include "RatioBenchSupport.h"
-#include "dsp/YMeters.h"
+#include "dsp/meters/YMeters.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/graphs/YGraphEditor.h"
 #include "gui/meters/YLevelMeter.h"

@@ -3,8 +3,8 @@
 // the FIR (linear-phase) and IIR filters, and the FIR filter run at the full oversampled rate in
 // both directions (the path before the resampling paths). "realtime%" is the processing time as
 // a percentage of the audio time the block covers.
-#include "dsp/YFIRFilter.h"
-#include "dsp/YOversampler.h"
+#include "dsp/filters/YFIRFilter.h"
+#include "dsp/filters/YOversampler.h"
 #include "dsp/kernels/YVectorKernels.h"
 #include "platform/signalkit/SignalKit.h"
 

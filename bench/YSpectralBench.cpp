@@ -3,8 +3,8 @@
 // preservation. Each iteration feeds exactly one hop, so every iteration runs one frame. The
 // "realtime_%" column is the share of one core the block needs to keep up (100 = all of it;
 // Google Benchmark prints it with an "s" suffix because it is an inverted rate).
-#include "dsp/YSpectralLevelSplitter.h"
-#include "dsp/YSpectralPitchShifter.h"
+#include "dsp/analysis/YSpectralLevelSplitter.h"
+#include "dsp/spectral/YSpectralPitchShifter.h"
 
 #include "KernelBenchSupport.h"
 

@@ -7,8 +7,8 @@
 // through the analyzer's default single filter and a graded bank down to a tenth of its width (the
 // wide kernels by FFT) against the same filters direct;
 // the tuner row is one analysed frame of a six-string chord at 48 kHz against its hop's duration.
-#include "dsp/YSpectrumAnalyzer.h"
-#include "dsp/YTuner.h"
+#include "dsp/analysis/YSpectrumAnalyzer.h"
+#include "dsp/analysis/YTuner.h"
 
 #include "KernelBenchSupport.h"
 #include "RatioBenchSupport.h"

@@ -1,7 +1,7 @@
 #include "FontBenchSupport.h"
 #include "GraphBenchSupport.h"
 #include "RatioBenchSupport.h"
-#include "dsp/YSpectrumAnalyzer.h"
+#include "dsp/analysis/YSpectrumAnalyzer.h"
 #include "gui/analyzer/YSpectrumAnalyzerItems.h"
 #include "gui/controls/YControl.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"

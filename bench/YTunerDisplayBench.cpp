@@ -1,6 +1,6 @@
 #include "ControlBenchSupport.h"
 #include "RatioBenchSupport.h"
-#include "dsp/YTunerAnalysis.h"
+#include "dsp/analysis/YTunerAnalysis.h"
 #include "gui/controls/YControl.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/meters/YTunerDisplay.h"

@@ -5,8 +5,8 @@
 // and processed curve and every tuner deviation is finite, and memory stays bounded.
 
 #include "core/YException.h"
-#include "dsp/YSpectrumAnalyzer.h"
-#include "dsp/YTunerAnalysis.h"
+#include "dsp/analysis/YSpectrumAnalyzer.h"
+#include "dsp/analysis/YTunerAnalysis.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/store/YStoreContext.h"
 #include "io/xml/YXMLNode.h"

@@ -5,7 +5,7 @@
 // must give finite output; a load may only fail with YException.
 
 #include "core/YException.h"
-#include "dsp/YDynamicsCurve.h"
+#include "dsp/dynamics/YDynamicsCurve.h"
 #include "eq/YDynamicsProcessor.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/store/YStoreContext.h"

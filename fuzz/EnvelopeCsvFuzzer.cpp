@@ -6,8 +6,8 @@
 #include "core/strings/YEnvelopePoint.h"
 #include "core/YException.h"
 #include "core/threads/YSharedExclusiveLock.h"
-#include "dsp/YEnvelope.h"
-#include "dsp/YEnvelopeEvaluator.h"
+#include "dsp/envelopes/YEnvelope.h"
+#include "dsp/envelopes/YEnvelopeEvaluator.h"
 #include "gui/graphs/YEnvelopeCsv.h"
 #include "gui/graphs/YEnvelopeHolder.h"
 

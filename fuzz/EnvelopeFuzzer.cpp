@@ -4,8 +4,8 @@
 // whose numbers are moderate must evaluate to finite values.
 
 #include "core/YException.h"
-#include "dsp/YEnvelope.h"
-#include "dsp/YEnvelopeEvaluator.h"
+#include "dsp/envelopes/YEnvelope.h"
+#include "dsp/envelopes/YEnvelopeEvaluator.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/store/YStoreContext.h"
 #include "io/xml/YXMLNode.h"

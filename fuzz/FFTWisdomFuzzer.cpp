@@ -2,8 +2,8 @@
 // hold, nothing crashes; a refused text leaves the process's wisdom exactly as it was; and the
 // transforms planned before go on giving the same results, imported text or not.
 
-#include "dsp/YFFT.h"
-#include "dsp/YFFTWisdom.h"
+#include "dsp/spectral/YFFT.h"
+#include "dsp/spectral/YFFTWisdom.h"
 
 #include "FuzzSupport.h"
 

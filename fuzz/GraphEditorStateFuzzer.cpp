@@ -6,9 +6,9 @@
 // prepares and evaluates to finite values over the plot's columns; the state then saves again.
 
 #include "core/YException.h"
-#include "dsp/YEnvelope.h"
-#include "dsp/YEnvelopeEvaluator.h"
-#include "dsp/YGraphRange.h"
+#include "dsp/envelopes/YEnvelope.h"
+#include "dsp/envelopes/YEnvelopeEvaluator.h"
+#include "dsp/analysis/YGraphRange.h"
 #include "gui/controls/YControl.h"
 #include "gui/graphs/YEnvelopeGraph.h"
 #include "gui/graphs/YGraphEditor.h"

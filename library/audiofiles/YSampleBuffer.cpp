@@ -2,7 +2,7 @@
 
 #include "audiofiles/YRIFFChunkList.h"
 #include "core/YException.h"
-#include "dsp/YDelayBuffer.h"
+#include "dsp/delay/YDelayBuffer.h"
 #include "io/files/YPath.h"
 #include "module/YDataFolders.h"
 

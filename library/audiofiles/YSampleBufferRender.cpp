@@ -1,6 +1,6 @@
 #include "audiofiles/YSampleBuffer.h"
 
-#include "dsp/YEnvelopeEvaluator.h"
+#include "dsp/envelopes/YEnvelopeEvaluator.h"
 #include "dsp/kernels/YVectorKernels.h"
 #include "platform/signalkit/SignalKit.h"
 

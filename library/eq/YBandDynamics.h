@@ -3,7 +3,7 @@
 #include "core/containers/YArray.h"
 #include "core/maps/YNameIndex.h"
 #include "core/strings/YString.h"
-#include "dsp/YEnvelope.h"
+#include "dsp/envelopes/YEnvelope.h"
 
 #include <cstdint>
 

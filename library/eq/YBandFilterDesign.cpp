@@ -1,7 +1,7 @@
 #include "eq/YBandFilterDesign.h"
 
 #include "core/YException.h"
-#include "dsp/YBiquad.h"
+#include "dsp/filters/YBiquad.h"
 #include "dsp/kernels/YCascadeKernels.h"
 #include "platform/signalkit/SignalKit.h"
 #include "eq/YEqualizerBand.h"

@@ -2,11 +2,11 @@
 
 #include "core/containers/YArray.h"
 #include "dsp/YBiquadSection.h"
-#include "dsp/YDelayLine.h"
-#include "dsp/YEnvelope.h"
-#include "dsp/YEnvelopeEvaluator.h"
-#include "dsp/YLevelDetector.h"
-#include "dsp/YTransientDetector.h"
+#include "dsp/delay/YDelayLine.h"
+#include "dsp/envelopes/YEnvelope.h"
+#include "dsp/envelopes/YEnvelopeEvaluator.h"
+#include "dsp/dynamics/YLevelDetector.h"
+#include "dsp/dynamics/YTransientDetector.h"
 #include "eq/YBandDynamics.h"
 #include "eq/YBandFilterDesign.h"
 

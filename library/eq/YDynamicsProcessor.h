@@ -1,10 +1,10 @@
 #pragma once
 
-#include "dsp/YDynamicsSettings.h"
-#include "dsp/YDelayLine.h"
-#include "dsp/YEnvelope.h"
-#include "dsp/YEnvelopeEvaluator.h"
-#include "dsp/YLevelDetector.h"
+#include "dsp/dynamics/YDynamicsSettings.h"
+#include "dsp/delay/YDelayLine.h"
+#include "dsp/envelopes/YEnvelope.h"
+#include "dsp/envelopes/YEnvelopeEvaluator.h"
+#include "dsp/dynamics/YLevelDetector.h"
 #include "eq/YSideChain.h"
 
 #include <cstdint>

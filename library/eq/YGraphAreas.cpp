@@ -1,7 +1,7 @@
 #include "eq/YGraphAreas.h"
 
 #include "core/threads/YScopedLock.h"
-#include "dsp/YColor.h"
+#include "dsp/colors/YColor.h"
 #include "io/store/YStoreContext.h"
 #include "io/store/YStoreKeys.h"
 #include "io/xml/YXMLNode.h"

@@ -1,6 +1,6 @@
 #include "eq/YIntegratedEqualizer.h"
 
-#include "dsp/YBiquad.h"
+#include "dsp/filters/YBiquad.h"
 #include "dsp/kernels/YCascadeKernels.h"
 #include "eq/YBandFilterDesign.h"
 #include "eq/YBandParameter.h"

@@ -2,11 +2,11 @@
 
 #include "core/containers/YArray.h"
 #include "core/threads/YLockable.h"
-#include "dsp/YBiquadCascade.h"
+#include "dsp/filters/YBiquadCascade.h"
 #include "dsp/YBiquadSection.h"
 #include "eq/YBandParameterSet.h"
 #include "eq/YBandStage.h"
-#include "dsp/YDynamicsSettings.h"
+#include "dsp/dynamics/YDynamicsSettings.h"
 #include "eq/YEqualizerBand.h"
 #include "eq/YEqualizerDisplay.h"
 #include "eq/YGraphAreas.h"

@@ -2,7 +2,7 @@
 
 #include "core/maps/YHashedName.h"
 #include "core/maps/YNameIndex.h"
-#include "dsp/YSignalMerger.h"
+#include "dsp/delay/YSignalMerger.h"
 #include "dsp/kernels/YCascadeKernels.h"
 #include "dsp/kernels/YVectorKernels.h"
 #include "io/store/YStoreContext.h"

@@ -3,7 +3,7 @@
 #include "eq/YGraphAreas.h"
 
 #include "core/threads/YLockable.h"
-#include "dsp/YBiquadCascade.h"
+#include "dsp/filters/YBiquadCascade.h"
 #include "dsp/YBiquadSection.h"
 #include "eq/YIntegratedEqualizer.h"
 #include "io/xml/YXMLNode.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/threads/YSharedExclusiveLock.h"
-#include "dsp/YEnvelope.h"
-#include "dsp/YEnvelopeEvaluator.h"
+#include "dsp/envelopes/YEnvelope.h"
+#include "dsp/envelopes/YEnvelopeEvaluator.h"
 #include "generators/YVoiceModulation.h"
 #include "module/YEvent.h"
 #include "presets/YPresetManager.h"

@@ -5,7 +5,7 @@
 #include "core/strings/YFormatter.h"
 #include "core/threads/YScopedLock.h"
 #include "core/values/YValueText.h"
-#include "dsp/YFFTSpectrum.h"
+#include "dsp/spectral/YFFTSpectrum.h"
 
 #include <algorithm>
 #include <cmath>

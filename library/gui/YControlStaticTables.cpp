@@ -1,6 +1,6 @@
 #include "gui/YControlStaticTables.h"
 
-#include "dsp/YColor.h"
+#include "dsp/colors/YColor.h"
 #include "platform/MonotonicClock.h"
 
 #include <array>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/strings/YString.h"
-#include "dsp/YFFT.h"
-#include "dsp/YSignalWindow.h"
-#include "dsp/YSpectrumMapping.h"
+#include "dsp/spectral/YFFT.h"
+#include "dsp/spectral/YSignalWindow.h"
+#include "dsp/spectral/YSpectrumMapping.h"
 #include "module/YTask.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/YFFTSpectrum.h"
-#include "dsp/YPitchQuantizer.h"
+#include "dsp/spectral/YFFTSpectrum.h"
+#include "dsp/analysis/YPitchQuantizer.h"
 #include "eq/YLogFrequencyParameter.h"
 #include "generators/YADSR.h"
 #include "generators/YSignalGenerator.h"

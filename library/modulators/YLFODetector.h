@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/containers/YArray.h"
-#include "dsp/YDelayLine.h"
-#include "dsp/YDynamicsSettings.h"
-#include "dsp/YLevelDetector.h"
-#include "dsp/YTransientDetector.h"
+#include "dsp/delay/YDelayLine.h"
+#include "dsp/dynamics/YDynamicsSettings.h"
+#include "dsp/dynamics/YLevelDetector.h"
+#include "dsp/dynamics/YTransientDetector.h"
 #include "eq/YDynamicsProcessor.h"
 #include "eq/YSideChain.h"
 

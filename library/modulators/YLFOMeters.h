@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/YMeters.h"
+#include "dsp/meters/YMeters.h"
 
 namespace corvale
 {

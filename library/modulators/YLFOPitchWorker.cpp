@@ -1,6 +1,6 @@
 #include "modulators/YLFOPitchWorker.h"
 
-#include "dsp/YFFTSpectrum.h"
+#include "dsp/spectral/YFFTSpectrum.h"
 #include "module/YTaskScheduler.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // the set-up, mode-change and load paths so that blocks never allocate.
 #include "core/numbers/YRandomGenerator.h"
 #include "core/threads/YScopedLock.h"
-#include "dsp/YConvolution.h"
+#include "dsp/spectral/YConvolution.h"
 #include "modulators/YLFO.h"
 
 #include <algorithm>

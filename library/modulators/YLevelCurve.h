@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/YMeterProcessor.h"
+#include "dsp/meters/YMeterProcessor.h"
 
 #include <cstdint>
 

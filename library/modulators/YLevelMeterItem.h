@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/YMeterItem.h"
+#include "dsp/meters/YMeterItem.h"
 
 namespace corvale
 {

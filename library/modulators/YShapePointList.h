@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/strings/YString.h"
-#include "dsp/YEnvelope.h"
+#include "dsp/envelopes/YEnvelope.h"
 #include "module/YEvent.h"
 #include "plugin/parameters/YParameter.h"
 

@@ -1,6 +1,6 @@
 #include "modules/YChannelDelay.h"
 
-#include "dsp/YSpareArrays.h"
+#include "dsp/signals/YSpareArrays.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/containers/YArray.h"
-#include "dsp/YAGC.h"
+#include "dsp/dynamics/YAGC.h"
 #include "dsp/YBiquadSection.h"
-#include "dsp/YSignalBlockArrays.h"
+#include "dsp/signals/YSignalBlockArrays.h"
 #include "modules/YBitOperations.h"
 #include "modules/YChannelDelay.h"
 #include "modules/YProcessorModule.h"

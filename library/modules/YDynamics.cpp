@@ -3,7 +3,7 @@
 #include "core/maps/YHashedName.h"
 #include "core/maps/YNameIndex.h"
 #include "core/values/YValueText.h"
-#include "dsp/YDynamicsCurve.h"
+#include "dsp/dynamics/YDynamicsCurve.h"
 #include "io/store/YStoreContext.h"
 #include "io/store/YStoreKeys.h"
 #include "io/xml/YVariant.h"

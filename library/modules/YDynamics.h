@@ -1,8 +1,8 @@
 #pragma once
 
-#include "dsp/YEnvelope.h"
-#include "dsp/YDynamicsCurve.h"
-#include "dsp/YEnvelopeEvaluator.h"
+#include "dsp/envelopes/YEnvelope.h"
+#include "dsp/dynamics/YDynamicsCurve.h"
+#include "dsp/envelopes/YEnvelopeEvaluator.h"
 #include "eq/YDynamicsProcessor.h"
 #include "modulators/YShapePointList.h"
 #include "modules/YProcessorModule.h"

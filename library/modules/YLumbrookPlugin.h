@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/containers/YArray.h"
-#include "dsp/YDelayLine.h"
-#include "dsp/YSignalBlockArrays.h"
+#include "dsp/delay/YDelayLine.h"
+#include "dsp/signals/YSignalBlockArrays.h"
 #include "modules/YChannelDelay.h"
 #include "modules/YProcessorModule.h"
 #include "modules/YReverbDynamics.h"

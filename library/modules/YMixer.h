@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/containers/YArray.h"
-#include "dsp/YSignalBlockArrays.h"
-#include "dsp/YSignalMerger.h"
+#include "dsp/signals/YSignalBlockArrays.h"
+#include "dsp/delay/YSignalMerger.h"
 #include "modules/YProcessorModule.h"
 #include "modules/YReverbValueProperties.h"
 #include "modules/YVolumeFaderProperty.h"

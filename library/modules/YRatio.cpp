@@ -1,6 +1,6 @@
 #include "modules/YRatio.h"
 
-#include "dsp/YCrossfade.h"
+#include "dsp/envelopes/YCrossfade.h"
 #include "dsp/kernels/YVectorKernels.h"
 #include "platform/signalkit/SignalKit.h"
 

@@ -2,8 +2,8 @@
 
 #include "core/threads/YLockable.h"
 #include "core/threads/YScopedLock.h"
-#include "dsp/YDynamicsCurve.h"
-#include "dsp/YDynamicsSettings.h"
+#include "dsp/dynamics/YDynamicsCurve.h"
+#include "dsp/dynamics/YDynamicsSettings.h"
 #include "modules/YDynamics.h"
 #include "modules/YLumbrookDefinitions.h"
 

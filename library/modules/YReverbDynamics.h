@@ -1,11 +1,11 @@
 #pragma once
 
-#include "dsp/YDynamicsCurve.h"
-#include "dsp/YDynamicsSettings.h"
-#include "dsp/YEnvelope.h"
-#include "dsp/YMeterItem.h"
-#include "dsp/YMeterProcessor.h"
-#include "dsp/YMeters.h"
+#include "dsp/dynamics/YDynamicsCurve.h"
+#include "dsp/dynamics/YDynamicsSettings.h"
+#include "dsp/envelopes/YEnvelope.h"
+#include "dsp/meters/YMeterItem.h"
+#include "dsp/meters/YMeterProcessor.h"
+#include "dsp/meters/YMeters.h"
 #include "eq/YDynamicsProcessor.h"
 #include "modules/YReverbValueProperties.h"
 #include "plugin/parameters/YDynamicsGraphModel.h"

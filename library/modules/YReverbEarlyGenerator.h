@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/containers/YArray.h"
-#include "dsp/YDelayLine.h"
+#include "dsp/delay/YDelayLine.h"
 #include "io/store/YStoreContext.h"
 #include "modules/YReverbGeneratorHead.h"
 #include "modules/YReverbValueProperties.h"

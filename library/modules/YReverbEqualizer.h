@@ -2,7 +2,7 @@
 
 #include "core/containers/YArray.h"
 #include "core/strings/YString.h"
-#include "dsp/YSpectrumAnalyzer.h"
+#include "dsp/analysis/YSpectrumAnalyzer.h"
 #include "dsp/YWaveshaper.h"
 #include "eq/YIntegratedEqualizer.h"
 #include "plugin/parameters/YLFOFrequencyProperty.h"

@@ -2,7 +2,7 @@
 
 #include "core/containers/YArray.h"
 #include "dsp/YBiquadSection.h"
-#include "dsp/YDelayBuffer.h"
+#include "dsp/delay/YDelayBuffer.h"
 #include "modules/YChannelDelay.h"
 
 #include <cstdint>

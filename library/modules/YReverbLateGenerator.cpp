@@ -2,8 +2,8 @@
 
 #include "core/YException.h"
 #include "core/values/YExpression.h"
-#include "dsp/YConvolution.h"
-#include "dsp/YLineStretchBudget.h"
+#include "dsp/spectral/YConvolution.h"
+#include "dsp/delay/YLineStretchBudget.h"
 #include "module/YTask.h"
 #include "module/YTaskScheduler.h"
 #include "plugin/parameters/YParameterOwner.h"

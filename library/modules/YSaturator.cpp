@@ -1,6 +1,6 @@
 #include "modules/YSaturator.h"
 
-#include "dsp/YChebyshevShaper.h"
+#include "dsp/filters/YChebyshevShaper.h"
 #include "dsp/kernels/YVectorKernels.h"
 #include "platform/signalkit/SignalKit.h"
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/containers/YArray.h"
-#include "dsp/YDynamicsCurve.h"
-#include "dsp/YDynamicsSettings.h"
-#include "dsp/YEnvelopeEvaluator.h"
-#include "dsp/YSaturatorDisplayModel.h"
-#include "dsp/YSignalBlockArrays.h"
+#include "dsp/dynamics/YDynamicsCurve.h"
+#include "dsp/dynamics/YDynamicsSettings.h"
+#include "dsp/envelopes/YEnvelopeEvaluator.h"
+#include "dsp/dynamics/YSaturatorDisplayModel.h"
+#include "dsp/signals/YSignalBlockArrays.h"
 #include "dsp/YWaveshaper.h"
 #include "eq/YDynamicsProcessor.h"
 #include "modules/YProcessorModule.h"

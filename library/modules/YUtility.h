@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/values/YExpression.h"
-#include "dsp/YDelayLine.h"
+#include "dsp/delay/YDelayLine.h"
 #include "modules/YProcessorModule.h"
 #include "plugin/YPanoramaParameter.h"
 #include "plugin/parameters/YIntegerParameter.h"

@@ -1,7 +1,7 @@
 #include "plugin/YAudioPlugin.h"
 
-#include "dsp/YSpectrumAnalyzer.h"
-#include "dsp/YTunerAnalysis.h"
+#include "dsp/analysis/YSpectrumAnalyzer.h"
+#include "dsp/analysis/YTunerAnalysis.h"
 
 namespace corvale
 {

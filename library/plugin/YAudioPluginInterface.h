@@ -3,7 +3,7 @@
 #include "core/containers/YArray.h"
 #include "core/threads/YCriticalSection.h"
 #include "core/strings/YString.h"
-#include "dsp/YSignalBlockArrays.h"
+#include "dsp/signals/YSignalBlockArrays.h"
 #include "module/YEvent.h"
 #include "plugin/midi/YTransportInfo.h"
 #include "module/YGuiTimer.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/YSpectrumAnalyzer.h"
-#include "dsp/YTunerAnalysis.h"
+#include "dsp/analysis/YSpectrumAnalyzer.h"
+#include "dsp/analysis/YTunerAnalysis.h"
 #include "plugin/YPluginDefinition.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/strings/YString.h"
-#include "dsp/YSignalBlockArrays.h"
+#include "dsp/signals/YSignalBlockArrays.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/YConvolution.h"
+#include "dsp/spectral/YConvolution.h"
 #include "module/YTask.h"
 
 #include <atomic>

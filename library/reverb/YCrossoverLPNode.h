@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/YFFTDouble.h"
+#include "dsp/spectral/YFFTDouble.h"
 #include "reverb/YCrossoverNode.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "core/containers/YArray.h"
 #include "core/strings/YStringArray.h"
-#include "dsp/YIIRCrossover.h"
+#include "dsp/filters/YIIRCrossover.h"
 #include "reverb/YSerialNode.h"
 
 #include <cstdint>

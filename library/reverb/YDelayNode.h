@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/containers/YArray.h"
-#include "dsp/YDelayLine.h"
+#include "dsp/delay/YDelayLine.h"
 #include "reverb/YAlgorithmBudget.h"
 #include "reverb/YAlgorithmNode.h"
 #include "reverb/YNodeSupport.h"

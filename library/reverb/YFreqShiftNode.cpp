@@ -1,7 +1,7 @@
 #include "reverb/YFreqShiftNode.h"
 
 #include "core/strings/YStringArray.h"
-#include "dsp/YSignalMerger.h"
+#include "dsp/delay/YSignalMerger.h"
 #include "dsp/kernels/YCascadeKernels.h"
 #include "dsp/kernels/YVectorKernels.h"
 #include "platform/signalkit/SignalKit.h"

@@ -2,7 +2,7 @@
 
 #include "core/containers/YArray.h"
 #include "core/strings/YString.h"
-#include "dsp/YSignalBlockArrays.h"
+#include "dsp/signals/YSignalBlockArrays.h"
 
 #include <cmath>
 #include <cstdint>

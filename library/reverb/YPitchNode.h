@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/YSpectralPitchShifter.h"
+#include "dsp/spectral/YSpectralPitchShifter.h"
 #include "reverb/YAlgorithmNode.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/YSignalBlockArrays.h"
+#include "dsp/signals/YSignalBlockArrays.h"
 #include "reverb/YAlgorithmNode.h"
 #include "reverb/YNodeSupport.h"
 

@@ -2,8 +2,8 @@
 
 #include "core/numbers/YRandomGenerator.h"
 #include "core/strings/YStringArray.h"
-#include "dsp/YBiquad.h"
-#include "dsp/YSignalBlockArrays.h"
+#include "dsp/filters/YBiquad.h"
+#include "dsp/signals/YSignalBlockArrays.h"
 #include "platform/signalkit/SignalKit.h"
 #include "reverb/YNodeSupport.h"
 #include "reverb/YNodeValues.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/containers/YArray.h"
-#include "dsp/YFFT.h"
+#include "dsp/spectral/YFFT.h"
 #include "reverb/YAlgorithmNode.h"
 
 #include <cstdint>

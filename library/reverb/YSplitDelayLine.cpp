@@ -1,7 +1,7 @@
 #include "reverb/YSplitDelayLine.h"
 
-#include "dsp/YDelayLine.h"
-#include "dsp/YLineStretchBudget.h"
+#include "dsp/delay/YDelayLine.h"
+#include "dsp/delay/YLineStretchBudget.h"
 #include "reverb/YAlgorithmBudget.h"
 #include "platform/signalkit/SignalKit.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/YDelayLine.h"
-#include "dsp/YSignalBlockArrays.h"
+#include "dsp/delay/YDelayLine.h"
+#include "dsp/signals/YSignalBlockArrays.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/YMovingAverage.h"
+#include "dsp/filters/YMovingAverage.h"
 #include "reverb/YAlgorithmNode.h"
 #include "reverb/YNodeSupport.h"
 

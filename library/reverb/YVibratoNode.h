@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/YDelayBuffer.h"
+#include "dsp/delay/YDelayBuffer.h"
 #include "reverb/YAlgorithmNode.h"
 #include "reverb/YNodeSupport.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/YBiquad.h"
+#include "dsp/filters/YBiquad.h"
 
 #include <cmath>
 #include <complex>

@@ -1,7 +1,7 @@
 #include "eq/YDynamicsProcessor.h"
 
-#include "dsp/YDynamicsCurve.h"
-#include "dsp/YEnvelope.h"
+#include "dsp/dynamics/YDynamicsCurve.h"
+#include "dsp/envelopes/YEnvelope.h"
 #include "io/store/YStoreContext.h"
 #include "io/xml/YVariant.h"
 #include "io/xml/YXMLNode.h"

@@ -2,7 +2,7 @@
 
 #include "EqTestSupport.h"
 #include "core/threads/YCriticalSection.h"
-#include "dsp/YBiquad.h"
+#include "dsp/filters/YBiquad.h"
 #include "eq/YBandFilterDesign.h"
 #include "core/maps/YHashedName.h"
 #include "io/store/YStoreContext.h"

@@ -1,7 +1,7 @@
 #include "eq/YSideChain.h"
 
 #include "core/maps/YHashedName.h"
-#include "dsp/YDynamicsCurve.h"
+#include "dsp/dynamics/YDynamicsCurve.h"
 #include "eq/YDynamicsProcessor.h"
 #include "io/store/YStoreContext.h"
 #include "io/xml/YVariant.h"

@@ -1,7 +1,7 @@
 #include "audiofiles/YSampleBuffer.h"
 #include "core/YException.h"
 #include "core/numbers/YRandomGenerator.h"
-#include "dsp/YFFT.h"
+#include "dsp/spectral/YFFT.h"
 #include "generators/YSignalGenerator.h"
 #include "generators/YSignalShapeTables.h"
 #include "io/store/YStoreContext.h"

@@ -1,4 +1,4 @@
-#include "dsp/YSignalBlockArrays.h"
+#include "dsp/signals/YSignalBlockArrays.h"
 
 #include <gtest/gtest.h>
 

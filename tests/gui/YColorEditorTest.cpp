@@ -5,7 +5,7 @@
 #include "YFakeFontFace.h"
 #include "core/maps/YHashedName.h"
 #include "core/numbers/YRandomGenerator.h"
-#include "dsp/YColor.h"
+#include "dsp/colors/YColor.h"
 #include "gui/controls/YControlItem.h"
 #include "gui/dialogs/YColorField.h"
 #include "gui/standard/YCheckBox.h"

@@ -1,7 +1,7 @@
 #include "gui/dialogs/YColorField.h"
 
 #include "YControlBehaviourFixture.h"
-#include "dsp/YColor.h"
+#include "dsp/colors/YColor.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
 
 #include <gtest/gtest.h>

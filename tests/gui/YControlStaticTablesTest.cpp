@@ -1,7 +1,7 @@
 #include "gui/YControlStaticTables.h"
 
 #include "core/containers/YArray.h"
-#include "dsp/YColor.h"
+#include "dsp/colors/YColor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "gui/graphs/YDynamicsGraph.h"
 
 #include "YGraphItemTestSupport.h"
-#include "dsp/YEnvelope.h"
+#include "dsp/envelopes/YEnvelope.h"
 #include "plugin/parameters/YPropertyParameter.h"
 
 #include <gtest/gtest.h>

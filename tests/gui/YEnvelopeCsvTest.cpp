@@ -14,7 +14,7 @@
 #include "core/strings/YEnvelopePoint.h"
 #include "core/YException.h"
 #include "core/threads/YSharedExclusiveLock.h"
-#include "dsp/YEnvelope.h"
+#include "dsp/envelopes/YEnvelope.h"
 #include "gui/graphs/YEnvelopeHolder.h"
 #include "io/files/YFile.h"
 #include "io/streams/YFileStream.h"

@@ -3,7 +3,7 @@
 #include "YControlBehaviourFixture.h"
 #include "core/strings/YEnvelopePoint.h"
 #include "core/threads/YSharedExclusiveLock.h"
-#include "dsp/YEnvelope.h"
+#include "dsp/envelopes/YEnvelope.h"
 #include "gui/controls/YCaption.h"
 #include "gui/graphs/YGraphEditor.h"
 #include "gui/raster/YDrawerToYBitmap.h"

@@ -6,7 +6,7 @@
 #include "core/values/YExpression.h"
 #include "core/numbers/YRandomGenerator.h"
 #include "core/threads/YSharedExclusiveLock.h"
-#include "dsp/YEnvelope.h"
+#include "dsp/envelopes/YEnvelope.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YControlEvent.h"
 #include "gui/controls/YControlItem.h"

@@ -2,7 +2,7 @@
 
 #include "YControlBehaviourFixture.h"
 #include "core/threads/YSharedExclusiveLock.h"
-#include "dsp/YEnvelope.h"
+#include "dsp/envelopes/YEnvelope.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/controls/YControlEvent.h"
 #include "gui/graphs/YGraphEditor.h"

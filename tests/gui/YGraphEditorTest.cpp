@@ -3,7 +3,7 @@
 #include "core/YException.h"
 #include "core/maps/YHashedName.h"
 #include "core/threads/YLockable.h"
-#include "dsp/YGraphRange.h"
+#include "dsp/analysis/YGraphRange.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/controls/YControlEvent.h"
 #include "gui/graphs/YGraph.h"

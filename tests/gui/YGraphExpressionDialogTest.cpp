@@ -5,7 +5,7 @@
 #include "core/strings/YEnvelopePoint.h"
 #include "core/YException.h"
 #include "core/threads/YSharedExclusiveLock.h"
-#include "dsp/YEnvelope.h"
+#include "dsp/envelopes/YEnvelope.h"
 #include "gui/controls/YButton.h"
 #include "gui/graphs/YEnvelopeGraph.h"
 #include "gui/graphs/YEnvelopeGraphMenu.h"

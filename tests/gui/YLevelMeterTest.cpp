@@ -1,7 +1,7 @@
 #include "gui/meters/YLevelMeter.h"
 
 #include "YControlBehaviourFixture.h"
-#include "dsp/YMeters.h"
+#include "dsp/meters/YMeters.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
 

@@ -5,7 +5,7 @@
 #include "YPopupMenuScriptSupport.h"
 #include "gui/controls/YButton.h"
 #include "core/strings/YEnvelopePoint.h"
-#include "dsp/YEnvelope.h"
+#include "dsp/envelopes/YEnvelope.h"
 #include "gui/YBitmap.h"
 #include "gui/drawing/YStandardNames.h"
 #include "gui/graphs/YEnvelopeGraph.h"

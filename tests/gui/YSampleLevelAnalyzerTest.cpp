@@ -2,7 +2,7 @@
 
 #include "YFileSelectionTestSupport.h"
 #include "core/strings/YEnvelopePoint.h"
-#include "dsp/YEnvelope.h"
+#include "dsp/envelopes/YEnvelope.h"
 #include "gui/controls/YButton.h"
 #include "gui/dialogs/YFileListBox.h"
 #include "gui/dialogs/YFileSelectionWindow.h"

@@ -1,7 +1,7 @@
 #include "gui/graphs/YSaturatorCurveGraph.h"
 
 #include "YGraphItemTestSupport.h"
-#include "dsp/YSaturatorDisplayModel.h"
+#include "dsp/dynamics/YSaturatorDisplayModel.h"
 
 #include <gtest/gtest.h>
 

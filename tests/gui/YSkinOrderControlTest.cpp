@@ -2,7 +2,7 @@
 
 #include "YSkinTestSupport.h"
 #include "core/YException.h"
-#include "dsp/YColor.h"
+#include "dsp/colors/YColor.h"
 #include "plugin/parameters/YNumberProperty.h"
 #include "plugin/parameters/YToggleParameter.h"
 

@@ -1,7 +1,7 @@
 #include "gui/analyzer/YSonogram.h"
 
 #include "YGraphItemTestSupport.h"
-#include "dsp/YSpectrumAnalyzer.h"
+#include "dsp/analysis/YSpectrumAnalyzer.h"
 #include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>

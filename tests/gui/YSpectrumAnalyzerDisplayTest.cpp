@@ -1,5 +1,5 @@
 #include "YSkinTestSupport.h"
-#include "dsp/YSpectrumAnalyzer.h"
+#include "dsp/analysis/YSpectrumAnalyzer.h"
 #include "gui/analyzer/YSpectrumAnalyzerItems.h"
 #include "gui/plugin/YSkinAnalyzerGraph.h"
 #include "gui/plugin/YSkinEditor.h"

@@ -1,7 +1,7 @@
 #include "YGraphItemTestSupport.h"
 #include "core/threads/YCriticalSection.h"
 #include "core/values/YValueText.h"
-#include "dsp/YSpectrumAnalyzer.h"
+#include "dsp/analysis/YSpectrumAnalyzer.h"
 #include "gui/analyzer/YSpectrumAnalyzerItems.h"
 #include "support/YRealtimeChecker.h"
 

@@ -1,5 +1,5 @@
 #include "YGraphItemTestSupport.h"
-#include "dsp/YSpectrumAnalyzer.h"
+#include "dsp/analysis/YSpectrumAnalyzer.h"
 #include "gui/analyzer/YSpectrumCurveGraph.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "gui/raster/YDrawerToYBitmap.h"
 #include "gui/styles/YStyleSettingsPresets.h"
 #include "gui/styles/YTexturedStyle.h"
-#include "dsp/YColor.h"
+#include "dsp/colors/YColor.h"
 #include "gui/windows/YWindows.h"
 #include "gui/windows/YWindowsModule.h"
 #include "io/files/YFile.h"

@@ -1,7 +1,7 @@
 #include "gui/plugin/YSkinTunerElement.h"
 
 #include "YSkinTestSupport.h"
-#include "dsp/YTunerAnalysis.h"
+#include "dsp/analysis/YTunerAnalysis.h"
 #include "gui/meters/YTunerSettingsWindow.h"
 #include "gui/plugin/YSkinEditor.h"
 #include "gui/standard/YCheckBox.h"

@@ -2,7 +2,7 @@
 
 #include "YGraphItemTestSupport.h"
 #include "audiofiles/YSampleBuffer.h"
-#include "dsp/YColor.h"
+#include "dsp/colors/YColor.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "YControlBehaviourFixture.h"
 #include "YFakeFontFace.h"
-#include "dsp/YColor.h"
+#include "dsp/colors/YColor.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/controls/YControlEvent.h"
 #include "gui/windows/YGPUSettings.h"

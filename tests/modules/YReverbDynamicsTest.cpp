@@ -1,7 +1,7 @@
 #include "modules/YReverbDynamics.h"
 
 #include "core/threads/YCriticalSection.h"
-#include "dsp/YDynamicsCurve.h"
+#include "dsp/dynamics/YDynamicsCurve.h"
 #include "plugin/parameters/YParameterOwner.h"
 #include "support/YRealtimeChecker.h"
 

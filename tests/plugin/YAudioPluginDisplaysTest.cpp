@@ -1,6 +1,6 @@
 #include "AnalyzerDisplayTestSupport.h"
 #include "PluginTestSupport.h"
-#include "dsp/YSpectrumAnalyzer.h"
+#include "dsp/analysis/YSpectrumAnalyzer.h"
 #include "plugin/YEditorFeeds.h"
 #include "plugin/YPluginDefinition.h"
 

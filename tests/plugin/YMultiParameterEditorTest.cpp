@@ -4,8 +4,8 @@
 
 #include "core/containers/YAttachedObject.h"
 #include "core/numbers/YRandomGenerator.h"
-#include "dsp/YCategoryColor.h"
-#include "dsp/YColor.h"
+#include "dsp/colors/YCategoryColor.h"
+#include "dsp/colors/YColor.h"
 #include "module/YEvent.h"
 #include "plugin/multiparameters/YMultiParameter.h"
 #include "plugin/parameters/YValueListProperty.h"

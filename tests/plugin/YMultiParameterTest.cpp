@@ -4,7 +4,7 @@
 #include "core/threads/YCriticalSection.h"
 #include "core/numbers/YRandomGenerator.h"
 #include "core/values/YValueText.h"
-#include "dsp/XYBankWeights.h"
+#include "dsp/signals/YXYBankPosition.h"
 #include "plugin/multiparameters/YMultiParameter.h"
 
 #include <gtest/gtest.h>

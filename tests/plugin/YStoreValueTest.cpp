@@ -1,7 +1,7 @@
 #include "ParameterTestSupport.h"
 
 #include "core/maps/YHashedName.h"
-#include "dsp/YColor.h"
+#include "dsp/colors/YColor.h"
 #include "io/store/YStoreKeys.h"
 #include "io/xml/YXMLNode.h"
 #include "plugin/parameters/YIntegerParameter.h"

@@ -2,7 +2,7 @@
 
 #include "reverb/YDelayNode.h"
 #include "reverb/YSplitDelayLine.h"
-#include "dsp/YLineStretchBudget.h"
+#include "dsp/delay/YLineStretchBudget.h"
 
 #include <numeric>
 

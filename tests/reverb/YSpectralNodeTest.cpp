@@ -1,7 +1,7 @@
 #include "ReverbTestSupport.h"
 
 #include "core/numbers/YRandomGenerator.h"
-#include "dsp/YBiquad.h"
+#include "dsp/filters/YBiquad.h"
 #include "reverb/YSpectralNode.h"
 
 #include <cmath>

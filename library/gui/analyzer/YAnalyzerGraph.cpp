@@ -1,7 +1,7 @@
 #include "gui/analyzer/YAnalyzerGraph.h"
 
-#include "dsp/YColor.h"
-#include "dsp/YSpectrumAnalyzer.h"
+#include "dsp/colors/YColor.h"
+#include "dsp/analysis/YSpectrumAnalyzer.h"
 #include "dsp/kernels/YVectorKernels.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/YCurveProcessing.h"
+#include "dsp/analysis/YCurveProcessing.h"
 #include "gui/graphs/YGraph.h"
 
 #include <cstdint>

@@ -2,8 +2,8 @@
 
 #include "core/YErrorReporting.h"
 #include "core/threads/YScopedLock.h"
-#include "dsp/YSmoothingBank.h"
-#include "dsp/YSpectrumAnalyzer.h"
+#include "dsp/filters/YSmoothingBank.h"
+#include "dsp/analysis/YSpectrumAnalyzer.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/graphs/YGraphEditor.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/containers/YArray.h"
 #include "core/threads/YCriticalSection.h"
-#include "dsp/YSpectrumSource.h"
+#include "dsp/analysis/YSpectrumSource.h"
 #include "gui/analyzer/YAnalyzerGraph.h"
 
 #include <atomic>

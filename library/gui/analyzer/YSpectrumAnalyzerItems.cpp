@@ -2,7 +2,7 @@
 
 #include "core/threads/YScopedLock.h"
 #include "core/values/YValueText.h"
-#include "dsp/YSpectrumAnalyzer.h"
+#include "dsp/analysis/YSpectrumAnalyzer.h"
 #include "gui/graphs/YGraphEditor.h"
 #include "gui/scales/YScaleSet.h"
 #include "gui/standard/YZoomer.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/containers/YArray.h"
-#include "dsp/YSpectrumAnalyzerDisplay.h"
+#include "dsp/analysis/YSpectrumAnalyzerDisplay.h"
 #include "gui/analyzer/YSonogram.h"
 #include "gui/analyzer/YSpectrumCurveGraph.h"
 #include "gui/scales/YScale.h"

@@ -1,8 +1,8 @@
 #include "gui/analyzer/YSpectrumCurveGraph.h"
 
 #include "core/values/YValueText.h"
-#include "dsp/YColor.h"
-#include "dsp/YSpectrumAnalyzer.h"
+#include "dsp/colors/YColor.h"
+#include "dsp/analysis/YSpectrumAnalyzer.h"
 #include "gui/fonts/YFont.h"
 #include "gui/graphs/YGraphEditor.h"
 

@@ -1,7 +1,7 @@
 #include "gui/YBitmap.h"
 
 #include "core/maps/YHashedName.h"
-#include "dsp/YColor.h"
+#include "dsp/colors/YColor.h"
 #include "gui/bitmaps/YBilinearSample.h"
 #include "gui/bitmaps/YImageAdjustment.h"
 #include "gui/bitmaps/YStretchSetup.h"

@@ -1,5 +1,5 @@
 #include "core/maps/YHashedName.h"
-#include "dsp/YColor.h"
+#include "dsp/colors/YColor.h"
 #include "gui/controls/YControl.h"
 #include "gui/definitions/YDefinitionValueTypes.h"
 #include "gui/drawing/YStandardNames.h"

@@ -1,7 +1,7 @@
 #include "gui/dialogs/YColorButton.h"
 
 #include "core/maps/YHashedName.h"
-#include "dsp/YColor.h"
+#include "dsp/colors/YColor.h"
 #include "gui/dialogs/YColorEditor.h"
 #include "gui/dialogs/YMessageBox.h"
 #include "gui/drawing/YDrawer.h"

@@ -3,7 +3,7 @@
 #include "core/containers/YAttachedObject.h"
 #include "core/maps/YHashedName.h"
 #include "core/numbers/YRandomGenerator.h"
-#include "dsp/YColor.h"
+#include "dsp/colors/YColor.h"
 #include "gui/controls/YControlEvent.h"
 #include "gui/controls/YControlItem.h"
 #include "gui/definitions/YDefinitionLayouts.h"

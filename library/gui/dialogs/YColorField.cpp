@@ -1,6 +1,6 @@
 #include "gui/dialogs/YColorField.h"
 
-#include "dsp/YColor.h"
+#include "dsp/colors/YColor.h"
 #include "gui/controls/YControlEvent.h"
 #include "gui/drawing/YDrawer.h"
 

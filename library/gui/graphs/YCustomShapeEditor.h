@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/YEnvelope.h"
+#include "dsp/envelopes/YEnvelope.h"
 #include "gui/graphs/YEnvelopeEditor.h"
 #include "gui/graphs/YGraph.h"
 

@@ -1,7 +1,7 @@
 #include "gui/graphs/YDynamicsGraph.h"
 
 #include "core/strings/YEnvelopePoint.h"
-#include "dsp/YEnvelope.h"
+#include "dsp/envelopes/YEnvelope.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/graphs/YGraphEditor.h"
 #include "plugin/parameters/YDynamicsGraphModel.h"

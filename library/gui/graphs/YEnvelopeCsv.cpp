@@ -4,7 +4,7 @@
 #include "core/YException.h"
 #include "core/strings/YFormatter.h"
 #include "core/threads/YScopedLock.h"
-#include "dsp/YEnvelope.h"
+#include "dsp/envelopes/YEnvelope.h"
 #include "gui/controls/YControlDialogs.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/dialogs/YFileSelectionWindow.h"

@@ -1,6 +1,6 @@
 #include "gui/graphs/YEnvelopeEditor.h"
 
-#include "dsp/YEnvelope.h"
+#include "dsp/envelopes/YEnvelope.h"
 #include "gui/graphs/YGraphEditor.h"
 #include "gui/standard/YPresetManagerControls.h"
 

@@ -1,7 +1,7 @@
 #include "gui/graphs/YEnvelopeGraph.h"
 
 #include "core/threads/YScopedLock.h"
-#include "dsp/YEnvelope.h"
+#include "dsp/envelopes/YEnvelope.h"
 #include "gui/graphs/YGraphEditor.h"
 #include "gui/styles/YStyle.h"
 #include "io/store/YStoreContext.h"

@@ -3,7 +3,7 @@
 #include "core/containers/YArray.h"
 #include "core/threads/YCriticalSection.h"
 #include "core/strings/YString.h"
-#include "dsp/YEnvelopeEvaluator.h"
+#include "dsp/envelopes/YEnvelopeEvaluator.h"
 #include "gui/YBitmap.h"
 #include "gui/graphs/YEnvelopeHolder.h"
 #include "gui/graphs/YGraph.h"

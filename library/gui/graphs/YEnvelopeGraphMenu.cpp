@@ -5,7 +5,7 @@
 #include "core/strings/YFormatter.h"
 #include "core/numbers/YRandomGenerator.h"
 #include "core/threads/YScopedLock.h"
-#include "dsp/YEnvelope.h"
+#include "dsp/envelopes/YEnvelope.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YControlItem.h"
 #include "gui/controls/YListItem.h"

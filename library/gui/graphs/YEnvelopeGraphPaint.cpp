@@ -3,7 +3,7 @@
 #include "core/strings/YFormatter.h"
 #include "core/threads/YScopedLock.h"
 #include "core/values/YValueText.h"
-#include "dsp/YEnvelope.h"
+#include "dsp/envelopes/YEnvelope.h"
 #include "gui/drawing/YColorPair.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/graphs/YGraphEditor.h"

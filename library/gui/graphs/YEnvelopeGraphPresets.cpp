@@ -2,8 +2,8 @@
 
 #include "core/containers/YAttachedObject.h"
 #include "core/threads/YScopedLock.h"
-#include "dsp/YEnvelope.h"
-#include "dsp/YEnvelopeEvaluator.h"
+#include "dsp/envelopes/YEnvelope.h"
+#include "dsp/envelopes/YEnvelopeEvaluator.h"
 #include "gui/controls/YCaption.h"
 #include "gui/controls/YControl.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"

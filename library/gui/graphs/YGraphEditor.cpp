@@ -3,7 +3,7 @@
 #include "core/strings/YFormatter.h"
 #include "core/maps/YHashedName.h"
 #include "core/values/YValueText.h"
-#include "dsp/YGraphRange.h"
+#include "dsp/analysis/YGraphRange.h"
 #include "gui/controls/YControlEvent.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/drawing/YDrawer.h"

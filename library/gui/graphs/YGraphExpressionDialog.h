@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/YEnvelope.h"
+#include "dsp/envelopes/YEnvelope.h"
 #include "gui/dialogs/YEditDialog.h"
 #include "plugin/parameters/YIntegerProperty.h"
 

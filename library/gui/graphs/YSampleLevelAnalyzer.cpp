@@ -3,7 +3,7 @@
 #include "core/strings/YEnvelopePoint.h"
 #include "core/YException.h"
 #include "core/threads/YScopedLock.h"
-#include "dsp/YEnvelope.h"
+#include "dsp/envelopes/YEnvelope.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YControlDialogs.h"
 #include "gui/controls/YPopupWindow.h"

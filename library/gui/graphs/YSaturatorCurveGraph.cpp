@@ -1,9 +1,9 @@
 #include "gui/graphs/YSaturatorCurveGraph.h"
 
-#include "dsp/YDynamicsCurve.h"
-#include "dsp/YEnvelope.h"
-#include "dsp/YEnvelopeEvaluator.h"
-#include "dsp/YSaturatorDisplayModel.h"
+#include "dsp/dynamics/YDynamicsCurve.h"
+#include "dsp/envelopes/YEnvelope.h"
+#include "dsp/envelopes/YEnvelopeEvaluator.h"
+#include "dsp/dynamics/YSaturatorDisplayModel.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/graphs/YGraphEditor.h"
 #include "gui/graphs/YGraphMapping.h"

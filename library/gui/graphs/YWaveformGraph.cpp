@@ -2,7 +2,7 @@
 
 #include "audiofiles/YSampleBuffer.h"
 #include "core/strings/YFormatter.h"
-#include "dsp/YColor.h"
+#include "dsp/colors/YColor.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/graphs/YGraphEditor.h"
 

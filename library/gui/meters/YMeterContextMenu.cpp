@@ -1,6 +1,6 @@
 #include "gui/meters/YMeterContextMenu.h"
 
-#include "dsp/YMeterItem.h"
+#include "dsp/meters/YMeterItem.h"
 #include "gui/controls/YListItem.h"
 #include "gui/drawing/YStandardNames.h"
 #include "gui/standard/YPopupMenu.h"

@@ -1,6 +1,6 @@
 #include "gui/meters/YMeterCurveGraph.h"
 
-#include "dsp/YMeters.h"
+#include "dsp/meters/YMeters.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/drawing/YUniformGraphFill.h"
 #include "gui/graphs/YGraphEditor.h"

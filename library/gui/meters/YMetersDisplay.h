@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/containers/YArray.h"
-#include "dsp/YMeters.h"
+#include "dsp/meters/YMeters.h"
 #include "gui/controls/YControl.h"
 #include "gui/meters/YLevelMeter.h"
 #include "gui/meters/YMeterContextMenu.h"

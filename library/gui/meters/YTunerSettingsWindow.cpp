@@ -1,8 +1,8 @@
 #include "gui/meters/YTunerSettingsWindow.h"
 
-#include "dsp/YPitchDetectionSettings.h"
-#include "dsp/YPitchDetector.h"
-#include "dsp/YTuner.h"
+#include "dsp/spectral/YPitchDetectionSettings.h"
+#include "dsp/analysis/YPitchDetector.h"
+#include "dsp/analysis/YTuner.h"
 #include "gui/controls/YControlFlags.h"
 #include "gui/controls/YPopupWindow.h"
 #include "gui/definitions/YDefinitionLayouts.h"

@@ -1,6 +1,6 @@
 #include "gui/plugin/YSkinAnalyzerGraph.h"
 
-#include "dsp/YSpectrumAnalyzer.h"
+#include "dsp/analysis/YSpectrumAnalyzer.h"
 #include "gui/analyzer/YSpectrumAnalyzerItems.h"
 
 namespace corvale

@@ -6,7 +6,7 @@
 #include "core/YException.h"
 #include "core/strings/YFormatter.h"
 #include "core/strings/YStringArray.h"
-#include "dsp/YColor.h"
+#include "dsp/colors/YColor.h"
 #include "gui/meters/YIndicatorControl.h"
 #include "gui/plugin/YEditorControlLink.h"
 #include "gui/skin/YSkinDefinitions.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/YColor.h"
+#include "dsp/colors/YColor.h"
 #include "gui/raster/YBlendMode.h"
 
 #include <algorithm>

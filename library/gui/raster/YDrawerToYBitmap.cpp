@@ -1,7 +1,7 @@
 #include "gui/raster/YDrawerToYBitmap.h"
 
 #include "core/YErrorReporting.h"
-#include "dsp/YSignalBlockArrays.h"
+#include "dsp/signals/YSignalBlockArrays.h"
 #include "gui/bitmaps/YAlphaMask.h"
 #include "gui/fonts/YFont.h"
 

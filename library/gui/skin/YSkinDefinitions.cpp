@@ -2,7 +2,7 @@
 
 #include "core/strings/YFormatScanner.h"
 #include "core/numbers/YRounding.h"
-#include "dsp/YColor.h"
+#include "dsp/colors/YColor.h"
 #include "io/store/YStoreContext.h"
 #include "io/xml/YVariant.h"
 #include "io/xml/YXMLAttribute.h"

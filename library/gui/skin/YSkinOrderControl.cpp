@@ -2,7 +2,7 @@
 
 #include "core/YException.h"
 #include "core/strings/YStringArray.h"
-#include "dsp/YColor.h"
+#include "dsp/colors/YColor.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/skin/YSkinDefinitions.h"
 #include "io/xml/YXMLNode.h"

@@ -1,6 +1,6 @@
 #include "gui/standard/YOrderControl.h"
 
-#include "dsp/YColor.h"
+#include "dsp/colors/YColor.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/styles/YStyle.h"

@@ -1,6 +1,6 @@
 #include "gui/standard/YXYPad.h"
 
-#include "dsp/YColor.h"
+#include "dsp/colors/YColor.h"
 #include "gui/controls/YControlEvent.h"
 #include "gui/fonts/YFont.h"
 #include "gui/styles/YStyle.h"

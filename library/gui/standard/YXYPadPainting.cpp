@@ -6,7 +6,7 @@
 #include "gui/standard/YXYPad.h"
 
 #include "core/strings/YFormatter.h"
-#include "dsp/XYBankWeights.h"
+#include "dsp/signals/YXYBankPosition.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/fonts/YFont.h"
 #include "gui/fonts/YTextLayout.h"

@@ -1,7 +1,7 @@
 #include "gui/styles/YBaseStyleConfiguration.h"
 
 #include "core/maps/YHashedName.h"
-#include "dsp/YColor.h"
+#include "dsp/colors/YColor.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/dialogs/YColorButton.h"
 #include "gui/standard/YCheckBox.h"

@@ -5,7 +5,7 @@
 
 #include "core/YException.h"
 #include "core/maps/YHashedName.h"
-#include "dsp/YColor.h"
+#include "dsp/colors/YColor.h"
 #include "gui/controls/YControl.h"
 #include "gui/standard/YSelector.h"
 #include "gui/styles/YStyleSettingsPresets.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/YDelayLine.h"
+#include "dsp/delay/YDelayLine.h"
 
 #include <cstdint>
 #include <vector>

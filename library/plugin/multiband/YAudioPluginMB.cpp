@@ -4,7 +4,7 @@
 
 #include "core/YErrorReporting.h"
 #include "core/threads/YScopedLock.h"
-#include "dsp/YConvolution.h"
+#include "dsp/spectral/YConvolution.h"
 #include "module/YTask.h"
 #include "module/YTaskScheduler.h"
 #include "io/store/YStoreContext.h"

@@ -3,7 +3,7 @@
 #include "core/numbers/YRandomGenerator.h"
 #include "core/threads/YScopedLock.h"
 #include "core/values/YValueText.h"
-#include "dsp/XYBankWeights.h"
+#include "dsp/signals/YXYBankPosition.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/multiparameters/YValueExpression.h"
 #include "plugin/parameters/YParameterControl.h"

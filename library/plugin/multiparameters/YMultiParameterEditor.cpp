@@ -6,8 +6,8 @@
 
 #include "core/containers/YAttachedObject.h"
 #include "core/threads/YScopedLock.h"
-#include "dsp/YCategoryColor.h"
-#include "dsp/YColor.h"
+#include "dsp/colors/YCategoryColor.h"
+#include "dsp/colors/YColor.h"
 #include "module/YEvent.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/parameters/YParameterControl.h"

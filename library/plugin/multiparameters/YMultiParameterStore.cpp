@@ -2,7 +2,7 @@
 
 #include "core/maps/YHashedName.h"
 #include "core/threads/YScopedLock.h"
-#include "dsp/YColor.h"
+#include "dsp/colors/YColor.h"
 #include "io/store/YStoreKeys.h"
 #include "io/xml/YVariant.h"
 #include "io/xml/YXMLAttribute.h"

@@ -2,7 +2,7 @@
 // numbers interpolated between numeric bank names, bank numbers.
 
 #include "core/values/YValueText.h"
-#include "dsp/YEnvelopeEvaluator.h"
+#include "dsp/envelopes/YEnvelopeEvaluator.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/multiparameters/YMultiParameter.h"
 #include "plugin/multiparameters/YMultiParameterStoredNames.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/threads/YCriticalSection.h"
-#include "dsp/YEnvelope.h"
-#include "dsp/YEnvelopeEvaluator.h"
+#include "dsp/envelopes/YEnvelope.h"
+#include "dsp/envelopes/YEnvelopeEvaluator.h"
 #include "io/store/YStoreContext.h"
 #include "plugin/parameters/YModulatorDepthParameter.h"
 #include "presets/YPresetTarget.h"
