@@ -12,7 +12,7 @@
 #include "platform/MessageBox.h"
 #include "platform/vst2/Vst2Interface.h"
 #include "platform/vst3/Vst3Interfaces.h"
-#include "plugin/YPluginOptions.h"
+#include "plugin/configuration/YPluginOptions.h"
 
 #include "PluginFuzzSupport.h"
 

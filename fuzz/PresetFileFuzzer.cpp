@@ -9,7 +9,7 @@
 #include "io/xml/YDocumentSettings.h"
 #include "io/xml/YXMLNode.h"
 #include "platform/MessageBox.h"
-#include "plugin/YPluginSettings.h"
+#include "plugin/configuration/YPluginSettings.h"
 #include "product/YProductPlugin.h"
 #include "product/YProductStartup.h"
 

@@ -14,7 +14,7 @@
 #include "io/xml/YXMLNode.h"
 #include "module/YModule.h"
 #include "plugin/modular/YModuleType.h"
-#include "plugin/YFeatureSwitches.h"
+#include "plugin/configuration/YFeatureSwitches.h"
 #include "plugin/parameters/YPropertyParameter.h"
 
 #include <algorithm>

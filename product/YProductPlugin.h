@@ -1,7 +1,7 @@
 #pragma once
 
 #include "plugin/modular/YAudioPluginModular.h"
-#include "plugin/YPluginDefinition.h"
+#include "plugin/configuration/YPluginDefinition.h"
 
 #include <cstdint>
 #include <memory>

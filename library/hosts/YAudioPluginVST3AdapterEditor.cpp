@@ -10,7 +10,7 @@
 #include "hosts/YEditorResizeHold.h"
 #include "hosts/YHostMessageThread.h"
 #include "plugin/YAudioPlugin.h"
-#include "plugin/YPluginEditorWindow.h"
+#include "plugin/editor/YPluginEditorWindow.h"
 
 #include <algorithm>
 #include <cstring>

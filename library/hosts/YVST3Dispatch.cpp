@@ -7,7 +7,7 @@
 #include "hosts/YPluginDispatch.h"
 #include "platform/vst3/Vst3PluginFactory.h"
 #include "platform/vst3/Vst3Text.h"
-#include "plugin/YPluginDefinition.h"
+#include "plugin/configuration/YPluginDefinition.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 
 #include "dsp/kernels/YCascadeKernels.h"
 #include "platform/signalkit/SignalKit.h"
-#include "plugin/YPresetManagerPluginGroupBase.h"
+#include "plugin/configuration/YPresetManagerPluginGroupBase.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,7 +11,7 @@
 #include "modules/YReverbLateGenerator.h"
 #include "modules/YReverbValueProperties.h"
 #include "plugin/YAudioPlugin.h"
-#include "plugin/YPanoramaParameter.h"
+#include "plugin/parameters/YPanoramaParameter.h"
 #include "plugin/parameters/YPropertyParameter.h"
 #include "plugin/parameters/YSwitchParameter.h"
 #include "plugin/parameters/YToggleParameter.h"

@@ -2,7 +2,7 @@
 #include "modules/YLumbrookDefinitions.h"
 
 #include "core/numbers/YRandomGenerator.h"
-#include "plugin/YPresetManagerPluginGroupBase.h"
+#include "plugin/configuration/YPresetManagerPluginGroupBase.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "modules/YLumbrookPlugin.h"
 #include "modules/YLumbrookDefinitions.h"
 
-#include "plugin/YPresetManagerPluginGroupBase.h"
+#include "plugin/configuration/YPresetManagerPluginGroupBase.h"
 
 #include <cstdint>
 

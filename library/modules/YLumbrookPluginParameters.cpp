@@ -2,7 +2,7 @@
 
 #include "module/YSharedResources.h"
 #include "modules/YLumbrookDefinitions.h"
-#include "plugin/YPresetManagerPluginGroupBase.h"
+#include "plugin/configuration/YPresetManagerPluginGroupBase.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include "modules/YProcessorModule.h"
 #include "modules/YReverbValueProperties.h"
 #include "modules/YVolumeFaderProperty.h"
-#include "plugin/YPanoramaParameter.h"
+#include "plugin/parameters/YPanoramaParameter.h"
 #include "plugin/parameters/YListParameter.h"
 #include "plugin/parameters/YPropertyParameter.h"
 #include "plugin/parameters/YSwitchParameter.h"

@@ -3,7 +3,7 @@
 #include "dsp/signals/YSignalBlockArrays.h"
 #include "modules/YProcessorModule.h"
 #include "modules/YProcessorModuleMB.h"
-#include "plugin/YPanoramaParameter.h"
+#include "plugin/parameters/YPanoramaParameter.h"
 #include "plugin/parameters/YListParameter.h"
 #include "plugin/parameters/YPropertyParameter.h"
 

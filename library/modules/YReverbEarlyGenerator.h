@@ -6,7 +6,7 @@
 #include "modules/YReverbGeneratorHead.h"
 #include "modules/YReverbValueProperties.h"
 #include "modules/YTapRecords.h"
-#include "plugin/YPanoramaParameter.h"
+#include "plugin/parameters/YPanoramaParameter.h"
 #include "plugin/parameters/YListParameter.h"
 #include "plugin/parameters/YPropertyParameter.h"
 #include "plugin/parameters/YSectionTabParameter.h"

@@ -5,7 +5,7 @@
 #include "modules/YLateStatus.h"
 #include "modules/YReverbGeneratorHead.h"
 #include "modules/YReverbValueProperties.h"
-#include "plugin/YPanoramaParameter.h"
+#include "plugin/parameters/YPanoramaParameter.h"
 #include "plugin/parameters/YIntegerParameter.h"
 #include "plugin/parameters/YLFOFrequencyProperty.h"
 #include "plugin/parameters/YListParameter.h"

@@ -2,7 +2,7 @@
 
 #include "modules/YProcessorModule.h"
 #include "modules/YReverbValueProperties.h"
-#include "plugin/YPanoramaParameter.h"
+#include "plugin/parameters/YPanoramaParameter.h"
 #include "plugin/parameters/YPropertyParameter.h"
 
 namespace corvale

@@ -3,7 +3,7 @@
 #include "core/values/YExpression.h"
 #include "dsp/delay/YDelayLine.h"
 #include "modules/YProcessorModule.h"
-#include "plugin/YPanoramaParameter.h"
+#include "plugin/parameters/YPanoramaParameter.h"
 #include "plugin/parameters/YIntegerParameter.h"
 #include "plugin/parameters/YListParameter.h"
 #include "plugin/parameters/YPropertyParameter.h"

@@ -7,7 +7,7 @@
 #include "platform/MonotonicClock.h"
 #include "platform/signalkit/SignalKit.h"
 #include "plugin/YAudioPlugin.h"
-#include "plugin/YAudioThreadEditQueue.h"
+#include "plugin/automation/YAudioThreadEditQueue.h"
 
 #include <algorithm>
 #include <bit>

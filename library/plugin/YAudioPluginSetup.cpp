@@ -6,7 +6,7 @@
 #include "core/YErrorReporting.h"
 #include "core/threads/YScopedLock.h"
 #include "plugin/YAudioPluginInterface.h"
-#include "plugin/YEditorFeeds.h"
+#include "plugin/editor/YEditorFeeds.h"
 #include "plugin/midi/YArp.h"
 #include "plugin/YParameterRecord.h"
 

@@ -11,7 +11,7 @@
 #include "io/store/YStoreKeys.h"
 #include "io/xml/YXMLNode.h"
 #include "plugin/YAudioPluginInterface.h"
-#include "plugin/YPluginDialogs.h"
+#include "plugin/editor/YPluginDialogs.h"
 #include "plugin/midi/YArp.h"
 #include "plugin/multiparameters/YParameterLink.h"
 #include "plugin/multiparameters/YParameterLinkOwner.h"

@@ -1,5 +1,5 @@
 #include "plugin/YAudioPlugin.h"
-#include "plugin/YPluginEditorWindow.h"
+#include "plugin/editor/YPluginEditorWindow.h"
 
 #include <atomic>
 

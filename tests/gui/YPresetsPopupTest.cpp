@@ -11,7 +11,7 @@
 #include "io/files/YFile.h"
 #include "io/files/YPath.h"
 #include "plugin/YAudioPlugin.h"
-#include "plugin/YPluginDefinition.h"
+#include "plugin/configuration/YPluginDefinition.h"
 #include "support/DataRootSandbox.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "io/streams/YBase64.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/store/YStoreContext.h"
-#include "plugin/YEditorFeeds.h"
+#include "plugin/editor/YEditorFeeds.h"
 
 #include <gtest/gtest.h>
 

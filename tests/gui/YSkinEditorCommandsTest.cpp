@@ -14,8 +14,8 @@
 #include "platform/ShellLauncher.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/YAudioPluginInterface.h"
-#include "plugin/YPluginDefinition.h"
-#include "plugin/YPluginSettings.h"
+#include "plugin/configuration/YPluginDefinition.h"
+#include "plugin/configuration/YPluginSettings.h"
 #include "plugin/multiparameters/YMultiParameter.h"
 #include "support/DataRootSandbox.h"
 

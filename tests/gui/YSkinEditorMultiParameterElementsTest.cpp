@@ -22,7 +22,7 @@
 #include "gui/windows/YWindowsModule.h"
 #include "plugin/PluginTestSupport.h"
 #include "plugin/TestHost.h"
-#include "plugin/YPluginDefinition.h"
+#include "plugin/configuration/YPluginDefinition.h"
 #include "plugin/multiparameters/YMultiParameter.h"
 #include "plugin/parameters/YNumberProperty.h"
 #include "plugin/parameters/YValueListProperty.h"

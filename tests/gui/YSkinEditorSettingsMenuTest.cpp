@@ -15,7 +15,7 @@
 #include "platform/x11/XDisplay.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/YAudioPluginInterface.h"
-#include "plugin/YPluginDefinition.h"
+#include "plugin/configuration/YPluginDefinition.h"
 #include "plugin/multiparameters/YMultiParameter.h"
 #include "support/DataRootSandbox.h"
 

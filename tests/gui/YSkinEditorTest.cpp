@@ -5,7 +5,7 @@
 #include "gui/raster/YDrawerToYBitmap.h"
 #include "io/xml/YXMLNode.h"
 #include "plugin/multiparameters/YMultiParameter.h"
-#include "plugin/YPluginDefinition.h"
+#include "plugin/configuration/YPluginDefinition.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "gui/windows/YWindowsModule.h"
 #include "io/xml/YXMLNode.h"
 #include "plugin/PluginTestSupport.h"
-#include "plugin/YPluginDefinition.h"
+#include "plugin/configuration/YPluginDefinition.h"
 #include "support/DataRootSandbox.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "gui/plugin/YSkinAnalyzerGraph.h"
 #include "gui/plugin/YSkinEditor.h"
 #include "plugin/PluginTestSupport.h"
-#include "plugin/YEditorFeeds.h"
-#include "plugin/YPluginDefinition.h"
+#include "plugin/editor/YEditorFeeds.h"
+#include "plugin/configuration/YPluginDefinition.h"
 #include "support/DataRootSandbox.h"
 #include "support/YRealtimeChecker.h"
 

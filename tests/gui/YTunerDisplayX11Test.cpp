@@ -11,8 +11,8 @@
 #include "io/store/YStoreContext.h"
 #include "io/xml/YXMLNode.h"
 #include "plugin/PluginTestSupport.h"
-#include "plugin/YEditorFeeds.h"
-#include "plugin/YPluginDefinition.h"
+#include "plugin/editor/YEditorFeeds.h"
+#include "plugin/configuration/YPluginDefinition.h"
 #include "support/DataRootSandbox.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/YPluginEditorWindow.h"
+#include "plugin/editor/YPluginEditorWindow.h"
 
 #include <algorithm>
 #include <cstdint>

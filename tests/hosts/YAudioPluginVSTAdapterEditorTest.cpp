@@ -6,7 +6,7 @@
 #include "hosts/YHostMessageThread.h"
 #include "hosts/YPluginDispatch.h"
 #include "hosts/YVST2Dispatch.h"
-#include "plugin/YPluginEditorWindow.h"
+#include "plugin/editor/YPluginEditorWindow.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "io/xml/YVariant.h"
 #include "io/xml/YXMLAttribute.h"
 #include "io/xml/YXMLNode.h"
-#include "plugin/YPresetManagerPluginGroupBase.h"
+#include "plugin/configuration/YPresetManagerPluginGroupBase.h"
 
 #include "modules/YProcessorModules.h"
 #include "plugin/ModularTestSupport.h"

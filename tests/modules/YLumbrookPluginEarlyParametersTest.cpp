@@ -4,7 +4,7 @@
 #include "core/numbers/YRandomGenerator.h"
 #include "io/xml/YXMLNode.h"
 #include "plugin/TestHost.h"
-#include "plugin/YPresetManagerPluginGroupBase.h"
+#include "plugin/configuration/YPresetManagerPluginGroupBase.h"
 
 #include <gtest/gtest.h>
 

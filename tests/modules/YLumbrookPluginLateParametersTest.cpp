@@ -3,7 +3,7 @@
 #include "LumbrookParameterTestSupport.h"
 #include "io/xml/YXMLNode.h"
 #include "plugin/TestHost.h"
-#include "plugin/YPresetManagerPluginGroupBase.h"
+#include "plugin/configuration/YPresetManagerPluginGroupBase.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "eq/YEqualizerBand.h"
 #include "io/store/YStoreContext.h"
 #include "modules/YDynamics.h"
-#include "plugin/YPresetManagerPluginGroupBase.h"
+#include "plugin/configuration/YPresetManagerPluginGroupBase.h"
 #include "plugin/TestHost.h"
 #include "support/YRealtimeChecker.h"
 

@@ -2,7 +2,7 @@
 // What the update pass's tests of analyzer views share: a display part that counts the repaints of
 // its views, and an editor that is always shown with an optional display document.
 #include "dsp/analysis/YSpectrumAnalyzerDisplay.h"
-#include "plugin/YPluginEditorWindow.h"
+#include "plugin/editor/YPluginEditorWindow.h"
 
 #include <cstdint>
 

@@ -2,8 +2,8 @@
 
 #include "core/threads/YCriticalSection.h"
 #include "plugin/YAudioPlugin.h"
-#include "plugin/YPluginDialogs.h"
-#include "plugin/YPluginEditorWindow.h"
+#include "plugin/editor/YPluginDialogs.h"
+#include "plugin/editor/YPluginEditorWindow.h"
 #include "platform/TextConversion.h"
 
 #include <string>

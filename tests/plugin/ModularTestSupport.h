@@ -2,7 +2,7 @@
 
 #include "plugin/modular/YAudioPluginModular.h"
 #include "plugin/modular/YModuleType.h"
-#include "plugin/YPluginOptions.h"
+#include "plugin/configuration/YPluginOptions.h"
 
 #include <algorithm>
 #include <cstdint>

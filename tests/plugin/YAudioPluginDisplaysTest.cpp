@@ -1,8 +1,8 @@
 #include "AnalyzerDisplayTestSupport.h"
 #include "PluginTestSupport.h"
 #include "dsp/analysis/YSpectrumAnalyzer.h"
-#include "plugin/YEditorFeeds.h"
-#include "plugin/YPluginDefinition.h"
+#include "plugin/editor/YEditorFeeds.h"
+#include "plugin/configuration/YPluginDefinition.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "product/YProductDocuments.h"
 
 #include "io/xml/YXMLNode.h"
-#include "plugin/YFeatureSwitches.h"
-#include "plugin/YPluginDefinition.h"
+#include "plugin/configuration/YFeatureSwitches.h"
+#include "plugin/configuration/YPluginDefinition.h"
 
 #include <gtest/gtest.h>
 

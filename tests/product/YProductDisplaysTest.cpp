@@ -2,8 +2,8 @@
 
 #include "gui/YDejaVuFontTest.h"
 #include "io/xml/YXMLNode.h"
-#include "plugin/YEditorFeeds.h"
-#include "plugin/YPluginEditorWindow.h"
+#include "plugin/editor/YEditorFeeds.h"
+#include "plugin/editor/YPluginEditorWindow.h"
 #include "plugin/modular/YAudioPluginModularProcessor.h"
 
 #include <gtest/gtest.h>

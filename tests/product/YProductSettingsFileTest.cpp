@@ -8,7 +8,7 @@
 #include "io/xml/YXMLNode.h"
 #include "io/streams/YZlibStream.h"
 #include "module/YDataFolders.h"
-#include "plugin/YPluginSettings.h"
+#include "plugin/configuration/YPluginSettings.h"
 #include "support/DataRootSandbox.h"
 
 #include <gtest/gtest.h>

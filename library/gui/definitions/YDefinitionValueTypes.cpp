@@ -5,7 +5,7 @@
 #include "gui/drawing/YStandardNames.h"
 #include "io/xml/YXMLNode.h"
 #include "modulators/YShapeMorphParameter.h"
-#include "plugin/YPanoramaParameter.h"
+#include "plugin/parameters/YPanoramaParameter.h"
 #include "plugin/parameters/YFloatProperty.h"
 #include "plugin/parameters/YInt64Property.h"
 #include "plugin/parameters/YIntegerProperty.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/YPluginDialogs.h"
+#include "plugin/editor/YPluginDialogs.h"
 
 namespace corvale
 {

@@ -13,7 +13,7 @@
 #include "io/files/YFile.h"
 #include "io/files/YFileMask.h"
 #include "io/files/YPath.h"
-#include "plugin/YPluginDefinition.h"
+#include "plugin/configuration/YPluginDefinition.h"
 
 namespace corvale
 {

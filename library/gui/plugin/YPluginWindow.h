@@ -2,7 +2,7 @@
 
 #include "gui/controls/YControl.h"
 #include "module/YGuiTimer.h"
-#include "plugin/YPluginEditorWindow.h"
+#include "plugin/editor/YPluginEditorWindow.h"
 
 #include <cstdint>
 

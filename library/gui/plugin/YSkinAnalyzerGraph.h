@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gui/graphs/YGraphEditor.h"
-#include "plugin/YEditorFeeds.h"
+#include "plugin/editor/YEditorFeeds.h"
 
 namespace corvale
 {

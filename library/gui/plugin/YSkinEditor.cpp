@@ -7,7 +7,7 @@
 #include "core/strings/YString.h"
 #include "io/xml/YXMLNode.h"
 #include "plugin/YAudioPlugin.h"
-#include "plugin/YPluginDefinition.h"
+#include "plugin/configuration/YPluginDefinition.h"
 #include "plugin/multiparameters/YMultiParameter.h"
 
 namespace corvale

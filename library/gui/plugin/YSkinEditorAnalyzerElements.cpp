@@ -13,8 +13,8 @@
 #include "io/store/YStoreContext.h"
 #include "io/xml/YXMLNode.h"
 #include "plugin/YAudioPlugin.h"
-#include "plugin/YEditorFeeds.h"
-#include "plugin/YPluginDefinition.h"
+#include "plugin/editor/YEditorFeeds.h"
+#include "plugin/configuration/YPluginDefinition.h"
 
 #include <memory>
 

@@ -16,7 +16,7 @@
 #include "io/xml/YXMLNode.h"
 #include "platform/x11/GLDriverWarmup.h"
 #include "plugin/YAudioPlugin.h"
-#include "plugin/YPluginDefinition.h"
+#include "plugin/configuration/YPluginDefinition.h"
 #include "plugin/multiparameters/YMultiParameter.h"
 
 #include <algorithm>

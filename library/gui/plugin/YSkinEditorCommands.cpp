@@ -10,7 +10,7 @@
 #include "module/YEvent.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/YAudioPluginInterface.h"
-#include "plugin/YPluginDefinition.h"
+#include "plugin/configuration/YPluginDefinition.h"
 #include "plugin/multiparameters/YMultiParameter.h"
 
 #include <algorithm>

@@ -10,7 +10,7 @@
 #include "gui/skin/YSkinDefinitions.h"
 #include "gui/styles/YStyle.h"
 #include "plugin/YAudioPlugin.h"
-#include "plugin/YPluginDefinition.h"
+#include "plugin/configuration/YPluginDefinition.h"
 
 #include <algorithm>
 

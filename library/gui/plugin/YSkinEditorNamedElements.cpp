@@ -13,7 +13,7 @@
 #include "gui/standard/YParameterControlBinding.h"
 #include "io/xml/YXMLNode.h"
 #include "plugin/YAudioPlugin.h"
-#include "plugin/YPluginDefinition.h"
+#include "plugin/configuration/YPluginDefinition.h"
 #include "plugin/parameters/YInt8Property.h"
 
 #include <memory>

@@ -8,7 +8,7 @@
 #include "gui/dialogs/YMessageBox.h"
 #include "io/files/YFileMask.h"
 #include "io/xml/YXMLNode.h"
-#include "plugin/YPluginSettings.h"
+#include "plugin/configuration/YPluginSettings.h"
 
 namespace corvale
 {

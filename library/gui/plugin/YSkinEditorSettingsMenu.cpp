@@ -23,7 +23,7 @@
 #include "io/xml/YXMLNode.h"
 #include "module/YGlobalSwitches.h"
 #include "plugin/YAudioPlugin.h"
-#include "plugin/YPluginDefinition.h"
+#include "plugin/configuration/YPluginDefinition.h"
 #include "plugin/multiparameters/YMultiParameter.h"
 #include "plugin/parameters/YRangedProperty.h"
 

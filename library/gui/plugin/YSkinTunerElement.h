@@ -2,7 +2,7 @@
 
 #include "gui/meters/YTunerDisplay.h"
 #include "module/YGuiTimer.h"
-#include "plugin/YEditorFeeds.h"
+#include "plugin/editor/YEditorFeeds.h"
 
 namespace corvale
 {

@@ -6,7 +6,7 @@
 #include "gui/drawing/YDrawer.h"
 #include "gui/skin/YSkinDefinitions.h"
 #include "io/xml/YXMLNode.h"
-#include "plugin/YPluginDefinition.h"
+#include "plugin/configuration/YPluginDefinition.h"
 
 namespace corvale
 {

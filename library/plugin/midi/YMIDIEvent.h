@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/YMIDIOutputSink.h"
+#include "plugin/midi/YMIDIOutputSink.h"
 
 #include <array>
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "io/store/YStoreKeys.h"
 #include "io/xml/YVariant.h"
 #include "io/xml/YXMLNode.h"
-#include "plugin/YPluginOptions.h"
+#include "plugin/configuration/YPluginOptions.h"
 
 #include <cstdlib>
 

@@ -4,7 +4,7 @@
 #include "core/maps/YStringMap.h"
 #include "plugin/modular/YAudioPluginWithFX.h"
 #include "plugin/modular/YModuleType.h"
-#include "plugin/YVoiceRecord.h"
+#include "plugin/midi/YVoiceRecord.h"
 
 #include <atomic>
 #include <cstdint>

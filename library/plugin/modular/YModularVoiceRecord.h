@@ -1,7 +1,7 @@
 #pragma once
 
 #include "plugin/modular/YModularLaneBuffers.h"
-#include "plugin/YVoiceRecord.h"
+#include "plugin/midi/YVoiceRecord.h"
 
 namespace corvale
 {

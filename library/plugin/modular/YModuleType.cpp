@@ -4,7 +4,7 @@
 #include "core/YException.h"
 #include "core/threads/YScopedLock.h"
 #include "plugin/YAudioPlugin.h"
-#include "plugin/YPluginOptions.h"
+#include "plugin/configuration/YPluginOptions.h"
 
 #include <memory>
 #include <utility>

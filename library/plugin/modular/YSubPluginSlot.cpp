@@ -5,7 +5,7 @@
 #include "io/store/YStoreKeys.h"
 #include "io/xml/YXMLNode.h"
 #include "plugin/modular/YAudioPluginWithFX.h"
-#include "plugin/YPluginOptions.h"
+#include "plugin/configuration/YPluginOptions.h"
 
 #include <algorithm>
 #include <cmath>

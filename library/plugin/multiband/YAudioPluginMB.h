@@ -11,7 +11,7 @@
 #include "dsp/filters/YStereoSplitter.h"
 #include "io/xml/YXMLNode.h"
 #include "plugin/YAudioPlugin.h"
-#include "plugin/YPanoramaParameter.h"
+#include "plugin/parameters/YPanoramaParameter.h"
 #include "plugin/multiband/YBandLimitParameter.h"
 #include "plugin/parameters/YListParameter.h"
 #include "plugin/parameters/YPropertyParameter.h"

@@ -5,7 +5,7 @@
 
 #include "core/strings/YString.h"
 #include "plugin/YPluginConfiguration.h"
-#include "plugin/YPluginEditorWindow.h"
+#include "plugin/editor/YPluginEditorWindow.h"
 
 #include <cctype>
 

@@ -1,0 +1,436 @@
+// The product-level presets of a plug-in definition: preset IDs, their folders of ".preset" files,
+// saving, loading and stepping, and the A/B slots' switch and copy.
+
+#include "core/YErrorReporting.h"
+#include "core/YException.h"
+#include "core/strings/YFormatter.h"
+#include "core/maps/YHashedName.h"
+#include "core/threads/YScopedLock.h"
+#include "io/files/YFile.h"
+#include "io/files/YFileMask.h"
+#include "io/files/YPath.h"
+#include "io/store/YStoreContext.h"
+#include "io/xml/YXMLAttribute.h"
+#include "module/YDataFolders.h"
+#include "plugin/YAudioPlugin.h"
+#include "plugin/YAudioPluginInterface.h"
+#include "plugin/configuration/YPluginDefinition.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace corvale
+{
+
+namespace
+{
+
+constexpr const char* kDefaultCompany = "Quenfold";
+constexpr YHashedName kPresetRecordName = YHashedName::Constant("name");
+
+// A folder or name part of a preset path: no control characters, no drive prefix.
+bool HasNoUnsafeCharacters(const YString& text)
+{
+    for (int32_t i = 0; i < text.GetLength(); ++i)
+    {
+        const char16_t unit = text.GetAt(i);
+        if (unit < 32 || unit == 127 || unit == u':')
+            return false;
+    }
+    return true;
+}
+
+// The element name of a named ID's record: the ID's ASCII letters and digits.
+YString PresetRecordKey(const YString& id)
+{
+    YString key(id);
+    key.KeepAlphanumeric();
+    return key;
+}
+
+void CheckPresetIDIndex(const YPluginDefinition& definition, int32_t index, int32_t slot)
+{
+    if (size_t(index) >= definition.presetNames[slot].size() || size_t(index) >= definition.presetFolders[slot].size())
+        throw YException(YString::Literal("Internal preset system failure."));
+}
+
+} // namespace
+
+bool IsSafePresetFolder(const YString& folder)
+{
+    if (folder.IsEmpty())
+        return true;
+    if (!HasNoUnsafeCharacters(folder) || folder.GetAt(0) == u'/' || folder.GetAt(0) == u'\\')
+        return false;
+    YString normalized(folder);
+    normalized.ReplaceChar(u'\\', u'/');
+    YStringArray parts;
+    normalized.Split(u'/', parts);
+    for (const YString& part : parts)
+    {
+        if (part == "..")
+            return false;
+    }
+    return true;
+}
+
+bool IsSafePresetName(const YString& name)
+{
+    if (name.IsEmpty() || name == ".." || name == "." || !HasNoUnsafeCharacters(name))
+        return false;
+    for (int32_t i = 0; i < name.GetLength(); ++i)
+    {
+        if (name.GetAt(i) == u'/' || name.GetAt(i) == u'\\')
+            return false;
+    }
+    return true;
+}
+
+void SanitizePresetRecord(YString& folder, YString& name)
+{
+    if (!IsSafePresetFolder(folder) || (!name.IsEmpty() && !IsSafePresetName(name)))
+    {
+        folder.Clear();
+        name = YString::Literal("INIT");
+    }
+    else if (name.IsEmpty())
+    {
+        name = YString::Literal("INIT");
+    }
+}
+
+int32_t ComparePresetPaths(const YString& first, const YString& second)
+{
+    const auto hasSeparator = [](const YString& path) {
+        for (int32_t i = 0; i < path.GetLength(); ++i)
+        {
+            if (path.GetAt(i) == u'/')
+                return true;
+        }
+        return false;
+    };
+    const bool firstNested = hasSeparator(first);
+    const bool secondNested = hasSeparator(second);
+    if (firstNested != secondNested)
+        return firstNested ? 1 : -1;
+    // Part by part, so that a number after a "/" counts as a number too (Bass/2 before Bass/10).
+    YStringArray firstParts;
+    YStringArray secondParts;
+    first.Split(u'/', firstParts);
+    second.Split(u'/', secondParts);
+    for (int32_t i = 0; i < firstParts.Count() && i < secondParts.Count(); ++i)
+    {
+        const int32_t order = CompareNatural(firstParts[i], secondParts[i]);
+        if (order != 0)
+            return order;
+    }
+    return firstParts.Count() - secondParts.Count();
+}
+
+int32_t YPluginDefinition::FindPresetID(const YString& id) const
+{
+    for (size_t i = 0; i < presetIDs.size(); ++i)
+    {
+        if (CompareNoCase(presetIDs[i].GetRef(), id.GetRef()) == 0)
+            return int32_t(i);
+    }
+    throw YException(YString::Literal("Unknown preset ID."));
+}
+
+YString& YPluginDefinition::GetCurrentPresetName(const YString& id)
+{
+    const int32_t index = FindPresetID(id);
+    const int32_t slot = activeSlot != 0 ? 1 : 0;
+    CheckPresetIDIndex(*this, index, slot);
+    return presetNames[slot][size_t(index)];
+}
+
+YString& YPluginDefinition::GetCurrentPresetFolder(const YString& id)
+{
+    const int32_t index = FindPresetID(id);
+    const int32_t slot = activeSlot != 0 ? 1 : 0;
+    CheckPresetIDIndex(*this, index, slot);
+    return presetFolders[slot][size_t(index)];
+}
+
+YString YPluginDefinition::GetPresetFolder(const YAudioPlugin& plugin, const YString& id, bool shared) const
+{
+    // The documents folder shared by all users is the user's own here; the kinds stay apart so
+    // that a system with a shared one gets its presets copied over.
+    YString path = GetSystemFolderPath(shared ? kFolderCommonDocuments : kFolderDocuments);
+    YString company = root.GetAttributeString(YHashedName("company"), YString::Literal(kDefaultCompany));
+    YString kept;
+    for (int32_t i = 0; i < company.GetLength(); ++i)
+    {
+        if (company.GetAt(i) > u' ')
+            kept.Append(company.GetAt(i));
+    }
+    const YString product = root.GetAttributeString(YHashedName("name"), plugin.GetTypeName());
+    for (const YString* part : {static_cast<const YString*>(&kept), &product})
+    {
+        if (!part->IsEmpty())
+            path = CombinePath(path, *part);
+    }
+    if (!id.IsEmpty())
+    {
+        YString named = YString::Literal("@");
+        named.Append(id.GetRef());
+        path = CombinePath(path, named);
+    }
+    if (!shared && !YFile::DirectoryExists(path))
+    {
+        try
+        {
+            const YString sharedPath = GetPresetFolder(plugin, id, true);
+            if (CompareNoCase(sharedPath.GetRef(), path.GetRef()) != 0)
+            {
+                YFile::CreatePath(path);
+                YFile::CreatePath(sharedPath);
+                YFile::CopyTree(sharedPath, path);
+            }
+        }
+        catch (const YException& exception)
+        {
+            ShowWarningMessage(exception.GetMessage());
+        }
+    }
+    YFile::CreatePath(path);
+    return path;
+}
+
+YString YPluginDefinition::GetPresetFilePath(const YAudioPlugin& plugin, const YString& folder, const YString& name,
+                                             const YString& id) const
+{
+    if (!IsSafePresetFolder(folder) || !IsSafePresetName(name))
+    {
+        YString shown(folder);
+        if (!shown.IsEmpty())
+            shown.Append(u'/');
+        shown.Append(name.GetRef());
+        shown.RemoveControlCharacters();
+        throw YException(YFormatter("The preset path \"{0}\" is not allowed.").AddString(shown).GetResult());
+    }
+    YString file(name);
+    file.Append(".preset");
+    const YString base = GetPresetFolder(plugin, id, false);
+    return CombinePath(folder.IsEmpty() ? base : CombinePath(base, folder), file);
+}
+
+void YPluginDefinition::StorePresetNode(YAudioPlugin& plugin, YXMLNode& node, const YString& id)
+{
+    const int32_t index = FindPresetID(id);
+    YStoreContext context(YStoreContext::kStoring, &node);
+    const int32_t multiCount = plugin.GetMultiParameterCount();
+    if (index > 0)
+    {
+        for (const int32_t number : presetMultiParameters[size_t(index)])
+        {
+            if (number >= 0 && number < multiCount)
+                plugin.GetMultiParameter(number)->StoreToPreset(node, true);
+        }
+        StorePresetObjects(context, presetModules[size_t(index)]);
+        return;
+    }
+    const int32_t publicCount = std::min(GetPublicMultiCount(*this), multiCount);
+    for (int32_t i = 0; i < publicCount; ++i)
+        plugin.GetMultiParameter(i)->StoreToPreset(node, true);
+    StorePresetObjects(context, presetObjects);
+    YXMLNode* records = node.GetOrAddSubItem(YTextRef("Presets"));
+    if (presetIDs.size() < 2)
+        return;
+    const int32_t slot = activeSlot != 0 ? 1 : 0;
+    for (size_t i = 1; i < presetIDs.size(); ++i)
+    {
+        CheckPresetIDIndex(*this, int32_t(i), slot);
+        YXMLNode* record = records->GetOrAddSubItem(PresetRecordKey(presetIDs[i]).GetRef());
+        record->SetValue(YVariant(presetFolders[slot][i]));
+        record->SetAttribute(kPresetRecordName, YVariant(presetNames[slot][i]));
+    }
+}
+
+void YPluginDefinition::LoadPresetNode(YAudioPlugin& plugin, YXMLNode& node, const YString& id)
+{
+    const int32_t index = FindPresetID(id);
+    plugin.UndoStoreSettings(true);
+    {
+        const bool reset = GetIntAttribute("resetonpreset", 0) != 0;
+        std::optional<YScopedLock> processing;
+        if (reset)
+            processing.emplace(plugin.GetProcessingLock());
+        YStoreContext context(0, &node);
+        std::vector<double>& values = abSlots[activeSlot != 0 ? 1 : 0];
+        const int32_t multiCount = plugin.GetMultiParameterCount();
+        const auto load = [&](int32_t number) {
+            if (number < 0 || number >= multiCount)
+                return;
+            YMultiParameter& multiParameter = *plugin.GetMultiParameter(number);
+            // The slot takes the loaded value only where it has room for it.
+            multiParameter.LoadFromPreset(node, size_t(number) < values.size() ? values.data() : nullptr, true);
+        };
+        if (index > 0)
+        {
+            StorePresetObjects(context, presetModules[size_t(index)]);
+            for (const int32_t number : presetMultiParameters[size_t(index)])
+                load(number);
+        }
+        else
+        {
+            StorePresetObjects(context, presetObjects);
+            const int32_t publicCount = std::min(GetPublicMultiCount(*this), multiCount);
+            for (int32_t i = 0; i < publicCount; ++i)
+                load(i);
+        }
+        if (reset)
+            plugin.UpdateLatency(true, false);
+    }
+    plugin.SendAllAutomation();
+    if (plugin.GetParent() == nullptr && plugin.GetInterface() != nullptr)
+        plugin.GetInterface()->NotifyPresetChanged();
+}
+
+void YPluginDefinition::SavePresetFile(YAudioPlugin& plugin, const YString& folder, const YString& name,
+                                       const YString& id)
+{
+    const YString path = GetPresetFilePath(plugin, folder, name, id);
+    YXMLNode document(YTextRef("preset"));
+    document.DocumentFlags |= YStoreContext::kPresetMark;
+    StorePresetNode(plugin, document, id);
+    if (!folder.IsEmpty())
+        YFile::CreatePath(GetParentPath(path));
+    try
+    {
+        YXMLNode::SaveToFileDirect(document, path, false);
+    }
+    catch (const YException&)
+    {
+        // XML text cannot name an element after a module id with a blank ("Ratio 1"): the file
+        // then holds the binary form, which every reader of presets takes as well.
+        YXMLNode::SaveToFile(document, path, false);
+    }
+    GetCurrentPresetFolder(id) = folder;
+    GetCurrentPresetName(id) = name;
+}
+
+void YPluginDefinition::LoadPresetFile(YAudioPlugin& plugin, const YString& id)
+{
+    const YString path = GetPresetFilePath(plugin, GetCurrentPresetFolder(id), GetCurrentPresetName(id), id);
+    YXMLNode document;
+    YXMLNode::LoadFromFile(document, path);
+    document.DocumentFlags |= YStoreContext::kPresetMark;
+    LoadPresetNode(plugin, document, id);
+    if (FindPresetID(id) != 0)
+        return;
+    YXMLNode* records = document.GetOrAddSubItem(YTextRef("Presets"));
+    const int32_t slot = activeSlot != 0 ? 1 : 0;
+    for (size_t i = 1; i < presetIDs.size(); ++i)
+    {
+        CheckPresetIDIndex(*this, int32_t(i), slot);
+        const YXMLNode* record = records->GetOrAddSubItem(PresetRecordKey(presetIDs[i]).GetRef());
+        YString folder = record->GetValue().GetString();
+        YString name = record->GetAttributeString(kPresetRecordName, YString());
+        SanitizePresetRecord(folder, name);
+        presetFolders[slot][i] = folder;
+        presetNames[slot][i] = name;
+    }
+}
+
+void YPluginDefinition::LoadNeighbourPreset(YAudioPlugin& plugin, int32_t step, const YString& id)
+{
+    const YString folder = GetPresetFolder(plugin, id, false);
+    YFileMask presetFiles;
+    presetFiles.AddFilter(YString::Literal("Presets"), YString::Literal("preset"));
+    YStringArray files;
+    YFile::GetFileList(false, true, folder, folder, true, files, &presetFiles);
+    std::vector<YString> list;
+    const bool wholePlugin = FindPresetID(id) == 0;
+    for (YString& file : files)
+    {
+        file.ReplaceChar(u'\\', u'/');
+        if (wholePlugin && file.FindNoCase(YString::Literal("@")) >= 0)
+            continue;
+        list.push_back(file);
+    }
+    std::stable_sort(list.begin(), list.end(),
+                     [](const YString& first, const YString& second) { return ComparePresetPaths(first, second) < 0; });
+    if (list.empty())
+        return;
+
+    YString current = GetCurrentPresetFolder(id);
+    if (!current.IsEmpty())
+        current.Append(u'/');
+    current.Append(GetCurrentPresetName(id).GetRef());
+    current.Append(".preset");
+    const int64_t count = int64_t(list.size());
+    int64_t position = 0;
+    for (int64_t i = 0; i < count; ++i)
+    {
+        if (CompareNoCase(list[size_t(i)].GetRef(), current.GetRef()) == 0)
+        {
+            position = ((i + step) % count + count) % count;
+            break;
+        }
+    }
+    const YString& chosen = list[size_t(position)];
+    const int32_t slash = chosen.ReverseFindNoCase(YString::Literal("/"));
+    const YString fileName = slash >= 0 ? chosen.Mid(slash + 1, chosen.GetLength() - slash - 1) : chosen;
+    const int32_t dot = fileName.ReverseFindNoCase(YString::Literal("."));
+    GetCurrentPresetFolder(id) = slash >= 0 ? chosen.Left(slash) : YString();
+    GetCurrentPresetName(id) = dot >= 0 ? fileName.Left(dot) : fileName;
+    LoadPresetFile(plugin, id);
+}
+
+void YPluginDefinition::StepPreset(YAudioPlugin& plugin, int32_t step, int32_t idIndex)
+{
+    if (idIndex < 0 || size_t(idIndex) >= presetIDs.size())
+        throw YException(YString::Literal("Unknown preset ID."));
+    LoadNeighbourPreset(plugin, step, presetIDs[size_t(idIndex)]);
+}
+
+void YPluginDefinition::RandomizeMultiParameters(YAudioPlugin& plugin, const YString& id, bool variation)
+{
+    const int32_t index = FindPresetID(id);
+    plugin.UndoStoreSettings(true);
+    const int32_t multiCount = plugin.GetMultiParameterCount();
+    if (index > 0)
+    {
+        for (const int32_t number : presetMultiParameters[size_t(index)])
+        {
+            if (number >= 0 && number < multiCount)
+                plugin.GetMultiParameter(number)->Randomize(variation);
+        }
+        return;
+    }
+    const int32_t publicCount = std::min(GetPublicMultiCount(*this), multiCount);
+    for (int32_t i = 0; i < publicCount; ++i)
+        plugin.GetMultiParameter(i)->Randomize(variation);
+}
+
+void YPluginDefinition::SwitchAB(YAudioPlugin& plugin)
+{
+    StoreABState(plugin);
+    activeSlot = activeSlot != 0 ? 0 : 1;
+    UpdateABButtons();
+    // The switch is an undo step of its own, apart from the edits just before and just after it:
+    // grouped with them, the first undo would take back only what the switch left in place.
+    plugin.EndUndoStep();
+    ApplyABState(plugin);
+    plugin.EndUndoStep();
+}
+
+void YPluginDefinition::CopyAB(YAudioPlugin& plugin)
+{
+    StoreABState(plugin);
+    const int32_t active = activeSlot != 0 ? 1 : 0;
+    abSlots[1 - active] = abSlots[active];
+    presetNames[1 - active] = presetNames[active];
+    presetFolders[1 - active] = presetFolders[active];
+}
+
+void YPluginDefinition::ApplyOversamplingChoice(YAudioPlugin& plugin, bool apply)
+{
+    plugin.options.oversamplingFactor = 1 << std::clamp(oversamplingChoice.Get(), 0, 30);
+    if (apply)
+        plugin.ApplySetupChange();
+}
+
+} // namespace corvale
