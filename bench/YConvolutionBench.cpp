@@ -19,10 +19,10 @@
 #include "dsp/spectral/YConvolution.h"
 #include "dsp/kernels/YPartitionKernels.h"
 #include "platform/signalkit/SignalKit.h"
-#include "reverb/YAlgorithmParser.h"
-#include "reverb/YConvoNoiseNode.h"
-#include "reverb/YNodeValues.h"
-#include "reverb/YSerialNode.h"
+#include "reverb/parser/YAlgorithmParser.h"
+#include "reverb/convolution/YConvoNoiseNode.h"
+#include "reverb/nodes/YNodeValues.h"
+#include "reverb/nodes/YSerialNode.h"
 
 #include <benchmark/benchmark.h>
 #include <dirent.h>

@@ -6,8 +6,8 @@
 // convolution; the Fourier nodes' worst blocks are those that complete a frame.
 #include "KernelBenchSupport.h"
 
-#include "reverb/YAlgorithmParser.h"
-#include "reverb/YNodeValues.h"
+#include "reverb/parser/YAlgorithmParser.h"
+#include "reverb/nodes/YNodeValues.h"
 
 #include <benchmark/benchmark.h>
 

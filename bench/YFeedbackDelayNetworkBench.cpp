@@ -4,9 +4,9 @@
 // network's lines are drawn long (at least a block) so that the chunks are whole blocks.
 #include "KernelBenchSupport.h"
 
-#include "reverb/YAlgorithmParser.h"
-#include "reverb/YFDNNode.h"
-#include "reverb/YNodeValues.h"
+#include "reverb/parser/YAlgorithmParser.h"
+#include "reverb/feedback/YFDNNode.h"
+#include "reverb/nodes/YNodeValues.h"
 
 #include <Eigen/Dense>
 #include <benchmark/benchmark.h>

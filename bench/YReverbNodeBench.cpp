@@ -10,11 +10,11 @@
 // reverb network's shortest line (a burst tied to the line period shows as a fixed position).
 #include "KernelBenchSupport.h"
 
-#include "reverb/YAlgorithmParser.h"
-#include "reverb/YNodeValues.h"
-#include "reverb/YReverbNode.h"
-#include "reverb/YSerialNode.h"
-#include "reverb/YSplitDelayLine.h"
+#include "reverb/parser/YAlgorithmParser.h"
+#include "reverb/nodes/YNodeValues.h"
+#include "reverb/parser/YReverbNode.h"
+#include "reverb/nodes/YSerialNode.h"
+#include "reverb/feedback/YSplitDelayLine.h"
 
 #include <benchmark/benchmark.h>
 

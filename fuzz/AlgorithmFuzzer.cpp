@@ -5,9 +5,9 @@
 // "too complex" YException; no text is cut otherwise.
 
 #include "core/YException.h"
-#include "reverb/YAlgorithmBudget.h"
-#include "reverb/YAlgorithmParser.h"
-#include "reverb/YNodeValues.h"
+#include "reverb/nodes/YAlgorithmBudget.h"
+#include "reverb/parser/YAlgorithmParser.h"
+#include "reverb/nodes/YNodeValues.h"
 
 #include <cstdint>
 #include <cstdlib>

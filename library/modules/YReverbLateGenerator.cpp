@@ -7,9 +7,9 @@
 #include "module/YTask.h"
 #include "module/YTaskScheduler.h"
 #include "plugin/parameters/YParameterOwner.h"
-#include "reverb/YAlgorithmBudget.h"
-#include "reverb/YAlgorithmParser.h"
-#include "reverb/YNodeSupport.h"
+#include "reverb/nodes/YAlgorithmBudget.h"
+#include "reverb/parser/YAlgorithmParser.h"
+#include "reverb/nodes/YNodeSupport.h"
 
 #include <algorithm>
 #include <atomic>

@@ -14,9 +14,9 @@
 #include "plugin/parameters/YSwitchParameter.h"
 #include "plugin/parameters/YTextParameter.h"
 #include "plugin/parameters/YToggleParameter.h"
-#include "reverb/YAlgorithmBudget.h"
-#include "reverb/YAlgorithmNode.h"
-#include "reverb/YNodeValues.h"
+#include "reverb/nodes/YAlgorithmBudget.h"
+#include "reverb/nodes/YAlgorithmNode.h"
+#include "reverb/nodes/YNodeValues.h"
 
 #include <cstdint>
 #include <memory>

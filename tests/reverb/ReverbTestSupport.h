@@ -1,8 +1,8 @@
 #pragma once
 
-#include "reverb/YAlgorithmNode.h"
-#include "reverb/YAlgorithmParser.h"
-#include "reverb/YNodeValues.h"
+#include "reverb/nodes/YAlgorithmNode.h"
+#include "reverb/parser/YAlgorithmParser.h"
+#include "reverb/nodes/YNodeValues.h"
 #include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,81 @@
+#include "reverb/feedback/YSplitDelayLine.h"
+
+#include "dsp/delay/YDelayLine.h"
+#include "dsp/delay/YLineStretchBudget.h"
+#include "reverb/nodes/YAlgorithmBudget.h"
+#include "platform/signalkit/SignalKit.h"
+
+#include <algorithm>
+
+namespace corvale
+{
+
+bool YSplitDelayLine::SetLength(int32_t newLength)
+{
+    const int32_t wanted = newLength > 1 ? newLength : 1;
+    if (wanted == length)
+        return false;
+    // A stretch over the thread's budget waits for a later pass, the line left as it is.
+    if (!silent && length > 0 && !TakeLineStretchBudget(std::max(wanted, length)))
+        return false;
+    // Room first, so that a failed allocation leaves the line as it was. The ring is turned in
+    // place, so a line needs no more room than its longest length (a reserve holds).
+    const int32_t oldLength = length;
+    if (storage.Count() < wanted)
+    {
+        ChargeAlgorithmStorage(int64_t(wanted - storage.Count()) * int64_t(sizeof(float)));
+        storage.SetCount(wanted);
+    }
+    float* data = storage.Data();
+    if (silent)
+    {
+        // Nothing written since the line was cleared: the storage holds zeros (it comes zeroed
+        // and nothing wrote it), so it stays silent at any length without a pass over it (a
+        // build sizes many fresh lines twice).
+        (void)data;
+        length = wanted;
+        writePosition = 0;
+        readPosition = 0;
+        return true;
+    }
+    if (writePosition > 0)
+    {
+        // Oldest sample first: the samples from the write position on come to the front.
+        std::rotate(data, data + writePosition, data + oldLength);
+        writePosition = 0;
+    }
+    if (oldLength == 0)
+        platform::ZeroFloats(data, wanted);
+    else
+        StretchBufferLinear(data, oldLength, wanted);
+    if (wanted < oldLength && wanted >= kShrinkStorageLength)
+        storage.SetCount(wanted);
+    length = wanted;
+    readPosition = 0;
+    return true;
+}
+
+void YSplitDelayLine::Read(float* destination, int32_t count) noexcept
+{
+    ReadRing(storage.Data(), length, readPosition, destination, count);
+    readPosition += count;
+    if (readPosition >= length)
+        readPosition -= length;
+}
+
+void YSplitDelayLine::Write(const float* source, int32_t count) noexcept
+{
+    writePosition = WriteRing(storage.Data(), length, writePosition, source, count);
+    silent = false;
+}
+
+void YSplitDelayLine::Clear() noexcept
+{
+    storage.Clear();
+    silent = true;
+    length = 0;
+    writePosition = 0;
+    readPosition = 0;
+}
+
+} // namespace corvale
