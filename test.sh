@@ -13,7 +13,7 @@ source "$root/tools/xvfb.sh"
 # and the suite's own after them, so extra options pass through and a report still fails.
 if [ "${1:-}" = "tsan" ]; then
   build="$root/build/tsan"
-  targets=(module_tests plugin_tests hosts_tests reverb_tests modules_tests generators_tests modulators_tests)
+  targets=(module_tests plugin_tests hosts_tests reverb_tests processors_tests generators_tests modulators_tests)
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache \
     -DCORVALE_TSAN=ON -DCORVALE_BENCH=OFF -DCORVALE_REALTIME_CHECK=ON >/dev/null
@@ -22,7 +22,7 @@ if [ "${1:-}" = "tsan" ]; then
   # The hosts' editor tests open the product's editor in windows of the private X server.
   start_private_xvfb
   cd "$build"
-  ctest --output-on-failure -j "$jobs" -R '^(module|plugin|hosts_[0-9]+|reverb|modules|generators|modulators)$'
+  ctest --output-on-failure -j "$jobs" -R '^(module|plugin|hosts_[0-9]+|reverb|processors|generators|modulators)$'
   exit
 elif [ $# -gt 0 ]; then
   echo "usage: $0 [tsan]" >&2

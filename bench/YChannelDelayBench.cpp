@@ -4,7 +4,7 @@
 // the line glides between two lengths; and the transfer into another buffer, steady and gliding.
 #include "KernelBenchSupport.h"
 
-#include "modules/YChannelDelay.h"
+#include "processors/YChannelDelay.h"
 
 #include <benchmark/benchmark.h>
 

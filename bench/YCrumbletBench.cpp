@@ -7,7 +7,7 @@
 #include "KernelBenchSupport.h"
 #include "ModuleBenchSupport.h"
 
-#include "modules/YCrumblet.h"
+#include "processors/effects/YCrumblet.h"
 
 #include <benchmark/benchmark.h>
 

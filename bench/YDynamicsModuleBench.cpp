@@ -6,7 +6,7 @@
 // whole input ("x_single").
 #include "ModuleBenchSupport.h"
 
-#include "modules/YDynamics.h"
+#include "processors/effects/YDynamics.h"
 
 #include <benchmark/benchmark.h>
 

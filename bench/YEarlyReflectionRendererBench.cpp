@@ -3,7 +3,7 @@
 // the length with alternating signs), so that the growth with the tap count shows per mode.
 #include "KernelBenchSupport.h"
 
-#include "modules/YEarlyReflectionRenderer.h"
+#include "processors/reverb/YEarlyReflectionRenderer.h"
 
 #include <benchmark/benchmark.h>
 

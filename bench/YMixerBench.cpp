@@ -4,7 +4,7 @@
 // one core the block takes in real time.
 #include "ModuleBenchSupport.h"
 
-#include "modules/YMixer.h"
+#include "processors/effects/YMixer.h"
 
 #include <benchmark/benchmark.h>
 

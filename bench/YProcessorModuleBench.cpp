@@ -7,8 +7,8 @@
 #include "KernelBenchSupport.h"
 #include "PluginBenchSupport.h"
 
-#include "modules/YSFVolumePanorama.h"
-#include "modules/YUtility.h"
+#include "processors/effects/YSFVolumePanorama.h"
+#include "processors/effects/YUtility.h"
 #include "platform/signalkit/SignalKit.h"
 
 #include <benchmark/benchmark.h>

@@ -5,7 +5,7 @@
 // input, both through the host's block entry ("x_single").
 #include "ModuleBenchSupport.h"
 
-#include "modules/YRatio.h"
+#include "processors/effects/YRatio.h"
 
 #include <benchmark/benchmark.h>
 

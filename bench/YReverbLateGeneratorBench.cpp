@@ -1,7 +1,7 @@
 // A late generator's deferred set-up in milliseconds, reported apart: after a Seed change (every
 // channel's value lists drawn again and handed to the tree) and after an algorithm change (text
 // preparation, parse and the lists for the new tree), for the default "reverb" at 48 kHz stereo.
-#include "modules/YReverbLateGenerator.h"
+#include "processors/reverb/YReverbLateGenerator.h"
 
 #include <benchmark/benchmark.h>
 

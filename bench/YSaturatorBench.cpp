@@ -5,7 +5,7 @@
 // bands beside the plain module on the whole input ("x_single").
 #include "ModuleBenchSupport.h"
 
-#include "modules/YSaturator.h"
+#include "processors/effects/YSaturator.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,8 +5,8 @@
 // load fails only with YException, and the block's output is finite.
 
 #include "io/xml/YXMLNode.h"
-#include "modules/YDynamics.h"
-#include "modules/YSaturator.h"
+#include "processors/effects/YDynamics.h"
+#include "processors/effects/YSaturator.h"
 #include "platform/MessageBox.h"
 
 #include "PluginFuzzSupport.h"

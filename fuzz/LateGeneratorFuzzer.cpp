@@ -6,7 +6,7 @@
 // end as the generator's status text, never as an exception, and a generator without a tree must
 // be inactive. No text or complexity is cut: the budget keeps every build short.
 
-#include "modules/YReverbLateGenerator.h"
+#include "processors/reverb/YReverbLateGenerator.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -4,9 +4,9 @@
 // block's output is finite.
 
 #include "io/xml/YXMLNode.h"
-#include "modules/YCrumblet.h"
-#include "modules/YProcessorModules.h"
-#include "modules/YUtility.h"
+#include "processors/effects/YCrumblet.h"
+#include "processors/effects/YProcessorModules.h"
+#include "processors/effects/YUtility.h"
 #include "platform/MessageBox.h"
 
 #include "PluginFuzzSupport.h"

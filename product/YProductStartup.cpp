@@ -2,8 +2,8 @@
 
 #include "hosts/YPluginDispatch.h"
 #include "modulators/YLFO.h"
-#include "modules/YLumbrookPlugin.h"
-#include "modules/YProcessorModules.h"
+#include "processors/lumbrook/YLumbrookPlugin.h"
+#include "processors/effects/YProcessorModules.h"
 #include "product/YProductPlugin.h"
 #include "module/YSharedResources.h"
 

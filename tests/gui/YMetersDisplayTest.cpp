@@ -18,7 +18,7 @@
 #include "modulators/YLevelMeterItem.h"
 #include "modulators/YLevelValueGraph.h"
 #include "core/threads/YCriticalSection.h"
-#include "modules/YReverbDynamics.h"
+#include "processors/reverb/YReverbDynamics.h"
 #include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,324 @@
+#include "processors/YChannelDelay.h"
+
+#include "dsp/signals/YSpareArrays.h"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+namespace corvale
+{
+
+namespace
+{
+
+// The smallest power of two greater than n (n >= 1).
+int32_t RingSizeFor(int32_t n)
+{
+    return static_cast<int32_t>(std::bit_ceil(static_cast<uint32_t>(n) + 1u));
+}
+
+using YChannelDelaySpares = YSpareArrays<YArray<float, 0, YHeapKind::Aligned32>>;
+
+} // namespace
+
+void YChannelDelay::KeepSparesFor(int32_t samples)
+{
+    if (samples > 0)
+        YChannelDelaySpares::Get().KeepFor(RingSizeFor(samples));
+}
+
+int32_t YChannelDelay::GetSpareCount() noexcept
+{
+    return YChannelDelaySpares::Get().CountSpares();
+}
+
+int32_t YChannelDelay::GetSpareRingSize() noexcept
+{
+    return YChannelDelaySpares::Get().GetSpareSize();
+}
+
+void YChannelDelay::WaitForSpares()
+{
+    YChannelDelaySpares::Get().WaitForTopUp();
+}
+
+void YChannelDelay::SetSpareScheduler(YTaskScheduler* scheduler) noexcept
+{
+    YChannelDelaySpares::Get().SetScheduler(scheduler);
+}
+
+bool YChannelDelay::TakeSpare(int32_t ring) noexcept
+{
+    return YChannelDelaySpares::Get().GrowInto(storage, ring, true);
+}
+
+void YChannelDelay::EnsureSize(int32_t count)
+{
+    if (storage.Count() >= count)
+        return;
+    if (storage.Capacity() < count)
+        storage.SetCapacity(static_cast<int32_t>(std::bit_ceil(static_cast<uint32_t>(count))));
+    storage.SetCountWithinCapacity(count);
+}
+
+void YChannelDelay::Reserve(int32_t samples)
+{
+    if (samples <= 0)
+        return;
+    const int32_t ring = RingSizeFor(samples);
+    if (storage.Capacity() < ring)
+        storage.SetCapacity(ring);
+}
+
+bool YChannelDelay::SetLength(int32_t samples)
+{
+    if (samples <= 0)
+    {
+        storage.SetCountWithinCapacity(0);
+        length = 0;
+        ringSize = 0;
+        writePosition = 0;
+        readPosition = 0;
+        glidePosition = 0.0;
+        glideStep = 0.0;
+        glideRemaining = 0;
+        return true;
+    }
+    if (samples == length)
+        return false;
+    if (growFromSpares && storage.Capacity() < RingSizeFor(samples) && !TakeSpare(RingSizeFor(samples)))
+        return false;
+
+    if (length <= 0)
+    {
+        const int32_t ring = RingSizeFor(samples);
+        if (storage.Count() < ring)
+        {
+            if (storage.Capacity() < ring)
+                storage.SetCapacity(ring);
+            storage.SetCountWithinCapacity(ring);
+        }
+        std::fill_n(storage.Data(), ring, 0.0f);
+        ringSize = ring;
+        writePosition = samples;
+        readPosition = 0;
+        glidePosition = 0.0;
+        glideStep = 0.0;
+        glideRemaining = 0;
+        length = samples;
+        return true;
+    }
+
+    const int32_t previous = length;
+    if (samples > previous)
+    {
+        const int32_t ring = RingSizeFor(samples);
+        if (ring > ringSize)
+        {
+            Unwrap(glideRemaining > 0 ? static_cast<int32_t>(glidePosition) : readPosition);
+            ringSize = ring;
+            EnsureSize(ring);
+        }
+    }
+
+    if (glideRemaining > 0)
+    {
+        const double distance = std::fmod(ringSize - glidePosition + writePosition, static_cast<double>(ringSize));
+        if (distance > 2.0)
+        {
+            glideStep = distance / samples;
+            glideRemaining = samples;
+            length = samples;
+            return true;
+        }
+    }
+    else if (previous > 2)
+    {
+        glidePosition = readPosition;
+        glideStep = static_cast<double>(previous) / samples;
+        glideRemaining = samples;
+        length = samples;
+        return true;
+    }
+
+    // Writer and reader at most 2 samples apart: too close to glide, so the ring is filled with
+    // the last sample written and the delay is taken at once.
+    glideRemaining = 0;
+    readPosition = (writePosition - samples + ringSize) & (ringSize - 1);
+    const float last = storage[std::max(writePosition, 1) - 1];
+    std::fill_n(storage.Data(), ringSize, last);
+    length = samples;
+    return true;
+}
+
+void YChannelDelay::Unwrap(int32_t readIndex)
+{
+    if (length < 2 || writePosition >= readIndex)
+        return;
+    const int32_t ring = ringSize;
+    EnsureSize(ring + readIndex);
+    float* data = storage.Data();
+    std::memcpy(data + ring, data, sizeof(float) * static_cast<size_t>(readIndex));
+    std::memmove(data, data + readIndex, sizeof(float) * static_cast<size_t>(ring));
+    readPosition = ((readPosition - readIndex) % ring + ring) % ring;
+    writePosition = ((writePosition - readIndex) % ring + ring) % ring;
+    glidePosition = std::fmod(glidePosition - readIndex + ring, static_cast<double>(ring));
+}
+
+int32_t YChannelDelay::Glide(const float* source, float* destination, int32_t count) noexcept
+{
+    if (glideRemaining <= 0)
+        return 0;
+    float* ring = storage.Data();
+    const int32_t mask = ringSize - 1;
+    const int32_t glideCount = std::min(glideRemaining, count);
+    const double ringLength = ringSize;
+    for (int32_t i = 0; i < glideCount; ++i)
+    {
+        const double position = glidePosition;
+        const int32_t index = static_cast<int32_t>(position);
+        const float a = ring[index];
+        const float b = ring[(index + 1) & mask];
+        glidePosition = std::fmod(position + glideStep, ringLength);
+        if (glideRemaining - i <= 1)
+            readPosition = static_cast<int32_t>(std::lround(glidePosition)) & mask;
+        // The source sample is taken before the destination is written: both may be one buffer.
+        ring[writePosition] = source[i];
+        writePosition = (writePosition + 1) & mask;
+        destination[i] = a + static_cast<float>(position - index) * (b - a);
+    }
+    glideRemaining -= glideCount;
+    return glideCount;
+}
+
+void YChannelDelay::Process(float* samples, int32_t count) noexcept
+{
+    if (length <= 0 || count <= 0)
+        return;
+    float* ring = storage.Data();
+    const int32_t mask = ringSize - 1;
+    const int32_t done = Glide(samples, samples, count);
+
+    const int32_t rest = count - done;
+    // Chunks as long as the rest, the line and the scratch allow: a chunk is read out before it is
+    // written, so it may be as long as the delay.
+    int32_t chunk = 0;
+    if (rest >= kSmallChunkSamples && length >= kSmallChunkSamples)
+        chunk = std::min({rest, length, kLargeChunkSamples});
+
+    if (chunk == 0)
+    {
+        for (int32_t i = done; i < count; ++i)
+        {
+            const float delayed = ring[readPosition];
+            ring[writePosition] = samples[i];
+            samples[i] = delayed;
+            readPosition = (readPosition + 1) & mask;
+            writePosition = (writePosition + 1) & mask;
+        }
+        return;
+    }
+    for (int32_t i = done; i < count; i += chunk)
+        ExchangeChunk(samples + i, std::min(chunk, count - i));
+}
+
+void YChannelDelay::ExchangeChunk(float* samples, int32_t count) noexcept
+{
+    alignas(32) float scratch[kLargeChunkSamples];
+    float* ring = storage.Data();
+    const int32_t mask = ringSize - 1;
+
+    const int32_t readFirst = std::min(count, ringSize - readPosition);
+    std::memcpy(scratch, ring + readPosition, sizeof(float) * static_cast<size_t>(readFirst));
+    std::memcpy(scratch + readFirst, ring, sizeof(float) * static_cast<size_t>(count - readFirst));
+    readPosition = (readPosition + count) & mask;
+
+    const int32_t writeFirst = std::min(count, ringSize - writePosition);
+    std::memcpy(ring + writePosition, samples, sizeof(float) * static_cast<size_t>(writeFirst));
+    std::memcpy(ring, samples + writeFirst, sizeof(float) * static_cast<size_t>(count - writeFirst));
+    writePosition = (writePosition + count) & mask;
+
+    std::memcpy(samples, scratch, sizeof(float) * static_cast<size_t>(count));
+}
+
+void YChannelDelay::ProcessTo(const float* source, float* destination, int32_t count) noexcept
+{
+    if (count <= 0)
+        return;
+    if (length <= 0)
+    {
+        if (source != destination)
+            std::memcpy(destination, source, sizeof(float) * static_cast<size_t>(count));
+        return;
+    }
+    if (source == destination)
+    {
+        Process(destination, count);
+        return;
+    }
+    const int32_t done = Glide(source, destination, count);
+    if (done < count)
+        ProcessPlainTo(source + done, destination + done, count - done);
+}
+
+void YChannelDelay::ProcessPlainTo(const float* source, float* destination, int32_t count) noexcept
+{
+    if (count <= 0 || length <= 0)
+        return;
+    if (length >= count)
+    {
+        TransferRun(source, destination, count);
+        return;
+    }
+    if (length <= kSmallChunkSamples)
+    {
+        float* ring = storage.Data();
+        const int32_t mask = ringSize - 1;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            destination[i] = ring[readPosition];
+            ring[writePosition] = source[i];
+            readPosition = (readPosition + 1) & mask;
+            writePosition = (writePosition + 1) & mask;
+        }
+        return;
+    }
+    // Every sample of a run of at most the length was written at least the length earlier, so
+    // the run is read whole before it is written.
+    for (int32_t i = 0; i < count; i += length)
+        TransferRun(source + i, destination + i, std::min(length, count - i));
+}
+
+void YChannelDelay::TransferRun(const float* source, float* destination, int32_t count) noexcept
+{
+    float* ring = storage.Data();
+    const int32_t mask = ringSize - 1;
+    const int32_t readFirst = std::min(count, ringSize - readPosition);
+    std::memcpy(destination, ring + readPosition, sizeof(float) * static_cast<size_t>(readFirst));
+    std::memcpy(destination + readFirst, ring, sizeof(float) * static_cast<size_t>(count - readFirst));
+    readPosition = (readPosition + count) & mask;
+
+    const int32_t writeFirst = std::min(count, ringSize - writePosition);
+    std::memcpy(ring + writePosition, source, sizeof(float) * static_cast<size_t>(writeFirst));
+    std::memcpy(ring, source + writeFirst, sizeof(float) * static_cast<size_t>(count - writeFirst));
+    writePosition = (writePosition + count) & mask;
+}
+
+void YChannelDelay::Empty() noexcept
+{
+    storage.Clear();
+    length = 0;
+    ringSize = 0;
+    writePosition = 0;
+    readPosition = 0;
+    glidePosition = 0.0;
+    glideStep = 0.0;
+    glideRemaining = 0;
+}
+
+} // namespace corvale

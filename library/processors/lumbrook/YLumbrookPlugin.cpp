@@ -1,0 +1,180 @@
+#include "processors/lumbrook/YLumbrookPlugin.h"
+
+#include "core/YErrorReporting.h"
+#include "plugin/modular/YModuleType.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace corvale
+{
+
+YAudioPlugin* YLumbrookPlugin::Create(const YPluginCreateInfo& record) { return new YLumbrookPlugin(record); }
+
+void RegisterReverbModule() { SetModuleFactory(YString::Literal(YLumbrookPlugin::kKindId), &YLumbrookPlugin::Create); }
+
+YLumbrookPlugin::YLumbrookPlugin(const YPluginCreateInfo& record) : YProcessorModule(record)
+{
+    // Provisional ranges and construction values; the definitions give the final ones.
+    gain.property.SetRange(-24.0, 24.0);
+    gain.property.origin = 0.5;
+    volume.property.SetRange(0.0, 2.0);
+    volume.property.SetDefault(1.0);
+    panorama.property.SetRange(-1.0, 1.0);
+    panorama.property.origin = 0.5;
+    rightDelay.property.SetRange(-0.1, 0.1);
+    exclusiveToggleGuard.exchange(0);
+
+    SetPluginType(YString::Literal("YLumbrook"), YString::Literal("Reverb"));
+    options.multiParameterCount = 64;
+    multiParameterIndexLimit = std::numeric_limits<int32_t>::max();
+    SetChannelCount(2);
+}
+
+YLumbrookPlugin::~YLumbrookPlugin() = default;
+
+void YLumbrookPlugin::SetupProcessing()
+{
+    YProcessorModule::SetupProcessing();
+    const int32_t channels = GetChannelCount() > 0 ? GetChannelCount() : 0;
+    modulationSpan = int32_t(GetProcessingSampleRate() * 0.005);
+
+    // One random state for all generators, in a fixed order, so that every set-up draws the same.
+    uint64_t seed = kSetupSeed;
+    for (YReverbEarlyGenerator& generator : earlyGenerators)
+        generator.Setup(channels, modulationSpan, seed);
+    SetupLateGenerators(seed);
+
+    // The equalizers, the mid/side one for at most two channels; their analyzers take the
+    // parameter lock while they set themselves up and while they are fed.
+    const double rate = GetProcessingSampleRate();
+    for (int32_t index = 0; index < 2; ++index)
+    {
+        YReverbEqualizer& stage = equalizers[index];
+        // Rendering offline, more stage records are added inside the block, where no deadline
+        // applies, so that the render does not depend on a worker's timing.
+        stage.equalizer.SetGrowInPlace(IsRenderingOffline());
+        stage.equalizer.Setup(index == 0 ? channels : std::min(channels, 2), rate);
+        stage.analyzer.ExternalLock = &GetParameterLock();
+        stage.analyzer.Setup(rate, true);
+    }
+    // The dynamics channels; the meters take the editor's lock, which the block only tries.
+    dynamics.SetupChannels(channels, rate, &GetParameterLock(), &GetEditorLock(), IsRenderingOffline());
+
+    predelayLines.SetCount(channels);
+    for (int32_t c = 0; c < predelayLines.Count(); ++c)
+        predelayLines[c].Empty();
+    rightDelayLine = YDelayLine();
+    PrepareBlockProcessing();
+}
+
+void YLumbrookPlugin::SetupLateGenerators(uint64_t& seed)
+{
+    const double rate = GetProcessingSampleRate();
+    const int32_t channels = GetChannelCount() > 0 ? GetChannelCount() : 0;
+    // A failed text or expression stays with its generator (status text, no tree); the other
+    // generators and the rest of the set-up go on.
+    for (YReverbLateGenerator& generator : lateGenerators)
+        generator.Setup(modulationSpan, seed, rate, channels);
+    NoteLateStatus();
+}
+
+void YLumbrookPlugin::DeferredSetup()
+{
+    const double rate = GetProcessingSampleRate();
+    const int32_t channels = GetChannelCount() > 0 ? GetChannelCount() : 0;
+    bool buildPending = false;
+    // A size change stretches the lines over the blocks that follow, a share per block as long
+    // as the blocks the host sends.
+    const int64_t stretchBudget = int64_t(YReverbLateGenerator::kStretchSamplesPerBlockSample) * lastBlockSamples;
+    for (YReverbLateGenerator& generator : lateGenerators)
+    {
+        generator.stretchBudgetSamples = stretchBudget;
+        generator.Update(rate, channels);
+        buildPending = buildPending || generator.NeedsUpdate();
+    }
+    // A tree built on the scheduler is swapped in, and a replaced one let go, by a later pass.
+    if (buildPending)
+        RequestDeferredSetup();
+    NoteLateStatus();
+    // A longer look-ahead waiting for a spare line is applied by a later pass.
+    if (!dynamics.Configure(rate, &GetParameterLock()))
+        RequestDeferredSetup();
+    // The audio thread never waits for the global critical section: the post is skipped when
+    // someone holds it, and the next deferred set-up posts again.
+    if (definitionsDone)
+        ReverbChanged.PostOnceWithoutWaiting(&GetGlobalEventQueue(), {nullptr, this, 0});
+}
+
+void YLumbrookPlugin::WaitForLateBuilds() const
+{
+    for (const YReverbLateGenerator& generator : lateGenerators)
+        generator.WaitForBuild();
+}
+
+void YLumbrookPlugin::NoteLateStatus() noexcept
+{
+    for (YReverbLateGenerator& generator : lateGenerators)
+    {
+        if (generator.GetStatus().HasNew())
+        {
+            lateStatusChanged.store(true, std::memory_order_release);
+            return;
+        }
+    }
+}
+
+void YLumbrookPlugin::SetupGUI()
+{
+    YAudioPlugin::SetupGUI();
+    UpdateTapsGraphs();
+}
+
+void YLumbrookPlugin::ProcessUpdate()
+{
+    GuardedCall("YLumbrookPlugin::ProcessUpdate", [&] {
+        YAudioPlugin::ProcessUpdate();
+        // The equalizers' analyzers repaint their views while they run.
+        if (IsEditorShown())
+            for (YReverbEqualizer& stage : equalizers)
+                InvalidateAnalyzerViews(stage.analyzer);
+        if (lateStatusChanged.exchange(false, std::memory_order_acq_rel))
+            UpdateLateStatus();
+    });
+}
+
+void YLumbrookPlugin::UpdateLateStatus()
+{
+    for (YReverbLateGenerator& generator : lateGenerators)
+    {
+        YLateStatus& status = generator.GetStatus();
+        // Without a status line the text waits until one is attached.
+        YLateStatusDisplay* display = generator.statusDisplay;
+        if (display == nullptr)
+            continue;
+        YString text;
+        if (!status.TakeNew(text))
+            continue;
+        // The error quotes algorithm text: it is escaped so that it cannot open a tag.
+        display->ShowStatus(FormatLateStatusMarkup(text));
+    }
+}
+
+int32_t YLumbrookPlugin::GetSleepDelaySamples() const
+{
+    double seconds = predelay.property.Get();
+    for (const YReverbLateGenerator& generator : lateGenerators)
+    {
+        if (generator.head.active != 0)
+            seconds += generator.predelay.property.Get();
+    }
+    const double samples = std::ceil(seconds * GetProcessingSampleRate());
+    if (!(samples > 0.0))
+        return 0;
+    return samples >= double(std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max()
+                                                                   : int32_t(samples);
+}
+
+} // namespace corvale

@@ -1,0 +1,440 @@
+#include "processors/reverb/YEarlyReflectionRenderer.h"
+
+#include "dsp/kernels/YVectorKernels.h"
+#include "platform/signalkit/SignalKit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace corvale
+{
+
+namespace
+{
+
+constexpr double kDecibelToNeper = 0.11512925464970228; // ln 10 / 20
+// Samples per step of the coupled structures, whose lines are read and written together.
+constexpr int32_t kCoupledChunk = 64;
+// Taps of the "Direct" mode added in one pass over the output.
+constexpr int32_t kDirectTapsPerPass = 8;
+
+int32_t CurrentMode(const YReverbEarlyGenerator& generator) noexcept
+{
+    return std::clamp(generator.mode.property.Get(), 0, 6);
+}
+
+// A finite processing value held to low..high (NaN to the fallback).
+double Held(double value, double low, double high, double fallback) noexcept
+{
+    return std::isnan(value) ? fallback : std::clamp(value, low, high);
+}
+
+// The factor of the comb structures: 1 / sqrt(sum of 1 / (1 - g^2) - 1).
+double CombFactor(const YEarlyReflectionRenderer::YTaps& taps) noexcept
+{
+    double sum = 0.0;
+    for (int32_t i = 0; i < taps.count; ++i)
+    {
+        const double g = taps.gains[i];
+        sum += 1.0 / (1.0 - g * g) - 1.0;
+    }
+    return 1.0 / std::sqrt(std::max(sum, 1e-10));
+}
+
+// Runs one line over a block in chunks no longer than the line, so that nothing written in a chunk
+// is read in the same chunk. step(k, delayed) answers the value stored in place of the delayed one
+// for sample k of the block.
+template <typename Step>
+void RunLine(YDelayLine& line, float* chunk, int32_t n, Step step) noexcept
+{
+    const int32_t length = line.GetLength();
+    for (int32_t done = 0; done < n;)
+    {
+        const int32_t c = std::min(n - done, length);
+        line.ReadBlock(chunk, c);
+        for (int32_t k = 0; k < c; ++k)
+            chunk[k] = step(done + k, chunk[k]);
+        line.WriteBlock(chunk, c);
+        done += c;
+    }
+}
+
+// The multi-tap delay of the "Direct" mode over the ring: the block enters the ring, then every
+// tap adds the ring's content its delay behind the block, scaled by its gain.
+void RenderDirect(YDelayLine& ring, const YEarlyReflectionRenderer::YTaps& taps, const float* x, float* y, int32_t n) noexcept
+{
+    const int32_t length = ring.GetLength();
+    for (int32_t done = 0; done < n;)
+    {
+        const int32_t piece = std::min(n - done, YEarlyReflectionRenderer::kMaxBlock);
+        ring.WriteBlock(x + done, piece);
+        const int32_t end = ring.GetPosition();
+        float* out = y + done;
+        platform::ZeroFloats(out, piece);
+        const float* const data = ring.GetData();
+        // Tap i's stretch starts at back - delays[i], one ring length on when that is negative (a
+        // tap reaches at most one ring length back: the ring is sized for the longest); a start
+        // up to straightEnd reads without wrapping.
+        const int32_t back = end - piece;
+        const uint32_t straightEnd = uint32_t(length - piece);
+        // Taps whose stretch does not wrap are added a group at a time in one pass over the
+        // output, in tap order (the roundings of one addition per tap, however they are grouped).
+        const float* sources[kDirectTapsPerPass];
+        float gains[kDirectTapsPerPass];
+        for (int32_t i = 0; i < taps.count;)
+        {
+            int32_t pending = 0;
+            for (; i < taps.count && pending < kDirectTapsPerPass; ++i)
+            {
+                int32_t start = back - taps.delays[i];
+                if (start < 0)
+                    start += length;
+                if (uint32_t(start) > straightEnd)
+                    break;
+                sources[pending] = data + start;
+                gains[pending] = taps.gains[i];
+                ++pending;
+            }
+            if (pending > 0)
+                YVectorKernels::AddScaledSources(out, sources, gains, pending, piece);
+            if (pending == kDirectTapsPerPass || i == taps.count)
+                continue;
+            // Tap i wraps, or lies beyond a ring that could not grow (a division finds it).
+            int32_t start = (back - taps.delays[i]) % length;
+            if (start < 0)
+                start += length;
+            const int32_t first = std::min(piece, length - start);
+            YVectorKernels::AddScaled(out, data + start, first, taps.gains[i]);
+            if (first < piece)
+                YVectorKernels::AddScaled(out + first, data, piece - first, taps.gains[i]);
+            ++i;
+        }
+        done += piece;
+    }
+}
+
+// The coupled structures ("Reverb 2", "Canyon"): all lines in use advance together, sample by
+// sample. Runs of at most the shortest line's length are read from every line, worked through and
+// written back. step(x, delayed, stored) answers the output of one sample from the T delayed
+// values and fills the T values stored in their place.
+template <typename Step>
+void RunCoupled(YArray<YDelayLine, 2>* lines, int32_t channel, int32_t count, const float* x, float* y, int32_t n,
+                Step step) noexcept
+{
+    alignas(64) float values[YEarlyReflectionRenderer::kMaxTaps][kCoupledChunk];
+    int32_t shortest = kCoupledChunk;
+    for (int32_t i = 0; i < count; ++i)
+        shortest = std::min(shortest, lines[i][channel].GetLength());
+    float delayed[YEarlyReflectionRenderer::kMaxTaps];
+    float stored[YEarlyReflectionRenderer::kMaxTaps];
+    for (int32_t done = 0; done < n;)
+    {
+        const int32_t c = std::min(n - done, shortest);
+        for (int32_t i = 0; i < count; ++i)
+            lines[i][channel].ReadBlock(values[i], c);
+        for (int32_t k = 0; k < c; ++k)
+        {
+            for (int32_t i = 0; i < count; ++i)
+                delayed[i] = values[i][k];
+            y[done + k] = step(x[done + k], delayed, stored);
+            for (int32_t i = 0; i < count; ++i)
+                values[i][k] = stored[i];
+        }
+        for (int32_t i = 0; i < count; ++i)
+            lines[i][channel].WriteBlock(values[i], c);
+        done += c;
+    }
+}
+
+} // namespace
+
+int32_t YEarlyReflectionRenderer::DirectRingLength(double lengthSeconds, double sampleRate) noexcept
+{
+    const double samples = std::floor(Held(lengthSeconds * sampleRate, 0.0, 1e8, 0.0));
+    return int32_t(samples) + kMaxBlock + 1;
+}
+
+void YEarlyReflectionRenderer::ComputeTaps(const YReverbEarlyGenerator& generator, int32_t set, double sampleRate,
+                                           YTaps& taps) noexcept
+{
+    const double complexity = Held(generator.complexity.GetAppliedValue(), 1.0, double(kMaxTaps), 1.0);
+    const double length = Held(generator.length.GetAppliedValue(), 0.0, 1e3, 0.0);
+    const double decay = Held(generator.decay.GetAppliedValue(), -1e3, 1e3, 0.0);
+    const double deform = Held(generator.deform.GetAppliedValue(), -1.0, 1.0, 0.0);
+    const double rate = Held(sampleRate, 0.0, 1e7, 0.0);
+    const int32_t count = std::min(int32_t(std::ceil(complexity)), kMaxTaps);
+    const double power = std::exp(-1.3862943611198906 * deform);
+    const bool deformed = std::fabs(deform) >= 1e-10;
+    const int32_t base = std::clamp(set, 0, YReverbEarlyGenerator::kTapSets - 1) * kMaxTaps;
+    taps.count = count;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        double t = Held(generator.taps.times[base + i].GetAppliedValue(), 0.0, 1.0, 0.0);
+        if (deformed)
+            t = std::pow(t, power);
+        const double level = Held(generator.taps.levels[base + i].GetAppliedValue(), -1.0, 1.0, 0.0);
+        double weight = 1.0;
+        if (decay < -1e-10)
+            weight = std::exp(kDecibelToNeper * decay * t);
+        else if (decay > 1e-10)
+            weight = std::exp(-kDecibelToNeper * decay * (1.0 - t));
+        taps.delays[i] = std::max(int32_t(std::lround(t * length * rate)), 1);
+        taps.gains[i] = float(std::clamp(complexity - i, 0.0, 1.0) * level * weight);
+    }
+    float sum = 0.0f;
+    for (int32_t i = 0; i < count; ++i)
+        sum += taps.gains[i] * taps.gains[i];
+    taps.directFactor = 1.0 / std::sqrt(std::max(double(sum), 1e-10));
+}
+
+const YEarlyReflectionRenderer::YTaps& YEarlyReflectionRenderer::CurrentTaps(YReverbEarlyGenerator& generator,
+                                                                             int32_t set, double sampleRate) noexcept
+{
+    set = std::clamp(set, 0, YReverbEarlyGenerator::kTapSets - 1);
+    YReverbEarlyGenerator::YTapCache& cache = generator.tapCache[set];
+    const double complexity = generator.complexity.GetAppliedValue();
+    const double length = generator.length.GetAppliedValue();
+    const double decay = generator.decay.GetAppliedValue();
+    const double deform = generator.deform.GetAppliedValue();
+    // A NaN never equals itself: such a value is computed every block, as it was before.
+    bool same = cache.valid && cache.complexity == complexity && cache.length == length && cache.decay == decay &&
+                cache.deform == deform && cache.sampleRate == sampleRate;
+    const int32_t base = set * kMaxTaps;
+    const int32_t count = same ? cache.taps.count : 0;
+    const double* times = generator.taps.appliedTimes + base;
+    const double* levels = generator.taps.appliedLevels + base;
+    // Compared as bytes: a value whose bits moved is computed again, which gives what a fresh
+    // computation gives whatever the bits are.
+    const size_t bytes = sizeof(double) * size_t(count);
+    same = same && std::memcmp(cache.times, times, bytes) == 0 && std::memcmp(cache.levels, levels, bytes) == 0;
+    if (!same)
+    {
+        ComputeTaps(generator, set, sampleRate, cache.taps);
+        cache.complexity = complexity;
+        cache.length = length;
+        cache.decay = decay;
+        cache.deform = deform;
+        cache.sampleRate = sampleRate;
+        for (int32_t i = 0; i < cache.taps.count; ++i)
+        {
+            cache.times[i] = times[i];
+            cache.levels[i] = levels[i];
+        }
+        cache.valid = true;
+    }
+    return cache.taps;
+}
+
+void YEarlyReflectionRenderer::ApplyModeChange(YReverbEarlyGenerator& generator) noexcept
+{
+    const int32_t mode = CurrentMode(generator);
+    if (mode == generator.lastMode)
+        return;
+    // Fresh lines give their storage back; the next block grows them for the new structure.
+    for (int32_t c = 0; c < generator.directRings.Count(); ++c)
+    {
+        generator.directRings[c].ring = YDelayLine();
+        generator.directRings[c].spare = YDelayLine();
+    }
+    for (auto& lines : generator.tapLines)
+        for (int32_t c = 0; c < lines.Count(); ++c)
+            lines[c] = YDelayLine();
+    generator.lastMode = mode;
+}
+
+double YEarlyReflectionRenderer::Render(YReverbEarlyGenerator& generator, const float* const* inputs,
+                                        float* const* outputs, int32_t channelCount, int32_t n, double sampleRate,
+                                        float* chunk) noexcept
+{
+    ApplyModeChange(generator);
+    const int32_t mode = CurrentMode(generator);
+    const bool monophonic = generator.monophonic.IsOn();
+    int32_t channels = std::min(channelCount, generator.directRings.Count());
+    for (const auto& lines : generator.tapLines)
+        channels = std::min(channels, lines.Count());
+    double factor = 1.7e308;
+    for (int32_t c = 0; c < channels && n > 0; ++c)
+    {
+        // The cached taps as they are; the modes that reshape the gains work on a copy.
+        const YTaps& taps = CurrentTaps(generator, monophonic ? 0 : (c & 1), sampleRate);
+        const float* x = inputs[c];
+        float* y = outputs[c];
+        const int32_t count = taps.count;
+        if (mode != kDirect)
+            for (int32_t i = 0; i < count; ++i)
+                generator.tapLines[i][c].SetLength(taps.delays[i]);
+        double channelFactor = 1.0;
+        switch (mode)
+        {
+        case kDirect:
+        {
+            YDelayLine& ring = generator.directRings[c].ring;
+            ring.SetLength(DirectRingLength(Held(generator.length.GetAppliedValue(), 0.0, 1e3, 0.0), sampleRate));
+            RenderDirect(ring, taps, x, y, n);
+            channelFactor = taps.directFactor;
+            break;
+        }
+        case kDiffuser:
+            if (y != x)
+                platform::CopyFloats(x, y, n);
+            for (int32_t i = 0; i < count; ++i)
+            {
+                const float a = 0.5f * taps.gains[i];
+                RunLine(generator.tapLines[i][c], chunk, n, [&](int32_t k, float delayed) {
+                    const float v = y[k] - a * delayed;
+                    y[k] = a * v + delayed;
+                    return v;
+                });
+            }
+            break;
+        case kRoom:
+        case kReverb1:
+        {
+            // Parallel sections: every line reads the block's input and adds into y.
+            const bool comb = mode == kReverb1;
+            YTaps shaped;
+            shaped.count = count;
+            for (int32_t i = 0; i < count; ++i)
+                shaped.gains[i] = comb ? taps.gains[i] * 0.9f : taps.gains[i];
+            for (int32_t i = 0; i < count; ++i)
+            {
+                const float gain = shaped.gains[i];
+                const float a = 0.5f * gain;
+                YDelayLine& line = generator.tapLines[i][c];
+                const int32_t length = line.GetLength();
+                for (int32_t done = 0; done < n;)
+                {
+                    const int32_t piece = std::min(n - done, length);
+                    line.ReadBlock(chunk, piece);
+                    for (int32_t k = 0; k < piece; ++k)
+                    {
+                        const float in = x[done + k];
+                        const float delayed = chunk[k];
+                        float contribution;
+                        if (comb)
+                        {
+                            contribution = gain * delayed;
+                            chunk[k] = in + contribution;
+                        }
+                        else
+                        {
+                            const float v = in - a * delayed;
+                            contribution = a * v + delayed;
+                            chunk[k] = v;
+                        }
+                        // The first tap starts the sum.
+                        y[done + k] = i == 0 ? contribution : y[done + k] + contribution;
+                    }
+                    line.WriteBlock(chunk, piece);
+                    done += piece;
+                }
+            }
+            channelFactor = comb ? CombFactor(shaped) : 1.0 / std::sqrt(double(count));
+            break;
+        }
+        case kReverb2:
+        {
+            YTaps shaped;
+            shaped.count = count;
+            for (int32_t i = 0; i < count; ++i)
+                shaped.gains[i] = taps.gains[i] * 0.9f;
+            const float* gains = shaped.gains;
+            RunCoupled(generator.tapLines, c, count, x, y, n, [&](float in, const float* delayed, float* stored) {
+                float sum = 0.0f;
+                float previous = 0.0f;
+                for (int32_t i = 0; i < count; ++i)
+                {
+                    const float o = gains[i] * delayed[i];
+                    sum += o;
+                    // Line i takes the feed of line i - 1; line 0 that of the last.
+                    if (i > 0)
+                        stored[i] = previous;
+                    previous = in + o;
+                }
+                stored[0] = previous;
+                return sum;
+            });
+            channelFactor = CombFactor(shaped);
+            break;
+        }
+        case kCanyon:
+        {
+            float gains[kMaxTaps];
+            for (int32_t i = 0; i < count; ++i)
+                gains[i] = taps.gains[i] < 0.0f ? -0.5f : 0.5f;
+            RunCoupled(generator.tapLines, c, count, x, y, n, [&](float in, const float* delayed, float* stored) {
+                float feed[kMaxTaps];
+                float a = in;
+                for (int32_t i = 0; i < count; ++i)
+                {
+                    a = a - gains[i] * delayed[i];
+                    feed[i] = a;
+                    a = gains[i] * a + delayed[i];
+                }
+                // Line 0 keeps its feed, lines 1..T-2 take the next one's and the last takes
+                // line 1's.
+                stored[0] = feed[0];
+                for (int32_t i = 1; i + 1 < count; ++i)
+                    stored[i] = feed[i + 1];
+                if (count >= 2)
+                    stored[count - 1] = feed[1];
+                return a;
+            });
+            break;
+        }
+        case kRinger:
+        default:
+        {
+            const float a0 = 0.5f * taps.gains[0];
+            const double a0d = a0;
+            const float norm = float(1.0 / std::max(std::sqrt(1.0 / (1.0 - a0d * a0d) - 1.0), 1e-10));
+            RunLine(generator.tapLines[0][c], chunk, n, [&](int32_t k, float delayed) {
+                const float o = a0 * delayed;
+                const float v = x[k] + o;
+                y[k] = o * norm;
+                return v;
+            });
+            for (int32_t i = 1; i < count; ++i)
+            {
+                const float a = 0.5f * taps.gains[i];
+                const float s = float(std::sqrt(1.0 - double(a) * double(a)));
+                RunLine(generator.tapLines[i][c], chunk, n, [&](int32_t k, float delayed) {
+                    const float v = a * delayed + y[k];
+                    y[k] = v * s;
+                    return v;
+                });
+            }
+            break;
+        }
+        }
+        factor = std::min(factor, channelFactor);
+    }
+    return factor > 10000.0 ? 1.0 : factor;
+}
+
+void YEarlyReflectionRenderer::SizeLines(YReverbEarlyGenerator& generator, int32_t channelCount, double sampleRate)
+{
+    ApplyModeChange(generator);
+    const int32_t mode = CurrentMode(generator);
+    const bool monophonic = generator.monophonic.IsOn();
+    int32_t channels = std::min(channelCount, generator.directRings.Count());
+    for (const auto& lines : generator.tapLines)
+        channels = std::min(channels, lines.Count());
+    for (int32_t c = 0; c < channels; ++c)
+    {
+        // Through the cache, so that the first block after the set-up finds its taps computed.
+        const YTaps& taps = CurrentTaps(generator, monophonic ? 0 : (c & 1), sampleRate);
+        if (mode == kDirect)
+        {
+            generator.directRings[c].ring.SetLength(
+                DirectRingLength(Held(generator.length.GetAppliedValue(), 0.0, 1e3, 0.0), sampleRate));
+            continue;
+        }
+        for (int32_t i = 0; i < taps.count; ++i)
+            generator.tapLines[i][c].SetLength(taps.delays[i]);
+    }
+}
+
+} // namespace corvale

@@ -1,0 +1,422 @@
+#include "processors/lumbrook/YLumbrookPlugin.h"
+
+#include "processors/LumbrookProcessTestSupport.h"
+#include "plugin/TestHost.h"
+#include "support/YRealtimeChecker.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace corvale
+{
+namespace
+{
+
+using test::lumbrook::Record;
+using test::lumbrook::RecordImpulse;
+using test::lumbrook::RunInBlocks;
+using test::lumbrook::SetNeutral;
+using test::lumbrook::SetNeutralLate;
+using test::lumbrook::Signal;
+using test::modules::SetValue;
+
+// A reverb whose block process is called directly, with every generator off and a neutral output
+// chain (fully wet, no predelay, gain 0 dB, volume 1) until a test turns something on.
+struct Reverb
+{
+    // At the processing rate of a plug-in not yet set up by a host, 44.1 kHz.
+    explicit Reverb(int32_t channels = 2) : plugin(std::make_unique<YLumbrookPlugin>(Record()))
+    {
+        YLumbrookPlugin& r = *plugin;
+        r.SetChannelCount(channels);
+        SetNeutral(r);
+        SetValue(r.earlyLate, 0.0);
+        r.mid.Write(false);
+        r.side.Write(false);
+        r.swapLeftRight.Write(false);
+        r.invert.Write(false);
+        r.parallel.Write(false);
+        r.gainCompensation.Write(false);
+        r.SetupProcessing();
+    }
+
+    // Early generator g in "Direct" mode with one tap of the level after delay samples, neutral
+    // stages, volume 1, input and output amounts of a plain serial chain.
+    void DirectTap(int32_t g, int32_t delay, double level)
+    {
+        YReverbEarlyGenerator& e = plugin->earlyGenerators[g];
+        e.early.Write(true);
+        e.mode.property.Write(0);
+        SetValue(e.complexity, 1.0);
+        SetValue(e.length, 0.01);
+        SetValue(e.decay, 0.0);
+        SetValue(e.deform, 0.0);
+        for (int32_t s = 0; s < 2; ++s)
+        {
+            SetValue(e.Time(s, 0), delay / (0.01 * plugin->GetProcessingSampleRate()));
+            SetValue(e.Level(s, 0), level);
+        }
+        SetValue(e.volume, 1.0);
+        SetValue(e.panorama, 0.0);
+        SetValue(e.widening, 0.0);
+        SetValue(e.predelay, 0.0);
+        SetValue(e.cross, 0.0);
+        SetValue(e.input, 0.0);
+        SetValue(e.output, 2.0);
+        e.invert.Write(false);
+        e.monophonic.Write(false);
+        e.modulationSwitch.Write(false);
+        e.highPass.Write(false);
+        e.lowPass.Write(false);
+    }
+
+    // Runs the input through blocks of n; answers the output.
+    std::vector<Signal> Run(const std::vector<Signal>& input, int32_t n) { return RunInBlocks(*plugin, input, n); }
+
+    std::unique_ptr<YLumbrookPlugin> plugin;
+};
+
+Signal Impulse(int32_t total, float value = 1.0f, int32_t at = 0)
+{
+    Signal s(total, 0.0f);
+    s[at] = value;
+    return s;
+}
+
+// With every generator off the reverb is silent up to the dry/wet mix, which leaves
+// cos(v pi/2) of the input as received.
+TEST(YLumbrookPluginProcessTest, EveryGeneratorOffLeavesTheDryShare)
+{
+    for (double v : {1.0, 0.5, 0.0})
+    {
+        Reverb reverb;
+        SetValue(reverb.plugin->dryWet, v);
+        Signal left(300), right(300);
+        for (int32_t k = 0; k < 300; ++k)
+        {
+            left[k] = std::sin(0.1 * k);
+            right[k] = 0.5f * std::cos(0.07 * k);
+        }
+        const auto out = reverb.Run({left, right}, 128);
+        const float dry = float(std::cos(v * 1.5707963267948966));
+        for (int32_t k = 0; k < 300; ++k)
+        {
+            ASSERT_NEAR(out[0][k], dry * left[k], 1e-6) << v << " " << k;
+            ASSERT_NEAR(out[1][k], dry * right[k], 1e-6) << v << " " << k;
+        }
+    }
+}
+
+// Three early generators added in parallel: with compensation the sum is scaled by sqrt(1/3);
+// serially the later ones blend into the outputs through their output amount.
+TEST(YLumbrookPluginProcessTest, TopologyAndCompensation)
+{
+    const struct
+    {
+        bool parallel;
+        bool compensation;
+        double output;
+        float expected[3];
+    } cases[] = {
+        {true, false, 2.0, {1.0f, -1.0f, 1.0f}},
+        {true, true, 2.0, {0.57735026f, -0.57735026f, 0.57735026f}},
+        // Serial, output 2: each generator replaces the outputs, so only the last is heard.
+        {false, false, 2.0, {0.0f, 0.0f, 1.0f}},
+        // Serial, output 1: each blend adds the generator to the outputs, scaled by 0.70710677
+        // with compensation.
+        {false, false, 1.0, {1.0f, -1.0f, 1.0f}},
+        {false, true, 1.0, {0.70710677f * 0.70710677f, -0.70710677f * 0.70710677f, 0.70710677f}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.parallel << c.compensation << " " << c.output);
+        Reverb reverb;
+        reverb.plugin->parallel.Write(c.parallel);
+        reverb.plugin->gainCompensation.Write(c.compensation);
+        reverb.DirectTap(0, 10, 0.5);
+        reverb.DirectTap(1, 20, -0.8);
+        reverb.DirectTap(2, 30, 0.3);
+        for (int32_t g = 1; g < 3; ++g)
+            SetValue(reverb.plugin->earlyGenerators[g].output, c.output);
+        const auto out = reverb.Run({Impulse(256), Impulse(256)}, 256);
+        for (int32_t c2 = 0; c2 < 2; ++c2)
+            for (int32_t i = 0; i < 3; ++i)
+                EXPECT_NEAR(out[c2][10 * (i + 1)], c.expected[i], 1e-6) << i;
+    }
+}
+
+// Early/late at 1 makes the early gain cos(pi/2) in single precision: serially, the early
+// generators' sum is scaled by it at the end when no late generator outside "Early" ran.
+TEST(YLumbrookPluginProcessTest, EarlyLateRemovesTheEarlySignal)
+{
+    Reverb reverb;
+    SetValue(reverb.plugin->earlyLate, 1.0);
+    reverb.DirectTap(0, 10, 1.0);
+    const auto out = reverb.Run({Impulse(64), Impulse(64)}, 64);
+    EXPECT_FLOAT_EQ(out[0][10], std::cos(1.5707964f));
+    EXPECT_NEAR(out[0][10], -4.371139e-08f, 1e-12);
+}
+
+// A node whose output is far outside the clamp, with a NaN in it.
+class LoudNode final : public YAlgorithmNode
+{
+public:
+    void ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept override
+    {
+        (void)channel;
+        (void)input;
+        for (int32_t k = 0; k < count; ++k)
+            output[k] = k % 3 == 0 ? 1000.0f : (k % 3 == 1 ? -1000.0f : std::numeric_limits<float>::quiet_NaN());
+    }
+};
+
+TEST(YLumbrookPluginProcessTest, ALateTreeIsHeldToPlusMinus100AndNaNBecomesSilence)
+{
+    Reverb reverb;
+    SetValue(reverb.plugin->earlyLate, 1.0);
+    YReverbLateGenerator& late = reverb.plugin->lateGenerators[0];
+    late.algorithm->root = std::make_unique<LoudNode>();
+    late.head.active = 1;
+    SetNeutralLate(late);
+    const auto out = reverb.Run({Signal(30), Signal(30)}, 30);
+    for (int32_t k = 0; k < 30; ++k)
+        ASSERT_EQ(out[1][k], k % 3 == 0 ? 100.0f : (k % 3 == 1 ? -100.0f : 0.0f)) << k;
+}
+
+// The global chain after the generators: right delay either way (10 ms at 44.1 kHz), swap, mid before side.
+TEST(YLumbrookPluginProcessTest, RightDelaySwapMidAndSide)
+{
+    const struct
+    {
+        double rightDelay;
+        bool swap;
+        bool mid;
+        bool side;
+        int32_t leftAt;
+        float left;
+        int32_t rightAt;
+        float right;
+    } cases[] = {
+        {-0.01, false, false, false, 442, 1.0f, 1, -0.5f},
+        {0.01, false, false, false, 1, 1.0f, 442, -0.5f},
+        {0.0, true, false, false, 1, -0.5f, 1, 1.0f},
+        {0.0, false, true, true, 1, 0.25f, 1, 0.25f},
+        {0.0, false, false, true, 1, 0.75f, 1, 0.75f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.rightDelay << c.swap << c.mid << c.side);
+        Reverb reverb;
+        SetValue(reverb.plugin->rightDelay, c.rightDelay);
+        reverb.plugin->swapLeftRight.Write(c.swap);
+        reverb.plugin->mid.Write(c.mid);
+        reverb.plugin->side.Write(c.side);
+        reverb.DirectTap(0, 1, 1.0);
+        const auto out = reverb.Run({Impulse(1024), Impulse(1024, -0.5f)}, 512);
+        EXPECT_FLOAT_EQ(out[0][c.leftAt], c.left);
+        EXPECT_FLOAT_EQ(out[1][c.rightAt], c.right);
+        float energy = 0.0f;
+        for (int32_t c2 = 0; c2 < 2; ++c2)
+            for (float v : out[c2])
+                energy += v * v;
+        EXPECT_FLOAT_EQ(energy, c.left * c.left + c.right * c.right);
+    }
+}
+
+// With one channel the stereo steps do nothing; the generators still run.
+TEST(YLumbrookPluginProcessTest, OneChannel)
+{
+    Reverb reverb(1);
+    SetValue(reverb.plugin->rightDelay, 0.01);
+    reverb.plugin->mid.Write(true);
+    SetValue(reverb.plugin->panorama, 1.0);
+    reverb.DirectTap(0, 5, -0.4);
+    const auto out = reverb.Run({Impulse(64)}, 64);
+    EXPECT_FLOAT_EQ(out[0][5], -1.0f);
+}
+
+// Calls longer than the scratch run in pieces of 1,024 with the same result.
+TEST(YLumbrookPluginProcessTest, LongCallsRunInPieces)
+{
+    Reverb whole, pieces;
+    whole.DirectTap(0, 400, 0.7);
+    pieces.DirectTap(0, 400, 0.7);
+    Signal noise(3000);
+    for (int32_t k = 0; k < 3000; ++k)
+        noise[k] = float(std::sin(0.37 * k) * std::cos(0.011 * k));
+    EXPECT_EQ(whole.Run({noise, noise}, 3000), pieces.Run({noise, noise}, 1024));
+}
+
+// Every predelay line of the reverb with room for the longest predelay (1 s), as if reserved at
+// the set-up.
+void ReserveLongestPredelays(YLumbrookPlugin& reverb)
+{
+    const int32_t longest = int32_t(reverb.GetProcessingSampleRate()) + 1;
+    for (YChannelDelay& line : reverb.predelayLines)
+        line.Reserve(longest);
+    for (YReverbEarlyGenerator& generator : reverb.earlyGenerators)
+        for (YChannelDelay& line : generator.head.predelays)
+            line.Reserve(longest);
+    for (YReverbLateGenerator& generator : reverb.lateGenerators)
+        for (YChannelDelay& line : generator.head.predelays)
+            line.Reserve(longest);
+}
+
+// Predelay lines are sized for the times set now. Moved beyond that in real time they take spare
+// rings on the audio thread (allocating nothing), offline they grow inside the block; either way
+// the output equals, bit for bit, a reverb whose lines had room for the longest time from the start.
+TEST(YLumbrookPluginProcessTest, PredelaysMovedPastTheirRoomSoundAsWithTheRoomFromTheStart)
+{
+    constexpr int32_t kBlock = 64;
+    constexpr int32_t kBlocksPerTime = 24;
+    // Global and generator predelays in seconds, a stretch of blocks each: jumps across several
+    // ring sizes, back to none, and to the longest time.
+    const double times[][2] = {{0.02, 0.03}, {0.5, 0.2}, {0.9, 0.04}, {0.1, 0.7},
+                               {0.0, 0.0},   {1.0, 1.0}, {0.3, 0.6}};
+    Signal noise(size_t(kBlock * kBlocksPerTime), 0.0f);
+    for (size_t k = 0; k < noise.size(); ++k)
+        noise[k] = float(std::sin(0.37 * double(k)) * std::cos(0.011 * double(k)));
+    for (const bool offline : {false, true})
+    {
+        SCOPED_TRACE(offline ? "offline" : "real time");
+        Reverb sized, roomy;
+        for (Reverb* reverb : {&sized, &roomy})
+        {
+            reverb->DirectTap(0, 40, 0.5);
+            reverb->plugin->SetRenderingOffline(offline);
+            reverb->plugin->SetupProcessing();
+        }
+        ReserveLongestPredelays(*roomy.plugin);
+        EXPECT_LT(sized.plugin->predelayLines[0].GetCapacity(), roomy.plugin->predelayLines[0].GetCapacity());
+        for (const auto& time : times)
+        {
+            SCOPED_TRACE(time[0]);
+            for (Reverb* reverb : {&sized, &roomy})
+            {
+                SetValue(reverb->plugin->predelay, time[0]);
+                SetValue(reverb->plugin->earlyGenerators[0].predelay, time[1]);
+            }
+            const std::vector<Signal> expected = roomy.Run({noise, noise}, kBlock);
+            std::vector<Signal> output(2, Signal(noise.size(), 0.0f));
+            {
+                Signal left = noise;
+                Signal right = noise;
+                test::YRealtimeChecker checker;
+                for (size_t done = 0; done < noise.size(); done += kBlock)
+                {
+                    float* inputs[2] = {left.data() + done, right.data() + done};
+                    float* outputs[2] = {output[0].data() + done, output[1].data() + done};
+                    sized.plugin->ProcessBasicPlugin(inputs, outputs, kBlock);
+                }
+                if (!offline)
+                    EXPECT_REALTIME_CLEAN(checker);
+            }
+            ASSERT_EQ(output, expected);
+        }
+        EXPECT_EQ(sized.plugin->predelayLines[0].GetLength(), roomy.plugin->predelayLines[0].GetLength());
+    }
+}
+
+// Through the host: an impulse into a reverb with one early generator of comb taps (the parameter
+// definitions' defaults aside) gives a finite, decaying stereo tail; a long silence after it has
+// no NaN and no subnormal number; blocks allocate nothing from the first one after the set-up on.
+TEST(YLumbrookPluginProcessTest, ImpulseGivesAFiniteDecayingStereoTail)
+{
+    constexpr int32_t kBlock = 512;
+    constexpr int32_t kBlocks = 48000 * 12 / kBlock;
+    auto* plugin = new YLumbrookPlugin(Record());
+    test::HostDriver driver(plugin);
+    YReverbEarlyGenerator& early = plugin->earlyGenerators[0];
+    early.early.Write(true);
+    early.mode.property.Write(3);
+    SetValue(early.complexity, 8.0);
+    SetValue(early.length, 0.08);
+    SetValue(early.volume, 1.0);
+    SetValue(early.output, 2.0);
+    for (int32_t s = 0; s < 2; ++s)
+        for (int32_t i = 0; i < 8; ++i)
+        {
+            SetValue(early.Time(s, i), 0.1 + 0.11 * i + 0.03 * s);
+            SetValue(early.Level(s, i), (i % 2 ? -0.9 : 0.9));
+        }
+    SetValue(plugin->dryWet, 1.0);
+    SetValue(plugin->volume, 1.0);
+    SetValue(plugin->gain, 0.0);
+    driver.Configure(48000.0, 2, kBlock);
+    // The defaults: early generator 1 and late generator 1 on, the late one with a node tree.
+    EXPECT_TRUE(plugin->earlyGenerators[0].early.IsOn());
+    EXPECT_TRUE(plugin->lateGenerators[0].HasTree());
+    EXPECT_NE(plugin->lateGenerators[0].head.active, 0);
+    const std::array<Signal, 2> out = RecordImpulse(driver, kBlocks, kBlock);
+    EXPECT_TRUE(driver.realtimeClean) << driver.realtimeReport;
+    // Energy per second: some tail after the first 10 ms on both channels, less in each later
+    // second, and the last seconds silent enough to have settled.
+    for (int32_t c = 0; c < 2; ++c)
+    {
+        double seconds[12] = {};
+        for (size_t k = 0; k < out[c].size(); ++k)
+        {
+            const float v = out[c][k];
+            ASSERT_TRUE(std::isfinite(v)) << c << " " << k;
+            ASSERT_NE(std::fpclassify(v), FP_SUBNORMAL) << c << " " << k;
+            if (k >= 480)
+                seconds[k / 48000] += double(v) * v;
+        }
+        EXPECT_GT(seconds[0], 1e-6) << c;
+        EXPECT_LT(seconds[3], seconds[0]) << c;
+        EXPECT_LT(seconds[11], 1e-3 * seconds[0]) << c;
+    }
+    EXPECT_NE(out[0], out[1]);
+}
+
+// Through the host, the reverb exactly as defined (the default state): an impulse gives a finite,
+// decaying stereo tail; the long silence after it holds no NaN and no subnormal number; and blocks
+// allocate nothing and wait for nothing from the first one after the set-up on.
+TEST(YLumbrookPluginProcessTest, ImpulseThroughTheDefaultState)
+{
+    constexpr int32_t kBlock = 512;
+    constexpr int32_t kSeconds = 12;
+    constexpr int32_t kBlocks = 48000 * kSeconds / kBlock;
+    auto* plugin = new YLumbrookPlugin(Record());
+    test::HostDriver driver(plugin);
+    driver.Configure(48000.0, 2, kBlock);
+    // The defaults: early generator 1 and late generator 1 on, the late one with a node tree.
+    EXPECT_TRUE(plugin->earlyGenerators[0].early.IsOn());
+    EXPECT_TRUE(plugin->lateGenerators[0].HasTree());
+    EXPECT_NE(plugin->lateGenerators[0].head.active, 0);
+    const std::array<Signal, 2> out = RecordImpulse(driver, kBlocks, kBlock);
+    EXPECT_TRUE(driver.realtimeClean) << driver.realtimeReport;
+    // Energy per second after the dry impulse: a tail on both channels, less in each later second
+    // up to the fourth, and the last seconds far below the first.
+    for (int32_t c = 0; c < 2; ++c)
+    {
+        double seconds[kSeconds] = {};
+        for (size_t k = 0; k < out[c].size(); ++k)
+        {
+            const float v = out[c][k];
+            ASSERT_TRUE(std::isfinite(v)) << c << " " << k;
+            ASSERT_NE(std::fpclassify(v), FP_SUBNORMAL) << c << " " << k;
+            if (k >= 1)
+                seconds[k / 48000] += double(v) * v;
+        }
+        // The tail's level is of the order of the input's: the early and the late generator are
+        // each scaled by 0.7071 (Early/late at 0.5), the late one is blended in with the
+        // compensation of 0.7071, and the equal-power dry/wet at 0.5 keeps half the wet energy,
+        // which leaves about a fifth of the input's energy in the first second; one of those
+        // factors applied twice or left out halves or doubles it and leaves the band.
+        EXPECT_GT(seconds[0], 0.11) << c;
+        EXPECT_LT(seconds[0], 0.33) << c;
+        for (int32_t s = 1; s < 4; ++s)
+            EXPECT_LT(seconds[s], seconds[s - 1]) << c << " " << s;
+        EXPECT_LT(seconds[kSeconds - 1], 1e-3 * seconds[0]) << c;
+    }
+    EXPECT_NE(out[0], out[1]);
+}
+
+} // namespace
+} // namespace corvale

@@ -1,0 +1,633 @@
+#include "processors/reverb/YReverbLateGenerator.h"
+
+#include "core/YException.h"
+#include "processors/ModulesTestSupport.h"
+#include "support/YRealtimeChecker.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace corvale
+{
+namespace reverb_late_generator_test
+{
+namespace
+{
+
+using test::modules::Text;
+
+YString Y(const char* text) { return YString(YTextRef::FromBytes(text)); }
+
+YLateBuildInputs Inputs(const char* text, double param1 = 0.0)
+{
+    YLateBuildInputs inputs;
+    inputs.text = Y(text);
+    inputs.complexity = 4;
+    inputs.params[0] = param1;
+    return inputs;
+}
+
+YNodeSettings Settings(int32_t channels = 2)
+{
+    YNodeSettings settings;
+    settings.sampleRate = 48000.0;
+    settings.channelCount = channels;
+    settings.seed = 7;
+    return settings;
+}
+
+TEST(YReverbLateGeneratorTest, TextPreparationSubstitutesParamsThenExpressions)
+{
+    const struct
+    {
+        const char* text;
+        double params[3];
+        const char* prepared;
+    } cases[] = {
+        {"comb($1)", {0.5, 0, 0}, "comb(0.5000)"},
+        {"comb($1)", {-1.0, 0, 0}, "comb(-1.0000)"},
+        {"comb($1)", {-0.0000001, 0, 0}, "comb(0.0000)"},
+        {"$12", {0.5, 0, 0}, "0.50002"},
+        {"$1$1;$3", {1.0, 0, 2.25}, "1.00001.0000;2.2500"},
+        {"{1/4}", {0, 0, 0}, "0.2500"},
+        {"{$2+1}", {0, 1.0, 0}, "2.0000"},
+        {"a{1}b{2+2}c", {0, 0, 0}, "a1.0000b4.0000c"},
+        {"{$1+1}}", {0.5, 0, 0}, "1.5000}"},
+        {"reverb", {0, 0, 0}, "reverb"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Text(YReverbLateGenerator::PrepareText(Y(c.text), c.params)), c.prepared);
+    }
+    const double none[3] = {0, 0, 0};
+    EXPECT_THROW(YReverbLateGenerator::PrepareText(Y("comb({1/2"), none), YException);
+    EXPECT_THROW(YReverbLateGenerator::PrepareText(Y("{}"), none), YException);
+}
+
+TEST(YReverbLateGeneratorTest, BuildDecisionRebuildsResetsOrKeeps)
+{
+    auto generator = std::make_unique<YReverbLateGenerator>();
+    EXPECT_TRUE(generator->Parse(Inputs("reverb")));
+    ASSERT_TRUE(generator->HasTree());
+    const YAlgorithmNode* tree = generator->algorithm->root.get();
+
+    // Unchanged, a letter-case change and a Param change below 1e-10 keep the tree.
+    EXPECT_FALSE(generator->Parse(Inputs("reverb")));
+    EXPECT_FALSE(generator->Parse(Inputs("Reverb")));
+    EXPECT_FALSE(generator->Parse(Inputs("reverb", 5e-11)));
+    EXPECT_EQ(generator->algorithm->root.get(), tree);
+
+    // Panic resets the same tree, each time it changes.
+    YLateBuildInputs panic = Inputs("reverb");
+    panic.panic = 1;
+    EXPECT_TRUE(generator->Parse(panic));
+    EXPECT_FALSE(generator->Parse(panic));
+    EXPECT_TRUE(generator->Parse(Inputs("reverb")));
+    EXPECT_EQ(generator->algorithm->root.get(), tree);
+
+    // A Param change of 1e-10 rebuilds; so do Complexity and text changes.
+    EXPECT_TRUE(generator->Parse(Inputs("reverb", 1e-10)));
+    YLateBuildInputs complexity = Inputs("reverb", 1e-10);
+    complexity.complexity = 8;
+    EXPECT_TRUE(generator->Parse(complexity));
+    EXPECT_TRUE(generator->Parse(Inputs("comb")));
+    EXPECT_TRUE(generator->HasTree());
+
+    // An empty text gives no tree and no message.
+    EXPECT_TRUE(generator->Parse(Inputs("  \n")));
+    EXPECT_FALSE(generator->HasTree());
+    EXPECT_TRUE(generator->GetStatusText().IsEmpty());
+}
+
+TEST(YReverbLateGeneratorTest, FailuresBecomeTheStatusTextAndSilenceOnlyThatGenerator)
+{
+    const char* failing[] = {"nonsense(", "comb({1/2", "{}"};
+    for (const char* text : failing)
+    {
+        SCOPED_TRACE(text);
+        auto generator = std::make_unique<YReverbLateGenerator>();
+        generator->Update(true, Inputs("reverb"), Settings());
+        ASSERT_EQ(generator->head.active, 1);
+        YString taken;
+        EXPECT_TRUE(generator->GetStatus().TakeNew(taken));
+        EXPECT_TRUE(taken.IsEmpty());
+
+        EXPECT_NO_THROW(generator->Update(true, Inputs(text), Settings()));
+        EXPECT_EQ(generator->head.active, 0);
+        EXPECT_FALSE(generator->HasTree());
+        const std::string message = Text(generator->GetStatusText());
+        EXPECT_FALSE(message.empty());
+        ASSERT_TRUE(generator->GetStatus().TakeNew(taken));
+        EXPECT_EQ(Text(taken), message);
+        EXPECT_FALSE(generator->GetStatus().TakeNew(taken));
+
+        // Other settings do not retry the parse; the message stays.
+        YNodeSettings longer = Settings();
+        longer.decayTimeSeconds = 3.0;
+        generator->Update(true, Inputs(text), longer);
+        EXPECT_EQ(generator->head.active, 0);
+        EXPECT_EQ(Text(generator->GetStatusText()), message);
+        EXPECT_FALSE(generator->GetStatus().TakeNew(taken));
+
+        // A new text does.
+        generator->Update(true, Inputs("reverb"), Settings());
+        EXPECT_EQ(generator->head.active, 1);
+        EXPECT_TRUE(generator->GetStatusText().IsEmpty());
+    }
+    YLateBuildInputs expression = Inputs("comb({)");
+    auto generator = std::make_unique<YReverbLateGenerator>();
+    uint64_t seed = 0x27659335;
+    EXPECT_NO_THROW(generator->Setup(240, seed, true, expression, Settings()));
+    EXPECT_EQ(generator->head.active, 0);
+    EXPECT_EQ(generator->head.modulation.Count(), 2);
+    EXPECT_EQ(generator->algorithm->channels.Count(), 2);
+}
+
+TEST(YReverbLateGeneratorTest, SetupAndUpdateFollowTheSwitchAndChannelCount)
+{
+    auto generators = std::make_unique<YReverbLateGenerator[]>(3);
+    uint64_t seed = 0x27659335;
+    for (int32_t i = 0; i < 3; ++i)
+        generators[i].Setup(240, seed, i == 0, Inputs("reverb"), Settings());
+    EXPECT_EQ(generators[0].head.active, 1);
+    EXPECT_TRUE(generators[0].HasTree());
+    EXPECT_EQ(generators[1].head.active, 0);
+    EXPECT_FALSE(generators[1].HasTree());
+    ASSERT_EQ(generators[0].algorithm->channels.Count(), 2);
+    EXPECT_EQ(generators[0].algorithm->channels[1]->settings.sampleRate, 48000.0);
+    EXPECT_EQ(generators[1].algorithm->channels.Count(), 2);
+
+    // Off keeps the tree; on again hands it every channel without a rebuild.
+    const YAlgorithmNode* tree = generators[0].algorithm->root.get();
+    generators[0].Update(false, Inputs("reverb"), Settings());
+    EXPECT_EQ(generators[0].head.active, 0);
+    EXPECT_EQ(generators[0].algorithm->root.get(), tree);
+    generators[0].Update(true, Inputs("reverb"), Settings());
+    EXPECT_EQ(generators[0].head.active, 1);
+    EXPECT_EQ(generators[0].algorithm->root.get(), tree);
+
+    // A set-up with fewer channels shrinks the value sets and gives them fresh snapshots first.
+    generators[0].Setup(240, seed, true, Inputs("reverb"), Settings(1));
+    EXPECT_EQ(generators[0].algorithm->channels.Count(), 1);
+    EXPECT_EQ(generators[0].algorithm->root.get(), tree);
+    // Set up, the generators build on the scheduler: a channel count the tree was not made for
+    // gives a new one, swapped in on a later pass.
+    generators[0].Update(true, Inputs("reverb"), Settings(0));
+    EXPECT_TRUE(generators[0].IsBuildPending());
+    EXPECT_EQ(generators[0].algorithm->root.get(), tree);
+    test::modules::SettleUpdate(generators[0], true, Inputs("reverb"), Settings(0));
+    EXPECT_EQ(generators[0].algorithm->channels.Count(), 0);
+}
+
+TEST(YReverbLateGeneratorTest, StatusHandoffNeverShowsAHalfWrittenText)
+{
+    YLateStatus status;
+    YString taken;
+    EXPECT_FALSE(status.TakeNew(taken));
+    status.Publish(Y("first"));
+    status.Publish(Y("second"));
+    ASSERT_TRUE(status.TakeNew(taken));
+    EXPECT_EQ(Text(taken), "second");
+    EXPECT_FALSE(status.TakeNew(taken));
+
+    // Texts of one repeated letter and a length tied to it: a torn read would mix them.
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int32_t i = 0; i < 20000; ++i)
+        {
+            const char letter = char('a' + i % 26);
+            status.Publish(YString(YTextRef::FromBytes(std::string(size_t(1 + i % 26), letter).c_str())));
+        }
+        done = true;
+    });
+    int32_t reads = 0;
+    for (;;)
+    {
+        const bool finished = done.load();
+        if (!status.TakeNew(taken))
+        {
+            if (finished)
+                break;
+            continue;
+        }
+        ++reads;
+        const std::string text = Text(taken);
+        ASSERT_FALSE(text.empty());
+        ASSERT_EQ(text, std::string(size_t(text[0] - 'a' + 1), text[0]));
+    }
+    writer.join();
+    EXPECT_GT(reads, 0);
+}
+
+} // namespace
+} // namespace reverb_late_generator_test
+} // namespace corvale
+
+namespace corvale
+{
+namespace reverb_late_generator_test
+{
+namespace
+{
+
+// A short text whose nodes ask for many delays crowded at the start of the prime table (found by
+// the fuzz target, which took minutes on it; at its complexity of 25, now over the budget): the
+// channels are configured at once.
+TEST(YReverbLateGeneratorTest, ManyCrowdedDelaysAreDrawnAtOnce)
+{
+    YLateBuildInputs inputs;
+    inputs.text = YString(YTextRef::FromBytes("3[[6[22B#R#R("));
+    inputs.complexity = 4;
+    inputs.params[0] = -8.0;
+    YNodeSettings settings;
+    settings.sampleRate = 2000.0;
+    settings.channelCount = 2;
+    settings.seed = 91;
+    settings.blockCount = 4;
+    auto generator = std::make_unique<YReverbLateGenerator>();
+    uint64_t seed = 0x27659335;
+    generator->Setup(10, seed, true, inputs, settings);
+    ASSERT_TRUE(generator->HasTree()) << Text(generator->GetStatusText());
+    ASSERT_EQ(generator->algorithm->channels.Count(), 2);
+    EXPECT_GT(generator->algorithm->channels[0]->delays.Count(), 100);
+}
+
+TEST(YLateStatusTest, StatusMarkupShowsOkOrTheErrorWithItsTagCharactersEscaped)
+{
+    struct Case
+    {
+        const char* error;
+        const char* markup;
+    };
+    const Case cases[] = {
+        {"", "Status: <cgreen>Ok"},
+        {"Unknown name x", "Status: <cred>Unknown name x"},
+        {"Expected '>' in <cgreen>a&b", "Status: <cred>Expected '&gt;' in &lt;cgreen&gt;a&amp;b"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatLateStatusMarkup(YString(c.error)), YString(c.markup)) << c.error;
+}
+
+} // namespace
+} // namespace reverb_late_generator_test
+} // namespace corvale
+
+namespace corvale
+{
+namespace reverb_late_generator_test
+{
+namespace
+{
+
+constexpr int32_t kLateSwapBlock = 256;
+
+// Runs the generator's tree over count samples of two channels (an impulse at the first sample
+// with impulse, else silence) in blocks of kLateSwapBlock, and answers the output's energy.
+double LateSwapRun(YReverbLateGenerator& generator, int32_t count, bool impulse)
+{
+    std::vector<float> in[2];
+    std::vector<float> out[2];
+    {
+        // The test's own buffers are not the tree's doing.
+        test::YRealtimeChecker::YPause pause;
+        for (int32_t c = 0; c < 2; ++c)
+        {
+            in[c].resize(kLateSwapBlock);
+            out[c].resize(kLateSwapBlock);
+        }
+    }
+    const float* inputs[2] = {in[0].data(), in[1].data()};
+    float* outputs[2] = {out[0].data(), out[1].data()};
+    double energy = 0.0;
+    for (int32_t done = 0; done < count; done += kLateSwapBlock)
+    {
+        for (int32_t c = 0; c < 2; ++c)
+            in[c][0] = impulse && done == 0 ? 1.0f : 0.0f;
+        generator.ProcessTree(inputs, outputs, 2, kLateSwapBlock);
+        for (int32_t c = 0; c < 2; ++c)
+            for (const float y : out[c])
+                energy += double(y) * y;
+    }
+    return energy;
+}
+
+std::unique_ptr<YReverbLateGenerator> LateSwapGenerator(const YLateBuildInputs& inputs, const YNodeSettings& settings)
+{
+    auto generator = std::make_unique<YReverbLateGenerator>();
+    uint64_t seed = 0x27659335;
+    generator->Setup(240, seed, true, inputs, settings);
+    return generator;
+}
+
+// Size, decay and damping move the running tree in place (its lines were reserved for the largest
+// size): nothing is allocated or built, and the tail goes on. A wider delay range, whose delays
+// the lines have no room for, is built on the scheduler and crossfaded in, so the tail still goes
+// on through the swap.
+TEST(YReverbLateGeneratorTest, SettingsChangesKeepTheRunningTreeAndItsTail)
+{
+    YNodeSettings narrow = Settings();
+    narrow.delayRangeEnd = 0.5;
+    auto generator = LateSwapGenerator(Inputs("reverb"), narrow);
+    auto twin = LateSwapGenerator(Inputs("reverb"), narrow);
+    ASSERT_TRUE(generator->HasTree());
+    LateSwapRun(*generator, 4800, true);
+    LateSwapRun(*twin, 4800, true);
+    const double unchanged = LateSwapRun(*twin, 9600, false);
+    ASSERT_GT(unchanged, 1e-6);
+
+    const YAlgorithmNode* tree = generator->algorithm->root.get();
+    YNodeSettings moved = narrow;
+    moved.size = 1.0;
+    moved.decayTimeSeconds = 1.5;
+    moved.highShelfOn = true;
+    moved.highShelfFrequency = 4000.0;
+    moved.highShelfQ = 0.7;
+    moved.highShelfGainDb = -6.0;
+    {
+        test::YRealtimeChecker checker;
+        generator->Update(true, Inputs("reverb"), moved);
+        moved.size = 0.0;
+        generator->Update(true, Inputs("reverb"), moved);
+        moved.size = 0.8;
+        generator->Update(true, Inputs("reverb"), moved);
+        EXPECT_REALTIME_CLEAN(checker);
+    }
+    EXPECT_FALSE(generator->IsBuildPending());
+    EXPECT_EQ(generator->algorithm->root.get(), tree);
+    EXPECT_EQ(generator->algorithm->channels[1]->settings.size, 0.8);
+    // A fresh tree would be silent here: the moved one rings on at about the level of the twin.
+    EXPECT_GT(LateSwapRun(*generator, 9600, false), unchanged * 0.25);
+
+    YNodeSettings wide = moved;
+    wide.delayRangeEnd = 1.0;
+    {
+        test::YRealtimeChecker checker;
+        generator->Update(true, Inputs("reverb"), wide);
+        EXPECT_TRUE(generator->IsBuildPending());
+        EXPECT_EQ(generator->algorithm->root.get(), tree);
+        {
+            test::YRealtimeChecker::YPause pause;
+            generator->WaitForBuild();
+        }
+        generator->Update(true, Inputs("reverb"), wide);
+        EXPECT_NE(generator->algorithm->root.get(), tree);
+        EXPECT_TRUE(generator->IsFading());
+        // The old tail fades out under the new tree rather than stopping.
+        const double fading = LateSwapRun(*generator, 1024, false);
+        EXPECT_GT(fading, 1e-9);
+        LateSwapRun(*generator, 4096, false);
+        EXPECT_FALSE(generator->IsFading());
+        generator->Update(true, Inputs("reverb"), wide);
+        EXPECT_REALTIME_CLEAN(checker);
+    }
+    EXPECT_EQ(generator->algorithm->channels[0]->settings.delayRangeEnd, 1.0);
+    // The replaced tree is freed on the scheduler; the next pass sees that done.
+    generator->WaitForBuild();
+    generator->Update(true, Inputs("reverb"), wide);
+    EXPECT_FALSE(generator->NeedsUpdate());
+}
+
+// A size change on a ringing tree stretches its lines a budget's worth per Update: the first
+// leaves lines for later passes (the owner is asked for another), and once the passes are done,
+// with no block between them, the tree sounds bit for bit like its twin that stretched every
+// line in one Update. With blocks between the passes the tail rings on, finite. Nothing on the
+// way allocates.
+TEST(YReverbLateGeneratorTest, SizeChangesStretchTheLinesABudgetPerUpdate)
+{
+    const YNodeSettings before = Settings();
+    YNodeSettings after = before;
+    after.size = 0.9;
+    auto spread = LateSwapGenerator(Inputs("reverb"), before);
+    auto whole = LateSwapGenerator(Inputs("reverb"), before);
+    auto played = LateSwapGenerator(Inputs("reverb"), before);
+    spread->stretchBudgetSamples = 1;
+    played->stretchBudgetSamples = 1;
+    whole->stretchBudgetSamples = int64_t(1) << 40;
+    for (YReverbLateGenerator* generator : {spread.get(), whole.get(), played.get()})
+        LateSwapRun(*generator, 4800, true);
+
+    int32_t passes = 0;
+    int32_t playedPasses = 0;
+    {
+        test::YRealtimeChecker checker;
+        whole->Update(true, Inputs("reverb"), after);
+        EXPECT_FALSE(whole->NeedsUpdate());
+        do
+        {
+            spread->Update(true, Inputs("reverb"), after);
+            ++passes;
+        } while (spread->NeedsUpdate() && passes < 10000);
+        do
+        {
+            played->Update(true, Inputs("reverb"), after);
+            LateSwapRun(*played, kLateSwapBlock, false);
+            ++playedPasses;
+        } while (played->NeedsUpdate() && playedPasses < 10000);
+        EXPECT_REALTIME_CLEAN(checker);
+    }
+    EXPECT_GT(passes, 2);
+    EXPECT_LT(passes, 10000);
+    EXPECT_EQ(playedPasses, passes);
+    EXPECT_FALSE(spread->IsBuildPending());
+
+    std::vector<float> in(kLateSwapBlock, 0.0f);
+    std::vector<float> a[2] = {std::vector<float>(kLateSwapBlock), std::vector<float>(kLateSwapBlock)};
+    std::vector<float> b[2] = {std::vector<float>(kLateSwapBlock), std::vector<float>(kLateSwapBlock)};
+    std::vector<float> p[2] = {std::vector<float>(kLateSwapBlock), std::vector<float>(kLateSwapBlock)};
+    const float* inputs[2] = {in.data(), in.data()};
+    float* spreadOut[2] = {a[0].data(), a[1].data()};
+    float* wholeOut[2] = {b[0].data(), b[1].data()};
+    float* playedOut[2] = {p[0].data(), p[1].data()};
+    double energy = 0.0;
+    for (int32_t block = 0; block < 20; ++block)
+    {
+        spread->ProcessTree(inputs, spreadOut, 2, kLateSwapBlock);
+        whole->ProcessTree(inputs, wholeOut, 2, kLateSwapBlock);
+        played->ProcessTree(inputs, playedOut, 2, kLateSwapBlock);
+        for (int32_t c = 0; c < 2; ++c)
+        {
+            ASSERT_EQ(a[c], b[c]) << "block " << block << ", channel " << c;
+            for (const float y : p[c])
+            {
+                ASSERT_TRUE(std::isfinite(y));
+                energy += double(y) * y;
+            }
+        }
+    }
+    EXPECT_GT(energy, 1e-9);
+}
+
+// Set up, a generator's Update only swaps pointers on the audio thread: text, Param and Panic
+// changes are built on the scheduler while the current tree plays on, the replaced tree fades out
+// (Panic cuts at once) and is freed there too; a Param change that leaves the prepared text as it
+// was keeps the tree.
+TEST(YReverbLateGeneratorTest, StructuralChangesBuildElsewhereAndSwapWithoutAllocating)
+{
+    auto generator = LateSwapGenerator(Inputs("reverb"), Settings());
+    ASSERT_TRUE(generator->HasTree());
+    LateSwapRun(*generator, 2048, true);
+    YLateBuildInputs panic = Inputs("fdn(16);v($1)", 0.5);
+    panic.panic = 1;
+    const struct
+    {
+        const char* what;
+        YLateBuildInputs inputs;
+        bool replaced;
+        bool fades;
+    } changes[] = {
+        {"text", Inputs("fdn(16);v($1)", 0.25), true, true},
+        {"param", Inputs("fdn(16);v($1)", 0.5), true, true},
+        {"param leaving the text", Inputs("fdn(16);v($1)", 0.50001), false, false},
+        {"panic", panic, true, false},
+    };
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE(change.what);
+        const YAlgorithmNode* before = generator->algorithm->root.get();
+        test::YRealtimeChecker checker;
+        generator->Update(true, change.inputs, Settings());
+        EXPECT_TRUE(generator->IsBuildPending());
+        // The old tree plays on until the new one is done.
+        EXPECT_EQ(generator->algorithm->root.get(), before);
+        {
+            test::YRealtimeChecker::YPause pause;
+            generator->WaitForBuild();
+        }
+        generator->Update(true, change.inputs, Settings());
+        EXPECT_EQ(generator->algorithm->root.get() != before, change.replaced);
+        EXPECT_EQ(generator->IsFading(), change.fades);
+        LateSwapRun(*generator, 4096, true);
+        generator->Update(true, change.inputs, Settings());
+        EXPECT_REALTIME_CLEAN(checker);
+        EXPECT_EQ(generator->head.active, 1);
+        EXPECT_TRUE(generator->GetStatusText().IsEmpty());
+        ASSERT_EQ(generator->algorithm->channels.Count(), 2);
+        generator->WaitForBuild();
+        generator->Update(true, change.inputs, Settings());
+        EXPECT_FALSE(generator->NeedsUpdate());
+    }
+}
+
+// Texts over the build budget (a network of 256 lines costs too much per sample; the fuzzer's
+// short text builds thousands of nodes; long lines by the hundred take too much memory) are
+// refused at once with a "too complex" status, and the previous tree plays on.
+TEST(YReverbLateGeneratorTest, TextsOverTheBudgetAreRefusedAndThePreviousTreePlaysOn)
+{
+    const struct
+    {
+        const char* text;
+        int32_t complexity;
+    } cases[] = {
+        {"fdn(256)", 4}, {"xfdn(256)", 4}, {"[[p[4[;#[[p[9R#R", 64}, {"100[100[comb]]", 4}, {"50[d(60000)]", 4},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        auto generator = LateSwapGenerator(Inputs("reverb"), Settings());
+        const YAlgorithmNode* before = generator->algorithm->root.get();
+        ASSERT_NE(before, nullptr);
+        YLateBuildInputs inputs = Inputs(c.text);
+        inputs.complexity = c.complexity;
+        test::modules::SettleUpdate(*generator, true, inputs, Settings());
+        EXPECT_EQ(generator->algorithm->root.get(), before);
+        EXPECT_EQ(generator->head.active, 1);
+        const std::string status = Text(generator->GetStatusText());
+        EXPECT_NE(status.find("too complex"), std::string::npos) << status;
+
+        // The same refusal from a set-up, which leaves no tree behind.
+        auto refused = LateSwapGenerator(inputs, Settings());
+        EXPECT_FALSE(refused->HasTree());
+        EXPECT_EQ(refused->head.active, 0);
+        EXPECT_NE(Text(refused->GetStatusText()).find("too complex"), std::string::npos);
+    }
+}
+
+// A settings change in place is held to the work budget too: a large network's chunks are as short
+// as its shortest line, so a smaller size makes it cost more per sample. Settings the budget
+// refuses leave the tree playing with its settings before, with a "too complex" status, and are
+// not built again until the settings change; settings within the budget apply in place again.
+TEST(YReverbLateGeneratorTest, SettingsOverTheWorkBudgetAreRefusedOnceAndTheTreePlaysOn)
+{
+    YNodeSettings large = Settings();
+    large.size = 1.0;
+    auto generator = LateSwapGenerator(Inputs("fdn(48)"), large);
+    ASSERT_TRUE(generator->HasTree());
+    const YAlgorithmNode* tree = generator->algorithm->root.get();
+    LateSwapRun(*generator, 2048, true);
+
+    YNodeSettings small = large;
+    small.size = 0.0;
+    test::YRealtimeChecker checker;
+    generator->Update(true, Inputs("fdn(48)"), small);
+    EXPECT_TRUE(generator->IsBuildPending());
+    EXPECT_EQ(generator->algorithm->channels[0]->settings.size, 1.0);
+    {
+        test::YRealtimeChecker::YPause pause;
+        generator->WaitForBuild();
+    }
+    generator->Update(true, Inputs("fdn(48)"), small);
+    EXPECT_EQ(generator->algorithm->root.get(), tree);
+    EXPECT_EQ(generator->algorithm->channels[0]->settings.size, 1.0);
+    EXPECT_EQ(generator->head.active, 1);
+    {
+        test::YRealtimeChecker::YPause pause;
+        const std::string status = Text(generator->GetStatusText());
+        EXPECT_NE(status.find("too complex"), std::string::npos) << status;
+    }
+    // The refused tree is freed on the scheduler; the refused settings are not queued again.
+    {
+        test::YRealtimeChecker::YPause pause;
+        generator->WaitForBuild();
+    }
+    for (int32_t pass = 0; pass < 3; ++pass)
+    {
+        generator->Update(true, Inputs("fdn(48)"), small);
+        EXPECT_FALSE(generator->IsBuildPending());
+    }
+    EXPECT_GT(LateSwapRun(*generator, 2048, false), 0.0);
+
+    YNodeSettings smaller = large;
+    smaller.size = 0.9;
+    generator->Update(true, Inputs("fdn(48)"), smaller);
+    EXPECT_FALSE(generator->IsBuildPending());
+    EXPECT_EQ(generator->algorithm->root.get(), tree);
+    EXPECT_EQ(generator->algorithm->channels[0]->settings.size, 0.9);
+    EXPECT_REALTIME_CLEAN(checker);
+}
+
+// The product's own algorithms at the highest complexity, rate, size and decay stay well within
+// the budget.
+TEST(YReverbLateGeneratorTest, TheProductsAlgorithmsStayWithinTheBudget)
+{
+    const char* product[] = {"cc[a;fh;#a;#fa]", "cc[#a;#[fh;fl]]", "cc[#a;#l;#a;#[fh;fl;a]]",
+                             "cc[#b[a];#b[a];#b[fl;fh];#b[fl;fh]]",
+                             "2b[a];v(0.25);cc[#[2a];#b[fh(2)];b[fa];[fh;fl]];b[swap]", "reverb", "fdn(16)"};
+    for (const char* text : product)
+    {
+        SCOPED_TRACE(text);
+        YLateBuildInputs inputs = Inputs(text);
+        inputs.complexity = 64;
+        YNodeSettings settings = Settings();
+        settings.blockCount = 64;
+        settings.sampleRate = 192000.0;
+        settings.size = 1.0;
+        settings.decayTimeSeconds = 60.0;
+        YLateAlgorithm algorithm;
+        YString message;
+        EXPECT_EQ(YReverbLateGenerator::Build(inputs, settings, 1.0, nullptr, algorithm, message),
+                  YLateBuildOutcome::Tree)
+            << Text(message);
+    }
+}
+
+} // namespace
+} // namespace reverb_late_generator_test
+} // namespace corvale
