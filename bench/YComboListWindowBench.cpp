@@ -1,5 +1,5 @@
 #include "gui/controls/YListItem.h"
-#include "gui/standard/YComboListWindow.h"
+#include "gui/standard/edits/YComboListWindow.h"
 #include "gui/windows/YWindows.h"
 #include "gui/windows/YWindowsModule.h"
 #include "ControlBenchSupport.h"

@@ -1,6 +1,6 @@
 #include "RatioBenchSupport.h"
 #include "core/strings/YString.h"
-#include "gui/standard/YDirectoryTree.h"
+#include "gui/standard/lists/YDirectoryTree.h"
 
 #include <benchmark/benchmark.h>
 

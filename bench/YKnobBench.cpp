@@ -1,4 +1,4 @@
-#include "gui/standard/YKnob.h"
+#include "gui/standard/buttons/YKnob.h"
 #include "plugin/parameters/YNumberProperty.h"
 #include "ControlBenchSupport.h"
 #include "RatioBenchSupport.h"

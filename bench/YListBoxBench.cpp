@@ -1,8 +1,8 @@
 #include "gui/controls/YListItem.h"
 #include "gui/raster/YDrawerToYBitmap.h"
-#include "gui/standard/YListBox.h"
-#include "gui/standard/YScrollBar.h"
-#include "gui/standard/YTextListItem.h"
+#include "gui/standard/lists/YListBox.h"
+#include "gui/standard/containers/YScrollBar.h"
+#include "gui/standard/lists/YTextListItem.h"
 #include "ControlBenchSupport.h"
 #include "RatioBenchSupport.h"
 

@@ -1,7 +1,7 @@
 #include "gui/controls/YButton.h"
 #include "gui/dialogs/YMessageBox.h"
 #include "gui/raster/YDrawerToYBitmap.h"
-#include "gui/standard/YStaticText.h"
+#include "gui/standard/buttons/YStaticText.h"
 #include "gui/windows/YWindowsModule.h"
 #include "ControlBenchSupport.h"
 

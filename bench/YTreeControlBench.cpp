@@ -1,4 +1,4 @@
-#include "gui/standard/YTreeControl.h"
+#include "gui/standard/lists/YTreeControl.h"
 #include "ControlBenchSupport.h"
 #include "RatioBenchSupport.h"
 

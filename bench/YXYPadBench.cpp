@@ -2,7 +2,7 @@
 #include "FontBenchSupport.h"
 #include "gui/controls/YControl.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
-#include "gui/standard/YXYPad.h"
+#include "gui/standard/buttons/YXYPad.h"
 #include "plugin/parameters/YNumberProperty.h"
 
 #include <benchmark/benchmark.h>

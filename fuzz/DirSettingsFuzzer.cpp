@@ -4,7 +4,7 @@
 // without an exception, keeps the listing's name, and its font index lies within -1..7.
 
 #include "core/YException.h"
-#include "gui/standard/YDirectoryTree.h"
+#include "gui/standard/lists/YDirectoryTree.h"
 #include "io/files/YFileList.h"
 
 #include "FuzzSupport.h"

@@ -7,7 +7,7 @@
 
 #include "core/YException.h"
 #include "gui/controls/YControl.h"
-#include "gui/standard/YDirectoryTree.h"
+#include "gui/standard/lists/YDirectoryTree.h"
 #include "gui/windows/YWindowsModule.h"
 #include "io/xml/YXMLNode.h"
 

@@ -8,7 +8,7 @@
 #include "gui/controls/YControl.h"
 #include "gui/dialogs/YFileSelectionWindow.h"
 #include "gui/dialogs/YFileSelector.h"
-#include "gui/standard/YDirectoryTree.h"
+#include "gui/standard/lists/YDirectoryTree.h"
 #include "gui/styles/YStyle.h"
 #include "gui/windows/YWindowsModule.h"
 #include "io/files/YFileMask.h"

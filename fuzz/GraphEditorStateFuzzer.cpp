@@ -12,7 +12,7 @@
 #include "gui/controls/YControl.h"
 #include "gui/graphs/YEnvelopeGraph.h"
 #include "gui/graphs/YGraphEditor.h"
-#include "gui/standard/YZoomer.h"
+#include "gui/standard/containers/YZoomer.h"
 #include "gui/windows/YWindowsModule.h"
 #include "io/xml/YXMLNode.h"
 

@@ -11,7 +11,7 @@
 // is written outside the data folder.
 
 #include "core/YException.h"
-#include "gui/standard/YPresetNode.h"
+#include "gui/standard/lists/YPresetNode.h"
 #include "io/files/YFile.h"
 #include "io/streams/YFileStream.h"
 #include "io/streams/YMemoryStream.h"

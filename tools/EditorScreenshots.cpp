@@ -13,7 +13,7 @@
 #include "gui/dialogs/YSystemFileDialog.h"
 #include "gui/skin/YSkinPresetBox.h"
 #include "gui/skin/YSkinValueControl.h"
-#include "gui/standard/YPopupMenu.h"
+#include "gui/standard/containers/YPopupMenu.h"
 #include "gui/windows/YGPUSettings.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"

@@ -19,7 +19,7 @@
 #include "gui/plugin/YSkinEditorSettingsMenu.h"
 #include "gui/presets/YPresetBrowser.h"
 #include "gui/skin/YSkinPresetBox.h"
-#include "gui/standard/YPopupMenu.h"
+#include "gui/standard/containers/YPopupMenu.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
 #include "io/files/YFile.h"

@@ -7,7 +7,7 @@
 #include "gui/controls/YControlItem.h"
 #include "gui/presets/YPresetBrowser.h"
 #include "gui/presets/YPresetList.h"
-#include "gui/standard/YPresetNode.h"
+#include "gui/standard/lists/YPresetNode.h"
 #include "io/xml/YXMLNode.h"
 #include "presets/YPresetManager.h"
 #include "presets/YPresetTarget.h"

@@ -5,7 +5,7 @@
 #include "dsp/analysis/YSpectrumAnalyzer.h"
 #include "gui/graphs/YGraphEditor.h"
 #include "gui/scales/YScaleSet.h"
-#include "gui/standard/YZoomer.h"
+#include "gui/standard/containers/YZoomer.h"
 
 #include <algorithm>
 #include <cmath>

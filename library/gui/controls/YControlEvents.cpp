@@ -8,7 +8,7 @@
 
 #include "gui/controls/YListItem.h"
 #include "gui/drawing/YDrawer.h"
-#include "gui/standard/YPopupMenu.h"
+#include "gui/standard/containers/YPopupMenu.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/YException.h"
 #include "gui/definitions/YDefinitionLayouts.h"
-#include "gui/standard/YLabel.h"
+#include "gui/standard/buttons/YLabel.h"
 
 namespace corvale
 {

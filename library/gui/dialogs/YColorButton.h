@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gui/controls/YButton.h"
-#include "gui/standard/YBoundValue.h"
+#include "gui/standard/buttons/YBoundValue.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "gui/dialogs/YColorButton.h"
-#include "gui/standard/YPanel.h"
-#include "gui/standard/YRadioGroup.h"
+#include "gui/standard/containers/YPanel.h"
+#include "gui/standard/buttons/YRadioGroup.h"
 #include "plugin/parameters/YIntegerProperty.h"
 #include "presets/YPresetManager.h"
 

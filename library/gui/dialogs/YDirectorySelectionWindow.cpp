@@ -2,8 +2,8 @@
 
 #include "gui/controls/YPopupWindow.h"
 #include "gui/definitions/YDefinitionLayouts.h"
-#include "gui/standard/YDirectoryTree.h"
-#include "gui/standard/YPanel.h"
+#include "gui/standard/lists/YDirectoryTree.h"
+#include "gui/standard/containers/YPanel.h"
 #include "io/xml/YXMLNode.h"
 
 namespace corvale

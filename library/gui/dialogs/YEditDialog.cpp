@@ -7,8 +7,8 @@
 #include "gui/dialogs/YOnScreenKeyboard.h"
 #include "gui/fonts/YFont.h"
 #include "gui/fonts/YTextLayout.h"
-#include "gui/standard/YEdit.h"
-#include "gui/standard/YPanel.h"
+#include "gui/standard/edits/YEdit.h"
+#include "gui/standard/containers/YPanel.h"
 #include "gui/styles/YStyle.h"
 
 #include <algorithm>

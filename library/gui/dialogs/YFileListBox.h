@@ -2,8 +2,8 @@
 
 #include "core/strings/YString.h"
 #include "gui/controls/YListItem.h"
-#include "gui/standard/YListBox.h"
-#include "gui/standard/YTextListItem.h"
+#include "gui/standard/lists/YListBox.h"
+#include "gui/standard/lists/YTextListItem.h"
 
 #include <cstdint>
 

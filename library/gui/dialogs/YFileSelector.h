@@ -3,7 +3,7 @@
 #include "core/strings/YString.h"
 #include "gui/controls/YControl.h"
 #include "gui/dialogs/YFileListBox.h"
-#include "gui/standard/YPanel.h"
+#include "gui/standard/containers/YPanel.h"
 #include "module/YEvent.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "gui/controls/YPopupWindow.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/fonts/YTextLayout.h"
-#include "gui/standard/YStaticText.h"
+#include "gui/standard/buttons/YStaticText.h"
 #include "gui/styles/YStyle.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"

@@ -3,7 +3,7 @@
 #include "gui/controls/YButton.h"
 #include "gui/fonts/YFont.h"
 #include "gui/fonts/YTextLayout.h"
-#include "gui/standard/YEdit.h"
+#include "gui/standard/edits/YEdit.h"
 
 #include <algorithm>
 

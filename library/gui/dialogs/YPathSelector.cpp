@@ -4,8 +4,8 @@
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/dialogs/YDirectorySelectionWindow.h"
 #include "gui/dialogs/YFileSelectionWindow.h"
-#include "gui/standard/YDirectoryTree.h"
-#include "gui/standard/YEdit.h"
+#include "gui/standard/lists/YDirectoryTree.h"
+#include "gui/standard/edits/YEdit.h"
 #include "io/files/YPath.h"
 #include "io/xml/YXMLNode.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/strings/YString.h"
-#include "gui/standard/YPanel.h"
+#include "gui/standard/containers/YPanel.h"
 
 namespace corvale
 {

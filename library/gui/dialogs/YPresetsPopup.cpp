@@ -7,7 +7,7 @@
 #include "gui/controls/YListItem.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/dialogs/YEditDialog.h"
-#include "gui/standard/YListBox.h"
+#include "gui/standard/lists/YListBox.h"
 #include "gui/windows/YX11WindowSystem.h"
 #include "gui/controls/YPopupWindow.h"
 #include "io/files/YFile.h"

@@ -2,7 +2,7 @@
 
 #include "gui/dialogs/YPathSelector.h"
 #include "gui/dialogs/YTextParameterFilePanel.h"
-#include "gui/standard/YEdit.h"
+#include "gui/standard/edits/YEdit.h"
 #include "io/files/YPath.h"
 #include "plugin/parameters/YTextParameter.h"
 

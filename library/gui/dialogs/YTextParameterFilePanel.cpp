@@ -4,7 +4,7 @@
 #include "io/files/YFileMask.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/dialogs/YFavouriteFoldersMenu.h"
-#include "gui/standard/YCheckBox.h"
+#include "gui/standard/buttons/YCheckBox.h"
 #include "io/files/YFile.h"
 #include "io/files/YPath.h"
 #include "plugin/parameters/YTextParameter.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gui/controls/YControl.h"
-#include "gui/standard/YBoundValue.h"
+#include "gui/standard/buttons/YBoundValue.h"
 
 namespace corvale
 {

@@ -7,7 +7,7 @@
 #include "generators/YSignalGenerator.h"
 #include "gui/controls/YControlDialogs.h"
 #include "gui/dialogs/YFileSelectionWindow.h"
-#include "gui/standard/YEdit.h"
+#include "gui/standard/edits/YEdit.h"
 #include "io/store/YStoreContext.h"
 
 #include <cstring>

@@ -4,7 +4,7 @@
 #include "gui/controls/YButton.h"
 #include "gui/controls/YPopupWindow.h"
 #include "gui/graphs/YGraphEditor.h"
-#include "gui/standard/YPresetManagerControls.h"
+#include "gui/standard/containers/YPresetManagerControls.h"
 
 namespace corvale
 {

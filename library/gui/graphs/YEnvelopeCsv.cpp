@@ -13,8 +13,8 @@
 #include "gui/graphs/YEnvelopeGraphMenu.h"
 #include "gui/graphs/YEnvelopeHolder.h"
 #include "gui/graphs/YGraphEditor.h"
-#include "gui/standard/YCheckBox.h"
-#include "gui/standard/YPanel.h"
+#include "gui/standard/buttons/YCheckBox.h"
+#include "gui/standard/containers/YPanel.h"
 #include "io/streams/YFileStream.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include "gui/graphs/YEnvelopeGraphMenu.h"
 #include "gui/graphs/YGraphEditor.h"
 #include "gui/standard/YStandardHelp.h"
-#include "gui/standard/YValueInput.h"
+#include "gui/standard/edits/YValueInput.h"
 
 #include <algorithm>
 #include <cmath>

@@ -16,11 +16,11 @@
 #include "gui/graphs/YGraphExpressionDialog.h"
 #include "gui/graphs/YSampleLevelAnalyzer.h"
 #include "gui/graphs/YStepSequenceEditor.h"
-#include "gui/standard/YCheckBox.h"
-#include "gui/standard/YPanel.h"
-#include "gui/standard/YPopupMenu.h"
-#include "gui/standard/YPresetManagerControls.h"
-#include "gui/standard/YSelector.h"
+#include "gui/standard/buttons/YCheckBox.h"
+#include "gui/standard/containers/YPanel.h"
+#include "gui/standard/containers/YPopupMenu.h"
+#include "gui/standard/containers/YPresetManagerControls.h"
+#include "gui/standard/edits/YSelector.h"
 #include "module/YExpressionHelp.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "core/strings/YString.h"
 #include "gui/controls/YControl.h"
 #include "gui/scales/YScaleSet.h"
-#include "gui/standard/YBoundValue.h"
+#include "gui/standard/buttons/YBoundValue.h"
 
 #include <cstdint>
 

@@ -9,8 +9,8 @@
 #include "gui/graphs/YEnvelopeGraph.h"
 #include "gui/graphs/YEnvelopeGraphMenu.h"
 #include "gui/graphs/YGraphEditor.h"
-#include "gui/standard/YEdit.h"
-#include "gui/standard/YKnob.h"
+#include "gui/standard/edits/YEdit.h"
+#include "gui/standard/buttons/YKnob.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "gui/controls/YControlEvent.h"
 #include "gui/controls/YListItem.h"
 #include "gui/graphs/YGraphEditor.h"
-#include "gui/standard/YPopupMenu.h"
+#include "gui/standard/containers/YPopupMenu.h"
 
 #include <algorithm>
 #include <memory>

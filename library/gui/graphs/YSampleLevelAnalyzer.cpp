@@ -11,7 +11,7 @@
 #include "gui/dialogs/YFileSelectionWindow.h"
 #include "gui/graphs/YEnvelopeGraph.h"
 #include "gui/graphs/YGraphEditor.h"
-#include "gui/standard/YKnob.h"
+#include "gui/standard/buttons/YKnob.h"
 
 #include <algorithm>
 #include <cmath>

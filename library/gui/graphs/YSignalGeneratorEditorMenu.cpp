@@ -6,8 +6,8 @@
 #include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/controls/YControlEvent.h"
 #include "gui/controls/YListItem.h"
-#include "gui/standard/YKnob.h"
-#include "gui/standard/YPopupMenu.h"
+#include "gui/standard/buttons/YKnob.h"
+#include "gui/standard/containers/YPopupMenu.h"
 #include "gui/styles/YStyle.h"
 
 #include <algorithm>

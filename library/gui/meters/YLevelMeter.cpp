@@ -5,8 +5,8 @@
 #include "gui/controls/YButton.h"
 #include "gui/controls/YControlEvent.h"
 #include "gui/definitions/YDefinitionLayouts.h"
-#include "gui/standard/YPanel.h"
-#include "gui/standard/YStaticText.h"
+#include "gui/standard/containers/YPanel.h"
+#include "gui/standard/buttons/YStaticText.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include "gui/controls/YControlEvent.h"
 #include "gui/controls/YListItem.h"
 #include "gui/dialogs/YMessageBox.h"
-#include "gui/standard/YPopupMenu.h"
+#include "gui/standard/containers/YPopupMenu.h"
 #include "gui/styles/YStyle.h"
 #include "gui/windows/YGPUSettings.h"
 #include "gui/windows/YNativeWindowSystem.h"

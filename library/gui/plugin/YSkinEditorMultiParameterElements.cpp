@@ -21,7 +21,7 @@
 #include "gui/skin/YSkinText.h"
 #include "gui/skin/YSkinValueSetElement.h"
 #include "gui/skin/YSkinXYPad.h"
-#include "gui/standard/YParameterControlBinding.h"
+#include "gui/standard/buttons/YParameterControlBinding.h"
 #include "io/xml/YVariant.h"
 #include "io/xml/YXMLNode.h"
 #include "plugin/YAudioPlugin.h"

@@ -10,7 +10,7 @@
 #include "gui/dialogs/YPresetsPopup.h"
 #include "gui/skin/YSkinPresetBox.h"
 #include "gui/skin/YSkinSwitch.h"
-#include "gui/standard/YParameterControlBinding.h"
+#include "gui/standard/buttons/YParameterControlBinding.h"
 #include "io/xml/YXMLNode.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/configuration/YPluginDefinition.h"

@@ -13,7 +13,7 @@
 #include "gui/dialogs/YSystemFileDialog.h"
 #include "gui/drawing/YStandardNames.h"
 #include "gui/plugin/YSkinEditor.h"
-#include "gui/standard/YPopupMenu.h"
+#include "gui/standard/containers/YPopupMenu.h"
 #include "gui/windows/YGPUSettings.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"

@@ -3,7 +3,7 @@
 #include "core/YException.h"
 #include "core/strings/YString.h"
 #include "gui/controls/YControl.h"
-#include "gui/standard/YPresetTree.h"
+#include "gui/standard/lists/YPresetTree.h"
 #include "presets/YPresetManager.h"
 
 #include <cstdint>

@@ -6,8 +6,8 @@
 #include "gui/dialogs/YFileSelectionWindow.h"
 #include "gui/dialogs/YFileSelector.h"
 #include "gui/dialogs/YMessageBox.h"
-#include "gui/standard/YEdit.h"
-#include "gui/standard/YPresetNode.h"
+#include "gui/standard/edits/YEdit.h"
+#include "gui/standard/lists/YPresetNode.h"
 #include "io/files/YFileMask.h"
 #include "io/xml/YXMLNode.h"
 

@@ -3,7 +3,7 @@
 #include "core/containers/YArray.h"
 #include "gui/controls/YControlDialogs.h"
 #include "gui/dialogs/YEditDialog.h"
-#include "gui/standard/YPresetNode.h"
+#include "gui/standard/lists/YPresetNode.h"
 #include "io/xml/YXMLNode.h"
 #include "presets/YPresetIndexEdits.h"
 

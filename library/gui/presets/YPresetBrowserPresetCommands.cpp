@@ -4,7 +4,7 @@
 #include "gui/controls/YControlDialogs.h"
 #include "gui/dialogs/YEditDialog.h"
 #include "gui/presets/YPresetList.h"
-#include "gui/standard/YPresetNode.h"
+#include "gui/standard/lists/YPresetNode.h"
 #include "io/xml/YXMLNode.h"
 #include "presets/YPresetIndexEdits.h"
 #include "presets/YPresetTarget.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "gui/controls/YListItem.h"
-#include "gui/standard/YDefinitionListBox.h"
-#include "gui/standard/YTextListItem.h"
+#include "gui/standard/lists/YDefinitionListBox.h"
+#include "gui/standard/lists/YTextListItem.h"
 
 namespace corvale
 {

@@ -2,7 +2,7 @@
 
 #include "gui/bitmaps/YBitmapSet.h"
 #include "gui/skin/YSkinTextStyle.h"
-#include "gui/standard/YValueControl.h"
+#include "gui/standard/buttons/YValueControl.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 
 #include "gui/bitmaps/YBitmapSet.h"
 #include "gui/skin/YSkinTextStyle.h"
-#include "gui/standard/YOrderControl.h"
+#include "gui/standard/lists/YOrderControl.h"
 #include "plugin/multiparameters/YMultiParameterEditorParts.h"
 
 #include <cstdint>

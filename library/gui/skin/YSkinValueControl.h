@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/standard/YValueControl.h"
+#include "gui/standard/buttons/YValueControl.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gui/bitmaps/YBitmapSet.h"
-#include "gui/standard/YXYPad.h"
+#include "gui/standard/buttons/YXYPad.h"
 
 #include <cstdint>
 

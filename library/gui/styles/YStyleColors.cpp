@@ -7,7 +7,7 @@
 #include "core/maps/YHashedName.h"
 #include "dsp/colors/YColor.h"
 #include "gui/controls/YControl.h"
-#include "gui/standard/YSelector.h"
+#include "gui/standard/edits/YSelector.h"
 #include "gui/styles/YStyleSettingsPresets.h"
 #include "io/files/YResourceLibrary.h"
 #include "io/xml/YXMLNode.h"

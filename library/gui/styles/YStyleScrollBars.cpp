@@ -1,6 +1,6 @@
 #include "gui/controls/YControl.h"
 #include "gui/drawing/YDrawer.h"
-#include "gui/standard/YScrollBar.h"
+#include "gui/standard/containers/YScrollBar.h"
 #include "gui/styles/YStyle.h"
 #include "gui/styles/YStyleIds.h"
 

@@ -4,7 +4,7 @@
 #include "gui/controls/YControl.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/fonts/YFont.h"
-#include "gui/standard/YScrollBar.h"
+#include "gui/standard/containers/YScrollBar.h"
 #include "gui/styles/YStyleIds.h"
 #include "gui/styles/YTexturedStyle.h"
 

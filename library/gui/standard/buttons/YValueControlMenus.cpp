@@ -1,0 +1,130 @@
+// The value control's menus: the menu of all values and the context menu.
+#include "core/containers/YAttachedObject.h"
+#include "gui/controls/YListItem.h"
+#include "gui/plugin/YPluginWindow.h"
+#include "gui/standard/lists/YMenuList.h"
+#include "gui/standard/buttons/YValueControl.h"
+#include "plugin/parameters/YParameter.h"
+#include "plugin/parameters/YProperty.h"
+
+#include <memory>
+
+namespace corvale
+{
+namespace
+{
+
+// The attachment key of a value control's last menu: "YvMN" as the little-endian value of its
+// four letters.
+constexpr int32_t kValueMenuKey = int32_t('Y') | int32_t('v') << 8 | int32_t('M') << 16 | int32_t('N') << 24;
+
+// Values of more steps than this offer no menu of them (a 32-bit range would ask for billions
+// of entries).
+constexpr int32_t kMaxValueMenuSteps = 1000;
+
+enum : int32_t
+{
+    kContextHelp = 1,
+    kContextDefault = 2,
+};
+
+// Holds a value control's last menu in its attachment table, so a new menu (or the control's
+// end) deletes the previous one.
+class YValueMenuHolder final : public YAttachedObject
+{
+public:
+    explicit YValueMenuHolder(YPopupMenu* held) noexcept : menu(held) {}
+    ~YValueMenuHolder() override { delete menu; }
+    YPopupMenu* menu;
+};
+
+// Replaces the control's last menu with a new one and answers it; the new menu is deleted again
+// when the table has no room (the exception passes on).
+YMenuList* NewValueMenu(YValueControl& control, const char* name)
+{
+    control.GetAttached().Remove(kValueMenuKey);
+    auto menu = std::make_unique<YMenuList>(&control, YString(name));
+    auto holder = std::make_unique<YValueMenuHolder>(menu.get());
+    control.AttachObject(kValueMenuKey, holder.get());
+    holder.release();
+    return menu.release();
+}
+
+YPoint ToWindowPoint(const YValueControl& control, YPoint point)
+{
+    return YPoint{point.x + control.windowOrigin.x, point.y + control.windowOrigin.y};
+}
+
+} // namespace
+
+YPopupMenu* YValueControl::GetLastMenu() const
+{
+    auto* holder = dynamic_cast<YValueMenuHolder*>(GetAttached().GetObject(kValueMenuKey));
+    return holder != nullptr ? holder->menu : nullptr;
+}
+
+void YValueControl::ShowValueMenu()
+{
+    YValueProperty* const shown = GetValue();
+    if (shown == nullptr || (valueFlags & kValueMenuAllowed) == 0)
+        return;
+    const int32_t steps = shown->GetStepCount();
+    if (steps <= 0 || steps > kMaxValueMenuSteps)
+        return;
+    YMenuList* menu = NewValueMenu(*this, "YValueMenu");
+    YOwnedItemList& entries = menu->GetMenuItems();
+    int32_t currentStep = -1;
+    for (int32_t i = 0; i < steps; ++i)
+    {
+        entries.Add(new YListItem(YSharedCaption(shown->GetStepCaption(i), 0x18), i));
+        if (currentStep < 0 && shown->GetStepCaption(i) == shown->GetCaption())
+            currentStep = i;
+    }
+    menu->Actualise();
+    if (currentStep >= 0)
+        menu->SelectItem(currentStep, false);
+    menu->onClosed.Subscribe(this, [this, menu](const YControlNotifyPayload&) {
+        if (menu->chosenValue < 0 || GetValue() == nullptr)
+            return;
+        RunGesture(kGestureBegin);
+        ValueEdited(GetValue()->SetStep(menu->chosenValue));
+        RunGesture(kGestureEnd);
+    });
+    menu->ShowPopup(GetCursorPos());
+}
+
+void YValueControl::ShowContextMenu(YPoint point)
+{
+    YMenuList* menu = NewValueMenu(*this, "YValueContextMenu");
+    YOwnedItemList& entries = menu->GetMenuItems();
+    entries.Add(new YListItem(YSharedCaption("Help", 0x18), kContextHelp));
+    auto* reset = new YListItem(YSharedCaption("Default value", 0x18), kContextDefault);
+    entries.Add(reset);
+    reset->SetEnabled(GetValue() != nullptr || GetMaxValue() != nullptr);
+    if (YParameter* parameter = YPluginWindow::GetBoundParameter(this))
+    {
+        menu->AddSeparator();
+        auto* information = new YListItem(YSharedCaption(parameter->GetName(false), 0x18), 0);
+        entries.Add(information);
+        information->SetEnabled(false);
+    }
+    menu->Actualise();
+    menu->onClosed.Subscribe(this, [this, menu](const YControlNotifyPayload&) {
+        switch (menu->chosenValue)
+        {
+        case kContextHelp:
+            ShowHelpFor(this);
+            break;
+        case kContextDefault:
+            RunGesture(kGestureBegin);
+            ResetValues();
+            RunGesture(kGestureEnd);
+            break;
+        default:
+            break;
+        }
+    });
+    menu->ShowPopup(ToWindowPoint(*this, point));
+}
+
+} // namespace corvale

@@ -1,0 +1,86 @@
+#include "gui/standard/edits/YValueTextEntry.h"
+
+#include "gui/controls/YButton.h"
+#include "gui/definitions/YDefinitionLayouts.h"
+#include "gui/standard/edits/YEdit.h"
+#include "gui/standard/buttons/YLabel.h"
+#include "gui/standard/containers/YNoteFrequencyPopup.h"
+#include "gui/standard/containers/YNoteNumberPopup.h"
+#include "gui/standard/containers/YTempoSyncPopup.h"
+#include "gui/standard/buttons/YValueControl.h"
+#include "plugin/parameters/YProperty.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace corvale
+{
+
+namespace
+{
+
+// Centred both ways on one line.
+constexpr uint8_t kEntryTitleAlignment = 0x18;
+constexpr int32_t kEntryTopSide = 2;
+
+} // namespace
+
+YValueTextEntry::YValueTextEntry(YValueControl& control, bool second)
+    : YPopupWindow(&control, YString(kLiteral, "ValueTextEntry")), valueControl(control), upper(second)
+{
+    SetCaption(YString(kLiteral, GetTitle(second)), 0);
+    auto* stack = new YStackLayout(this, 1);
+    title = new YLabel(this, YString(kLiteral, "Title"), YSharedCaption(GetTitle(second), kEntryTitleAlignment));
+    stack->Add(title);
+    const YValueProperty* value = control.GetValue(second);
+    edit = new YEdit(this, YString(kLiteral, "Value"), value != nullptr ? value->GetText() : YString(), true);
+    stack->Add(edit);
+    edit->SelectAll();
+    AddOkCancelButtons(0, &ok, YSharedCaption(), YSharedCaption());
+    const YValuePopupRequest popup = value != nullptr ? value->GetValuePopup() : YValuePopupRequest{};
+    switch (popup.kind)
+    {
+    case YValuePopupKind::TempoSync: valuePanel = new YTempoSyncPopup(*this); break;
+    case YValuePopupKind::NoteFrequency: valuePanel = new YNoteFrequencyPopup(*this, popup.low, popup.high); break;
+    case YValuePopupKind::NoteNumber: valuePanel = new YNoteNumberPopup(*this); break;
+    case YValuePopupKind::None: break;
+    }
+    edit->SetFocus();
+}
+
+YValueTextEntry::~YValueTextEntry() = default;
+
+YLayout* YValueTextEntry::InsertTopLayout(int32_t index)
+{
+    auto* side = new YSideLayout(this, kEntryTopSide);
+    layouts.RemoveAt(layouts.Count() - 1);
+    layouts.InsertAt(std::clamp(index, int32_t(0), layouts.Count()), side);
+    return side;
+}
+
+const char* YValueTextEntry::GetTitle(bool second) noexcept
+{
+    return second ? "Enter new maximum value" : "Enter new value";
+}
+
+bool YValueTextEntry::Run(YValueControl& control, bool second)
+{
+    if (control.GetValue(second) == nullptr)
+        return false;
+    std::unique_ptr<YValueTextEntry> entry(new YValueTextEntry(control, second));
+    return entry->PlaceAtCursor() == 1 && entry->Apply();
+}
+
+bool YValueTextEntry::Apply()
+{
+    YValueProperty* value = valueControl.GetValue(upper);
+    if (value == nullptr)
+        return false;
+    valueControl.RunGesture(YValueControl::kGestureBegin);
+    const bool changed = value->SetText(edit->GetText());
+    valueControl.ValueEdited(changed);
+    valueControl.RunGesture(YValueControl::kGestureEnd);
+    return changed;
+}
+
+} // namespace corvale

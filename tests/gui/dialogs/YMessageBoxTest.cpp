@@ -1,0 +1,330 @@
+#include "gui/dialogs/YMessageBox.h"
+
+#include "gui/YControlBehaviourFixture.h"
+#include "gui/YFakeFontFace.h"
+#include "gui/controls/YButton.h"
+#include "gui/controls/YControlDialogs.h"
+#include "gui/controls/YControlDrawerToYBitmap.h"
+#include "gui/standard/buttons/YStaticText.h"
+#include "gui/windows/YWindows.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace corvale
+{
+namespace message_box_test
+{
+
+namespace cf = control_flags;
+
+// What the modal script saw of the running box.
+struct Seen
+{
+    YString title;
+    std::vector<YString> captions;
+    std::vector<int32_t> results;
+    int32_t defaultIndex = -1;
+    int32_t focusIndex = -1;
+    bool closeOnEscape = false;
+    int32_t forcedCursor = 0;
+    int32_t endedWith = 0; // the result the action ended the run with (0: still running)
+};
+
+// The fixture's window with a fake font (5 pixels a character); each box's modal run records the
+// box and ends with the test's action.
+class YMessageBoxTest : public test::YControlBehaviourFixture
+{
+protected:
+    YMessageBoxTest()
+    {
+        font = test::MakeFakeFont(8, 2, 5, 3);
+        style.font = font.get();
+        module.StartGUI(nullptr, new test::YTestStyle(), nullptr);
+        OpenWindow();
+        fake->modalScript = [this](YControl* running) {
+            auto* box = dynamic_cast<YMessageBox*>(running);
+            ASSERT_NE(box, nullptr);
+            seen = Seen{};
+            seen.title = box->GetCaptionText();
+            for (int32_t i = 0; i < box->GetButtonCount(); ++i)
+            {
+                YButton* button = box->GetButton(i);
+                seen.captions.push_back(button->GetShownCaption().GetText());
+                seen.results.push_back(button->modalValue);
+                if (button->IsDefaultButton())
+                    seen.defaultIndex = i;
+                if (button->IsFocused())
+                    seen.focusIndex = i;
+            }
+            seen.closeOnEscape = box->HasFlag(cf::kCloseOnEscape);
+            seen.forcedCursor = YWindows::Get()->GetForcedCursor();
+            const size_t ends = fake->modalEnds.size();
+            if (action)
+                action(*box);
+            seen.endedWith = box->modalResult;
+            for (size_t i = ends; i < fake->modalEnds.size(); ++i)
+                if (seen.endedWith == 0 && fake->modalEnds[i].first == box)
+                    seen.endedWith = fake->modalEnds[i].second;
+        };
+    }
+    ~YMessageBoxTest() override
+    {
+        fake->modalScript = nullptr;
+        CloseWindow();
+        style.font = nullptr;
+    }
+
+    static std::function<void(YMessageBox&)> Click(int32_t index)
+    {
+        return [index](YMessageBox& box) { box.GetButton(index)->Click(); };
+    }
+    static void Key(YMessageBox& box, int32_t key)
+    {
+        YControl* target = &box;
+        YControlEvent down = Event(target, YControlEvent::kKeyDown, {}, key);
+        box.DispatchEvent(down);
+        YControlEvent up = Event(target, YControlEvent::kKeyUp, {}, key);
+        box.DispatchEvent(up);
+    }
+    static void Escape(YMessageBox& box) { Key(box, virtual_keys::kEscape); }
+    static void Enter(YMessageBox& box) { Key(box, virtual_keys::kEnter); }
+    static void CloseCommand(YMessageBox& box) { box.OnCloseButton(); }
+
+    std::unique_ptr<YFont> font;
+    std::function<void(YMessageBox&)> action;
+    Seen seen;
+};
+
+const YSharedCaption kText("Something happened", 0x18);
+
+TEST_F(YMessageBoxTest, EmptyTitlesGiveTheDefaultsAndGivenOnesStay)
+{
+    action = Click(0);
+    ShowErrorMessageBox(window, kText, YString());
+    EXPECT_EQ(seen.title, "Error");
+    ShowInformationBox(window, kText, YString());
+    EXPECT_EQ(seen.title, "Information");
+    AskQuestionBox(window, kText, true, YString());
+    EXPECT_EQ(seen.title, "Question");
+    AskChoice(window, kText, YSharedCaption("A", 0x18), YSharedCaption("B", 0x18), YSharedCaption("C", 0x18), 0,
+              YString());
+    EXPECT_EQ(seen.title, "Question");
+    ShowInformationBox(window, kText, YString("Saved"));
+    EXPECT_EQ(seen.title, "Saved");
+    // The control base's entry point goes to the real box; its error title defaults to "Error".
+    ShowErrorMessage(window, kText);
+    EXPECT_EQ(seen.title, "Error");
+    EXPECT_EQ(seen.captions, std::vector<YString>{"Close"});
+    EXPECT_EQ(fake->modalRuns.size(), 6u);
+    // Without a GUI module there is nothing to build under: no run, no answer.
+    YControl loose;
+    ShowErrorMessageBox(&loose, kText, YString());
+    EXPECT_FALSE(AskQuestionBox(&loose, kText, true, YString()));
+    EXPECT_EQ(fake->modalRuns.size(), 6u);
+}
+
+TEST_F(YMessageBoxTest, TheErrorAndInformationBoxesCloseByButtonEscapeOrCloseCommand)
+{
+    const std::vector<std::pair<std::function<void(YMessageBox&)>, int32_t>> ways = {
+        {Click(0), 1}, {Escape, 2}, {Enter, 1}, {CloseCommand, 2}};
+    for (const auto& [how, result] : ways)
+    {
+        action = how;
+        const size_t runs = fake->modalRuns.size();
+        ShowErrorMessageBox(window, kText, YString());
+        EXPECT_EQ(seen.captions, std::vector<YString>{"Close"});
+        EXPECT_EQ(seen.results, std::vector<int32_t>{1});
+        EXPECT_EQ(seen.defaultIndex, 0);
+        EXPECT_EQ(seen.focusIndex, 0);
+        EXPECT_TRUE(seen.closeOnEscape);
+        EXPECT_EQ(seen.endedWith, result);
+        ShowInformation(window, kText, YString());
+        EXPECT_EQ(seen.endedWith, result);
+        EXPECT_EQ(fake->modalRuns.size(), runs + 2);
+    }
+}
+
+TEST_F(YMessageBoxTest, TheErrorCloseButtonCarriesTheCloseIconLeftOfItsText)
+{
+    action = [](YMessageBox& box) {
+        const YCaption* caption = box.GetButton(0)->GetShownCaption().Get();
+        ASSERT_NE(caption, nullptr);
+        EXPECT_EQ(caption->imageType, YCaption::kImageStdIcon);
+        EXPECT_EQ(caption->imageIndex, YMessageBox::kCloseIcon);
+        EXPECT_EQ(caption->imagePosition, YCaption::kImageLeft);
+        box.GetButton(0)->Click();
+    };
+    ShowErrorMessageBox(window, kText, YString());
+    action = [](YMessageBox& box) {
+        const YCaption* caption = box.GetButton(0)->GetShownCaption().Get();
+        ASSERT_NE(caption, nullptr);
+        EXPECT_EQ(caption->flags & YCaption::kImage, 0);
+        box.GetButton(0)->Click();
+    };
+    ShowInformationBox(window, kText, YString());
+}
+
+TEST_F(YMessageBoxTest, AQuestionAnswersYesOnlyForYesAndIgnoresEscape)
+{
+    struct Case
+    {
+        bool yesIsDefault;
+        std::function<void(YMessageBox&)> how;
+        bool answer;
+    };
+    const std::vector<Case> cases = {
+        {true, Click(0), true}, {true, Click(1), false}, {false, Enter, false},
+        {true, Enter, true},    {true, CloseCommand, false},
+    };
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        action = cases[i].how;
+        EXPECT_EQ(AskQuestionBox(window, kText, cases[i].yesIsDefault, YString()), cases[i].answer);
+        EXPECT_EQ(seen.captions, (std::vector<YString>{"Yes", "No"}));
+        EXPECT_EQ(seen.results, (std::vector<int32_t>{3, 4}));
+        EXPECT_EQ(seen.defaultIndex, cases[i].yesIsDefault ? 0 : 1);
+        EXPECT_EQ(seen.focusIndex, seen.defaultIndex);
+        EXPECT_FALSE(seen.closeOnEscape);
+    }
+    // Escape leaves the question open: the run goes on until a button ends it.
+    bool stillOpen = false;
+    action = [&](YMessageBox& box) {
+        Escape(box);
+        stillOpen = box.modalResult == 0 && fake->modalEnds.empty();
+        box.GetButton(1)->Click();
+    };
+    fake->modalEnds.clear();
+    EXPECT_FALSE(AskQuestionBox(window, kText, true, YString()));
+    EXPECT_TRUE(stillOpen);
+}
+
+TEST_F(YMessageBoxTest, AChoiceAnswersItsButtonOrZeroWhenClosedWithoutOne)
+{
+    const YSharedCaption a("Keep", 0x18), b("Replace", 0x18), c("Skip", 0x18);
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        action = Click(i);
+        EXPECT_EQ(AskChoice(window, kText, a, b, c, 1, YString("Conflict")), i + 1);
+        EXPECT_EQ(seen.captions, (std::vector<YString>{"Keep", "Replace", "Skip"}));
+        EXPECT_EQ(seen.results, (std::vector<int32_t>{1, 2, 3}));
+        EXPECT_EQ(seen.defaultIndex, 1);
+    }
+    // Escape and the close command end the run with 2 like the second button: no choice.
+    for (auto how : {Escape, CloseCommand})
+    {
+        action = how;
+        EXPECT_EQ(AskChoice(window, kText, a, b, c, 0, YString()), kNoChoice);
+        EXPECT_EQ(seen.endedWith, 2);
+    }
+    // A default index outside 0..2 leaves the box without a default button.
+    action = Click(2);
+    for (int32_t index : {-1, 3, 7})
+    {
+        EXPECT_EQ(AskChoice(window, kText, a, b, c, index, YString()), 3);
+        EXPECT_EQ(seen.defaultIndex, -1);
+    }
+}
+
+TEST_F(YMessageBoxTest, TheBoxIsAsWideAsAShortTextAndWrapsALongOneAtTheScaledLimit)
+{
+    YMessageBox shortBox(window, YString("T"), YSharedCaption("Hello", 0x18), 1, 0);
+    YStaticText* text = shortBox.GetTextControl();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetName(), "Info");
+    EXPECT_EQ(shortBox.GetButton(0)->GetName(), "Button0");
+    EXPECT_EQ(text->minimalClientSize.width, 150);
+    EXPECT_EQ(text->layoutBorder, (YPoint{10, 10}));
+    EXPECT_LT(shortBox.size.width, 100);
+    EXPECT_GT(shortBox.size.width, 0);
+    EXPECT_FALSE(shortBox.HasFlag(cf::kResizableX));
+    EXPECT_FALSE(shortBox.HasFlag(cf::kResizableY));
+    EXPECT_FALSE(shortBox.HasFlag(cf::kAutoSaveState));
+    // The caption's own copy wraps; the caller's is untouched.
+    const YCaption* shown = text->GetShownCaption().Get();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->alignment & 0x10, 0);
+    EXPECT_EQ(kText.Get()->alignment, 0x18);
+
+    std::string words;
+    for (int32_t i = 0; i < 100; ++i)
+        words += "word ";
+    YMessageBox longBox(window, YString("T"), YSharedCaption(YString(words.c_str()), 0x18), 8, 9);
+    EXPECT_EQ(longBox.size.width, 800);
+    EXPECT_EQ(longBox.GetButtonCount(), 8);
+    EXPECT_EQ(longBox.GetButton(7)->GetName(), "Button7");
+    EXPECT_NE(longBox.GetExtraRow(), nullptr);
+    for (int32_t i = 0; i < 8; ++i)
+        EXPECT_FALSE(longBox.GetButton(i)->IsDefaultButton());
+}
+
+TEST_F(YMessageBoxTest, AForcedCursorIsClearedDuringTheBoxAndBackAfterIt)
+{
+    YWindows::Get()->ForceCursor();
+    action = Click(0);
+    ShowErrorMessageBox(window, kText, YString());
+    EXPECT_EQ(seen.forcedCursor, -1);
+    EXPECT_EQ(YWindows::Get()->GetForcedCursor(), 1);
+    YWindows::Get()->ClearForcedCursor();
+    ShowInformationBox(window, kText, YString());
+    EXPECT_EQ(YWindows::Get()->GetForcedCursor(), -1);
+}
+
+// The bounding box of a control's ink (pixels neither the background nor the style's fill) when it
+// is painted alone into a bitmap of its size.
+YRect PaintedInk(YControl* control, uint32_t fill)
+{
+    constexpr uint32_t kBackground = 0xFF102030u;
+    const YSize size = control->GetEffectiveSize();
+    YBitmap bitmap(size.width, size.height);
+    bitmap.Fill(kBackground);
+    YControlDrawerToYBitmap drawer(control, &bitmap);
+    if (control->PaintBackground(drawer))
+        control->Paint(drawer);
+    YRect ink{size.width, size.height, -1, -1};
+    for (int32_t y = 0; y < size.height; ++y)
+        for (int32_t x = 0; x < size.width; ++x)
+            if (const uint32_t pixel = bitmap.GetPixels()[y * size.width + x]; pixel != kBackground && pixel != fill)
+                ink = YRect{std::min(ink.left, x), std::min(ink.top, y), std::max(ink.right, x), std::max(ink.bottom, y)};
+    return ink;
+}
+
+TEST_F(YMessageBoxTest, TheTextPaintsCentredInsideItsBorderAboveTheButtonRow)
+{
+    YRect painted;
+    YSize area;
+    YPoint origin;
+    YRect buttons;
+    YSize boxSize;
+    action = [&](YMessageBox& box) {
+        YStaticText* text = box.GetTextControl();
+        painted = PaintedInk(text, style.fillColor);
+        area = text->GetEffectiveSize();
+        origin = text->windowOrigin;
+        boxSize = box.size;
+        YButton* first = box.GetButton(0);
+        buttons = YRect{first->windowOrigin.x, first->windowOrigin.y, 0, first->windowOrigin.y + first->GetEffectiveSize().height - 1};
+        box.GetButton(0)->Click();
+    };
+    AskQuestionBox(window, YSharedCaption("HHHH", 0x18), true, YString());
+    // "Info" sits inside its border of 10 at its minimum width of 150; the box is as wide.
+    EXPECT_EQ(origin, (YPoint{10, 10}));
+    EXPECT_EQ(area.width, 150);
+    EXPECT_EQ(boxSize.width, 170);
+    // The four glyphs (8 pixels above the baseline of a 10-pixel line) are centred both ways.
+    EXPECT_EQ(painted.bottom - painted.top + 1, 8);
+    EXPECT_EQ(painted.top, (area.height - 10) / 2);
+    EXPECT_NEAR((painted.left + painted.right) / 2.0, (area.width - 1) / 2.0, 1.0);
+    // The button row of 24 pixels closes the box below the text's border.
+    EXPECT_GE(buttons.top, origin.y + area.height + 10);
+    EXPECT_EQ(buttons.bottom - buttons.top + 1, 24);
+    EXPECT_EQ(buttons.bottom, boxSize.height - 1);
+}
+
+} // namespace message_box_test
+} // namespace corvale

@@ -1,0 +1,546 @@
+#include "gui/YDejaVuFontTest.h"
+#include "gui/YTestDisplay.h"
+#include "core/YException.h"
+#include "gui/controls/YButton.h"
+#include "gui/controls/YControl.h"
+#include "gui/controls/YControlDrawerToYBitmap.h"
+#include "gui/drawing/YOffsetDrawer.h"
+#include "gui/opengl/YDrawerOpenGL.h"
+#include "gui/raster/YDrawerToYBitmap.h"
+#include "gui/windows/YGPUSettings.h"
+#include "platform/x11/XDisplay.h"
+#include "gui/dialogs/YColorButton.h"
+#include "gui/standard/buttons/YCheckBox.h"
+#include "gui/styles/YBaseStyleConfiguration.h"
+#include "gui/standard/containers/YScrollBar.h"
+#include "gui/standard/buttons/YTracker.h"
+#include "gui/standard/buttons/YVerticalSlider.h"
+#include "plugin/parameters/YNumberProperty.h"
+#include "gui/styles/YStyleIds.h"
+#include "gui/styles/YTexturedStyle.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/files/YResourceLibrary.h"
+#include "io/xml/YXMLNode.h"
+#include "module/YFreeTypeLibrary.h"
+#include "module/YSharedResources.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace textured_style_elements_test
+{
+
+using namespace corvale;
+namespace cf = control_flags;
+namespace ps = paint_state;
+
+// Main colours whose mixtures are easy to compute by hand: a grey background, a black frame, a
+// white foreground and a green accent.
+constexpr uint32_t kBackground = 0xFF404040u;
+constexpr uint32_t kDark = 0xFF000000u;
+constexpr uint32_t kAccent = 0xFF00FF00u;
+
+std::unique_ptr<YTexturedStyle> StyleAt(double resize)
+{
+    std::string xml = "<style MainColor0='404040' MainColor1='000000' MainColor2='FFFFFF' MainColor3='00FF00' "
+                      "NoColor2ForTextAndShapes='0' Resize='" +
+                      std::to_string(resize) +
+                      "'><fonts><normal height='11'/><bold/><italic/><small/><large1/><large2/><large3/></fonts>"
+                      "<button borderx='4' bordery='2'/></style>";
+    std::replace(xml.begin(), xml.end(), '\'', '"');
+    auto library = std::make_unique<YResourceLibrary>();
+    YMemoryStream text;
+    text.AttachBuffer(static_cast<const void*>(xml.data()), int64_t(xml.size()));
+    YXMLNode::LoadFromStream(*library, text);
+    auto style = std::make_unique<YTexturedStyle>();
+    style->SetResources(std::move(library));
+    style->Load(nullptr);
+    return style;
+}
+
+// A window served by the style, holding the controls under test.
+class YTexturedStyleElementsTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        YFreeTypeLibrary::Start();
+        test::InstallDejaVuTestFonts();
+        InstallBuiltInStyle();
+    }
+    void TearDown() override
+    {
+        delete window;
+        window = nullptr;
+        style.reset();
+        YSharedResources::Get().GetResourceLibrary().Clear();
+        YFreeTypeLibrary::Release();
+    }
+    // A fresh style at the resize and a window it serves (replacing earlier ones).
+    void Use(double resize)
+    {
+        delete window;
+        window = nullptr;
+        style = StyleAt(resize);
+        root.SetFlag(cf::kWindowContainer, true);
+        window = new YControl(&root, YString("Window"));
+        window->windowStyle = style.get();
+    }
+    std::unique_ptr<YTexturedStyle> style;
+    YControl root;
+    YControl* window = nullptr;
+};
+
+uint32_t At(const YBitmap& bitmap, int32_t x, int32_t y) { return bitmap.GetPixels()[y * bitmap.GetWidth() + x]; }
+
+TEST_F(YTexturedStyleElementsTest, ButtonFacesShowTheirStateInsideAFrameOneLineWideAtEveryScale)
+{
+    struct Case
+    {
+        const char* what;
+        uint8_t state;
+        bool isDefault;
+        uint32_t frame;
+        uint32_t face;
+    };
+    // Faces: the background 30 % of the way to the frame colour (normal), 18 % to the foreground
+    // (hover), 85 % to the accent (pressed), 12 % to the frame (disabled, framed 45 % of the way).
+    const Case cases[] = {
+        {"normal", ps::kEnabled, false, kDark, 0xFF2D2D2Du},
+        {"hover", ps::kEnabled | ps::kHover, false, kDark, 0xFF626262u},
+        {"pressed", ps::kEnabled | ps::kPressed, false, kDark, 0xFF0AE20Au},
+        {"disabled", 0, false, 0xFF232323u, 0xFF383838u},
+        {"default", ps::kEnabled, true, kAccent, 0xFF2D2D2Du},
+        {"pressed default", ps::kEnabled | ps::kPressed, true, kDark, 0xFF0AE20Au},
+    };
+    for (const double resize : {1.0, 1.5, 2.0})
+    {
+        Use(resize);
+        YButton* button = new YButton(window, YString("b"), YSharedCaption("Ok", 0x18));
+        const int32_t w = style->ScaleValue(1);
+        ASSERT_EQ(style->GetLineWidth(), resize < 1.5 ? 1 : 2);
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(resize));
+            YBitmap bitmap(40, 24);
+            bitmap.Fill(0xFFFF00FFu);
+            YDrawerToYBitmap drawer(&bitmap);
+            style->PaintButton(button, drawer, YRect{0, 0, 39, 23}, c.state, c.isDefault);
+            for (int32_t x = 0; x < w; ++x)
+            {
+                EXPECT_EQ(At(bitmap, x, 12), c.frame);
+                EXPECT_EQ(At(bitmap, 39 - x, 12), c.frame);
+                EXPECT_EQ(At(bitmap, 20, x), c.frame);
+            }
+            // Inside the frame the bevel line, then the face.
+            EXPECT_NE(At(bitmap, w, 12), c.frame);
+            EXPECT_EQ(At(bitmap, 20, 12), c.face);
+        }
+    }
+}
+
+TEST_F(YTexturedStyleElementsTest, CaptionBarButtonsStayFlatUntilThePointerIsOverThem)
+{
+    Use(1.0);
+    YButton* button = new YButton(window, YString("Close"), YSharedCaption("", 0x18));
+    button->controlType = control_types::kCaptionButton;
+    for (const uint8_t state : {ps::kEnabled, uint8_t(ps::kEnabled | ps::kHover)})
+    {
+        YBitmap bitmap(20, 20);
+        bitmap.Fill(0xFFFF00FFu);
+        YDrawerToYBitmap drawer(&bitmap);
+        style->PaintButton(button, drawer, YRect{0, 0, 19, 19}, state, false);
+        EXPECT_EQ(At(bitmap, 10, 10), state == ps::kEnabled ? 0xFFFF00FFu : 0xFF626262u);
+    }
+}
+
+TEST_F(YTexturedStyleElementsTest, CheckBoxControlsAndListRowsShareOnePainter)
+{
+    Use(1.0);
+    // check state -> the box's centre and a pixel just inside the mark's reach from the top.
+    struct Case
+    {
+        int32_t check;
+        uint32_t centre;
+        uint32_t nearTop;
+    };
+    const uint32_t well = 0xFF232323u; // the background 45 % of the way to the frame colour
+    const Case cases[] = {{0, well, well}, {1, kAccent, kAccent}, {2, kAccent, well}};
+    const YRect box{2, 2, 17, 17};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.check);
+        YBitmap bitmap(20, 20);
+        bitmap.Fill(0xFFFF00FFu);
+        YDrawerToYBitmap drawer(&bitmap);
+        style->PaintCheckBox(window, drawer, box, c.check, ps::kEnabled);
+        EXPECT_EQ(At(bitmap, 2, 10), kDark);
+        EXPECT_EQ(At(bitmap, 10, 10), c.centre);
+        EXPECT_EQ(At(bitmap, 10, 6), c.nearTop);
+        EXPECT_EQ(At(bitmap, 1, 1), 0xFFFF00FFu);
+    }
+
+    // A checked check-box control paints the same box as a checked list row.
+    YCheckBox* control = new YCheckBox(window, YString("c"), YSharedCaption("Loop", 0x18), YBoolReference{});
+    control->size = YSize{60, 16};
+    control->clientRect = YRect{0, 0, 59, 15};
+    control->SetChecked(true, false);
+    YBitmap own(60, 16);
+    own.Fill(0xFFFF00FFu);
+    YControlDrawerToYBitmap controlDrawer(control, &own);
+    control->Paint(controlDrawer);
+    const YRect square = control->GetBoxRect();
+    YBitmap row(60, 16);
+    row.Fill(0xFFFF00FFu);
+    YControlDrawerToYBitmap rowDrawer(control, &row);
+    style->PaintItemCheckBox(control, rowDrawer, 1, square);
+    for (int32_t y = square.top; y <= square.bottom; ++y)
+        for (int32_t x = square.left; x <= square.right; ++x)
+            ASSERT_EQ(At(own, x, y), At(row, x, y)) << x << "," << y;
+    EXPECT_EQ(At(own, (square.left + square.right) / 2, (square.top + square.bottom) / 2), kAccent);
+}
+
+TEST_F(YTexturedStyleElementsTest, ScrollBarShowsItsThumbWhereThePageSaysAndClicksHitWhatIsShown)
+{
+    Use(1.0);
+    YScrollBar* bar = new YScrollBar(window, YString("bar"), YScrollBar::kVertical, 0, 99, 45, 10);
+    int32_t width = 0;
+    int32_t height = 0;
+    bar->ComputeOwnSize(width, height);
+    EXPECT_EQ(width, 12);
+    bar->size = YSize{12, 200};
+    // Arrows as long as the bar is thick; the track 200 - 2 x 12 - 1 = 175 pixels: units 45 .. 55
+    // of 100 cover 78.75 .. 96.25, so the thumb runs from 12 + 79 to 12 + 96.
+    EXPECT_EQ(style->GetScrollBarArrowSize(bar), 12);
+    YBitmap bitmap(12, 200);
+    bitmap.Fill(0xFFFF00FFu);
+    YControlDrawerToYBitmap drawer(bar, &bitmap);
+    bar->Paint(drawer);
+    EXPECT_EQ(bar->GetThumbStart(), 91);
+    EXPECT_EQ(bar->GetThumbEnd(), 108);
+    const uint32_t track = 0xFF232323u;
+    const uint32_t thumb = 0xFF969696u; // the background 45 % of the way to the foreground
+    EXPECT_EQ(At(bitmap, 6, 90), track);
+    EXPECT_EQ(At(bitmap, 6, 91), kDark); // the thumb's frame
+    EXPECT_EQ(At(bitmap, 6, 100), thumb);
+    EXPECT_EQ(At(bitmap, 6, 108), kDark);
+    EXPECT_EQ(At(bitmap, 6, 109), track);
+    EXPECT_EQ(At(bitmap, 0, 100), kDark); // the bar's frame
+    EXPECT_EQ(At(bitmap, 3, 9), 0xFF2D2D2Du); // the upper arrow's face
+
+    // Cursor and clicks use the thumb that shows: arrows step a line, the track pages, the thumb
+    // drags.
+    void* custom = nullptr;
+    struct Case
+    {
+        int32_t along;
+        int32_t cursor;
+        int32_t positionAfterPress;
+    };
+    const Case cases[] = {{5, std_cursors::kLink, 44},  {50, std_cursors::kArrow, 35}, {100, std_cursors::kMove, 45},
+                          {150, std_cursors::kArrow, 55}, {195, std_cursors::kLink, 46}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.along);
+        bar->SetPosition(45, false);
+        EXPECT_EQ(bar->GetCursor(YPoint{6, c.along}, custom), c.cursor);
+        YControlEvent press;
+        press.kind = YControlEvent::kLeftDown;
+        press.position = YPoint{6, c.along};
+        bar->HandleEvent(press);
+        EXPECT_EQ(bar->GetPosition(), c.positionAfterPress);
+        YControlEvent release = press;
+        release.kind = YControlEvent::kLeftUp;
+        bar->HandleEvent(release);
+    }
+    // A drag of the thumb grabbed 9 pixels below its start: (135 - (9 + 12)) x 100 / 176.
+    bar->SetPosition(45, false);
+    YControlEvent press;
+    press.kind = YControlEvent::kLeftDown;
+    press.position = YPoint{6, 100};
+    bar->HandleEvent(press);
+    ASSERT_TRUE(bar->IsDragging());
+    bar->SetFlag(cf::kLeftPressed, true);
+    YControlEvent move = press;
+    move.kind = YControlEvent::kMouseMove;
+    move.position = YPoint{6, 135};
+    bar->HandleEvent(move);
+    EXPECT_EQ(bar->GetPosition(), 64);
+    bitmap.Fill(0xFFFF00FFu);
+    bar->Paint(drawer);
+    EXPECT_EQ(At(bitmap, 6, bar->GetThumbStart() + 4), kAccent); // dragged: the accent
+
+    // An inactive bar shows its track and no thumb.
+    bar->SetRange(0, 9, 0, 10, false);
+    bitmap.Fill(0xFFFF00FFu);
+    bar->Paint(drawer);
+    EXPECT_EQ(At(bitmap, 6, 100), track);
+}
+
+TEST_F(YTexturedStyleElementsTest, OnlyTheFocusedControlShowsTheFocusMark)
+{
+    Use(1.0);
+    window->size = YSize{100, 40};
+    YButton* first = new YButton(window, YString("first"), YSharedCaption("One", 0x18));
+    YButton* second = new YButton(window, YString("second"), YSharedCaption("Two", 0x18));
+    for (YButton* button : {first, second})
+    {
+        button->size = YSize{40, 20};
+        button->clientRect = YRect{0, 0, 39, 19};
+    }
+    first->position = YPoint{5, 10};
+    second->position = YPoint{55, 10};
+    const auto paint = [&] {
+        YBitmap bitmap(100, 40);
+        PaintControlTree(*window, *std::make_unique<YDrawerToYBitmap>(&bitmap), YPoint{});
+        return bitmap;
+    };
+    first->SetFocus();
+    YBitmap shown = paint();
+    EXPECT_EQ(At(shown, 5, 20), kAccent);
+    EXPECT_EQ(At(shown, 55, 20), kDark);
+    // The caption text is drawn with the window's context (some pixel of the face is light).
+    bool text = false;
+    for (int32_t y = 12; y < 28; ++y)
+        for (int32_t x = 8; x < 42; ++x)
+            text = text || ((At(shown, x, y) >> 8) & 0xFF) > 0x90;
+    EXPECT_TRUE(text);
+    // The focus moving on (as Tab moves it) takes the mark along.
+    second->SetFocus();
+    ASSERT_TRUE(second->IsFocused());
+    shown = paint();
+    EXPECT_EQ(At(shown, 5, 20), kDark);
+    EXPECT_EQ(At(shown, 55, 20), kAccent);
+}
+
+TEST_F(YTexturedStyleElementsTest, MenuSeparatorsAndSelectedRows)
+{
+    Use(2.0);
+    YBitmap bitmap(40, 12);
+    bitmap.Fill(0xFFFF00FFu);
+    YDrawerToYBitmap drawer(&bitmap);
+    style->PaintMenuSeparator(window, drawer, YRect{0, 0, 39, 11});
+    // Two pixels high at scale 2 across the middle, inset by 8: the background 60 % of the way
+    // to the frame colour.
+    for (const int32_t y : {5, 6})
+        EXPECT_EQ(At(bitmap, 20, y), 0xFF1A1A1Au);
+    EXPECT_EQ(At(bitmap, 20, 4), 0xFFFF00FFu);
+    EXPECT_EQ(At(bitmap, 20, 7), 0xFFFF00FFu);
+    EXPECT_EQ(At(bitmap, 7, 5), 0xFFFF00FFu);
+    EXPECT_EQ(At(bitmap, 8, 5), 0xFF1A1A1Au);
+
+    window->controlType = control_types::kMenu;
+    bitmap.Fill(0xFFFF00FFu);
+    YControlDrawerToYBitmap menuDrawer(window, &bitmap);
+    style->PaintItemSelection(window, menuDrawer, YRect{0, 0, 39, 11}, 0x08, true);
+    EXPECT_EQ(At(bitmap, 0, 0), kAccent);
+    EXPECT_EQ(At(bitmap, 20, 6), kAccent);
+}
+
+TEST_F(YTexturedStyleElementsTest, SplitterBarsTabsAndProgressBars)
+{
+    Use(1.0);
+    const uint32_t well = 0xFF232323u; // the background 45 % of the way to the frame colour
+    const uint32_t grip = 0xFFB3B3B3u; // the background 60 % of the way to the foreground
+    YBitmap bitmap(30, 30);
+    YDrawerToYBitmap drawer(&bitmap);
+    // An upright bar: its grip dots run down the middle, three pixels apart; dragged, the accent.
+    for (const bool pressed : {false, true})
+    {
+        bitmap.Fill(0xFFFF00FFu);
+        style->PaintSplitter(window, drawer, YRect{10, 0, 15, 29}, 2, pressed);
+        EXPECT_EQ(At(bitmap, 10, 2), pressed ? kAccent : well);
+        EXPECT_EQ(At(bitmap, 9, 2), 0xFFFF00FFu);
+        for (const int32_t y : {12, 15, 18})
+            EXPECT_EQ(At(bitmap, 13, y), grip) << y;
+        EXPECT_NE(At(bitmap, 13, 14), grip);
+    }
+    // Tabs: the selected one in the background with the accent along its top and no line below;
+    // the others darker and closed below.
+    for (const bool selected : {false, true})
+    {
+        bitmap.Fill(0xFFFF00FFu);
+        style->PaintTab(window, drawer, YRect{0, 0, 29, 19}, selected, ps::kEnabled);
+        EXPECT_EQ(At(bitmap, 15, 0), kDark);
+        EXPECT_EQ(At(bitmap, 15, 1), selected ? kAccent : 0xFF2D2D2Du);
+        EXPECT_EQ(At(bitmap, 15, 10), selected ? kBackground : 0xFF2D2D2Du);
+        EXPECT_EQ(At(bitmap, 15, 19), selected ? kBackground : kDark);
+    }
+    // A progress bar 30 % full: of the 28 inner pixels the first 8 in the accent.
+    bitmap.Fill(0xFFFF00FFu);
+    style->PaintProgressBar(window, drawer, YRect{0, 0, 29, 9}, 0.3, ps::kEnabled);
+    EXPECT_EQ(At(bitmap, 0, 5), kDark);
+    EXPECT_EQ(At(bitmap, 8, 5), kAccent);
+    EXPECT_EQ(At(bitmap, 9, 5), well);
+    EXPECT_EQ(At(bitmap, 28, 5), well);
+}
+
+// Records the text entries instead of opening the entry field.
+class EntryTracker : public YTracker
+{
+public:
+    using YTracker::YTracker;
+    void EnterValueAsText(bool second) override { entries.push_back(second); }
+    std::vector<bool> entries;
+};
+
+TEST_F(YTexturedStyleElementsTest, TrackersKeepTheirValueTextApartFromTheTrack)
+{
+    Use(1.0);
+    YNumberProperty value;
+    value.SetDefault(0.5);
+    auto* tracker = new EntryTracker(window, YString("t"), &value, false, nullptr, false);
+    tracker->size = YSize{120, 16};
+    tracker->clientRect = YRect{0, 0, 119, 15};
+    // A third of 120 pixels for the text; the track ends 4 pixels before it, at x = 75.
+    YRect text;
+    style->GetTrackerRect(text, tracker);
+    EXPECT_EQ(text.left, 80);
+    EXPECT_EQ(text.right, 119);
+    EXPECT_DOUBLE_EQ(style->GetTrackerPosition(tracker, 0), 0.0);
+    EXPECT_DOUBLE_EQ(style->GetTrackerPosition(tracker, 30), 0.4);
+    EXPECT_DOUBLE_EQ(style->GetTrackerPosition(tracker, 75), 1.0);
+    // A press on the value text leaves the value and a double click there enters it as text;
+    // a press on the track sets the value where it lands.
+    YControlEvent press;
+    press.kind = YControlEvent::kLeftDown;
+    press.position = YPoint{100, 8};
+    tracker->HandleEvent(press);
+    EXPECT_DOUBLE_EQ(value.GetNormalized(), 0.5);
+    press.kind = YControlEvent::kLeftDoubleClick;
+    tracker->HandleEvent(press);
+    EXPECT_EQ(tracker->entries.size(), 1u);
+    YControlEvent release = press;
+    release.kind = YControlEvent::kLeftUp;
+    tracker->HandleEvent(release);
+    press.kind = YControlEvent::kLeftDown;
+    press.position = YPoint{30, 8};
+    tracker->HandleEvent(press);
+    EXPECT_DOUBLE_EQ(value.GetNormalized(), 0.4);
+    tracker->HandleEvent(release);
+
+    // Its background is a framed well.
+    YBitmap well(120, 16);
+    well.Fill(0xFFFF00FFu);
+    YDrawerToYBitmap wellDrawer(&well);
+    EXPECT_TRUE(style->PaintControl(tracker, wellDrawer));
+    EXPECT_EQ(At(well, 0, 8), kDark);
+    EXPECT_EQ(At(well, 60, 8), 0xFF232323u);
+
+    // A vertical slider's value text is a band along its bottom, one text line high.
+    auto* slider = new YVerticalSlider(window, YString("v"), &value, false);
+    slider->size = YSize{30, 100};
+    slider->clientRect = YRect{0, 0, 29, 99};
+    const YRect band = slider->GetTextRect();
+    EXPECT_EQ(band.bottom, 99);
+    EXPECT_EQ(band.left, 0);
+    EXPECT_EQ(band.right, 29);
+    EXPECT_GT(band.top, 70);
+    EXPECT_LT(band.top, 95);
+    EXPECT_TRUE(slider->IsOnValueText(YPoint{15, 98}));
+    EXPECT_FALSE(slider->IsOnValueText(YPoint{15, 40}));
+}
+
+TEST_F(YTexturedStyleElementsTest, TheColorSettingsPanelPutsItsValuesIntoTheStyle)
+{
+    Use(1.0);
+    std::unique_ptr<YControl> made(style->CreateSettingsWindow(window));
+    auto* panel = dynamic_cast<YBaseStyleConfiguration*>(made.get());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->GetCaptionText() == YString("Color settings"));
+    // The panel starts from the style's configured colours.
+    EXPECT_EQ(panel->GetColorButton(3)->GetColor(), kAccent);
+    panel->GetColorButton(0)->SetColor(0xFF102030u);
+    panel->GetUpperCaseBox()->SetChecked(true, false);
+    panel->GetSize().SetNormalized(1.0);
+    panel->ApplyToStyle();
+    EXPECT_EQ(style->GetMainColor(0), 0xFF102030u);
+    EXPECT_EQ(style->GetMainColor(3), kAccent);
+    EXPECT_TRUE(style->GetEnableUpperCase());
+    EXPECT_DOUBLE_EQ(style->GetResize(), YBaseStyleConfiguration::kMaximumSize);
+    // Inverted, the configured colours stay and the effective ones turn.
+    panel->GetInvertBox()->SetChecked(true, false);
+    panel->ApplyToStyle();
+    EXPECT_TRUE(style->GetInvertColors());
+    EXPECT_EQ(style->GetConfiguredMainColor(0), 0xFF102030u);
+    EXPECT_NE(style->GetMainColor(0), 0xFF102030u);
+}
+
+// Every element kind drawn by the OpenGL drawer on the private display gives the software drawer's
+// pixels (the arrows' triangles, smoothed by each drawer's own rule, are left out).
+TEST_F(YTexturedStyleElementsTest, TheOpenGLDrawerPaintsTheElementsAsTheSoftwareDrawerDoes)
+{
+    std::string reason;
+    if (!test::KeepTestDisplay(reason) || !platform::AcquireDisplay(&reason))
+        FAIL() << "this test needs an X display; run it under ./test.sh, which starts its own Xvfb (" << reason << ")";
+    ResetGPUSettings();
+    GetGPUSettings().enableOpenGL = 2;
+    Use(2.0);
+    YScrollBar* bar = new YScrollBar(window, YString("bar"), YScrollBar::kVertical, 0, 99, 30, 20);
+    bar->size = YSize{24, 120};
+    constexpr int32_t kWidth = 160, kHeight = 120;
+    const auto scene = [&](YDrawer& d) {
+        d.FillRectangle(YRect{0, 0, kWidth - 1, kHeight - 1}, kBackground, 1);
+        const uint8_t states[] = {ps::kEnabled, ps::kEnabled | ps::kHover, ps::kEnabled | ps::kPressed, 0};
+        for (int32_t k = 0; k < 4; ++k)
+            style->PaintButton(window, d, YRect{30 + k * 32, 0, 59 + k * 32, 19}, states[k], k == 0);
+        for (int32_t check = 0; check < 3; ++check)
+            style->PaintCheckBox(window, d, YRect{30 + check * 20, 24, 45 + check * 20, 39}, check, ps::kEnabled);
+        style->PaintFocusMark(window, d, YRect{100, 24, 150, 39});
+        style->PaintMenuSeparator(window, d, YRect{30, 44, 150, 51});
+        style->PaintTab(window, d, YRect{30, 56, 80, 75}, true, ps::kEnabled);
+        style->PaintTab(window, d, YRect{81, 56, 130, 75}, false, ps::kEnabled);
+        style->PaintSplitter(window, d, YRect{134, 56, 145, 119}, 2, false);
+        style->PaintProgressBar(window, d, YRect{30, 80, 130, 95}, 0.6, ps::kEnabled);
+        YOffsetDrawer barDrawer(d, YPoint{0, 0}, 24, 120);
+        style->PaintScrollBar(*bar, barDrawer);
+    };
+    platform::WindowCreation creation;
+    creation.width = kWidth;
+    creation.height = kHeight;
+    creation.openGLVisual = true;
+    creation.mapped = true;
+    const platform::NativeWindow native = platform::CreateNativeWindow(creation);
+    ASSERT_NE(native, 0u);
+    platform::SyncDisplay();
+    YBitmap shot;
+    {
+        YDrawerOpenGL drawer;
+        ASSERT_TRUE(drawer.Attach(native));
+        drawer.StartOpenGL(nullptr);
+        drawer.BeginFrame(kWidth, kHeight);
+        scene(drawer);
+        EXPECT_EQ(drawer.GetScreenShot(shot), 1);
+        drawer.EndFrame();
+    }
+    platform::DestroyNativeWindow(native);
+    YDrawerOpenGL::ReleaseGlobalGLResources();
+    ResetGPUSettings();
+    platform::ReleaseDisplay();
+    ASSERT_EQ(shot.GetWidth(), kWidth);
+    YBitmap reference(kWidth, kHeight);
+    YDrawerToYBitmap software(&reference);
+    scene(software);
+    // The arrow boxes of the bar: 24 pixels at each end.
+    const auto onArrow = [](int32_t x, int32_t y) { return x < 24 && (y < 24 || y >= 96); };
+    int32_t differences = 0;
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x)
+        {
+            if (onArrow(x, y))
+                continue;
+            const uint32_t a = At(shot, x, y);
+            const uint32_t b = At(reference, x, y);
+            for (int32_t shift = 0; shift < 24; shift += 8)
+                if (std::abs(int32_t(a >> shift & 0xFFu) - int32_t(b >> shift & 0xFFu)) > 1 && differences++ < 5)
+                    ADD_FAILURE() << x << "," << y << ": gl " << std::hex << a << " sw " << b;
+        }
+    EXPECT_EQ(differences, 0);
+}
+
+} // namespace textured_style_elements_test
