@@ -4,9 +4,9 @@
 // difference of the rows is the adapter's overhead. Blocks of 64 and 256 samples at 48 kHz.
 #include "PluginBenchSupport.h"
 
-#include "aax/YAAXAlgorithmContext.h"
-#include "aax/YAAXDispatch.h"
-#include "aax/YAudioPluginAAXAdapter.h"
+#include "hosts/aax/YAAXAlgorithmContext.h"
+#include "hosts/aax/YAAXDispatch.h"
+#include "hosts/aax/YAudioPluginAAXAdapter.h"
 #include "hosts/YPluginDispatch.h"
 #include "platform/aax/AaxController.h"
 

@@ -6,7 +6,7 @@
 #include "PluginBenchSupport.h"
 
 #include "hosts/YPluginDispatch.h"
-#include "hosts/YVST3Dispatch.h"
+#include "hosts/vst3/YVST3Dispatch.h"
 #include "plugin/YAudioPlugin.h"
 #include "product/YProductStartup.h"
 

@@ -9,7 +9,7 @@
 
 #include "core/threads/YScopedLock.h"
 #include "hosts/YHostMessageThread.h"
-#include "hosts/YVST2Dispatch.h"
+#include "hosts/vst2/YVST2Dispatch.h"
 #include "module/YGuiTimer.h"
 #include "platform/vst2/Vst2Interface.h"
 #include "product/YProductStartup.h"

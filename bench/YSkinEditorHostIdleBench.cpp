@@ -8,8 +8,8 @@
 #include "PluginBenchSupport.h"
 #include "RatioBenchSupport.h"
 
-#include "hosts/YVST2Dispatch.h"
-#include "hosts/YVST3Dispatch.h"
+#include "hosts/vst2/YVST2Dispatch.h"
+#include "hosts/vst3/YVST3Dispatch.h"
 #include "module/YGuiTimer.h"
 #include "platform/vst2/Vst2Interface.h"
 #include "platform/vst3/Vst3Interfaces.h"

@@ -9,7 +9,7 @@
 #include "PluginBenchSupport.h"
 
 #include "gui/windows/YGPUSettings.h"
-#include "hosts/YVST2Dispatch.h"
+#include "hosts/vst2/YVST2Dispatch.h"
 #include "platform/SharedLibrary.h"
 #include "platform/vst2/Vst2Interface.h"
 #include "product/YProductStartup.h"

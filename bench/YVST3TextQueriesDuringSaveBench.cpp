@@ -6,8 +6,8 @@
 // from the values and texts last shown, never waiting for the table (they waited up to 250 ms).
 #include "PluginBenchSupport.h"
 
-#include "hosts/YAudioPluginVST3Adapter.h"
-#include "hosts/YVST3Dispatch.h"
+#include "hosts/vst3/YAudioPluginVST3Adapter.h"
+#include "hosts/vst3/YVST3Dispatch.h"
 #include "platform/vst3/Vst3Interfaces.h"
 #include "plugin/YAudioPlugin.h"
 #include "product/YProductStartup.h"

@@ -4,9 +4,9 @@
 // settings chunk the instance saves exactly what it saved before; and the block's output is
 // finite.
 
-#include "aax/YAAXAlgorithmContext.h"
-#include "aax/YAAXDispatch.h"
-#include "aax/YAudioPluginAAXAdapter.h"
+#include "hosts/aax/YAAXAlgorithmContext.h"
+#include "hosts/aax/YAAXDispatch.h"
+#include "hosts/aax/YAudioPluginAAXAdapter.h"
 #include "hosts/YPluginDispatch.h"
 #include "platform/aax/AaxController.h"
 #include "platform/MessageBox.h"

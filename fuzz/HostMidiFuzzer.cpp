@@ -7,8 +7,8 @@
 // finite.
 
 #include "hosts/YPluginDispatch.h"
-#include "hosts/YVST2Dispatch.h"
-#include "hosts/YVST3Dispatch.h"
+#include "hosts/vst2/YVST2Dispatch.h"
+#include "hosts/vst3/YVST3Dispatch.h"
 #include "platform/MessageBox.h"
 #include "platform/vst2/Vst2Interface.h"
 #include "platform/vst3/Vst3Interfaces.h"

@@ -3,8 +3,8 @@
 // instance's chunk byte for byte as it was; after any chunk every host parameter reads inside 0..1
 // and the block's output is finite.
 
-#include "hosts/YAudioPluginVSTAdapter.h"
-#include "hosts/YVST2Dispatch.h"
+#include "hosts/vst2/YAudioPluginVST2Adapter.h"
+#include "hosts/vst2/YVST2Dispatch.h"
 #include "platform/MessageBox.h"
 #include "product/YProductStartup.h"
 

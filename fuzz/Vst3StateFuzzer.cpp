@@ -4,7 +4,7 @@
 // before; and the block's output is finite.
 
 #include "hosts/YPluginDispatch.h"
-#include "hosts/YVST3Dispatch.h"
+#include "hosts/vst3/YVST3Dispatch.h"
 #include "platform/MessageBox.h"
 #include "platform/vst3/Vst3Interfaces.h"
 #include "plugin/YAudioPlugin.h"

@@ -3,7 +3,7 @@
 // answers. The product's kinds and plug-in factory are entered on the first call.
 
 #include "core/YErrorReporting.h"
-#include "hosts/YVST2Dispatch.h"
+#include "hosts/vst2/YVST2Dispatch.h"
 #include "product/YProductStartup.h"
 
 namespace

@@ -1,7 +1,7 @@
 // The exported entries of the VST3 module, the only symbols the shared object shows: the
 // module's load and unload calls, the plug-in factory, and the two calls older hosts make.
 
-#include "hosts/YVST3Dispatch.h"
+#include "hosts/vst3/YVST3Dispatch.h"
 #include "product/YProductStartup.h"
 
 #include <mutex>

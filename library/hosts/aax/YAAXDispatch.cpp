@@ -1,0 +1,48 @@
+#include "hosts/aax/YAAXDispatch.h"
+
+#include "hosts/aax/YAudioPluginAAXAdapter.h"
+#include "core/YErrorReporting.h"
+#include "core/threads/YScopedLock.h"
+#include "hosts/YHostMessageThread.h"
+#include "hosts/YPluginDispatch.h"
+
+namespace corvale
+{
+
+YAudioPluginAAXAdapter* YAAXDispatchCreateInstance(const char* productName, const char* category)
+{
+    // The message thread runs the GUI tick for the instance from its creation on: AAX hosts send
+    // no idle calls.
+    const bool counted = GuardedCall("AAX Plugin main", false, [] {
+        YHostMessageThread::AddUser();
+        return true;
+    });
+    if (!counted)
+        return nullptr;
+    YAudioPluginAAXAdapter* instance = GuardedCall<YAudioPluginAAXAdapter*>("AAX Plugin main", nullptr, [&] {
+        YScopedLock hold(YHostMessageThread::GetLock());
+        return DispatchCreateInstance(productName, category, "AAX Plugin main",
+                                      [](std::unique_ptr<YAudioPlugin> plugin) -> YAudioPluginAAXAdapter* {
+                                          auto* adapter = new YAudioPluginAAXAdapter(std::move(plugin));
+                                          adapter->MarkMessageThreadUser();
+                                          return adapter;
+                                      });
+    });
+    if (instance == nullptr)
+        YHostMessageThread::RemoveUser();
+    return instance;
+}
+
+bool YAAXDispatchGetPluginInformation(const char* productName, const char* category, YAAXPluginInformation* information)
+{
+    return GuardedCall("AAX Plugin information", false, [&] {
+        if (productName == nullptr || category == nullptr || information == nullptr)
+            return false;
+        YAAXPluginInformation found;
+        GetAAXPluginInformation(productName, category, found);
+        *information = found;
+        return true;
+    });
+}
+
+} // namespace corvale

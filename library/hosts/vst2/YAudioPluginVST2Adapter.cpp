@@ -1,0 +1,475 @@
+// The VST2 adapter's instance: construction and destruction, the published effect record, the
+// dispatcher, the channel layout it offers and negotiates (pin names and properties, speaker
+// arrangements), host identification, sample rate and resume.
+
+#include "hosts/vst2/YAudioPluginVST2Adapter.h"
+
+#include "core/YErrorReporting.h"
+#include "core/threads/YScopedLock.h"
+#include "hosts/YHostMessageThread.h"
+#include "platform/Sync.h"
+#include "plugin/YAudioPlugin.h"
+#include "plugin/YPluginConfiguration.h"
+#include "plugin/parameters/YParameter.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace corvale
+{
+
+namespace vst2 = platform::vst2;
+
+namespace
+{
+
+// The host version below which hosts get two channels per input bus.
+constexpr intptr_t kOldHostVersion = 2299;
+// Hosts of this version or older want at least two inputs declared.
+constexpr intptr_t kAncientHostVersion = 99;
+constexpr intptr_t kInterfaceVersion = 2400;
+// Editor flags 4: the plug-in offers more than two channels per bus.
+constexpr uint8_t kMultiChannelOption = 0x02;
+// Sample rates at or below this are stored but not passed on.
+constexpr float kLowestSampleRate = 100.0f;
+
+bool IsSwitchOn(const std::atomic<uint8_t>& setting) noexcept
+{
+    const uint8_t value = setting.load(std::memory_order_relaxed);
+    return value != 0 && value != YPluginConfiguration::kNotRead;
+}
+
+// Which dispatcher calls may run beside the GUI tick: they only read texts and counts, try the
+// plug-in's locks or queue MIDI. Every other call takes the message lock; the editor's calls
+// among them, so that the locks come in the order message lock, GUI, paint.
+bool RunsWithoutMessageLock(int32_t opcode) noexcept
+{
+    switch (opcode)
+    {
+    case vst2::kEffProcessEvents:
+    case vst2::kEffGetParamLabel:
+    case vst2::kEffGetParamDisplay:
+    case vst2::kEffGetParamName:
+    case vst2::kEffGetProgram:
+    case vst2::kEffGetProgramName:
+    case vst2::kEffCanDo:
+    case vst2::kEffCanBeAutomated:
+    case vst2::kEffGetEffectName:
+    case vst2::kEffGetVendorString:
+    case vst2::kEffGetProductString:
+    case vst2::kEffGetVendorVersion:
+    case vst2::kEffGetVstVersion:
+    case vst2::kEffGetPlugCategory:
+    case vst2::kEffGetTailSize:
+    case vst2::kEffStartProcess:
+    case vst2::kEffStopProcess:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+YAudioPluginVSTAdapter::YAudioPluginVSTAdapter(HostCallback callback, std::unique_ptr<YAudioPlugin> plugin,
+                                               int32_t uniqueId)
+    : hostCallback(callback)
+{
+    effect.object = this;
+    effect.dispatcher = &DispatcherEntry;
+    effect.process = &ProcessEntry;
+    effect.setParameter = &SetParameterEntry;
+    effect.getParameter = &GetParameterEntry;
+    effect.processReplacing = &ProcessReplacingEntry;
+    effect.numPrograms = 1;
+    effect.numParams = 0;
+    effect.numInputs = 0;
+    effect.numOutputs = 0;
+    effect.version = 1;
+    effect.ioRatio = 1.0f;
+
+    // The input queue gets its whole room now: the audio thread never allocates for it. The
+    // output's room follows once the plug-in may send MIDI (PrepareMIDIOutput).
+    midiIn.events = std::make_unique<vst2::MidiEvent[]>(kMidiQueueRoom);
+    midiInSpare = std::make_unique<vst2::MidiEvent[]>(kMidiQueueRoom);
+
+    try
+    {
+        audio = plugin.get();
+        AttachPlugin(plugin.release(), YString::Literal("VST"));
+        effect.numParams = audio->GetAutomatableCount();
+        shown.Reset(effect.numParams);
+        for (int32_t index = 0; index < effect.numParams; ++index)
+        {
+            if (const YParameter* parameter = audio->GetParameter(index))
+                shown.StoreValue(index, parameter->GetShownNormalizedValue());
+        }
+
+        hostVersion = CallHost(vst2::kHostVersion);
+        // The host's text ends at the buffer's last byte whatever it wrote.
+        char product[vst2::kProductStringBytes] = {};
+        CallHost(vst2::kHostGetProductString, 0, 0, product);
+        product[vst2::kProductStringBytes - 1] = '\0';
+        texts[1].AssignAnsi(product);
+        offlineLevelTrusted = CompareNoCase(texts[1].GetRef(), YString::Literal(kUntrustedOfflineHost).GetRef()) != 0;
+
+        const int32_t inputBuses = audio->GetInputBusCount();
+        const int32_t outputBuses = audio->GetOutputBusCount();
+        if (hostVersion <= kOldHostVersion && inputBuses > 0)
+            audio->options.maxChannelCount = 2;
+        int32_t channels = audio->options.maxChannelCount;
+        const YPluginConfiguration& configuration = YPluginConfiguration::Get();
+        if (!IsSwitchOn(configuration.ambisonics) && !IsSwitchOn(configuration.surround) &&
+            (audio->options.editorFlags[3] & kMultiChannelOption) == 0)
+        {
+            channels = 2;
+            audio->options.maxChannelCount = 2;
+        }
+        channelsPerBus = channels;
+
+        const auto addPinNames = [channels](std::vector<YString>& names, YString busName) {
+            const int32_t length = busName.GetLength();
+            const char16_t last = length > 0 ? busName.GetAt(length - 1) : u'\0';
+            busName.Append(last >= u'0' && last <= u'9' ? " ch " : " ");
+            for (int32_t i = 1; i <= channels; ++i)
+            {
+                YString name = busName;
+                name.Append(YString::FromInteger(i).GetRef());
+                names.push_back(std::move(name));
+            }
+        };
+        for (int32_t bus = 0; bus < inputBuses; ++bus)
+            addPinNames(inputPinNames, audio->GetInputName(bus));
+        for (int32_t bus = 0; bus < outputBuses; ++bus)
+            addPinNames(outputPinNames, audio->GetOutputName(bus));
+
+        hostInputs = channels * inputBuses;
+        hostOutputs = channels * outputBuses;
+        fullLayout = true;
+        SetChannels(channels, channels);
+        audio->SetHostChannelCount(channels);
+
+        effect.numInputs = hostVersion <= kAncientHostVersion && hostInputs < 3 ? 2 : hostInputs;
+        effect.numOutputs = hostOutputs;
+        effect.uniqueID = uniqueId;
+        effect.flags |= vst2::kFlagCanReplacing | vst2::kFlagProgramChunks;
+        if (IsInstrument())
+            effect.flags |= vst2::kFlagIsSynth;
+
+        ReportLatency(audio->GetReportedLatency());
+        // Without an editor hosts show their generic one and send no idle calls.
+        if (audio->MayOpenEditor())
+            effect.flags |= vst2::kFlagHasEditor;
+    }
+    catch (const YException& exception)
+    {
+        ShowWarningMessageBox(exception.GetMessage());
+    }
+    // A plug-in that loaded MIDI thru before it knew this adapter, or that emits MIDI.
+    if (audio != nullptr && ((audio->options.pluginFlags & YPluginOptions::kEmitsMIDI) != 0 || audio->midiThru))
+        PrepareMIDIOutput();
+    CheckHostProduct();
+}
+
+YAudioPluginVSTAdapter::~YAudioPluginVSTAdapter()
+{
+    if (editorOpen)
+        YHostMessageThread::ResumeTicks();
+    editorOpen = false;
+    // The plug-in goes first: edits and MIDI it sends while shutting down still find this adapter.
+    ReleasePlugin();
+    audio = nullptr;
+    outputPinNames.clear();
+    inputPinNames.clear();
+    chunkStream.Clear();
+}
+
+YAudioPluginVSTAdapter* YAudioPluginVSTAdapter::FromEffect(Effect* effect) noexcept
+{
+    if (effect == nullptr || effect->magic != vst2::kEffectMagic)
+        return nullptr;
+    return static_cast<YAudioPluginVSTAdapter*>(effect->object);
+}
+
+intptr_t YAudioPluginVSTAdapter::CallHost(int32_t opcode, int32_t index, intptr_t value, void* pointer,
+                                          float option) const noexcept
+{
+    if (hostCallback == nullptr)
+        return 0;
+    // The message thread's tick gives its lock back for the call (see YHostCallWindow).
+    YHostMessageThread::YHostCallWindow window;
+    return hostCallback(const_cast<Effect*>(&effect), opcode, index, value, pointer, option);
+}
+
+bool YAudioPluginVSTAdapter::IsInstrument() const noexcept
+{
+    if (audio == nullptr || (audio->options.pluginFlags & YPluginOptions::kTakesMIDIInput) == 0)
+        return false;
+    return audio->GetInputBusCount() == 0 || channelsPerBus == 0;
+}
+
+bool YAudioPluginVSTAdapter::IsOffline() const noexcept
+{
+    return offlineLevelTrusted && CallHost(vst2::kHostGetCurrentProcessLevel) == vst2::kProcessLevelOffline;
+}
+
+// --- Dispatcher ---------------------------------------------------------------------------------
+
+intptr_t YAudioPluginVSTAdapter::DispatcherEntry(Effect* effect, int32_t opcode, int32_t index, intptr_t value,
+                                                 void* pointer, float option)
+{
+    YAudioPluginVSTAdapter* adapter = FromEffect(effect);
+    if (adapter == nullptr)
+        return 0;
+    if (opcode == vst2::kEffClose)
+    {
+        GuardedCall("YAudioPluginVSTAdapter::close", [adapter] {
+            // Not while the message thread waits in a host call: its tick returns into the
+            // instance afterwards. It takes the lock back before it goes on, so once the lock is
+            // ours and no such call is open, the tick is nowhere inside the instance.
+            for (;;)
+            {
+                {
+                    YScopedLock hold(YHostMessageThread::GetLock());
+                    if (!YHostMessageThread::IsTickInHostCallElsewhere())
+                    {
+                        delete adapter;
+                        return;
+                    }
+                }
+                platform::YieldThread();
+            }
+        });
+        // Outside the message lock: the last instance waits here for the message thread's end.
+        YHostMessageThread::RemoveUser();
+        return 1;
+    }
+    return GuardedCall<intptr_t>("YAudioPluginVSTAdapter::dispatcher", 0, [&]() -> intptr_t {
+        if (RunsWithoutMessageLock(opcode))
+            return adapter->Dispatch(opcode, index, value, pointer, option);
+        YScopedLock hold(YHostMessageThread::GetLock());
+        return adapter->Dispatch(opcode, index, value, pointer, option);
+    });
+}
+
+intptr_t YAudioPluginVSTAdapter::Dispatch(int32_t opcode, int32_t index, intptr_t value, void* pointer, float option)
+{
+    switch (opcode)
+    {
+    case vst2::kEffOpen:
+    case vst2::kEffSetProgram:
+    case vst2::kEffSetProgramName:
+        return 0;
+    case vst2::kEffGetProgram:
+        return 0;
+    case vst2::kEffGetProgramName:
+        GetProgramName(static_cast<char*>(pointer));
+        return 0;
+    case vst2::kEffGetParamLabel:
+        GetParameterLabel(index, static_cast<char*>(pointer));
+        return 0;
+    case vst2::kEffGetParamDisplay:
+        GetParameterDisplay(index, static_cast<char*>(pointer));
+        return 0;
+    case vst2::kEffGetParamName:
+        GetParameterName(index, static_cast<char*>(pointer));
+        return 0;
+    case vst2::kEffSetSampleRate:
+        SetSampleRate(option);
+        return 0;
+    case vst2::kEffSetBlockSize:
+        // Kept for the record only: the plug-in sizes its blocks itself.
+        blockSize = value;
+        return 0;
+    case vst2::kEffMainsChanged:
+        if (value != 0)
+            Resume();
+        return 0;
+    case vst2::kEffEditGetRect:
+        return EditorGetRect(static_cast<vst2::EditorRect**>(pointer)) ? 1 : 0;
+    case vst2::kEffEditOpen:
+        return EditorOpen(reinterpret_cast<uintptr_t>(pointer)) ? 1 : 0;
+    case vst2::kEffEditClose:
+        EditorClose();
+        return 0;
+    case vst2::kEffEditIdle:
+        EditorIdle();
+        return 0;
+    case vst2::kEffEditKeyDown:
+    case vst2::kEffEditKeyUp:
+        return EditorKey(index, uint8_t(value), opcode == vst2::kEffEditKeyDown) ? 1 : 0;
+    case vst2::kEffGetChunk:
+        return GetChunk(static_cast<void**>(pointer));
+    case vst2::kEffSetChunk:
+        return SetChunk(pointer, int32_t(std::clamp<intptr_t>(value, -1, INT32_MAX)));
+    case vst2::kEffProcessEvents:
+        return ProcessEvents(static_cast<const vst2::Events*>(pointer));
+    case vst2::kEffCanBeAutomated:
+        return audio != nullptr && index >= 0 && index < audio->GetAutomatableCount() ? 1 : 0;
+    case vst2::kEffGetInputProperties:
+        return GetInputProperties(index, static_cast<vst2::PinProperties*>(pointer)) ? 1 : 0;
+    case vst2::kEffGetOutputProperties:
+        return GetOutputProperties(index, static_cast<vst2::PinProperties*>(pointer)) ? 1 : 0;
+    case vst2::kEffGetPlugCategory:
+        return (effect.flags & vst2::kFlagIsSynth) != 0 ? vst2::kCategorySynth : vst2::kCategoryUnknown;
+    case vst2::kEffSetSpeakerArrangement:
+        return SetSpeakerArrangement(reinterpret_cast<const vst2::SpeakerArrangement*>(value),
+                                     static_cast<const vst2::SpeakerArrangement*>(pointer))
+                   ? 1
+                   : 0;
+    case vst2::kEffGetSpeakerArrangement:
+        if (value != 0)
+            *reinterpret_cast<vst2::SpeakerArrangement**>(value) = nullptr;
+        if (pointer != nullptr)
+            *static_cast<vst2::SpeakerArrangement**>(pointer) = nullptr;
+        return 0;
+    case vst2::kEffGetEffectName:
+        return GetEffectName(static_cast<char*>(pointer)) ? 1 : 0;
+    case vst2::kEffGetVendorString:
+        return GetVendorString(static_cast<char*>(pointer)) ? 1 : 0;
+    case vst2::kEffGetProductString:
+        return GetProductString(static_cast<char*>(pointer)) ? 1 : 0;
+    case vst2::kEffGetVendorVersion:
+        return kVendorVersion;
+    case vst2::kEffCanDo:
+        return CanDo(static_cast<const char*>(pointer));
+    case vst2::kEffGetVstVersion:
+        return kInterfaceVersion;
+    case vst2::kEffGetMidiKeyName:
+        return GetMidiKeyName(index, static_cast<vst2::MidiKeyName*>(pointer)) ? 1 : 0;
+    default:
+        // Editor calls and everything else the adapter does not serve.
+        return 0;
+    }
+}
+
+// --- Channel layout -----------------------------------------------------------------------------
+
+bool YAudioPluginVSTAdapter::GetPinProperties(int32_t index, const std::vector<YString>& names,
+                                              vst2::PinProperties* properties) const
+{
+    if (properties == nullptr || index < 0 || index >= int32_t(names.size()))
+        return false;
+    CopyTextToHost(names[size_t(index)], properties->label, kPinLabelChars);
+    switch (channelsPerBus)
+    {
+    case 1:
+        properties->flags = vst2::kPinIsActive;
+        properties->arrangementType = vst2::kArrangementMono;
+        break;
+    case 2:
+        properties->flags = vst2::kPinIsActive | vst2::kPinIsStereo;
+        properties->arrangementType = vst2::kArrangementStereo;
+        break;
+    case 8:
+        properties->flags = vst2::kPinIsActive | vst2::kPinUseSpeaker;
+        properties->arrangementType = vst2::kArrangement80Music;
+        break;
+    default:
+        properties->flags = vst2::kPinIsActive | vst2::kPinUseSpeaker;
+        properties->arrangementType = vst2::kArrangementUserDefined;
+        break;
+    }
+    return true;
+}
+
+bool YAudioPluginVSTAdapter::GetInputProperties(int32_t index, vst2::PinProperties* properties)
+{
+    return GuardedCall("YAudioPluginVSTAdapter::getInputProperties", false,
+                       [&] { return GetPinProperties(index, inputPinNames, properties); });
+}
+
+bool YAudioPluginVSTAdapter::GetOutputProperties(int32_t index, vst2::PinProperties* properties)
+{
+    return GuardedCall("YAudioPluginVSTAdapter::getOutputProperties", false,
+                       [&] { return GetPinProperties(index, outputPinNames, properties); });
+}
+
+bool YAudioPluginVSTAdapter::SetSpeakerArrangement(const vst2::SpeakerArrangement* input,
+                                                   const vst2::SpeakerArrangement* output)
+{
+    if (audio == nullptr || output == nullptr)
+        return false;
+    const int32_t ch = channelsPerBus;
+    const int32_t inputBuses = audio->GetInputBusCount();
+    const int32_t outputBuses = audio->GetOutputBusCount();
+    // A missing input arrangement counts as none connected.
+    const int32_t inputCount = input != nullptr ? input->numChannels : 0;
+    const int32_t outputCount = output->numChannels;
+    if (inputCount < 0 || outputCount < 0 || inputCount > ch * inputBuses || outputCount > ch * outputBuses)
+        return false;
+    hostInputs = inputBuses > 0 ? inputCount : 0;
+    hostOutputs = outputCount;
+    fullLayout = hostInputs == ch * inputBuses && hostOutputs == ch * outputBuses;
+    const int32_t in = inputBuses > 0 ? std::min(inputCount, ch) : 0;
+    const int32_t out = std::max(1, std::min(outputCount, ch));
+    SetChannels(in, out);
+    return true;
+}
+
+void YAudioPluginVSTAdapter::SetSampleRate(float rate)
+{
+    GuardedCall("YAudioPluginVSTAdapter::setSampleRate", [&] {
+        sampleRate = rate;
+        SetOfflineMode(IsOffline());
+        if (rate > kLowestSampleRate)
+        {
+            YAudioPluginInterface::SetSampleRate(rate);
+            UpdateSetup(false);
+        }
+    });
+}
+
+void YAudioPluginVSTAdapter::Resume()
+{
+    GuardedCall("YAudioPluginVSTAdapter::resume", [&] {
+        if ((effect.flags & vst2::kFlagIsSynth) != 0 || CanDo("receiveVstMidiEvent") == 1)
+            CallHost(vst2::kHostWantMidi, 0, 1);
+        SetOfflineMode(IsOffline());
+        UpdateSetup(false);
+    });
+}
+
+// --- Entries ------------------------------------------------------------------------------------
+
+void YAudioPluginVSTAdapter::ProcessEntry(Effect*, float**, float**, int32_t)
+{
+    // The accumulating entry of old hosts is not served.
+}
+
+void YAudioPluginVSTAdapter::ProcessReplacingEntry(Effect* effect, float** inputs, float** outputs, int32_t frames)
+{
+    if (YAudioPluginVSTAdapter* adapter = FromEffect(effect))
+        adapter->ProcessReplacing(inputs, outputs, frames);
+}
+
+void YAudioPluginVSTAdapter::SetParameterEntry(Effect* effect, int32_t index, float value)
+{
+    if (YAudioPluginVSTAdapter* adapter = FromEffect(effect))
+        adapter->SetParameter(index, value);
+}
+
+float YAudioPluginVSTAdapter::GetParameterEntry(Effect* effect, int32_t index)
+{
+    YAudioPluginVSTAdapter* adapter = FromEffect(effect);
+    return adapter != nullptr ? adapter->GetParameter(index) : 0.0f;
+}
+
+void YAudioPluginVSTAdapter::CopyTextToHost(const YString& text, char* buffer, int32_t maxChars) noexcept
+{
+    if (buffer == nullptr || maxChars < 0)
+        return;
+    const int32_t count = std::min(text.GetLength(), maxChars);
+    int32_t written = 0;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const char16_t unit = text.GetAt(i);
+        // A zero unit would end the host's text early.
+        if (unit == 0)
+            break;
+        buffer[written++] = char(ToAnsiByte(unit));
+    }
+    buffer[written] = '\0';
+}
+
+} // namespace corvale

@@ -1,0 +1,560 @@
+// The shipped VST2 object's editor as a Linux host shows it: the host makes an X11 window of its
+// own connection, asks the editor's rectangle, opens the editor in its window and gives it idle
+// time; what the test sees it reads back from the X server. Built alone: Xlib's macros.
+
+#include "hosts/LoaderTestSupport.h"
+#include "hosts/Vst2TestHost.h"
+#include "hosts/X11HostWindow.h"
+
+#include "platform/SharedLibrary.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace corvale
+{
+namespace vst2_editor_loader_test
+{
+
+namespace vst2 = platform::vst2;
+using test::HostWindow;
+using test::ShowsTheSkin;
+using test::Vst2TestHost;
+
+constexpr const char* kProductPath = test::kVst2ObjectPath;
+
+// A user on an X connection of its own, on a thread of its own (the editor runs its menus and
+// boxes inside the host's idle call until they are answered): asks for the help of the control at
+// a screen point, with F1 or with a right click and a click on the first entry of the menu that
+// opens, and waits for a box to open; it records the box's title and size and closes it with
+// Escape.
+class HelpUser
+{
+public:
+    enum class Ask
+    {
+        F1Key,
+        MenuEntry
+    };
+
+    HelpUser(Ask ask, std::pair<int32_t, int32_t> at, std::vector<Window> before)
+        : thread([this, ask, at, before = std::move(before)] { Run(ask, at, before); })
+    {
+    }
+    ~HelpUser() { Join(); }
+    HelpUser(const HelpUser&) = delete;
+    HelpUser& operator=(const HelpUser&) = delete;
+
+    void Join()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+
+    std::atomic<bool> done{false};
+    // Read after Join.
+    bool menuShown = false;
+    bool boxShown = false;
+    bool boxClosed = false;
+    std::string title;
+    std::pair<int32_t, int32_t> boxSize{0, 0};
+
+private:
+    static Window WaitForNewTopLevel(Display* display, const std::vector<Window>& before)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        Window shown = 0;
+        while ((shown = test::NewTopLevel(display, before)) == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return shown;
+    }
+
+    static void Key(Display* display, KeySym key)
+    {
+        const KeyCode code = XKeysymToKeycode(display, key);
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+        XTestFakeKeyEvent(display, code, False, CurrentTime);
+        XSync(display, False);
+    }
+
+    static void Click(Display* display, unsigned int button)
+    {
+        XTestFakeButtonEvent(display, button, True, CurrentTime);
+        XTestFakeButtonEvent(display, button, False, CurrentTime);
+        XSync(display, False);
+    }
+
+    void AskForHelp(Display* display, Ask ask, std::vector<Window>& before)
+    {
+        if (ask == Ask::F1Key)
+        {
+            Key(display, XK_F1);
+            return;
+        }
+        Click(display, 3);
+        const Window menu = WaitForNewTopLevel(display, before);
+        menuShown = menu != 0;
+        if (!menuShown)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // "Help", the first of its rows (then "Default value", a separator and the parameter's
+        // name).
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display, menu, &attributes);
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, menu, DefaultRootWindow(display), attributes.width / 2, attributes.height / 6, &x,
+                              &y, &child);
+        XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+        XSync(display, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        Click(display, 1);
+        before.push_back(menu);
+    }
+
+    void Run(Ask ask, std::pair<int32_t, int32_t> at, std::vector<Window> before)
+    {
+        Display* display = XOpenDisplay(nullptr);
+        if (display != nullptr)
+        {
+            XTestFakeMotionEvent(display, -1, at.first, at.second, CurrentTime);
+            XSync(display, False);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            AskForHelp(display, ask, before);
+            const Window box = ask == Ask::F1Key || menuShown ? WaitForNewTopLevel(display, before) : 0;
+            boxShown = box != 0;
+            if (boxShown)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                char* name = nullptr;
+                if (XFetchName(display, box, &name) != 0 && name != nullptr)
+                {
+                    title = name;
+                    XFree(name);
+                }
+                XWindowAttributes attributes{};
+                XGetWindowAttributes(display, box, &attributes);
+                boxSize = {attributes.width, attributes.height};
+                Key(display, XK_Escape);
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (!(boxClosed = test::NewTopLevel(display, before) == 0) &&
+                       std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            XCloseDisplay(display);
+        }
+        done = true;
+    }
+
+    // Last: the thread starts once the members it writes exist.
+    std::thread thread;
+};
+
+// The host's idle calls until the condition holds; false after ten seconds.
+bool IdleUntil(Vst2TestHost& host, const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        host.Dispatch(vst2::kEffEditIdle);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// The editor's rectangle as the host asks it: width and height, 0 x 0 when refused.
+std::pair<int32_t, int32_t> EditorSize(Vst2TestHost& host)
+{
+    vst2::EditorRect* rect = nullptr;
+    if (host.Dispatch(vst2::kEffEditGetRect, 0, 0, &rect) == 0 || rect == nullptr)
+        return {0, 0};
+    return {rect->right - rect->left, rect->bottom - rect->top};
+}
+
+// The shipped object loaded and its effect opened and started by the host (closed before the
+// unload).
+struct LoadedHost
+{
+    bool Open()
+    {
+        if (object.entry == nullptr || host.Open(object.entry) == nullptr)
+            return false;
+        host.Start(48000.0f, 256);
+        return true;
+    }
+
+    test::Vst2LoadedObject object{kProductPath};
+    Vst2TestHost host;
+};
+
+class Vst2EditorLoaderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (kProductPath[0] == '\0' || !std::filesystem::exists(kProductPath))
+            GTEST_SKIP() << "the shipped VST2 object was not built";
+        ASSERT_NE(parent.display, nullptr) << "this test needs an X display";
+        test::ProvideSystemFonts();
+    }
+
+    // Opens the editor in the host window and waits until it shows at the reported size; answers
+    // the editor's window (0 when it did not show).
+    Window OpenEditor(Vst2TestHost& host, std::pair<int32_t, int32_t>& size)
+    {
+        size = EditorSize(host);
+        EXPECT_GT(size.first, 4);
+        EXPECT_GT(size.second, 4);
+        EXPECT_EQ(host.Dispatch(vst2::kEffEditOpen, 0, 0, reinterpret_cast<void*>(parent.window)), 1);
+        Window shown = 0;
+        IdleUntil(host, [&] { return (shown = parent.ShownChild(size.first, size.second)) != 0; });
+        test::KeepGLDriverLoaded();
+        return shown;
+    }
+
+    HostWindow parent;
+};
+
+// The editor is a child of the host's window at the rectangle it reported, showing the skin's
+// background (the header's gradient and the dark slot beside the preset field); closed and
+// opened again it comes back at the same size.
+TEST_F(Vst2EditorLoaderTest, TheEditorOpensInTheHostWindowAtItsSizeAndShowsTheSkin)
+{
+    LoadedHost loaded;
+    ASSERT_TRUE(loaded.Open()) << loaded.object.error;
+    Vst2TestHost& host = loaded.host;
+    std::pair<int32_t, int32_t> size;
+    const Window editor = OpenEditor(host, size);
+    ASSERT_NE(editor, Window(0)) << "no child of " << size.first << " x " << size.second;
+    EXPECT_EQ(parent.Origin(editor), std::make_pair(0, 0));
+    EXPECT_TRUE(IdleUntil(host, [&] { return ShowsTheSkin(parent, editor, size.first); }));
+
+    host.Dispatch(vst2::kEffEditClose);
+    EXPECT_TRUE(IdleUntil(host, [&] { return parent.ShownChild(size.first, size.second) == 0; }));
+    std::pair<int32_t, int32_t> again;
+    const Window reopened = OpenEditor(host, again);
+    EXPECT_NE(reopened, Window(0));
+    EXPECT_EQ(again, size);
+    EXPECT_EQ(parent.Origin(reopened), std::make_pair(0, 0));
+    host.Dispatch(vst2::kEffEditClose);
+    host.Close();
+}
+
+// Knob 1 dragged 60 pixels up with the mouse: the host sees one begin edit, values of the knob's
+// parameter that rise with the drag, and one end edit; the blocks its audio thread processes
+// meanwhile stay realtime-clean with clean output.
+TEST_F(Vst2EditorLoaderTest, DraggingKnobOneUpReachesTheHostAsOneRisingEdit)
+{
+    LoadedHost loaded;
+    ASSERT_TRUE(loaded.Open()) << loaded.object.error;
+    Vst2TestHost& host = loaded.host;
+    std::pair<int32_t, int32_t> size;
+    const Window editor = OpenEditor(host, size);
+    ASSERT_NE(editor, Window(0));
+    std::vector<float> in(256, 0.0f), out[2] = {std::vector<float>(256), std::vector<float>(256)};
+    float* inputs[2] = {in.data(), in.data()};
+    float* outputs[2] = {out[0].data(), out[1].data()};
+    test::HostAudioThread audio([&] {
+        host.Process(inputs, outputs, 256);
+        return test::SamplesAreClean(out, 2, 256);
+    });
+    audio.WaitForBlocks(4);
+    test::DragKnobOneUp(parent, editor, size.first, [&] {
+        for (int i = 0; i < 4; ++i)
+        {
+            host.Dispatch(vst2::kEffEditIdle);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    audio.WaitForBlocks(4);
+    const std::string audioReport = audio.Stop();
+    host.Dispatch(vst2::kEffEditClose);
+    host.Close();
+
+    ASSERT_EQ(host.gestures.size(), 2u);
+    EXPECT_EQ(host.gestures[0].first, 'b');
+    EXPECT_EQ(host.gestures[1], std::make_pair('e', host.gestures[0].second));
+    std::vector<float> values;
+    for (const Vst2TestHost::Automation& automation : host.automations)
+        if (automation.index == host.gestures[0].second)
+            values.push_back(automation.value);
+    ASSERT_GE(values.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+    EXPECT_GT(values.back(), values.front());
+    EXPECT_TRUE(audioReport.empty()) << audioReport;
+}
+
+// Knob 1 pressed, dragged, held still for longer than the idle timeout of gestures and dragged
+// again: the host's gesture stays open while the button is down (touch automation keeps
+// writing) and ends once, at the release.
+TEST_F(Vst2EditorLoaderTest, AGestureOfAKnobDragEndsAtTheReleaseNotWhileTheKnobIsHeld)
+{
+    LoadedHost loaded;
+    ASSERT_TRUE(loaded.Open()) << loaded.object.error;
+    Vst2TestHost& host = loaded.host;
+    std::pair<int32_t, int32_t> size;
+    const Window editor = OpenEditor(host, size);
+    ASSERT_NE(editor, Window(0));
+    const auto idleFor = [&](int milliseconds) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        while (std::chrono::steady_clock::now() < until)
+        {
+            host.Dispatch(vst2::kEffEditIdle);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+    const double scale = size.first / test::kDesignWidth;
+    const auto knob = parent.OnScreen(editor, int32_t((242 + 82) * scale), int32_t((338 + 78) * scale));
+    Display* display = parent.display;
+    const auto moveTo = [&](int32_t up) {
+        XTestFakeMotionEvent(display, -1, knob.first, knob.second - up, CurrentTime);
+        XSync(display, False);
+        idleFor(50);
+    };
+    moveTo(0);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XSync(display, False);
+    idleFor(50);
+    moveTo(10);
+    moveTo(20);
+    // Held still past the idle timeout, then moved on.
+    idleFor(1500);
+    moveTo(30);
+    moveTo(40);
+    const std::vector<std::pair<char, int32_t>> whileHeld = host.gestures;
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+    idleFor(100);
+    const std::vector<std::pair<char, int32_t>> released = host.gestures;
+    host.Dispatch(vst2::kEffEditClose);
+    host.Close();
+
+    ASSERT_EQ(whileHeld.size(), 1u);
+    EXPECT_EQ(whileHeld[0].first, 'b');
+    ASSERT_EQ(released.size(), 2u);
+    EXPECT_EQ(released[1], std::make_pair('e', whileHeld[0].second));
+}
+
+// A right click on the editor's background opens the settings menu (run inside the host's idle
+// call); a click on its first entry, 50%, resizes the editor to half its 100% size, keeping the
+// aspect, and asks the host for the new size, which the window then has.
+TEST_F(Vst2EditorLoaderTest, TheSettingsMenusHalfSizeEntryResizesTheEditorAndAsksTheHost)
+{
+    // The other tests open the editor at its first size, also after a failure here.
+    const test::EditorSizeForgetter forget;
+    LoadedHost loaded;
+    ASSERT_TRUE(loaded.Open()) << loaded.object.error;
+    Vst2TestHost& host = loaded.host;
+    host.sizeWindowAnswer = 1;
+    std::pair<int32_t, int32_t> size;
+    const Window editor = OpenEditor(host, size);
+    ASSERT_NE(editor, Window(0));
+    const double scale = size.first / test::kDesignWidth;
+    const auto background = parent.OnScreen(editor, int32_t(100 * scale), int32_t(600 * scale));
+    test::SettingsMenuUser user(background, test::TopLevelWindows(parent.display));
+    const bool asked = IdleUntil(host, [&] { return !host.sizeRequests.empty(); });
+    user.Join();
+    ASSERT_TRUE(user.menuShown) << "no menu opened";
+    ASSERT_TRUE(asked) << "the host was not asked for a size; menu " << user.menuSize.first << " x "
+                       << user.menuSize.second;
+    EXPECT_TRUE(user.entryClicked);
+    const std::pair<int32_t, int32_t> asks = host.sizeRequests.back();
+    // The editor opens at 100%.
+    EXPECT_NEAR(asks.first, size.first / 2.0, 1.0);
+    EXPECT_NEAR(asks.second, size.second / 2.0, 1.0);
+    EXPECT_EQ(EditorSize(host), asks);
+    EXPECT_TRUE(IdleUntil(host, [&] { return parent.ShownChild(asks.first, asks.second) != 0; }));
+
+    // Closed and opened again, it keeps the chosen size.
+    host.Dispatch(vst2::kEffEditClose);
+    std::pair<int32_t, int32_t> again;
+    EXPECT_NE(OpenEditor(host, again), Window(0));
+    EXPECT_EQ(again, asks);
+    host.Dispatch(vst2::kEffEditClose);
+    host.Close();
+}
+// Changes that lay the skin out again (the bypass switch clicked on and off, "Mode" set by the
+// host) keep the editor at the size it opened at: the host is asked for no other size and the
+// window keeps its size and shows the skin laid out at it.
+TEST_F(Vst2EditorLoaderTest, ChangesThatLayTheSkinOutAgainKeepTheEditorsSize)
+{
+    LoadedHost loaded;
+    ASSERT_TRUE(loaded.Open()) << loaded.object.error;
+    Vst2TestHost& host = loaded.host;
+    host.sizeWindowAnswer = 1;
+    std::pair<int32_t, int32_t> size;
+    const Window editor = OpenEditor(host, size);
+    ASSERT_NE(editor, Window(0));
+    // The skin's "Mode" switch (three positions) edits host parameter 17.
+    constexpr int32_t mode = 16;
+    const auto settle = [&] {
+        for (int i = 0; i < 10; ++i)
+        {
+            host.Dispatch(vst2::kEffEditIdle);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    };
+    settle();
+    struct Change
+    {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"bypass on", [&] { test::ClickBypassSwitch(parent, editor, size.first, settle); }},
+        {"bypass off", [&] { test::ClickBypassSwitch(parent, editor, size.first, settle); }},
+        {"Mode 1", [&] { host.SetParameter(mode, 1.0f); }},
+        {"Mode 0", [&] { host.SetParameter(mode, 0.0f); }},
+    };
+    for (const Change& change : changes)
+    {
+        SCOPED_TRACE(change.what);
+        change.apply();
+        settle();
+        EXPECT_TRUE(host.sizeRequests.empty()) << host.sizeRequests.back().first << " x " << host.sizeRequests.back().second;
+        EXPECT_EQ(EditorSize(host), size);
+        EXPECT_EQ(parent.ShownSize(), size);
+        EXPECT_TRUE(IdleUntil(host, [&] { return ShowsTheSkin(parent, editor, size.first); }));
+        host.sizeRequests.clear();
+    }
+    host.Dispatch(vst2::kEffEditClose);
+    host.Close();
+}
+
+// A host that sizes the editor's window itself (as some do before every editor): the editor
+// adopts the size, but does not keep it, since the user did not pick
+// it: the next editor, of the same instance or of a new one, opens at the first size again.
+TEST_F(Vst2EditorLoaderTest, ASizeTheHostAppliesIsAdoptedButNotKept)
+{
+    // The other tests open the editor at its first size, also after a failure here.
+    const test::EditorSizeForgetter forget;
+    std::pair<int32_t, int32_t> first;
+    {
+        LoadedHost loaded;
+        ASSERT_TRUE(loaded.Open()) << loaded.object.error;
+        Vst2TestHost& host = loaded.host;
+        const Window editor = OpenEditor(host, first);
+        ASSERT_NE(editor, Window(0));
+        const std::pair<int32_t, int32_t> applied{first.first / 2, first.second / 2};
+        XResizeWindow(parent.display, editor, unsigned(applied.first), unsigned(applied.second));
+        XSync(parent.display, False);
+        EXPECT_TRUE(IdleUntil(host, [&] { return EditorSize(host) == applied; }));
+        EXPECT_EQ(parent.ShownSize(), applied);
+        host.Dispatch(vst2::kEffEditClose);
+        // The same instance opens its editor again.
+        std::pair<int32_t, int32_t> again;
+        EXPECT_NE(OpenEditor(host, again), Window(0));
+        EXPECT_EQ(again, first);
+        host.Dispatch(vst2::kEffEditClose);
+        host.Close();
+    }
+    LoadedHost fresh;
+    ASSERT_TRUE(fresh.Open()) << fresh.object.error;
+    EXPECT_EQ(EditorSize(fresh.host), first);
+    fresh.host.Close();
+}
+
+// The bypass switch clicked on and off: the host hears of no gesture and no value outside the
+// parameters the effect record announces.
+TEST_F(Vst2EditorLoaderTest, TheBypassSwitchTellsTheHostOfNoParameterItDoesNotKnow)
+{
+    LoadedHost loaded;
+    ASSERT_TRUE(loaded.Open()) << loaded.object.error;
+    Vst2TestHost& host = loaded.host;
+    std::pair<int32_t, int32_t> size;
+    const Window editor = OpenEditor(host, size);
+    ASSERT_NE(editor, Window(0));
+    const auto settle = [&] {
+        for (int i = 0; i < 10; ++i)
+        {
+            host.Dispatch(vst2::kEffEditIdle);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    };
+    for (int click = 0; click < 2; ++click)
+        test::ClickBypassSwitch(parent, editor, size.first, settle);
+    // The idle timeout of gestures has passed.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    settle();
+    host.Dispatch(vst2::kEffEditClose);
+    const int32_t announced = host.effect->numParams;
+    host.Close();
+    for (const auto& [kind, index] : host.gestures)
+        EXPECT_TRUE(index >= 0 && index < announced) << kind << " " << index;
+    for (const Vst2TestHost::Automation& automation : host.automations)
+        EXPECT_TRUE(automation.index >= 0 && automation.index < announced) << automation.index;
+}
+
+// Over knob 1, F1 and the "Help" entry of the knob's right-click menu each open a box titled
+// "Help" as wide as the knob's one-line help text ("Predelay controls the pre-delay time of
+// Corvale"); Escape closes it.
+TEST_F(Vst2EditorLoaderTest, F1AndTheKnobMenusHelpEntryShowTheKnobsHelp)
+{
+    LoadedHost loaded;
+    ASSERT_TRUE(loaded.Open()) << loaded.object.error;
+    Vst2TestHost& host = loaded.host;
+    std::pair<int32_t, int32_t> size;
+    const Window editor = OpenEditor(host, size);
+    ASSERT_NE(editor, Window(0));
+    const double scale = size.first / test::kDesignWidth;
+    const auto knob = parent.OnScreen(editor, int32_t((242 + 80) * scale), int32_t((338 + 80) * scale));
+    for (const HelpUser::Ask ask : {HelpUser::Ask::F1Key, HelpUser::Ask::MenuEntry})
+    {
+        SCOPED_TRACE(ask == HelpUser::Ask::F1Key ? "F1" : "menu");
+        HelpUser user(ask, knob, test::TopLevelWindows(parent.display));
+        IdleUntil(host, [&] { return user.done.load(); });
+        user.Join();
+        if (ask == HelpUser::Ask::MenuEntry)
+        {
+            EXPECT_TRUE(user.menuShown) << "no menu opened";
+        }
+        EXPECT_TRUE(user.boxShown) << "no help box opened";
+        EXPECT_EQ(user.title, "Help");
+        EXPECT_GT(user.boxSize.first, 250);
+        EXPECT_TRUE(user.boxClosed);
+    }
+    host.Dispatch(vst2::kEffEditClose);
+    host.Close();
+}
+
+// Opening, closing and unloading the editor again and again leaves no window in the host's, and
+// the process's threads and descriptors as they were after the first time.
+TEST_F(Vst2EditorLoaderTest, AnOpenedEditorLeavesNothingBehindAfterTheUnload)
+{
+    const auto cycle = [this] {
+        LoadedHost loaded;
+        ASSERT_TRUE(loaded.Open()) << loaded.object.error;
+        Vst2TestHost& host = loaded.host;
+        std::pair<int32_t, int32_t> size;
+        EXPECT_NE(OpenEditor(host, size), Window(0));
+        host.Dispatch(vst2::kEffEditClose);
+        host.Close();
+    };
+    cycle();
+    XSync(parent.display, False);
+    EXPECT_TRUE(parent.Children().empty());
+    const int32_t threads = platform::CountThreads();
+    const int32_t descriptors = platform::CountOpenFileDescriptors();
+    for (int i = 0; i < 2 && !HasFatalFailure(); ++i)
+        cycle();
+    XSync(parent.display, False);
+    EXPECT_TRUE(parent.Children().empty());
+    EXPECT_EQ(platform::CountThreads(), threads);
+    EXPECT_EQ(platform::CountOpenFileDescriptors(), descriptors);
+}
+
+} // namespace vst2_editor_loader_test
+} // namespace corvale

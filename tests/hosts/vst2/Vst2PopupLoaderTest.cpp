@@ -1,0 +1,645 @@
+// The popups and dialogs of the shipped VST2 object's editor as a Linux host shows them: the
+// host's GUI thread (the test's) gives the editor idle time, inside which a popup runs its modal
+// loop, while a user on a connection and thread of its own clicks and types with XTest and reads
+// the popups back from the X server. Built alone: Xlib's macros.
+
+#include "hosts/LoaderTestSupport.h"
+#include "hosts/Vst2TestHost.h"
+#include "hosts/X11HostWindow.h"
+
+#include <X11/Xatom.h>
+#include <X11/keysym.h>
+
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <time.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace corvale
+{
+namespace vst2_popup_loader_test
+{
+
+namespace vst2 = platform::vst2;
+using test::HostWindow;
+using test::Vst2TestHost;
+
+constexpr const char* kProductPath = test::kVst2ObjectPath;
+
+// What the user side reads of a window on its own connection.
+struct Shown
+{
+    Window window = 0;
+    int32_t x = 0, y = 0, width = 0, height = 0;
+};
+
+// The user: a connection of its own and the X requests a person's hands make.
+class User
+{
+public:
+    User() : display(XOpenDisplay(nullptr)) {}
+    ~User()
+    {
+        if (display != nullptr)
+            XCloseDisplay(display);
+    }
+    User(const User&) = delete;
+    User& operator=(const User&) = delete;
+
+    void MoveTo(std::pair<int32_t, int32_t> point)
+    {
+        XTestFakeMotionEvent(display, -1, point.first, point.second, CurrentTime);
+        XSync(display, False);
+        Pause(60);
+    }
+    void Click(int button)
+    {
+        XTestFakeButtonEvent(display, unsigned(button), True, CurrentTime);
+        XTestFakeButtonEvent(display, unsigned(button), False, CurrentTime);
+        XSync(display, False);
+        Pause(60);
+    }
+    void Key(KeySym symbol)
+    {
+        const KeyCode code = XKeysymToKeycode(display, symbol);
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+        XTestFakeKeyEvent(display, code, False, CurrentTime);
+        XSync(display, False);
+        Pause(60);
+    }
+    static void Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+    // The first viewable top-level window that was not there before, within five seconds.
+    Shown WaitForNew(const std::vector<Window>& before)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        Shown shown;
+        while ((shown.window = test::NewTopLevel(display, before)) == 0 && std::chrono::steady_clock::now() < deadline)
+            Pause(10);
+        if (shown.window != 0)
+            Measure(shown);
+        return shown;
+    }
+    void Measure(Shown& shown)
+    {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, shown.window, &attributes) == 0)
+            return;
+        Window child = 0;
+        int x = 0, y = 0;
+        XTranslateCoordinates(display, shown.window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+        shown = Shown{shown.window, x, y, attributes.width, attributes.height};
+    }
+    // Whether the window stopped being viewable within five seconds.
+    bool WaitUntilGone(Window window)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.map_state != IsViewable)
+                return true;
+            Pause(10);
+        }
+        return false;
+    }
+    // The share of the window's pixels that are not the black of a window nobody painted.
+    double PaintedShare(Window window)
+    {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.width < 1)
+            return 0.0;
+        XImage* image = XGetImage(display, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
+                                  AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return 0.0;
+        int64_t painted = 0;
+        for (int y = 0; y < attributes.height; ++y)
+            for (int x = 0; x < attributes.width; ++x)
+                painted += (XGetPixel(image, x, y) & 0xFFFFFF) != 0 ? 1 : 0;
+        XDestroyImage(image);
+        return double(painted) / (double(attributes.width) * attributes.height);
+    }
+    // Whether the window shows painted pixels within two seconds, without any input meanwhile.
+    bool PaintsWithoutInput(Window window)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            if (PaintedShare(window) > 0.5)
+                return true;
+            Pause(20);
+        }
+        return false;
+    }
+    // What the window tells a window manager, and whether it holds the keyboard focus.
+    struct Hints
+    {
+        Window transientFor = 0;
+        std::string type;
+        bool overrideRedirect = false;
+        bool positionAsked = false;
+        bool focused = false;
+    };
+    Hints ReadHints(Window window)
+    {
+        Hints hints;
+        XGetTransientForHint(display, window, &hints.transientFor);
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        const int read = XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), 0, 1,
+                                            False, XA_ATOM, &type, &format, &items, &after, &data);
+        if (read == Success && data != nullptr && items == 1)
+        {
+            if (char* name = XGetAtomName(display, *reinterpret_cast<Atom*>(data)))
+            {
+                hints.type = name;
+                XFree(name);
+            }
+        }
+        if (data != nullptr)
+            XFree(data);
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, window, &attributes) != 0)
+            hints.overrideRedirect = attributes.override_redirect != 0;
+        XSizeHints size{};
+        long supplied = 0;
+        if (XGetWMNormalHints(display, window, &size, &supplied) != 0)
+            hints.positionAsked = (size.flags & (USPosition | PPosition)) == (USPosition | PPosition);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        do
+        {
+            Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(display, &focus, &revert);
+            hints.focused = focus == window;
+        } while (!hints.focused && std::chrono::steady_clock::now() < deadline && (Pause(10), true));
+        return hints;
+    }
+
+    Display* display;
+};
+
+// The user reads windows that may go away meanwhile: its errors are its own to ignore, as a
+// host's toolkit does.
+int IgnoreUserError(Display*, XErrorEvent*) { return 0; }
+
+// The shipped object loaded, opened, started and its editor shown in the host's window.
+class Vst2PopupLoaderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        previousErrorHandler = XSetErrorHandler(IgnoreUserError);
+        if (kProductPath[0] == '\0' || !std::filesystem::exists(kProductPath))
+            GTEST_SKIP() << "the shipped VST2 object was not built";
+        ASSERT_NE(parent.display, nullptr) << "this test needs an X display";
+        test::ProvideSystemFonts();
+        ASSERT_NE(object.entry, nullptr) << object.error;
+        ASSERT_NE(host.Open(object.entry), nullptr);
+        host.Start(48000.0f, 256);
+        vst2::EditorRect* rect = nullptr;
+        ASSERT_NE(host.Dispatch(vst2::kEffEditGetRect, 0, 0, &rect), 0);
+        width = rect->right - rect->left;
+        height = rect->bottom - rect->top;
+        ASSERT_EQ(host.Dispatch(vst2::kEffEditOpen, 0, 0, reinterpret_cast<void*>(parent.window)), 1);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while ((editor = parent.ShownChild(width, height)) == 0 && std::chrono::steady_clock::now() < deadline)
+            Idle();
+        test::KeepGLDriverLoaded();
+        ASSERT_NE(editor, Window(0));
+        for (int i = 0; i < 10; ++i)
+            Idle();
+    }
+    void TearDown() override
+    {
+        if (editor != 0)
+            host.Dispatch(vst2::kEffEditClose);
+        if (object.entry != nullptr)
+            host.Close();
+        XSetErrorHandler(previousErrorHandler);
+    }
+
+    void Idle()
+    {
+        host.Dispatch(vst2::kEffEditIdle);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    // Runs the user's script on a thread of its own while the host's GUI thread gives idle time.
+    void Play(const std::function<void(User&)>& script, const std::function<void()>& watch = {})
+    {
+        std::atomic<bool> done{false};
+        std::thread user([&] {
+            User hands;
+            if (hands.display != nullptr)
+                script(hands);
+            done = true;
+        });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done && std::chrono::steady_clock::now() < deadline)
+        {
+            Idle();
+            if (watch)
+                watch();
+        }
+        user.join();
+        for (int i = 0; i < 5; ++i)
+            Idle();
+    }
+    // Resizes the editor through the row of its settings menu (the sizes come first, rows of one
+    // height: the eighth row's middle lies at 39% of the menu's height) and waits for it.
+    bool ChooseSize(int32_t row)
+    {
+        const size_t asked = host.sizeRequests.size();
+        const auto background = At(100, 600);
+        Play([&](User& user) {
+            const auto before = test::TopLevelWindows(user.display);
+            user.MoveTo(background);
+            user.Click(3);
+            const Shown menu = user.WaitForNew(before);
+            if (menu.window == 0)
+                return;
+            User::Pause(200);
+            user.MoveTo({menu.x + menu.width / 2, menu.y + int32_t(menu.height * 0.39 * (row + 0.5) / 7.5)});
+            user.Click(1);
+            user.WaitUntilGone(menu.window);
+        });
+        if (host.sizeRequests.size() == asked)
+            return false;
+        width = host.sizeRequests.back().first;
+        height = host.sizeRequests.back().second;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while ((editor = parent.ShownChild(width, height)) == 0 && std::chrono::steady_clock::now() < deadline)
+            Idle();
+        for (int i = 0; i < 10; ++i)
+            Idle();
+        return editor != 0;
+    }
+    // A point of the editor given in the background's design pixels, on the screen.
+    std::pair<int32_t, int32_t> At(double x, double y)
+    {
+        const double scale = width / test::kDesignWidth;
+        return parent.OnScreen(editor, int32_t(x * scale), int32_t(y * scale));
+    }
+
+    // The editor saves its size when it closes (after TearDown): the next one opens at its
+    // first size again.
+    const test::EditorSizeForgetter forget;
+    XErrorHandler previousErrorHandler = nullptr;
+    HostWindow parent;
+    test::Vst2LoadedObject object{kProductPath};
+    Vst2TestHost host;
+    int32_t width = 0, height = 0;
+    Window editor = 0;
+};
+
+// How one popup is opened and where it belongs: the user's hands that open it (answering the
+// point it should open at or under), the window manager's type it has, and whether it opens at
+// that point (a menu) or under it (a window below the control that opened it).
+struct PopupCase
+{
+    const char* name;
+    const char* type;
+    bool menu;
+    bool atPointer;
+};
+
+// Every popup of the editor opens painted before any further input, where it belongs on the
+// screen, with the hints of a popup or dialog of the host's window and the keyboard focus; once
+// it is closed again, the editor's controls have the mouse as before: a click on the preset name
+// opens the presets window and reaches no knob.
+TEST_F(Vst2PopupLoaderTest, EveryPopupOpensPaintedInPlaceAsAFocusedPopupOfTheHostAndGivesTheMouseBack)
+{
+    const PopupCase cases[] = {
+        {"knob menu", "_NET_WM_WINDOW_TYPE_POPUP_MENU", true, true},
+        {"value entry", "_NET_WM_WINDOW_TYPE_POPUP_MENU", true, true},
+        {"presets window", "_NET_WM_WINDOW_TYPE_DIALOG", false, false},
+        {"file window", "_NET_WM_WINDOW_TYPE_DIALOG", false, false},
+    };
+    host.sizeWindowAnswer = 1;
+    // At the first size (100%), then at 50% and 150% (the settings menu's first and fourth rows).
+    for (const int32_t sizeRow : {-1, 0, 3})
+    {
+        if (sizeRow >= 0)
+            ASSERT_TRUE(ChooseSize(sizeRow));
+        SCOPED_TRACE(testing::Message() << "editor " << width << " x " << height);
+        const auto knob = At(242 + 82, 338 + 78);
+        const auto presetName = At(880 + 128, 8 + 20);
+        const auto presetBoxBottom = At(880 + 128, 8 + 40).second;
+        const auto background = At(100, 600);
+        for (const PopupCase& popup : cases)
+        {
+            SCOPED_TRACE(popup.name);
+            const std::string name = popup.name;
+            std::atomic<bool> closed{false};
+            size_t gesturesAtClose = 0;
+            Play(
+                [&](User& user) {
+                    auto before = test::TopLevelWindows(user.display);
+                    std::pair<int32_t, int32_t> anchor;
+                    if (name == "value entry" || name == "knob menu")
+                    {
+                        user.MoveTo(knob);
+                        user.Click(name == "knob menu" ? 3 : 1);
+                        if (name == "value entry")
+                            user.Click(1);
+                        anchor = knob;
+                    }
+                    else if (name == "presets window")
+                    {
+                        user.MoveTo(presetName);
+                        user.Click(1);
+                        anchor = {presetName.first, presetBoxBottom};
+                    }
+                    else
+                    {
+                        user.MoveTo(background);
+                        user.Click(3);
+                        const Shown menu = user.WaitForNew(before);
+                        ASSERT_NE(menu.window, Window(0));
+                        User::Pause(200);
+                        // "Save screenshot", the eighth entry.
+                        user.MoveTo({menu.x + menu.width / 2, menu.y + int32_t(menu.height * 0.39)});
+                        user.Click(1);
+                        ASSERT_TRUE(user.WaitUntilGone(menu.window));
+                        anchor = background;
+                    }
+                    const Shown shown = user.WaitForNew(before);
+                    ASSERT_NE(shown.window, Window(0)) << "nothing opened";
+                    EXPECT_TRUE(user.PaintsWithoutInput(shown.window));
+                    if (popup.atPointer)
+                    {
+                        EXPECT_NEAR(shown.x, anchor.first, 2);
+                        EXPECT_NEAR(shown.y, anchor.second, 2);
+                    }
+                    else if (name != "file window")
+                    {
+                        // Over or under the point, not elsewhere on the screen.
+                        EXPECT_LE(shown.x, anchor.first);
+                        EXPECT_GE(shown.x + shown.width, anchor.first);
+                        EXPECT_NEAR(shown.y, anchor.second, shown.height);
+                    }
+                    const User::Hints hints = user.ReadHints(shown.window);
+                    EXPECT_EQ(hints.transientFor, parent.window);
+                    EXPECT_EQ(hints.type, popup.type);
+                    EXPECT_EQ(hints.overrideRedirect, popup.menu);
+                    EXPECT_TRUE(hints.positionAsked);
+                    EXPECT_TRUE(hints.focused);
+                    // Closed with the keyboard (the presets window by the box, as a second click).
+                    if (name == "presets window")
+                    {
+                        user.MoveTo(presetName);
+                        user.Click(1);
+                    }
+                    else
+                    {
+                        user.Key(XK_Escape);
+                    }
+                    ASSERT_TRUE(user.WaitUntilGone(shown.window));
+                    User::Pause(200);
+                    closed = true;
+                    User::Pause(200);
+                    before = test::TopLevelWindows(user.display);
+                    user.MoveTo(presetName);
+                    user.Click(1);
+                    const Shown presets = user.WaitForNew(before);
+                    EXPECT_NE(presets.window, Window(0)) << "the click on the preset name opened nothing";
+                    if (presets.window != 0)
+                    {
+                        user.Click(1);
+                        EXPECT_TRUE(user.WaitUntilGone(presets.window));
+                    }
+                },
+                [&] {
+                    if (closed && gesturesAtClose == 0)
+                        gesturesAtClose = host.gestures.size() + 1;
+                });
+            EXPECT_EQ(host.gestures.size() + 1, gesturesAtClose) << "a click after the popup reached a knob";
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}
+
+// A right click on a control with a help text whose own handling leaves the click alone (the
+// model selector) opens the one-item "Help" menu at the pointer, and its item opens the help
+// box; on a knob, which opens its own context menu at the press, only that menu opens.
+TEST_F(Vst2PopupLoaderTest, ARightClickOpensTheHelpMenuOnlyWhereTheControlHasNoMenuOfItsOwn)
+{
+    const auto selector = At(812 + 103, 149 + 38);
+    const auto knob = At(242 + 82, 338 + 78);
+    Play([&](User& user) {
+        auto before = test::TopLevelWindows(user.display);
+        user.MoveTo(selector);
+        user.Click(3);
+        const Shown menu = user.WaitForNew(before);
+        ASSERT_NE(menu.window, Window(0)) << "no menu opened";
+        EXPECT_TRUE(user.PaintsWithoutInput(menu.window));
+        EXPECT_NEAR(menu.x, selector.first, 2);
+        EXPECT_NEAR(menu.y, selector.second, 2);
+        EXPECT_EQ(user.ReadHints(menu.window).type, "_NET_WM_WINDOW_TYPE_POPUP_MENU");
+        // One row: as high as a row of the settings menu, not a list.
+        EXPECT_LT(menu.height, 100);
+        User::Pause(300);
+        before.push_back(menu.window);
+        EXPECT_EQ(test::NewTopLevel(user.display, before), Window(0)) << "a second window opened";
+        user.MoveTo({menu.x + menu.width / 2, menu.y + menu.height / 2});
+        user.Click(1);
+        EXPECT_TRUE(user.WaitUntilGone(menu.window));
+        const Shown help = user.WaitForNew(before);
+        ASSERT_NE(help.window, Window(0)) << "the item opened no help";
+        EXPECT_TRUE(user.PaintsWithoutInput(help.window));
+        user.Key(XK_Escape);
+        EXPECT_TRUE(user.WaitUntilGone(help.window));
+
+        before = test::TopLevelWindows(user.display);
+        user.MoveTo(knob);
+        user.Click(3);
+        const Shown own = user.WaitForNew(before);
+        ASSERT_NE(own.window, Window(0)) << "the knob opened no menu";
+        User::Pause(400);
+        before.push_back(own.window);
+        EXPECT_EQ(test::NewTopLevel(user.display, before), Window(0)) << "a second menu opened over the knob's";
+        user.Key(XK_Escape);
+        EXPECT_TRUE(user.WaitUntilGone(own.window));
+
+        // Ctrl + right click resets the knob and opens nothing.
+        before = test::TopLevelWindows(user.display);
+        const KeyCode control = XKeysymToKeycode(user.display, XK_Control_L);
+        XTestFakeKeyEvent(user.display, control, True, CurrentTime);
+        XSync(user.display, False);
+        User::Pause(60);
+        user.Click(3);
+        XTestFakeKeyEvent(user.display, control, False, CurrentTime);
+        XSync(user.display, False);
+        User::Pause(600);
+        EXPECT_EQ(test::NewTopLevel(user.display, before), Window(0)) << "a menu opened over the reset knob";
+    });
+}
+
+// The presets window gone behind the host's window comes to the front again at the next click
+// on the preset name; the click after that, with the window in view, closes it.
+TEST_F(Vst2PopupLoaderTest, APresetsWindowBehindTheHostComesBackAtTheNextClickAndTheOneAfterClosesIt)
+{
+    const auto presetName = At(880 + 128, 8 + 20);
+    Play([&](User& user) {
+        const auto before = test::TopLevelWindows(user.display);
+        user.MoveTo(presetName);
+        user.Click(1);
+        const Shown presets = user.WaitForNew(before);
+        ASSERT_NE(presets.window, Window(0));
+        // It opens at its minimal size at least, its lists many rows high.
+        EXPECT_GE(presets.width, 300);
+        EXPECT_GE(presets.height, 300);
+        User::Pause(300);
+        // The host's window goes over it.
+        XRaiseWindow(user.display, parent.window);
+        XSync(user.display, False);
+        const auto onTop = [&] {
+            const std::vector<Window> stack = test::TopLevelWindows(user.display);
+            const auto host = std::find(stack.begin(), stack.end(), parent.window);
+            const auto shown = std::find(stack.begin(), stack.end(), presets.window);
+            return shown != stack.end() && host != stack.end() && shown > host;
+        };
+        ASSERT_FALSE(onTop());
+        User::Pause(300);
+        user.Click(1);
+        User::Pause(300);
+        XWindowAttributes attributes{};
+        ASSERT_NE(XGetWindowAttributes(user.display, presets.window, &attributes), 0) << "the click closed it";
+        EXPECT_EQ(attributes.map_state, IsViewable);
+        EXPECT_TRUE(onTop());
+        User::Pause(300);
+        user.Click(1);
+        EXPECT_TRUE(user.WaitUntilGone(presets.window));
+    });
+}
+
+// While a dialog waits for the user, the host's GUI thread (running the dialog's loop inside its
+// idle call) sleeps on the X connection and the timers: over a second it takes a small part of a
+// core, not the half a polling loop took.
+TEST_F(Vst2PopupLoaderTest, AnOpenDialogLeavesTheHostsGuiThreadAsleep)
+{
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer slows the editor's own timer work behind the dialog (meters, repaints) by
+    // an order of magnitude, so a CPU-time bound says nothing about the wait; the
+    // AddressSanitizer build of ./test.sh checks it.
+    GTEST_SKIP() << "the GUI thread's CPU time under ThreadSanitizer measures its slowdown, not the wait; "
+                    "checked by the AddressSanitizer build of ./test.sh";
+#endif
+    const pthread_t gui = pthread_self();
+    clockid_t clock = 0;
+    ASSERT_EQ(pthread_getcpuclockid(gui, &clock), 0);
+    const auto cpuSeconds = [clock] {
+        timespec now{};
+        clock_gettime(clock, &now);
+        return double(now.tv_sec) + now.tv_nsec * 1e-9;
+    };
+    // The second time: the end of the first dialog's loop leaves a wake-up behind.
+    std::vector<double> used;
+    Play([&](User& user) {
+        for (int time = 0; time < 2; ++time)
+        {
+            const auto before = test::TopLevelWindows(user.display);
+            user.MoveTo(At(242 + 82, 338 + 78 + 20 * time));
+            user.Click(1);
+            user.Click(1);
+            const Shown entry = user.WaitForNew(before);
+            ASSERT_NE(entry.window, Window(0));
+            User::Pause(300);
+            const double start = cpuSeconds();
+            User::Pause(1000);
+            used.push_back(cpuSeconds() - start);
+            user.Key(XK_Escape);
+            ASSERT_TRUE(user.WaitUntilGone(entry.window));
+            User::Pause(700);
+        }
+    });
+    ASSERT_EQ(used.size(), 2u);
+    for (const double seconds : used)
+        EXPECT_LT(seconds, 0.15) << "CPU seconds of the GUI thread over one second";
+}
+
+// The host's X error handler, counting the errors of its own connection.
+std::atomic<int> hostErrors{0};
+int CountHostError(Display*, XErrorEvent*)
+{
+    ++hostErrors;
+    return 0;
+}
+
+// One BadWindow error of the host's own requests, reported through its handler.
+void MakeHostError(Display* display)
+{
+    XMapWindow(display, Window(0x7FFFFFF0));
+    XSync(display, False);
+}
+
+// The host's X errors reach the host's own handler while the editor is open and after the object
+// is unloaded again (where a handler left behind in the unloaded object would crash the host).
+// Run in a child process of its own, so that such a crash fails the test and not the run, and so
+// that the object is loaded and unloaded there alone.
+TEST(Vst2PopupLoaderHostTest, TheHostsXErrorsReachItsOwnHandlerWhileLoadedAndAfterTheUnload)
+{
+    if (kProductPath[0] == '\0' || !std::filesystem::exists(kProductPath))
+        GTEST_SKIP() << "the shipped VST2 object was not built";
+    test::ProvideSystemFonts();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        Display* display = XOpenDisplay(nullptr);
+        if (display == nullptr)
+            _exit(20);
+        XSetErrorHandler(CountHostError);
+        const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 40, 40, 1200, 800, 0, 0, 0);
+        XMapWindow(display, window);
+        XSync(display, False);
+        int whileLoaded = -1;
+        {
+            test::Vst2LoadedObject object{kProductPath};
+            if (object.entry == nullptr)
+                _exit(21);
+            Vst2TestHost host;
+            if (host.Open(object.entry) == nullptr)
+                _exit(22);
+            host.Start(48000.0f, 256);
+            if (host.Dispatch(vst2::kEffEditOpen, 0, 0, reinterpret_cast<void*>(window)) != 1)
+                _exit(23);
+            for (int i = 0; i < 20; ++i)
+            {
+                host.Dispatch(vst2::kEffEditIdle);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            MakeHostError(display);
+            whileLoaded = hostErrors.load();
+            host.Dispatch(vst2::kEffEditClose);
+            host.Close();
+        }
+        MakeHostError(display);
+        const int afterUnload = hostErrors.load();
+        XCloseDisplay(display);
+        _exit(whileLoaded == 1 && afterUnload == 2 ? 0 : 30 + whileLoaded * 3 + afterUnload);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the host died by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "30 + 3 x errors while loaded + errors after the unload";
+}
+
+} // namespace vst2_popup_loader_test
+} // namespace corvale
