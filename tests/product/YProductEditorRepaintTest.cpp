@@ -62,7 +62,7 @@ protected:
         Dispatch(vst2::kEffSetBlockSize, 256);
         Dispatch(vst2::kEffMainsChanged, 1);
         ASSERT_EQ(Dispatch(vst2::kEffEditOpen, 0, reinterpret_cast<void*>(uintptr_t(parent))), 1);
-        auto* plugin = dynamic_cast<YAudioPlugin*>(YAudioPluginVSTAdapter::FromEffect(effect)->GetPlugin());
+        auto* plugin = dynamic_cast<YAudioPlugin*>(YAudioPluginVST2Adapter::FromEffect(effect)->GetPlugin());
         ASSERT_NE(plugin, nullptr);
         editor = dynamic_cast<YSkinEditor*>(plugin->GetEditorWindow());
         ASSERT_NE(editor, nullptr);

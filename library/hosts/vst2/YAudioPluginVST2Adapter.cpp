@@ -71,7 +71,7 @@ bool RunsWithoutMessageLock(int32_t opcode) noexcept
 
 } // namespace
 
-YAudioPluginVSTAdapter::YAudioPluginVSTAdapter(HostCallback callback, std::unique_ptr<YAudioPlugin> plugin,
+YAudioPluginVST2Adapter::YAudioPluginVST2Adapter(HostCallback callback, std::unique_ptr<YAudioPlugin> plugin,
                                                int32_t uniqueId)
     : hostCallback(callback)
 {
@@ -171,7 +171,7 @@ YAudioPluginVSTAdapter::YAudioPluginVSTAdapter(HostCallback callback, std::uniqu
     CheckHostProduct();
 }
 
-YAudioPluginVSTAdapter::~YAudioPluginVSTAdapter()
+YAudioPluginVST2Adapter::~YAudioPluginVST2Adapter()
 {
     if (editorOpen)
         YHostMessageThread::ResumeTicks();
@@ -184,14 +184,14 @@ YAudioPluginVSTAdapter::~YAudioPluginVSTAdapter()
     chunkStream.Clear();
 }
 
-YAudioPluginVSTAdapter* YAudioPluginVSTAdapter::FromEffect(Effect* effect) noexcept
+YAudioPluginVST2Adapter* YAudioPluginVST2Adapter::FromEffect(Effect* effect) noexcept
 {
     if (effect == nullptr || effect->magic != vst2::kEffectMagic)
         return nullptr;
-    return static_cast<YAudioPluginVSTAdapter*>(effect->object);
+    return static_cast<YAudioPluginVST2Adapter*>(effect->object);
 }
 
-intptr_t YAudioPluginVSTAdapter::CallHost(int32_t opcode, int32_t index, intptr_t value, void* pointer,
+intptr_t YAudioPluginVST2Adapter::CallHost(int32_t opcode, int32_t index, intptr_t value, void* pointer,
                                           float option) const noexcept
 {
     if (hostCallback == nullptr)
@@ -201,29 +201,29 @@ intptr_t YAudioPluginVSTAdapter::CallHost(int32_t opcode, int32_t index, intptr_
     return hostCallback(const_cast<Effect*>(&effect), opcode, index, value, pointer, option);
 }
 
-bool YAudioPluginVSTAdapter::IsInstrument() const noexcept
+bool YAudioPluginVST2Adapter::IsInstrument() const noexcept
 {
     if (audio == nullptr || (audio->options.pluginFlags & YPluginOptions::kTakesMIDIInput) == 0)
         return false;
     return audio->GetInputBusCount() == 0 || channelsPerBus == 0;
 }
 
-bool YAudioPluginVSTAdapter::IsOffline() const noexcept
+bool YAudioPluginVST2Adapter::IsOffline() const noexcept
 {
     return offlineLevelTrusted && CallHost(vst2::kHostGetCurrentProcessLevel) == vst2::kProcessLevelOffline;
 }
 
 // --- Dispatcher ---------------------------------------------------------------------------------
 
-intptr_t YAudioPluginVSTAdapter::DispatcherEntry(Effect* effect, int32_t opcode, int32_t index, intptr_t value,
+intptr_t YAudioPluginVST2Adapter::DispatcherEntry(Effect* effect, int32_t opcode, int32_t index, intptr_t value,
                                                  void* pointer, float option)
 {
-    YAudioPluginVSTAdapter* adapter = FromEffect(effect);
+    YAudioPluginVST2Adapter* adapter = FromEffect(effect);
     if (adapter == nullptr)
         return 0;
     if (opcode == vst2::kEffClose)
     {
-        GuardedCall("YAudioPluginVSTAdapter::close", [adapter] {
+        GuardedCall("YAudioPluginVST2Adapter::close", [adapter] {
             // Not while the message thread waits in a host call: its tick returns into the
             // instance afterwards. It takes the lock back before it goes on, so once the lock is
             // ours and no such call is open, the tick is nowhere inside the instance.
@@ -244,7 +244,7 @@ intptr_t YAudioPluginVSTAdapter::DispatcherEntry(Effect* effect, int32_t opcode,
         YHostMessageThread::RemoveUser();
         return 1;
     }
-    return GuardedCall<intptr_t>("YAudioPluginVSTAdapter::dispatcher", 0, [&]() -> intptr_t {
+    return GuardedCall<intptr_t>("YAudioPluginVST2Adapter::dispatcher", 0, [&]() -> intptr_t {
         if (RunsWithoutMessageLock(opcode))
             return adapter->Dispatch(opcode, index, value, pointer, option);
         YScopedLock hold(YHostMessageThread::GetLock());
@@ -252,7 +252,7 @@ intptr_t YAudioPluginVSTAdapter::DispatcherEntry(Effect* effect, int32_t opcode,
     });
 }
 
-intptr_t YAudioPluginVSTAdapter::Dispatch(int32_t opcode, int32_t index, intptr_t value, void* pointer, float option)
+intptr_t YAudioPluginVST2Adapter::Dispatch(int32_t opcode, int32_t index, intptr_t value, void* pointer, float option)
 {
     switch (opcode)
     {
@@ -345,7 +345,7 @@ intptr_t YAudioPluginVSTAdapter::Dispatch(int32_t opcode, int32_t index, intptr_
 
 // --- Channel layout -----------------------------------------------------------------------------
 
-bool YAudioPluginVSTAdapter::GetPinProperties(int32_t index, const std::vector<YString>& names,
+bool YAudioPluginVST2Adapter::GetPinProperties(int32_t index, const std::vector<YString>& names,
                                               vst2::PinProperties* properties) const
 {
     if (properties == nullptr || index < 0 || index >= int32_t(names.size()))
@@ -373,19 +373,19 @@ bool YAudioPluginVSTAdapter::GetPinProperties(int32_t index, const std::vector<Y
     return true;
 }
 
-bool YAudioPluginVSTAdapter::GetInputProperties(int32_t index, vst2::PinProperties* properties)
+bool YAudioPluginVST2Adapter::GetInputProperties(int32_t index, vst2::PinProperties* properties)
 {
-    return GuardedCall("YAudioPluginVSTAdapter::getInputProperties", false,
+    return GuardedCall("YAudioPluginVST2Adapter::getInputProperties", false,
                        [&] { return GetPinProperties(index, inputPinNames, properties); });
 }
 
-bool YAudioPluginVSTAdapter::GetOutputProperties(int32_t index, vst2::PinProperties* properties)
+bool YAudioPluginVST2Adapter::GetOutputProperties(int32_t index, vst2::PinProperties* properties)
 {
-    return GuardedCall("YAudioPluginVSTAdapter::getOutputProperties", false,
+    return GuardedCall("YAudioPluginVST2Adapter::getOutputProperties", false,
                        [&] { return GetPinProperties(index, outputPinNames, properties); });
 }
 
-bool YAudioPluginVSTAdapter::SetSpeakerArrangement(const vst2::SpeakerArrangement* input,
+bool YAudioPluginVST2Adapter::SetSpeakerArrangement(const vst2::SpeakerArrangement* input,
                                                    const vst2::SpeakerArrangement* output)
 {
     if (audio == nullptr || output == nullptr)
@@ -407,9 +407,9 @@ bool YAudioPluginVSTAdapter::SetSpeakerArrangement(const vst2::SpeakerArrangemen
     return true;
 }
 
-void YAudioPluginVSTAdapter::SetSampleRate(float rate)
+void YAudioPluginVST2Adapter::SetSampleRate(float rate)
 {
-    GuardedCall("YAudioPluginVSTAdapter::setSampleRate", [&] {
+    GuardedCall("YAudioPluginVST2Adapter::setSampleRate", [&] {
         sampleRate = rate;
         SetOfflineMode(IsOffline());
         if (rate > kLowestSampleRate)
@@ -420,9 +420,9 @@ void YAudioPluginVSTAdapter::SetSampleRate(float rate)
     });
 }
 
-void YAudioPluginVSTAdapter::Resume()
+void YAudioPluginVST2Adapter::Resume()
 {
-    GuardedCall("YAudioPluginVSTAdapter::resume", [&] {
+    GuardedCall("YAudioPluginVST2Adapter::resume", [&] {
         if ((effect.flags & vst2::kFlagIsSynth) != 0 || CanDo("receiveVstMidiEvent") == 1)
             CallHost(vst2::kHostWantMidi, 0, 1);
         SetOfflineMode(IsOffline());
@@ -432,30 +432,30 @@ void YAudioPluginVSTAdapter::Resume()
 
 // --- Entries ------------------------------------------------------------------------------------
 
-void YAudioPluginVSTAdapter::ProcessEntry(Effect*, float**, float**, int32_t)
+void YAudioPluginVST2Adapter::ProcessEntry(Effect*, float**, float**, int32_t)
 {
     // The accumulating entry of old hosts is not served.
 }
 
-void YAudioPluginVSTAdapter::ProcessReplacingEntry(Effect* effect, float** inputs, float** outputs, int32_t frames)
+void YAudioPluginVST2Adapter::ProcessReplacingEntry(Effect* effect, float** inputs, float** outputs, int32_t frames)
 {
-    if (YAudioPluginVSTAdapter* adapter = FromEffect(effect))
+    if (YAudioPluginVST2Adapter* adapter = FromEffect(effect))
         adapter->ProcessReplacing(inputs, outputs, frames);
 }
 
-void YAudioPluginVSTAdapter::SetParameterEntry(Effect* effect, int32_t index, float value)
+void YAudioPluginVST2Adapter::SetParameterEntry(Effect* effect, int32_t index, float value)
 {
-    if (YAudioPluginVSTAdapter* adapter = FromEffect(effect))
+    if (YAudioPluginVST2Adapter* adapter = FromEffect(effect))
         adapter->SetParameter(index, value);
 }
 
-float YAudioPluginVSTAdapter::GetParameterEntry(Effect* effect, int32_t index)
+float YAudioPluginVST2Adapter::GetParameterEntry(Effect* effect, int32_t index)
 {
-    YAudioPluginVSTAdapter* adapter = FromEffect(effect);
+    YAudioPluginVST2Adapter* adapter = FromEffect(effect);
     return adapter != nullptr ? adapter->GetParameter(index) : 0.0f;
 }
 
-void YAudioPluginVSTAdapter::CopyTextToHost(const YString& text, char* buffer, int32_t maxChars) noexcept
+void YAudioPluginVST2Adapter::CopyTextToHost(const YString& text, char* buffer, int32_t maxChars) noexcept
 {
     if (buffer == nullptr || maxChars < 0)
         return;

@@ -25,7 +25,7 @@ class YPluginEditorWindow;
 // Turns a VST2 key (character and virtual key; the VST3 keys use the same numbers) into the
 // GUI's character and key events sent to the editor window; answers non-zero when the GUI used
 // the key.
-int32_t ProcessVSTKeyDown(int32_t character, uint8_t virtualKey, YPluginEditorWindow& window, bool down);
+int32_t ProcessVST2KeyDown(int32_t character, uint8_t virtualKey, YPluginEditorWindow& window, bool down);
 
 // The VST2 host adapter: one per host instance. It is the effect record the host holds (its
 // dispatcher, parameter and process entries lead here) and the plug-in's host-independent
@@ -35,7 +35,7 @@ int32_t ProcessVSTKeyDown(int32_t character, uint8_t virtualKey, YPluginEditorWi
 // dispatcher on the host's main thread; processReplacing on the audio thread, where it allocates
 // nothing and never waits; setParameter and getParameter on any thread. No exception leaves an
 // entry towards the host.
-class YAudioPluginVSTAdapter final : public YAudioPluginInterface
+class YAudioPluginVST2Adapter final : public YAudioPluginInterface
 {
 public:
     using Effect = platform::vst2::Effect;
@@ -62,11 +62,11 @@ public:
     // Attaches and initialises the plug-in (owned from here on), publishes the effect record and
     // asks the host for its version and product name. A YException of the set-up is shown as a
     // warning; the record then keeps what was set so far.
-    YAudioPluginVSTAdapter(HostCallback callback, std::unique_ptr<YAudioPlugin> plugin, int32_t uniqueId);
-    ~YAudioPluginVSTAdapter() override;
+    YAudioPluginVST2Adapter(HostCallback callback, std::unique_ptr<YAudioPlugin> plugin, int32_t uniqueId);
+    ~YAudioPluginVST2Adapter() override;
 
     Effect* GetEffect() noexcept { return &effect; }
-    static YAudioPluginVSTAdapter* FromEffect(Effect* effect) noexcept;
+    static YAudioPluginVST2Adapter* FromEffect(Effect* effect) noexcept;
 
     // The dispatcher's work for one opcode (the static entry adds the guard and the locking).
     intptr_t Dispatch(int32_t opcode, int32_t index, intptr_t value, void* pointer, float option);

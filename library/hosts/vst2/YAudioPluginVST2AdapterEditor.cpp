@@ -44,10 +44,10 @@ int16_t ToRectSide(int32_t side) noexcept
 
 } // namespace
 
-int32_t ProcessVSTKeyDown(int32_t character, uint8_t virtualKey, YPluginEditorWindow& window, bool down)
+int32_t ProcessVST2KeyDown(int32_t character, uint8_t virtualKey, YPluginEditorWindow& window, bool down)
 {
     bool consumed = false;
-    return GuardedCall<int32_t>("ProcessVSTKeyDown", 0, [&]() -> int32_t {
+    return GuardedCall<int32_t>("ProcessVST2KeyDown", 0, [&]() -> int32_t {
         const int32_t modifiers = window.GetKeyState();
         int32_t keyCode = 0;
         if (character == 13 || character == 8)
@@ -92,9 +92,9 @@ int32_t ProcessVSTKeyDown(int32_t character, uint8_t virtualKey, YPluginEditorWi
     }) != 0 || consumed ? 1 : 0;
 }
 
-bool YAudioPluginVSTAdapter::EditorGetRect(vst2::EditorRect** rect)
+bool YAudioPluginVST2Adapter::EditorGetRect(vst2::EditorRect** rect)
 {
-    return GuardedCall("YAudioPluginVSTAdapter::YEditor::getRect", false, [&] {
+    return GuardedCall("YAudioPluginVST2Adapter::YEditor::getRect", false, [&] {
         if (rect != nullptr)
             *rect = nullptr;
         if (audio == nullptr || !audio->CreateEditor())
@@ -107,9 +107,9 @@ bool YAudioPluginVSTAdapter::EditorGetRect(vst2::EditorRect** rect)
     });
 }
 
-bool YAudioPluginVSTAdapter::EditorOpen(uintptr_t parent)
+bool YAudioPluginVST2Adapter::EditorOpen(uintptr_t parent)
 {
-    return GuardedCall("YAudioPluginVSTAdapter::YEditor::open", false, [&] {
+    return GuardedCall("YAudioPluginVST2Adapter::YEditor::open", false, [&] {
         if (audio == nullptr || !audio->CreateEditor())
             return false;
         YPluginEditorWindow* window = audio->GetEditorWindow();
@@ -129,9 +129,9 @@ bool YAudioPluginVSTAdapter::EditorOpen(uintptr_t parent)
     });
 }
 
-void YAudioPluginVSTAdapter::EditorClose()
+void YAudioPluginVST2Adapter::EditorClose()
 {
-    GuardedCall("YAudioPluginVSTAdapter::YEditor::close", [&] {
+    GuardedCall("YAudioPluginVST2Adapter::YEditor::close", [&] {
         if (audio != nullptr && audio->GetEditorWindow() != nullptr)
             audio->SetEditorVisible(false);
         if (editorOpen)
@@ -140,9 +140,9 @@ void YAudioPluginVSTAdapter::EditorClose()
     });
 }
 
-void YAudioPluginVSTAdapter::EditorIdle()
+void YAudioPluginVST2Adapter::EditorIdle()
 {
-    GuardedCall("YAudioPluginVSTAdapter::YEditor::idle", [&] {
+    GuardedCall("YAudioPluginVST2Adapter::YEditor::idle", [&] {
         if (audio == nullptr)
             return;
         if (editorOpen && audio->GetEditorWindow() != nullptr)
@@ -151,17 +151,17 @@ void YAudioPluginVSTAdapter::EditorIdle()
     });
 }
 
-bool YAudioPluginVSTAdapter::EditorKey(int32_t character, uint8_t virtualKey, bool down)
+bool YAudioPluginVST2Adapter::EditorKey(int32_t character, uint8_t virtualKey, bool down)
 {
-    return GuardedCall("YAudioPluginVSTAdapter::YEditor::onKey", false, [&] {
+    return GuardedCall("YAudioPluginVST2Adapter::YEditor::onKey", false, [&] {
         YPluginEditorWindow* window = audio != nullptr ? audio->GetEditorWindow() : nullptr;
-        return window != nullptr && ProcessVSTKeyDown(character, virtualKey, *window, down) != 0;
+        return window != nullptr && ProcessVST2KeyDown(character, virtualKey, *window, down) != 0;
     });
 }
 
-int32_t YAudioPluginVSTAdapter::ChangeEditorSize(int32_t width, int32_t height)
+int32_t YAudioPluginVST2Adapter::ChangeEditorSize(int32_t width, int32_t height)
 {
-    return GuardedCall<int32_t>("YAudioPluginVSTAdapter::ChangeEditorSize", 0, [&]() -> int32_t {
+    return GuardedCall<int32_t>("YAudioPluginVST2Adapter::ChangeEditorSize", 0, [&]() -> int32_t {
         YPluginEditorWindow* window = audio != nullptr ? audio->GetEditorWindow() : nullptr;
         if (window == nullptr || !audio->GetEditorSharedRecord().editorVisible.load(std::memory_order_relaxed))
             return 0;

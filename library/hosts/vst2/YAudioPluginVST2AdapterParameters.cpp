@@ -40,14 +40,14 @@ constexpr YCanDoAnswer kCanDoAnswers[] = {
 
 } // namespace
 
-bool YAudioPluginVSTAdapter::IsEcho(int32_t index) const noexcept
+bool YAudioPluginVST2Adapter::IsEcho(int32_t index) const noexcept
 {
     return echoes.Contains(index);
 }
 
-void YAudioPluginVSTAdapter::SetParameter(int32_t index, float value)
+void YAudioPluginVST2Adapter::SetParameter(int32_t index, float value)
 {
-    GuardedCall("YAudioPluginVSTAdapter::setParameter", [&] {
+    GuardedCall("YAudioPluginVST2Adapter::setParameter", [&] {
         // The host handing back the value the adapter is sending it right now.
         if (audio == nullptr || IsEcho(index) || std::isnan(value))
             return;
@@ -61,9 +61,9 @@ void YAudioPluginVSTAdapter::SetParameter(int32_t index, float value)
 // another thread holds it for a while, and meanwhile the last values and texts shown answer at
 // once, on any thread.
 
-float YAudioPluginVSTAdapter::GetParameter(int32_t index)
+float YAudioPluginVST2Adapter::GetParameter(int32_t index)
 {
-    return GuardedCall("YAudioPluginVSTAdapter::getParameter", 0.0f, [&] {
+    return GuardedCall("YAudioPluginVST2Adapter::getParameter", 0.0f, [&] {
         if (audio == nullptr || index < 0 || index >= shown.GetCount())
             return 0.0f;
         // A value the host set that has not reached the plug-in yet is the one it reads back.
@@ -88,7 +88,7 @@ float YAudioPluginVSTAdapter::GetParameter(int32_t index)
 }
 
 template <typename Read>
-void YAudioPluginVSTAdapter::AnswerText(Shown::Text kind, int32_t index, char* text, Read&& read)
+void YAudioPluginVST2Adapter::AnswerText(Shown::Text kind, int32_t index, char* text, Read&& read)
 {
     YHostQueryLock hold(audio);
     if (!hold.IsHeld())
@@ -102,12 +102,12 @@ void YAudioPluginVSTAdapter::AnswerText(Shown::Text kind, int32_t index, char* t
     shown.StoreText(kind, index, text);
 }
 
-void YAudioPluginVSTAdapter::GetParameterName(int32_t index, char* text)
+void YAudioPluginVST2Adapter::GetParameterName(int32_t index, char* text)
 {
     if (text == nullptr)
         return;
     text[0] = '\0';
-    GuardedCall("YAudioPluginVSTAdapter::getParameterName", [&] {
+    GuardedCall("YAudioPluginVST2Adapter::getParameterName", [&] {
         if (audio == nullptr)
             return;
         AnswerText(Shown::kName, index, text,
@@ -115,12 +115,12 @@ void YAudioPluginVSTAdapter::GetParameterName(int32_t index, char* text)
     });
 }
 
-void YAudioPluginVSTAdapter::GetParameterDisplay(int32_t index, char* text)
+void YAudioPluginVST2Adapter::GetParameterDisplay(int32_t index, char* text)
 {
     if (text == nullptr)
         return;
     text[0] = '\0';
-    GuardedCall("YAudioPluginVSTAdapter::getParameterDisplay", [&] {
+    GuardedCall("YAudioPluginVST2Adapter::getParameterDisplay", [&] {
         if (audio == nullptr)
             return;
         AnswerText(Shown::kDisplay, index, text, [&] {
@@ -130,12 +130,12 @@ void YAudioPluginVSTAdapter::GetParameterDisplay(int32_t index, char* text)
     });
 }
 
-void YAudioPluginVSTAdapter::GetParameterLabel(int32_t index, char* text)
+void YAudioPluginVST2Adapter::GetParameterLabel(int32_t index, char* text)
 {
     if (text == nullptr)
         return;
     text[0] = '\0';
-    GuardedCall("YAudioPluginVSTAdapter::getParameterLabel", [&] {
+    GuardedCall("YAudioPluginVST2Adapter::getParameterLabel", [&] {
         if (audio == nullptr)
             return;
         AnswerText(Shown::kUnit, index, text, [&] {
@@ -145,7 +145,7 @@ void YAudioPluginVSTAdapter::GetParameterLabel(int32_t index, char* text)
     });
 }
 
-YString YAudioPluginVSTAdapter::ShortenProgramName(const YString& name)
+YString YAudioPluginVST2Adapter::ShortenProgramName(const YString& name)
 {
     int32_t start = 0;
     for (int32_t i = 0; i < name.GetLength(); ++i)
@@ -156,19 +156,19 @@ YString YAudioPluginVSTAdapter::ShortenProgramName(const YString& name)
     return name.Mid(start, std::min(name.GetLength() - start, kProgramNameChars));
 }
 
-void YAudioPluginVSTAdapter::GetProgramName(char* text)
+void YAudioPluginVST2Adapter::GetProgramName(char* text)
 {
     if (text == nullptr)
         return;
     text[0] = '\0';
     // The plug-in names no programs: its one program is the host's state chunk.
-    GuardedCall("YAudioPluginVSTAdapter::getProgramName",
+    GuardedCall("YAudioPluginVST2Adapter::getProgramName",
                 [&] { CopyTextToHost(ShortenProgramName(YString()), text, kProgramNameChars); });
 }
 
-int32_t YAudioPluginVSTAdapter::GetChunk(void** data)
+int32_t YAudioPluginVST2Adapter::GetChunk(void** data)
 {
-    return GuardedCall("YAudioPluginVSTAdapter::getChunk", 0, [&]() -> int32_t {
+    return GuardedCall("YAudioPluginVST2Adapter::getChunk", 0, [&]() -> int32_t {
         if (data == nullptr)
             return 0;
         *data = nullptr;
@@ -182,9 +182,9 @@ int32_t YAudioPluginVSTAdapter::GetChunk(void** data)
     });
 }
 
-int32_t YAudioPluginVSTAdapter::SetChunk(const void* data, int32_t size)
+int32_t YAudioPluginVST2Adapter::SetChunk(const void* data, int32_t size)
 {
-    return GuardedCall("YAudioPluginVSTAdapter::setChunk", 0, [&]() -> int32_t {
+    return GuardedCall("YAudioPluginVST2Adapter::setChunk", 0, [&]() -> int32_t {
         if (data == nullptr || size < 1)
             return 0;
         YBuffer buffer;
@@ -193,9 +193,9 @@ int32_t YAudioPluginVSTAdapter::SetChunk(const void* data, int32_t size)
     });
 }
 
-bool YAudioPluginVSTAdapter::GetEffectName(char* text)
+bool YAudioPluginVST2Adapter::GetEffectName(char* text)
 {
-    return GuardedCall("YAudioPluginVSTAdapter::getEffectName", false, [&] {
+    return GuardedCall("YAudioPluginVST2Adapter::getEffectName", false, [&] {
         if (text == nullptr || audio == nullptr)
             return false;
         CopyTextToHost(audio->GetName(), text, kEffectNameChars);
@@ -203,9 +203,9 @@ bool YAudioPluginVSTAdapter::GetEffectName(char* text)
     });
 }
 
-bool YAudioPluginVSTAdapter::GetVendorString(char* text)
+bool YAudioPluginVST2Adapter::GetVendorString(char* text)
 {
-    return GuardedCall("YAudioPluginVSTAdapter::getVendorString", false, [&] {
+    return GuardedCall("YAudioPluginVST2Adapter::getVendorString", false, [&] {
         if (text == nullptr)
             return false;
         CopyTextToHost(YString::Literal(kVendor), text, kVendorTextChars);
@@ -213,9 +213,9 @@ bool YAudioPluginVSTAdapter::GetVendorString(char* text)
     });
 }
 
-bool YAudioPluginVSTAdapter::GetProductString(char* text)
+bool YAudioPluginVST2Adapter::GetProductString(char* text)
 {
-    return GuardedCall("YAudioPluginVSTAdapter::getProductString", false, [&] {
+    return GuardedCall("YAudioPluginVST2Adapter::getProductString", false, [&] {
         if (text == nullptr || audio == nullptr)
             return false;
         CopyTextToHost(audio->GetName(), text, kVendorTextChars);
@@ -223,7 +223,7 @@ bool YAudioPluginVSTAdapter::GetProductString(char* text)
     });
 }
 
-int32_t YAudioPluginVSTAdapter::CanDo(const char* text) const
+int32_t YAudioPluginVST2Adapter::CanDo(const char* text) const
 {
     if (text == nullptr)
         return 0;
@@ -247,7 +247,7 @@ int32_t YAudioPluginVSTAdapter::CanDo(const char* text) const
     return 0;
 }
 
-bool YAudioPluginVSTAdapter::GetMidiKeyName(int32_t channel, vst2::MidiKeyName* keyName)
+bool YAudioPluginVST2Adapter::GetMidiKeyName(int32_t channel, vst2::MidiKeyName* keyName)
 {
     (void)channel;
     (void)keyName;
@@ -259,26 +259,26 @@ bool YAudioPluginVSTAdapter::GetMidiKeyName(int32_t channel, vst2::MidiKeyName* 
 
 // Gestures and values of parameters beyond those the effect record announces (the bypass, the
 // hidden ones) stay with the plug-in: a host may reject or misfile an index it was not told of.
-bool YAudioPluginVSTAdapter::IsHostParameter(int32_t index) const
+bool YAudioPluginVST2Adapter::IsHostParameter(int32_t index) const
 {
     return audio != nullptr && index >= 0 && index < effect.numParams;
 }
 
-void YAudioPluginVSTAdapter::BeginEdit(int32_t index)
+void YAudioPluginVST2Adapter::BeginEdit(int32_t index)
 {
     if (IsHostParameter(index))
-        GuardedCall("YAudioPluginVSTAdapter::BeginEdit", [&] { CallHost(vst2::kHostBeginEdit, index); });
+        GuardedCall("YAudioPluginVST2Adapter::BeginEdit", [&] { CallHost(vst2::kHostBeginEdit, index); });
 }
 
-void YAudioPluginVSTAdapter::EndEdit(int32_t index)
+void YAudioPluginVST2Adapter::EndEdit(int32_t index)
 {
     if (IsHostParameter(index))
-        GuardedCall("YAudioPluginVSTAdapter::EndEdit", [&] { CallHost(vst2::kHostEndEdit, index); });
+        GuardedCall("YAudioPluginVST2Adapter::EndEdit", [&] { CallHost(vst2::kHostEndEdit, index); });
 }
 
-void YAudioPluginVSTAdapter::PerformEdit(int32_t index, double value)
+void YAudioPluginVST2Adapter::PerformEdit(int32_t index, double value)
 {
-    GuardedCall("YAudioPluginVSTAdapter::PerformEdit", [&] {
+    GuardedCall("YAudioPluginVST2Adapter::PerformEdit", [&] {
         if (!IsHostParameter(index))
             return;
         YAudioPluginBase::YSendingHold sending(*audio);
@@ -291,23 +291,23 @@ void YAudioPluginVSTAdapter::PerformEdit(int32_t index, double value)
     });
 }
 
-void YAudioPluginVSTAdapter::ReportLatency(int32_t latencySamples)
+void YAudioPluginVST2Adapter::ReportLatency(int32_t latencySamples)
 {
-    GuardedCall("YAudioPluginVSTAdapter::ReportLatency", [&] {
+    GuardedCall("YAudioPluginVST2Adapter::ReportLatency", [&] {
         YAudioPluginInterface::ReportLatency(latencySamples);
         effect.initialDelay = latencySamples;
         CallHost(vst2::kHostIOChanged);
     });
 }
 
-void YAudioPluginVSTAdapter::UpdateParameterNames()
+void YAudioPluginVST2Adapter::UpdateParameterNames()
 {
-    GuardedCall("YAudioPluginVSTAdapter::UpdateParameterNames", [&] { CallHost(vst2::kHostUpdateDisplay); });
+    GuardedCall("YAudioPluginVST2Adapter::UpdateParameterNames", [&] { CallHost(vst2::kHostUpdateDisplay); });
 }
 
-void YAudioPluginVSTAdapter::NotifyPresetChanged()
+void YAudioPluginVST2Adapter::NotifyPresetChanged()
 {
-    GuardedCall("YAudioPluginVSTAdapter::NotifyPresetChanged", [&] { CallHost(vst2::kHostUpdateDisplay); });
+    GuardedCall("YAudioPluginVST2Adapter::NotifyPresetChanged", [&] { CallHost(vst2::kHostUpdateDisplay); });
 }
 
 } // namespace corvale

@@ -34,7 +34,7 @@ constexpr int32_t kSpinsBeforeYield = 64;
 
 } // namespace
 
-bool YAudioPluginVSTAdapter::LockQueue(MidiQueue& queue, bool audioThread) noexcept
+bool YAudioPluginVST2Adapter::LockQueue(MidiQueue& queue, bool audioThread) noexcept
 {
     if (audioThread)
         return queue.lock.Lock(false, true, false);
@@ -50,7 +50,7 @@ bool YAudioPluginVSTAdapter::LockQueue(MidiQueue& queue, bool audioThread) noexc
     }
 }
 
-int32_t YAudioPluginVSTAdapter::TakeQueue(MidiQueue& queue, std::unique_ptr<vst2::MidiEvent[]>& spare) noexcept
+int32_t YAudioPluginVST2Adapter::TakeQueue(MidiQueue& queue, std::unique_ptr<vst2::MidiEvent[]>& spare) noexcept
 {
     // A count of 0 read while another thread fills the queue is what a busy lock would give: the
     // events come with the next block.
@@ -66,7 +66,7 @@ int32_t YAudioPluginVSTAdapter::TakeQueue(MidiQueue& queue, std::unique_ptr<vst2
     return count;
 }
 
-void YAudioPluginVSTAdapter::FillTransport()
+void YAudioPluginVST2Adapter::FillTransport()
 {
     const bool offline = IsOffline();
     SetOfflineModeAndSetup(offline);
@@ -112,7 +112,7 @@ void YAudioPluginVSTAdapter::FillTransport()
     transport = info;
 }
 
-void YAudioPluginVSTAdapter::DeliverMidiInput()
+void YAudioPluginVST2Adapter::DeliverMidiInput()
 {
     const int32_t count = TakeQueue(midiIn, midiInSpare);
     for (int32_t i = 0; i < count; ++i)
@@ -124,7 +124,7 @@ void YAudioPluginVSTAdapter::DeliverMidiInput()
     }
 }
 
-void YAudioPluginVSTAdapter::SendMidiOutput()
+void YAudioPluginVST2Adapter::SendMidiOutput()
 {
     const int32_t count = TakeQueue(midiOut, midiOutSpare);
     if (count == 0 || hostCallback == nullptr)
@@ -139,11 +139,11 @@ void YAudioPluginVSTAdapter::SendMidiOutput()
     CallHost(vst2::kHostProcessEvents, 0, 0, block);
 }
 
-void YAudioPluginVSTAdapter::ProcessReplacing(float** inputs, float** outputs, int32_t frames)
+void YAudioPluginVST2Adapter::ProcessReplacing(float** inputs, float** outputs, int32_t frames)
 {
     if (outputs == nullptr || frames <= 0 || audio == nullptr)
         return;
-    GuardedCall("YAudioPluginVSTAdapter::processReplacing", [&] {
+    GuardedCall("YAudioPluginVST2Adapter::processReplacing", [&] {
         FillTransport();
         DeliverMidiInput();
 
@@ -197,9 +197,9 @@ void YAudioPluginVSTAdapter::ProcessReplacing(float** inputs, float** outputs, i
     });
 }
 
-int32_t YAudioPluginVSTAdapter::ProcessEvents(const vst2::Events* events)
+int32_t YAudioPluginVST2Adapter::ProcessEvents(const vst2::Events* events)
 {
-    GuardedCall("YAudioPluginVSTAdapter::processEvents", [&] {
+    GuardedCall("YAudioPluginVST2Adapter::processEvents", [&] {
         if (events == nullptr || events->numEvents <= 0)
             return;
         // Many hosts call this on the audio thread right before the block, where waiting is not
@@ -222,7 +222,7 @@ int32_t YAudioPluginVSTAdapter::ProcessEvents(const vst2::Events* events)
     return 1;
 }
 
-void YAudioPluginVSTAdapter::PrepareMIDIOutput()
+void YAudioPluginVST2Adapter::PrepareMIDIOutput()
 {
     if (midiOutReady.load(std::memory_order_acquire))
         return;
@@ -242,7 +242,7 @@ void YAudioPluginVSTAdapter::PrepareMIDIOutput()
     midiOut.lock.Unlock(true);
 }
 
-void YAudioPluginVSTAdapter::GenerateMIDIEvent(int32_t samplePosition, const uint8_t (&message)[4], intptr_t extra)
+void YAudioPluginVST2Adapter::GenerateMIDIEvent(int32_t samplePosition, const uint8_t (&message)[4], intptr_t extra)
 {
     (void)extra;
     if (!midiOutReady.load(std::memory_order_acquire))

@@ -16,7 +16,7 @@ constexpr uint8_t kMultiChannelOption = 0x02;
 
 } // namespace
 
-YAudioPluginVSTAdapter* YVST2DispatchCreateInstance(const char* productName, const char* category, int32_t uniqueId,
+YAudioPluginVST2Adapter* YVST2DispatchCreateInstance(const char* productName, const char* category, int32_t uniqueId,
                                                     platform::vst2::HostCallback callback) noexcept
 {
     // The message thread runs the GUI tick for the instance from its creation on.
@@ -26,12 +26,12 @@ YAudioPluginVSTAdapter* YVST2DispatchCreateInstance(const char* productName, con
     });
     if (!counted)
         return nullptr;
-    YAudioPluginVSTAdapter* adapter = GuardedCall<YAudioPluginVSTAdapter*>("VST Plugin main", nullptr, [&] {
+    YAudioPluginVST2Adapter* adapter = GuardedCall<YAudioPluginVST2Adapter*>("VST Plugin main", nullptr, [&] {
         YScopedLock hold(YHostMessageThread::GetLock());
         return DispatchCreateInstance(productName, category, "VST Plugin main",
                                       [&](std::unique_ptr<YAudioPlugin> plugin) {
                                           plugin->options.editorFlags[3] &= uint8_t(~kMultiChannelOption);
-                                          return new YAudioPluginVSTAdapter(callback, std::move(plugin), uniqueId);
+                                          return new YAudioPluginVST2Adapter(callback, std::move(plugin), uniqueId);
                                       });
     });
     if (adapter == nullptr)
@@ -49,7 +49,7 @@ platform::vst2::Effect* CreateVST2Effect(platform::vst2::HostCallback callback, 
     });
     if (version == 0)
         return nullptr;
-    YAudioPluginVSTAdapter* adapter = YVST2DispatchCreateInstance(productName, category, uniqueId, callback);
+    YAudioPluginVST2Adapter* adapter = YVST2DispatchCreateInstance(productName, category, uniqueId, callback);
     return adapter != nullptr ? adapter->GetEffect() : nullptr;
 }
 

@@ -218,7 +218,7 @@ tresult YAudioPluginVST3Adapter::YEditor::OnKey(TChar key, int16_t keyCode, bool
         if (window == nullptr)
             return vst3::kResultFalse;
         // The virtual key codes have the VST2 numbers.
-        return ProcessVSTKeyDown(int32_t(key), uint8_t(keyCode), *window, down) != 0 ? vst3::kResultOk
+        return ProcessVST2KeyDown(int32_t(key), uint8_t(keyCode), *window, down) != 0 ? vst3::kResultOk
                                                                                      : vst3::kResultFalse;
     });
 }

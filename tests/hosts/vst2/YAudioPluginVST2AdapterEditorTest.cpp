@@ -48,7 +48,7 @@ vst2::Effect* EditorTestEntry(vst2::HostCallback callback)
     return CreateVST2Effect(callback, "Corvale", "Reverb", vst2::FourCharCode('C', 'o', 'E', 'd'));
 }
 
-class YAudioPluginVSTAdapterEditorTest : public ::testing::Test
+class YAudioPluginVST2AdapterEditorTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -69,7 +69,7 @@ protected:
     YPluginEditorWindowFactory previousWindow = nullptr;
 };
 
-TEST_F(YAudioPluginVSTAdapterEditorTest, OnlyAPluginThatMayOpenAnEditorOffersOneAndEachAdapterHasItsOwnRectangle)
+TEST_F(YAudioPluginVST2AdapterEditorTest, OnlyAPluginThatMayOpenAnEditorOffersOneAndEachAdapterHasItsOwnRectangle)
 {
     EditorRecipe::withEditor = false;
     {
@@ -114,7 +114,7 @@ TEST_F(YAudioPluginVSTAdapterEditorTest, OnlyAPluginThatMayOpenAnEditorOffersOne
     first.Close();
 }
 
-TEST_F(YAudioPluginVSTAdapterEditorTest, OpenEmbedsInTheParentPausesTheMessageThreadAndCloseHides)
+TEST_F(YAudioPluginVST2AdapterEditorTest, OpenEmbedsInTheParentPausesTheMessageThreadAndCloseHides)
 {
     Vst2TestHost host;
     ASSERT_NE(host.Open(&EditorTestEntry), nullptr);
@@ -149,7 +149,7 @@ TEST_F(YAudioPluginVSTAdapterEditorTest, OpenEmbedsInTheParentPausesTheMessageTh
     EXPECT_FALSE(YHostMessageThread::AreTicksPaused());
 }
 
-TEST_F(YAudioPluginVSTAdapterEditorTest, WithoutADisplayOpenFailsAndTheInstanceStillProcesses)
+TEST_F(YAudioPluginVST2AdapterEditorTest, WithoutADisplayOpenFailsAndTheInstanceStillProcesses)
 {
     EditorRecipe::hasDisplay = false;
     Vst2TestHost host;
@@ -164,12 +164,12 @@ TEST_F(YAudioPluginVSTAdapterEditorTest, WithoutADisplayOpenFailsAndTheInstanceS
     EXPECT_FLOAT_EQ(outL[63], 0.25f);
 }
 
-TEST_F(YAudioPluginVSTAdapterEditorTest, APluginSizeRequestAsksTheHostAndARefusalResizesOnlyOurWindow)
+TEST_F(YAudioPluginVST2AdapterEditorTest, APluginSizeRequestAsksTheHostAndARefusalResizesOnlyOurWindow)
 {
     Vst2TestHost host;
     vst2::Effect* effect = host.Open(&EditorTestEntry);
     ASSERT_NE(effect, nullptr);
-    auto& adapter = *YAudioPluginVSTAdapter::FromEffect(effect);
+    auto& adapter = *YAudioPluginVST2Adapter::FromEffect(effect);
     // Not shown yet: nothing is asked.
     EXPECT_EQ(adapter.ChangeEditorSize(500, 400), 0);
     ASSERT_EQ(host.Dispatch(vst2::kEffEditOpen, 0, 0, reinterpret_cast<void*>(uintptr_t(0x2a0001))), 1);
@@ -195,7 +195,7 @@ TEST_F(YAudioPluginVSTAdapterEditorTest, APluginSizeRequestAsksTheHostAndARefusa
     host.Close();
 }
 
-TEST_F(YAudioPluginVSTAdapterEditorTest, KeysBecomeTheGUIsCharacterAndKeyEvents)
+TEST_F(YAudioPluginVST2AdapterEditorTest, KeysBecomeTheGUIsCharacterAndKeyEvents)
 {
     using Key = FakeEditorWindow::Key;
     constexpr int32_t kShift = 0x40;
@@ -229,7 +229,7 @@ TEST_F(YAudioPluginVSTAdapterEditorTest, KeysBecomeTheGUIsCharacterAndKeyEvents)
         SCOPED_TRACE(c.name);
         FakeEditorWindow window;
         window.keyState = c.keyState;
-        ProcessVSTKeyDown(c.character, c.virtualKey, window, c.down);
+        ProcessVST2KeyDown(c.character, c.virtualKey, window, c.down);
         ASSERT_EQ(window.keys.size(), c.sent.size());
         for (size_t i = 0; i < c.sent.size(); ++i)
         {
@@ -242,10 +242,10 @@ TEST_F(YAudioPluginVSTAdapterEditorTest, KeysBecomeTheGUIsCharacterAndKeyEvents)
     // The answer: whether any event was used; nothing sent answers 0.
     FakeEditorWindow window;
     window.usesKeys = true;
-    EXPECT_NE(ProcessVSTKeyDown('x', 0, window, true), 0);
-    EXPECT_EQ(ProcessVSTKeyDown(0, 40, window, true), 0);
+    EXPECT_NE(ProcessVST2KeyDown('x', 0, window, true), 0);
+    EXPECT_EQ(ProcessVST2KeyDown(0, 40, window, true), 0);
     window.usesKeys = false;
-    EXPECT_EQ(ProcessVSTKeyDown('x', 0, window, true), 0);
+    EXPECT_EQ(ProcessVST2KeyDown('x', 0, window, true), 0);
 
     // Through the host's key call: the adapter's editor window gets them.
     Vst2TestHost host;

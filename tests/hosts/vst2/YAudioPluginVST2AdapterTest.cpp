@@ -56,7 +56,7 @@ vst2::Effect* TestEntry(vst2::HostCallback callback)
     return CreateVST2Effect(callback, "Corvale", "Reverb", kUniqueId);
 }
 
-class YAudioPluginVSTAdapterTest : public ::testing::Test
+class YAudioPluginVST2AdapterTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -76,11 +76,11 @@ protected:
         EXPECT_FALSE(YHostMessageThread::IsRunning());
     }
 
-    YAudioPluginVSTAdapter& Open()
+    YAudioPluginVST2Adapter& Open()
     {
         vst2::Effect* effect = host.Open(&TestEntry);
         EXPECT_NE(effect, nullptr);
-        return *YAudioPluginVSTAdapter::FromEffect(effect);
+        return *YAudioPluginVST2Adapter::FromEffect(effect);
     }
 
     YProductPluginFactory previous = nullptr;
@@ -88,9 +88,9 @@ protected:
     Vst2TestHost host;
 };
 
-TEST_F(YAudioPluginVSTAdapterTest, TheEffectRecordDescribesThePlugin)
+TEST_F(YAudioPluginVST2AdapterTest, TheEffectRecordDescribesThePlugin)
 {
-    YAudioPluginVSTAdapter& adapter = Open();
+    YAudioPluginVST2Adapter& adapter = Open();
     const vst2::Effect& effect = *host.effect;
     EXPECT_EQ(effect.magic, vst2::kEffectMagic);
     EXPECT_EQ(effect.numPrograms, 1);
@@ -117,7 +117,7 @@ TEST_F(YAudioPluginVSTAdapterTest, TheEffectRecordDescribesThePlugin)
     EXPECT_TRUE(YHostMessageThread::IsRunning());
 }
 
-TEST_F(YAudioPluginVSTAdapterTest, AHostThatKnowsNoVersionGetsNothing)
+TEST_F(YAudioPluginVST2AdapterTest, AHostThatKnowsNoVersionGetsNothing)
 {
     host.version = 0;
     EXPECT_EQ(host.Open(&TestEntry), nullptr);
@@ -125,7 +125,7 @@ TEST_F(YAudioPluginVSTAdapterTest, AHostThatKnowsNoVersionGetsNothing)
     EXPECT_EQ(PluginRecipe::last, nullptr);
 }
 
-TEST_F(YAudioPluginVSTAdapterTest, TheHostsProductNameEndsAtItsLastByteAndNamesTheOfflineRule)
+TEST_F(YAudioPluginVST2AdapterTest, TheHostsProductNameEndsAtItsLastByteAndNamesTheOfflineRule)
 {
     struct Case
     {
@@ -139,7 +139,7 @@ TEST_F(YAudioPluginVSTAdapterTest, TheHostsProductNameEndsAtItsLastByteAndNamesT
         Vst2TestHost other;
         other.productName = c.name;
         other.processLevel = vst2::kProcessLevelOffline;
-        auto* adapter = YAudioPluginVSTAdapter::FromEffect(other.Open(&TestEntry));
+        auto* adapter = YAudioPluginVST2Adapter::FromEffect(other.Open(&TestEntry));
         ASSERT_NE(adapter, nullptr);
         const YString& name = adapter->GetAttachedPlugin()->GetHostTexts()[1];
         EXPECT_EQ(name.GetLength(), std::min<int32_t>(int32_t(c.name.size()), 255));
@@ -151,9 +151,9 @@ TEST_F(YAudioPluginVSTAdapterTest, TheHostsProductNameEndsAtItsLastByteAndNamesT
     Vst2TestHost::Current() = &host;
 }
 
-TEST_F(YAudioPluginVSTAdapterTest, PinsAreNamedPerBusChannel)
+TEST_F(YAudioPluginVST2AdapterTest, PinsAreNamedPerBusChannel)
 {
-    YAudioPluginVSTAdapter& adapter = Open();
+    YAudioPluginVST2Adapter& adapter = Open();
     EXPECT_EQ(adapter.GetChannelsPerBus(), 2);
     vst2::PinProperties pin{};
     std::memcpy(pin.shortLabel, "keep", 5);
@@ -168,9 +168,9 @@ TEST_F(YAudioPluginVSTAdapterTest, PinsAreNamedPerBusChannel)
     EXPECT_EQ(host.Dispatch(vst2::kEffGetOutputProperties, -1, 0, &pin), 0);
 }
 
-TEST_F(YAudioPluginVSTAdapterTest, SpeakerArrangementsChangeTheHostChannels)
+TEST_F(YAudioPluginVST2AdapterTest, SpeakerArrangementsChangeTheHostChannels)
 {
-    YAudioPluginVSTAdapter& adapter = Open();
+    YAudioPluginVST2Adapter& adapter = Open();
     host.Start(48000.0f, 64);
     vst2::SpeakerArrangement input{};
     vst2::SpeakerArrangement output{};
@@ -207,9 +207,9 @@ TEST_F(YAudioPluginVSTAdapterTest, SpeakerArrangementsChangeTheHostChannels)
     EXPECT_EQ(outputPointer, nullptr);
 }
 
-TEST_F(YAudioPluginVSTAdapterTest, SampleRatesOfOneHundredOrLessStayWithTheAdapter)
+TEST_F(YAudioPluginVST2AdapterTest, SampleRatesOfOneHundredOrLessStayWithTheAdapter)
 {
-    YAudioPluginVSTAdapter& adapter = Open();
+    YAudioPluginVST2Adapter& adapter = Open();
     host.Start(48000.0f, 64);
     host.Dispatch(vst2::kEffSetSampleRate, 0, 0, nullptr, 100.0f);
     EXPECT_EQ(adapter.GetAttachedPlugin()->GetHostSampleRate(), 48000.0);
@@ -217,7 +217,7 @@ TEST_F(YAudioPluginVSTAdapterTest, SampleRatesOfOneHundredOrLessStayWithTheAdapt
     EXPECT_EQ(adapter.GetAttachedPlugin()->GetHostSampleRate(), 100.5);
 }
 
-TEST_F(YAudioPluginVSTAdapterTest, HostValuesAreClampedAndQueriesStayInRange)
+TEST_F(YAudioPluginVST2AdapterTest, HostValuesAreClampedAndQueriesStayInRange)
 {
     PluginRecipe::lastName = "A Parameter Name Of Exactly Forty Letters";
     Open();
@@ -247,9 +247,9 @@ TEST_F(YAudioPluginVSTAdapterTest, HostValuesAreClampedAndQueriesStayInRange)
     EXPECT_EQ(host.GetText(vst2::kEffGetProgramName), "");
 }
 
-TEST_F(YAudioPluginVSTAdapterTest, QueriesNeverWaitAndAnswerWhatWasLastShownWhileTheTableIsBusy)
+TEST_F(YAudioPluginVST2AdapterTest, QueriesNeverWaitAndAnswerWhatWasLastShownWhileTheTableIsBusy)
 {
-    YAudioPluginVSTAdapter& adapter = Open();
+    YAudioPluginVST2Adapter& adapter = Open();
     YAudioPlugin& plugin = *adapter.GetAttachedPlugin();
     {
         // The block waits for the parameter lock; the queries answer without it.
@@ -286,7 +286,7 @@ TEST_F(YAudioPluginVSTAdapterTest, QueriesNeverWaitAndAnswerWhatWasLastShownWhil
     EXPECT_EQ(host.GetText(vst2::kEffGetParamName, 2), "P2");
 }
 
-TEST_F(YAudioPluginVSTAdapterTest, TextsAreShortenedForHostBuffers)
+TEST_F(YAudioPluginVST2AdapterTest, TextsAreShortenedForHostBuffers)
 {
     struct Case
     {
@@ -300,16 +300,16 @@ TEST_F(YAudioPluginVSTAdapterTest, TextsAreShortenedForHostBuffers)
     for (const Case& c : programs)
     {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(YAudioPluginVSTAdapter::ShortenProgramName(YString(c.name)), YString(c.shown));
+        EXPECT_EQ(YAudioPluginVST2Adapter::ShortenProgramName(YString(c.name)), YString(c.shown));
     }
     char buffer[8];
     std::memset(buffer, 'x', sizeof(buffer));
-    YAudioPluginVSTAdapter::CopyTextToHost(YString("Quenfold Corvale"), buffer, 6);
+    YAudioPluginVST2Adapter::CopyTextToHost(YString("Quenfold Corvale"), buffer, 6);
     EXPECT_STREQ(buffer, "Quenfo");
     EXPECT_EQ(buffer[7], 'x');
 }
 
-TEST_F(YAudioPluginVSTAdapterTest, CapabilitiesFollowTheMIDIFlags)
+TEST_F(YAudioPluginVST2AdapterTest, CapabilitiesFollowTheMIDIFlags)
 {
     struct Case
     {
@@ -342,9 +342,9 @@ TEST_F(YAudioPluginVSTAdapterTest, CapabilitiesFollowTheMIDIFlags)
 // A tick of the message thread that calls the host (here an edit's automation) gives the message
 // lock back for the call: another host thread may enter the plug-in meanwhile instead of blocking
 // the host's callback for ever.
-TEST_F(YAudioPluginVSTAdapterTest, TheMessageThreadCallsTheHostWithoutItsLock)
+TEST_F(YAudioPluginVST2AdapterTest, TheMessageThreadCallsTheHostWithoutItsLock)
 {
-    YAudioPluginVSTAdapter& adapter = Open();
+    YAudioPluginVST2Adapter& adapter = Open();
     std::atomic<int32_t> lockFreeDuringCall{-1};
     host.onAutomate = [&](int32_t, float) {
         bool taken = false;
@@ -359,7 +359,7 @@ TEST_F(YAudioPluginVSTAdapterTest, TheMessageThreadCallsTheHostWithoutItsLock)
     };
     struct VstEditOnTick final : YGuiTimer
     {
-        YAudioPluginVSTAdapter* adapter = nullptr;
+        YAudioPluginVST2Adapter* adapter = nullptr;
         bool done = false;
         void OnTimer() override
         {
@@ -385,9 +385,9 @@ TEST_F(YAudioPluginVSTAdapterTest, TheMessageThreadCallsTheHostWithoutItsLock)
     EXPECT_EQ(lockFreeDuringCall.load(), 1);
 }
 
-TEST_F(YAudioPluginVSTAdapterTest, OnlyTheEchoOfTheSentParameterIsDropped)
+TEST_F(YAudioPluginVST2AdapterTest, OnlyTheEchoOfTheSentParameterIsDropped)
 {
-    YAudioPluginVSTAdapter& adapter = Open();
+    YAudioPluginVST2Adapter& adapter = Open();
     host.onAutomate = [&](int32_t index, float) {
         host.SetParameter(index, 0.9f); // the echo
         host.SetParameter(index == 1 ? 2 : 1, 0.8f); // another parameter meanwhile
@@ -418,7 +418,7 @@ TEST_F(YAudioPluginVSTAdapterTest, OnlyTheEchoOfTheSentParameterIsDropped)
     EXPECT_EQ(host.ioChanged, changes + 1);
 }
 
-TEST_F(YAudioPluginVSTAdapterTest, TheChunkRestoresTheStateAndCorruptChunksChangeNothing)
+TEST_F(YAudioPluginVST2AdapterTest, TheChunkRestoresTheStateAndCorruptChunksChangeNothing)
 {
     Open();
     host.SetParameter(0, 0.125f);
@@ -455,7 +455,7 @@ TEST_F(YAudioPluginVSTAdapterTest, TheChunkRestoresTheStateAndCorruptChunksChang
     EXPECT_EQ(host.Dispatch(vst2::kEffGetChunk, 1, 0, &second), size);
 }
 
-TEST_F(YAudioPluginVSTAdapterTest, TheTransportIsTakenFromTheHostsTimeInformation)
+TEST_F(YAudioPluginVST2AdapterTest, TheTransportIsTakenFromTheHostsTimeInformation)
 {
     struct Case
     {
@@ -515,7 +515,7 @@ TEST_F(YAudioPluginVSTAdapterTest, TheTransportIsTakenFromTheHostsTimeInformatio
         {"invalid fields stay unknown", true, false, time(64, 8, 90, 8, 0, 4, 0, 0, 0),
          info(-1, -1, -1, 64, 4, 4, -1, -1, false)},
     };
-    YAudioPluginVSTAdapter& adapter = Open();
+    YAudioPluginVST2Adapter& adapter = Open();
     host.Start(48000.0f, 64);
     std::vector<float> in(64), out(64);
     float* inputs[2] = {in.data(), in.data()};
@@ -546,7 +546,7 @@ TEST_F(YAudioPluginVSTAdapterTest, TheTransportIsTakenFromTheHostsTimeInformatio
     EXPECT_EQ(adapter.transport.samplePosition, 64);
 }
 
-TEST_F(YAudioPluginVSTAdapterTest, MIDIKeepsItsOffsetsBothWaysAndProcessingStaysRealtimeClean)
+TEST_F(YAudioPluginVST2AdapterTest, MIDIKeepsItsOffsetsBothWaysAndProcessingStaysRealtimeClean)
 {
     PluginRecipe::pluginFlags = YPluginOptions::kTakesMIDIInput | YPluginOptions::kEmitsMIDI;
     Open();
@@ -641,7 +641,7 @@ TEST_F(YAudioPluginVSTAdapterTest, MIDIKeepsItsOffsetsBothWaysAndProcessingStays
 // A plug-in that emits no MIDI of its own: its output room is made only once a load switches MIDI
 // thru on, and from then on the incoming events go back to the host within the block, with the
 // block realtime-clean.
-TEST_F(YAudioPluginVSTAdapterTest, MIDIThruSwitchedOnByALoadSendsTheEventsBack)
+TEST_F(YAudioPluginVST2AdapterTest, MIDIThruSwitchedOnByALoadSendsTheEventsBack)
 {
     PluginRecipe::pluginFlags = YPluginOptions::kTakesMIDIInput;
     Open();
@@ -701,7 +701,7 @@ TEST_F(YAudioPluginVSTAdapterTest, MIDIThruSwitchedOnByALoadSendsTheEventsBack)
 
 // Two host threads ask for values and texts all the time while the audio thread automates every
 // parameter: the block never waits for a query, and the queries read the values the block set.
-TEST_F(YAudioPluginVSTAdapterTest, BlocksNeverWaitForTextQueriesOfOtherThreads)
+TEST_F(YAudioPluginVST2AdapterTest, BlocksNeverWaitForTextQueriesOfOtherThreads)
 {
     Open();
     host.Start(48000.0f, 256);
@@ -753,7 +753,7 @@ TEST_F(YAudioPluginVSTAdapterTest, BlocksNeverWaitForTextQueriesOfOtherThreads)
 
 // The plug-in is shut down while the adapter is still whole: edits and MIDI that a worker of the
 // plug-in sends during the release reach the adapter's own operations.
-TEST_F(YAudioPluginVSTAdapterTest, ClosingWhileThePluginEditsAndSendsMIDIFromAnotherThread)
+TEST_F(YAudioPluginVST2AdapterTest, ClosingWhileThePluginEditsAndSendsMIDIFromAnotherThread)
 {
     Open();
     host.Start(48000.0f, 256);
@@ -767,9 +767,9 @@ TEST_F(YAudioPluginVSTAdapterTest, ClosingWhileThePluginEditsAndSendsMIDIFromAno
 // A chunk under another root name, or with bytes after its document, is refused whole: the
 // parameters keep their values, nothing reaches stderr. The plug-in's own root with only white
 // space after it loads.
-TEST_F(YAudioPluginVSTAdapterTest, ForeignDocumentsAndTrailingBytesAreRefusedSilently)
+TEST_F(YAudioPluginVST2AdapterTest, ForeignDocumentsAndTrailingBytesAreRefusedSilently)
 {
-    YAudioPluginVSTAdapter& adapter = Open();
+    YAudioPluginVST2Adapter& adapter = Open();
     host.SetParameter(0, 0.125f);
     host.SetParameter(3, 0.875f);
     const std::vector<uint8_t> saved = host.GetChunk();
