@@ -61,6 +61,24 @@ using YParameterChangedEvent = YEvent<YParameterChangedPayload>;
 // modulators), attached child plug-ins, rebuilding the parameter set, and the editor window.
 // Construction, initialisation, attaching, rebuilding and shutdown run on the GUI (or the host's
 // creating) thread while no block is processed.
+//
+// A host reaches the plug-in through its format's adapter (hosts/vst2, hosts/vst3, hosts/aax),
+// which all drive it through YAudioPluginInterface, in this order:
+// 1. Create: the product's factory constructs it and the adapter's AttachPlugin runs Initialize,
+//    on the host's creating thread under the host message lock.
+// 2. Set up: the host's sample rate, largest block, channel layout or offline mode reaches Setup
+//    through the interface's UpdateSetup (VST2 setSampleRate and mains on; VST3 initialize,
+//    setupProcessing and the first setActive or setProcessing(true); AAX EffectInit and the
+//    offline notifications), on the host's main thread under the message lock while no block
+//    runs; a set-up that would repeat the last one is skipped.
+// 3. Process: ProcessBlock once per host block, cut into pieces no longer than the largest block,
+//    on the host's audio thread; host parameter values come from any host thread, the editor's
+//    calls from the GUI thread.
+// 4. Suspend: nothing reaches the plug-in (VST2 mains off, VST3 setActive or setProcessing(false)
+//    only clear the adapter's flag; AAX has no such call); the next resume sets it up again when
+//    something changed.
+// 5. Tear down: ReleasePlugin runs Shutdown and deletes the plug-in when the host destroys the
+//    instance (VST2 effClose, the last VST3 or AAX release), under the message lock.
 class YAudioPlugin : public YAudioPluginBase
 {
 public:

@@ -28,6 +28,14 @@ struct YAAXAlgorithmContext;
 // never wait for the audio thread; set-up, notifications and chunks take the host message lock;
 // Process runs on the audio thread and allocates nothing. Nothing leaves a host entry: each runs
 // guarded and answers its failure result.
+//
+// The host's call order: create (the AAX dispatch makes the adapter, which attaches and
+// initialises the plug-in and sets it up at 44.1 kHz, under the message lock); set up (EffectInit
+// once the controller is connected: the host's rate, the AAX parameters, then PreparePlugin with
+// the stem formats; the entering- and exiting-offline notifications set it up again; all on the
+// host's main thread under the message lock); process (the algorithm callback runs Process per
+// block on the audio thread); suspend (AAX has no such call); tear down (the host's last release
+// deletes the adapter, which shuts down and deletes the plug-in, under the message lock).
 class YAudioPluginAAXAdapter final : public platform::aax::EffectParameters, public YAudioPluginInterface
 {
 public:
