@@ -40,7 +40,7 @@ uint32_t EffectParameters::Release() noexcept
 
 Result EffectParameters::Initialize(Controller* newController)
 {
-    controller = newController;
+    controller.store(newController, std::memory_order_release);
     parameterManager.SetController(newController);
     packetDispatcher.SetController(newController);
     return EffectInit();
@@ -48,14 +48,15 @@ Result EffectParameters::Initialize(Controller* newController)
 
 void EffectParameters::Uninitialize() noexcept
 {
-    controller = nullptr;
+    controller.store(nullptr, std::memory_order_release);
     parameterManager.SetController(nullptr);
     packetDispatcher.SetController(nullptr);
 }
 
 Transport* EffectParameters::GetTransport() const noexcept
 {
-    return controller != nullptr ? controller->GetTransport() : nullptr;
+    Controller* const target = controller.load(std::memory_order_acquire);
+    return target != nullptr ? target->GetTransport() : nullptr;
 }
 
 Result EffectParameters::NotificationReceived(uint32_t type, const void* data, uint32_t size)

@@ -73,7 +73,7 @@ public:
     Result TouchParameter(const char* id);
     Result ReleaseParameter(const char* id);
 
-    Controller* GetController() const noexcept { return controller; }
+    Controller* GetController() const noexcept { return controller.load(std::memory_order_acquire); }
     // The host's transport, or null.
     Transport* GetTransport() const noexcept;
     ParameterManager& GetParameterManager() noexcept { return parameterManager; }
@@ -90,7 +90,7 @@ private:
     std::string SerializeControlChunk() const;
 
     std::atomic<uint32_t> references{1};
-    Controller* controller = nullptr;
+    std::atomic<Controller*> controller{nullptr};
     ParameterManager parameterManager;
     PacketDispatcher packetDispatcher;
 };

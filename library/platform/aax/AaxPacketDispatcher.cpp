@@ -31,10 +31,11 @@ int32_t PacketDispatcher::GetField(std::string_view parameterId) const noexcept
 Result PacketDispatcher::Dispatch(std::string_view parameterId, double normalizedValue) const
 {
     const int32_t field = GetField(parameterId);
-    if (field < 0 || controller == nullptr)
+    Controller* const target = controller.load(std::memory_order_acquire);
+    if (field < 0 || target == nullptr)
         return kSuccess;
     const float payload = static_cast<float>(normalizedValue);
-    return controller->PostPacket(field, &payload, sizeof payload);
+    return target->PostPacket(field, &payload, sizeof payload);
 }
 
 } // namespace corvale::platform::aax

@@ -6,6 +6,7 @@
 
 #include "platform/aax/AaxTypes.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,7 +26,8 @@ public:
     Result Dispatch(std::string_view parameterId, double normalizedValue) const;
     // The field of a registered parameter, or -1.
     int32_t GetField(std::string_view parameterId) const noexcept;
-    void SetController(Controller* newController) noexcept { controller = newController; }
+    // Set by the host's initialise and release while the plug-in's own threads may post values.
+    void SetController(Controller* newController) noexcept { controller.store(newController, std::memory_order_release); }
 
 private:
     struct Registration
@@ -35,7 +37,7 @@ private:
     };
 
     std::vector<Registration> registrations;
-    Controller* controller = nullptr;
+    std::atomic<Controller*> controller{nullptr};
 };
 
 } // namespace corvale::platform::aax

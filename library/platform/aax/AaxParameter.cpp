@@ -49,8 +49,9 @@ void Parameter::SetNormalizedValue(double normalized)
 {
     const double clamped = Clamp(normalized);
     value.store(clamped, std::memory_order_release);
-    if (controller != nullptr && automatable)
-        controller->PostSetValueRequest(identifier.c_str(), clamped);
+    Controller* const target = controller.load(std::memory_order_acquire);
+    if (target != nullptr && automatable)
+        target->PostSetValueRequest(identifier.c_str(), clamped);
 }
 
 void Parameter::UpdateNormalizedValue(double normalized) noexcept
@@ -60,12 +61,14 @@ void Parameter::UpdateNormalizedValue(double normalized) noexcept
 
 Result Parameter::Touch()
 {
-    return controller != nullptr ? controller->TouchParameter(identifier.c_str()) : kSuccess;
+    Controller* const target = controller.load(std::memory_order_acquire);
+    return target != nullptr ? target->TouchParameter(identifier.c_str()) : kSuccess;
 }
 
 Result Parameter::Release()
 {
-    return controller != nullptr ? controller->ReleaseParameter(identifier.c_str()) : kSuccess;
+    Controller* const target = controller.load(std::memory_order_acquire);
+    return target != nullptr ? target->ReleaseParameter(identifier.c_str()) : kSuccess;
 }
 
 std::string Parameter::ValueToString(double normalized) const

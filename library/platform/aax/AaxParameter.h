@@ -122,7 +122,8 @@ public:
     std::string ValueToString(double normalized) const;
 
     // The controller that receives the requests; null sends nothing.
-    void SetController(Controller* newController) noexcept { controller = newController; }
+    // Set by the host's initialise and release while the plug-in's own threads may send requests.
+    void SetController(Controller* newController) noexcept { controller.store(newController, std::memory_order_release); }
 
 private:
     static double Clamp(double normalized) noexcept;
@@ -137,7 +138,7 @@ private:
     std::atomic<double> value;
     int32_t stepCount;
     Kind kind;
-    Controller* controller = nullptr;
+    std::atomic<Controller*> controller{nullptr};
 };
 
 } // namespace corvale::platform::aax
