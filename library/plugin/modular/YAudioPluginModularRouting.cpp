@@ -515,15 +515,19 @@ void YAudioPluginModular::RebuildRouting(bool onlyWhenBehind)
         if (storeHold.IsHeld() && !IsRoutingBehindSwitches())
             return;
     }
-    const int32_t before = latency;
+    bool changedLatency = false;
     {
         YScopedLock processingHold(top.GetProcessingLock());
         YScopedLock parameterHold(top.GetParameterLock());
         if (onlyWhenBehind && !IsRoutingBehindSwitches())
             return;
+        // Read under the block locks: a block that swaps a routing compiled ahead in swaps its
+        // latency with it.
+        const int32_t before = latency;
         UpdateRouting(true);
+        changedLatency = latency != before;
     }
-    if (latency != before)
+    if (changedLatency)
         SetupChangeRequested.ExecuteImmediately({nullptr, this, 0});
 }
 
