@@ -274,10 +274,16 @@ private:
             XSync(display, False);
             // A click that missed the entry leaves the menu's modal loop running on the host's
             // thread: Escape closes it, so the test fails on its checks instead of waiting forever.
+            // Only the root's list of windows is read here (a closing menu's own window may be
+            // gone by the time a request names it, and Xlib's default handler ends the process).
+            const auto shown = [&] {
+                const std::vector<Window> windows = TopLevelWindows(display);
+                return std::find(windows.begin(), windows.end(), menu) != windows.end();
+            };
             const auto closing = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while (NewTopLevel(display, before) != 0 && std::chrono::steady_clock::now() < closing)
+            while (shown() && std::chrono::steady_clock::now() < closing)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            if (NewTopLevel(display, before) != 0)
+            if (shown())
             {
                 entryClicked = false;
                 const KeyCode escape = XKeysymToKeycode(display, XK_Escape);
