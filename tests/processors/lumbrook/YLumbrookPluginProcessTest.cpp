@@ -314,7 +314,9 @@ TEST(YLumbrookPluginProcessTest, PredelaysMovedPastTheirRoomSoundAsWithTheRoomFr
                     sized.plugin->ProcessBasicPlugin(inputs, outputs, kBlock);
                 }
                 if (!offline)
+                {
                     EXPECT_REALTIME_CLEAN(checker);
+                }
             }
             ASSERT_EQ(output, expected);
         }

@@ -293,7 +293,9 @@ TEST(YReverbDynamicsTest, LongerWindowsAndLookAheadsLaterSoundAsWithTheRoomFromT
                                               &section->criticalSection);
                 }
                 if (section == &sized && !offline)
+                {
                     EXPECT_REALTIME_CLEAN(checker);
+                }
                 outputs.push_back(left);
             }
             ASSERT_EQ(outputs[0], outputs[1]);
