@@ -315,7 +315,6 @@ void YImagePreload::Finish()
         YBitmapSetEntry& entry = *item->entry;
         if (!item->ok || entry.loaded)
             continue;
-        entry.bitmap.Free();
         entry.bitmap.TakeImageOf(item->decoded);
         entry.loaded = true;
         if (item->halved && entry.half == nullptr)

@@ -8,6 +8,7 @@
 
 #include "gui/controls/YListItem.h"
 #include "gui/drawing/YDrawer.h"
+#include "gui/drawing/YStandardNames.h"
 #include "gui/standard/containers/YPopupMenu.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
@@ -41,8 +42,7 @@ bool IsInRect(YPoint point, const YRect& rect) noexcept
     return point.x >= rect.left && point.x <= rect.right && point.y >= rect.top && point.y <= rect.bottom;
 }
 
-// The standard icon "help" and the value of the one item of a control's "Help" menu.
-constexpr int32_t kHelpIcon = 30;
+// The value of the one item of a control's "Help" menu.
 constexpr intptr_t kHelpMenuValue = 2;
 
 } // namespace
@@ -433,7 +433,7 @@ bool YControl::ShowHelpMenu(YPoint point)
         return false;
     auto menu = std::make_unique<YPopupMenu>(this, YString("YControlHelpMenu"));
     menu->GetMenuItems().Add(new YListItem(YString("Help"), YString("Displays information about the control."),
-                                           kHelpIcon, kHelpMenuValue));
+                                           YStandardNames::FindIcon(YString(kLiteral, "help")), kHelpMenuValue));
     menu->Actualise();
     if (menu->ShowModal(point) == 1 && menu->chosenValue == kHelpMenuValue)
     {

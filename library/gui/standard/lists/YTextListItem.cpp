@@ -11,9 +11,6 @@ YTextListItem::YTextListItem()
     // A caption block of the item's own, with the text alignment of list items.
     YCaption& own = caption.Edit();
     own.alignment = uint8_t(own.alignment | 16);
-    // List texts blend over the row ("AlphaBlend"), written through the handle so the block
-    // stays the item's own.
-    caption.Edit().blendMode = 1;
 }
 
 YTextListItem::YTextListItem(const YString& text) : YTextListItem() { caption.SetText(text); }
