@@ -22,13 +22,9 @@ void YMeterElement::Store(YStoreContext& context)
     if (data != nullptr && data->HasSourceSettings(context))
     {
         const YString name = YString::Literal("Source");
-        if (context.IsStoring())
-        {
-            YXMLNode* child = context.node->GetOrAddSubItem(name.GetRef());
-            YStoreContext childContext = context.ChildContext(child);
-            data->StoreSourceSettings(childContext);
-        }
-        else if (YXMLNode* child = context.node->FindSubItem(name.GetRef()))
+        YXMLNode* child = context.IsStoring() ? context.node->GetOrAddSubItem(name.GetRef())
+                                              : context.node->FindSubItem(name.GetRef());
+        if (child != nullptr)
         {
             YStoreContext childContext = context.ChildContext(child);
             data->StoreSourceSettings(childContext);

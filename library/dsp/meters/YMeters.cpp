@@ -1,5 +1,7 @@
 #include "dsp/meters/YMeters.h"
 
+#include "dsp/analysis/YPitchDetector.h"
+
 #include "core/threads/YScopedLock.h"
 #include "io/store/YStoreContext.h"
 #include "io/store/YStoreKeys.h"
@@ -84,15 +86,7 @@ void YMeters::SetSampleRate(double rate)
 
 int32_t YMeters::GetAnalyzerSize(double rate) noexcept
 {
-    const double wanted = std::nearbyint(std::min(rate, 1.0e7) * 4096.0 / 48000.0);
-    const int32_t n = wanted < 1.0 ? 1 : int32_t(wanted);
-    int32_t above = 1;
-    while (above < n)
-        above *= 2;
-    const int32_t below = above / 2;
-    if (below >= 1 && n - below <= above - n)
-        return below;
-    return above;
+    return std::max(YPitchDetector::NearerPowerOfTwo(rate * 4096.0 / 48000.0), 1);
 }
 
 void YMeters::SetupAnalyzer()

@@ -404,15 +404,35 @@ void YAudioPluginModular::PrepareForComingValue(int32_t index, double value)
         return;
     GuardedCall("YAudioPluginModular::PrepareForComingValue", [&] {
         YAudioPlugin& owner = IsPassive() ? GetTopPlugin() : *this;
+        // Only a value that switches on a processor still waiting for its set-up has work to do:
+        // the routings of the banks whose processors are set up are compiled already.
+        const auto switchesOnDeferred = [&](std::vector<uint8_t>& switches) {
+            switches = CurrentSwitches();
+            if (!SwitchesAtValue(multi, value, switches))
+                return false;
+            for (int32_t i = 0; i < slots.Count(); ++i)
+            {
+                const auto* processor = dynamic_cast<const Processor*>(slots[i]);
+                if (processor != nullptr && switches[size_t(i)] != 0 && processor->IsSetupDeferred())
+                    return true;
+            }
+            return false;
+        };
+        std::vector<uint8_t> switches;
+        // The look goes first under the store lock only (it keeps the processors in place and
+        // blocks never take it), so that the values of a drag with nothing to set up never make
+        // a block pass its input through.
+        {
+            const YTriedLock storeHold(owner.GetTableLock());
+            if (storeHold.IsHeld() && !switchesOnDeferred(switches))
+                return;
+        }
         YScopedLock processingHold(owner.GetProcessingLock());
         YScopedLock parameterHold(owner.GetParameterLock());
         if (laneBuffers.GetSlotCount() == 0 || rebuildGuard.load(std::memory_order_acquire) != 0)
             return;
-        std::vector<uint8_t> switches = CurrentSwitches();
-        if (!SwitchesAtValue(multi, value, switches))
+        if (!switchesOnDeferred(switches))
             return;
-        // Only a value that switches on a processor still waiting for its set-up has work to do:
-        // the routings of the banks whose processors are set up are compiled already.
         bool setUp = false;
         for (int32_t i = 0; i < slots.Count(); ++i)
         {
