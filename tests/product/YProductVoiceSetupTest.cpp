@@ -326,20 +326,26 @@ TEST(YProductVoiceSetupTest, AModeSetOffTheAudioThreadIsLiveFromTheBlockItLandsI
     EXPECT_EQ(firstDifference, heard.size()) << "first difference in block " << firstDifference / 512;
 
     // The GUI tick that follows finds the switches followed without taking the block locks: a
-    // block holding them meanwhile (another thread here, for a second) does not hold it up.
+    // block holding them meanwhile (another thread here, holding them until the tick is over or
+    // for ten seconds at most) does not hold it up.
     std::atomic<bool> held{false};
+    std::atomic<bool> ticked{false};
+    std::atomic<bool> released{false};
     std::thread block([&] {
         YScopedLock hold(ahead.product->GetProcessingLock());
         held.store(true);
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!ticked.load() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        released.store(true);
     });
     while (!held.load())
         std::this_thread::yield();
-    const auto start = std::chrono::steady_clock::now();
     ahead.driver.Tick();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const bool tickedWhileHeld = !released.load();
+    ticked.store(true);
     block.join();
-    EXPECT_LT(seconds, 0.5);
+    EXPECT_TRUE(tickedWhileHeld);
     EXPECT_TRUE(IsRouted(ahead, "Lumbrook 2"));
 }
 
