@@ -5,6 +5,7 @@
 #include "io/xml/YVariant.h"
 #include "io/xml/YXMLAttribute.h"
 #include "io/xml/YXMLNode.h"
+#include "io/YStreamTestHelpers.h"
 #include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>
@@ -383,14 +384,7 @@ TEST(YADSRStoreTest, DefaultsWriteNoKeys)
 }
 
 // The bytes of an element tree as XML text, for comparing stored documents whole.
-std::string Text(const YXMLNode& node)
-{
-    const YString text = YXMLNode::SaveToText(node);
-    std::string plain;
-    for (int32_t i = 0; i < text.GetLength(); ++i)
-        plain.push_back(char(text[i]));
-    return plain;
-}
+std::string Text(const YXMLNode& node) { return test::Narrow(YXMLNode::SaveToText(node)); }
 
 // The tremolo's generator is made only when asked for or when a load brings a shape of its own:
 // an envelope without one stores, loads and sounds as one whose generator holds the defaults.
