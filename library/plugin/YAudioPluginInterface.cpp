@@ -2,6 +2,7 @@
 
 #include "core/YErrorReporting.h"
 #include "core/threads/YScopedLock.h"
+#include "module/YGuiTimer.h"
 #include "module/YModule.h"
 #include "platform/FloatingPointMode.h"
 #include "platform/MonotonicClock.h"
@@ -15,11 +16,21 @@
 
 namespace corvale
 {
+namespace
+{
+
+// Bumped by what gives the interfaces' periodic pass work (a gesture opened, a latency marked), so
+// that the pass runs only when some interface of the process has something to do.
+std::atomic<uint32_t> timerWakes{0};
+
+} // namespace
 
 // The one timer of the process that hands the audio-thread edits of every interface's plug-in to
 // its host and the undo history: on every GUI tick, but only when some queue of the process took
 // an edit since its last pass, it drains the queues of all interfaces. Instances whose plug-ins
-// make no edits (closed editors, no MIDI learn) cost the tick nothing. It exists while an
+// make no edits (closed editors, no MIDI learn) cost the tick nothing. Every kTimerMilliseconds it
+// also gives each interface its periodic pass (idle gestures, latency), so that a hundred
+// instances add one timer to the process, not a hundred. It exists while an
 // interface does: the first made starts it, the last released deletes it (after its pass when
 // that release comes from inside it). GUI thread; the member list is guarded for interfaces made
 // or released on a host thread.
@@ -39,6 +50,7 @@ public:
         }
         relay->members.Add(&member);
         relay->drainAll = true;
+        relay->serveAll = true;
     }
     static void Leave(YAudioPluginInterface& member) noexcept
     {
@@ -61,24 +73,51 @@ public:
         }
         delete emptied;
     }
-    // The next tick drains every queue whatever the push count (a plug-in newly linked).
+    // The next tick drains every queue whatever the push count, and the next periodic pass serves
+    // every interface (a plug-in newly linked: its latency is walked once).
     static void DrainAllOnNextTick() noexcept
     {
         YScopedLock hold(GetLock());
         if (relay != nullptr)
+        {
             relay->drainAll = true;
+            relay->serveAll = true;
+        }
     }
 
 protected:
     void OnTimer() override
     {
         const uint32_t pushes = YAudioThreadEditQueue::GetPushCount();
+        const int64_t now = platform::GetMonotonicMilliseconds();
+        const uint32_t wakes = timerWakes.load(std::memory_order_acquire);
+        const uint32_t requests = YAudioPlugin::GetLatencyCheckRequests();
+        bool drain = false;
+        bool serve = false;
         {
             YScopedLock hold(GetLock());
-            if (!drainAll && pushes == drainedPushes)
+            drain = drainAll || pushes != drainedPushes;
+            // Every interval (or at once when the clock went back) the interfaces get their
+            // periodic pass, but only while one may have work: a new interface, open gestures,
+            // a gesture opened or a latency marked or asked for since the last pass. A hundred
+            // idle instances cost the tick nothing.
+            const bool due = now - servedAt >= YAudioPluginInterface::kTimerMilliseconds || now < servedAt;
+            serve = due && (serveAll || touchesOpen || wakes != servedWakes || requests != servedRequests);
+            if (!drain && !serve)
                 return;
-            drainAll = false;
-            drainedPushes = pushes;
+            if (drain)
+            {
+                drainAll = false;
+                drainedPushes = pushes;
+            }
+            if (serve)
+            {
+                servedAt = now;
+                serveAll = false;
+                servedWakes = wakes;
+                servedRequests = requests;
+                touchesOpen = false;
+            }
             passing = true;
         }
         // No lock while a plug-in relays: it calls into the host, which may make or release
@@ -92,7 +131,16 @@ protected:
                     break;
                 member = members[i];
             }
-            GuardedCall("YEditRelay::OnTimer", [member] { member->RelayEdits(); });
+            if (drain)
+                GuardedCall("YEditRelay::OnTimer", [member] { member->RelayEdits(); });
+            bool open = false;
+            if (serve)
+                GuardedCall("YEditRelay::OnTimer", [member, &open] { open = member->ServeTimer(); });
+            if (open)
+            {
+                YScopedLock hold(GetLock());
+                touchesOpen = true;
+            }
         }
         bool last = false;
         {
@@ -120,6 +168,13 @@ private:
     YArray<YAudioPluginInterface*> members;
     // The process's push count at the last pass; drainAll asks for a pass whatever the count.
     uint32_t drainedPushes = 0;
+    // When the interfaces last had their periodic pass, the wakes and latency requests it saw,
+    // whether it left gestures open, and whether a new interface waits for its first pass.
+    int64_t servedAt = platform::GetMonotonicMilliseconds();
+    uint32_t servedWakes = 0;
+    uint32_t servedRequests = 0;
+    bool touchesOpen = false;
+    bool serveAll = true;
     bool drainAll = true;
     bool passing = false;
 };
@@ -127,7 +182,6 @@ private:
 YAudioPluginInterface::YAudioPluginInterface()
 {
     touched.reserve(kTouchedListRoom);
-    StartTimer(kTimerMilliseconds);
     YEditRelay::Join(*this);
 }
 
@@ -153,7 +207,6 @@ YAudioPluginInterface::~YAudioPluginInterface()
 
 void YAudioPluginInterface::ReleasePlugin() noexcept
 {
-    StopTimer();
     YEditRelay::Leave(*this);
     if (audioPlugin != nullptr)
     {
@@ -494,6 +547,7 @@ void YAudioPluginInterface::BeginTouch(int32_t index, bool held)
         }
     }
     touched.push_back({index, now, held});
+    timerWakes.fetch_add(1, std::memory_order_acq_rel);
     BeginEdit(index);
 }
 
@@ -528,11 +582,11 @@ void YAudioPluginInterface::ForgetHeldTouches()
         touch.held = false;
 }
 
-void YAudioPluginInterface::CloseIdleTouches()
+bool YAudioPluginInterface::CloseIdleTouches()
 {
     YScopedLock hold(touchLock);
     if (touched.empty())
-        return;
+        return false;
     const int64_t now = platform::GetMonotonicMilliseconds();
     auto kept = touched.begin();
     for (const Touch& touch : touched)
@@ -544,12 +598,20 @@ void YAudioPluginInterface::CloseIdleTouches()
             *kept++ = touch;
     }
     touched.erase(kept, touched.end());
+    return !touched.empty();
 }
 
-void YAudioPluginInterface::OnTimer()
+bool YAudioPluginInterface::ServeTimer()
 {
-    CloseIdleTouches();
+    const bool open = CloseIdleTouches();
     ServeLatencyChanges();
+    return open;
+}
+
+void YAudioPluginInterface::MarkLatencyChanged(uint8_t mark) noexcept
+{
+    latencyChanged.store(mark, std::memory_order_relaxed);
+    timerWakes.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void YAudioPluginInterface::RelayEdits()

@@ -6,7 +6,6 @@
 #include "dsp/signals/YSignalBlockArrays.h"
 #include "module/YEvent.h"
 #include "plugin/midi/YTransportInfo.h"
-#include "module/YGuiTimer.h"
 
 #include <atomic>
 #include <cstdint>
@@ -60,11 +59,12 @@ std::atomic<bool>& GetHostProductFlag() noexcept;
 // and reports the plug-in's latency. ProcessAudio runs on the host's audio thread; set-up, the
 // timer and attaching on the GUI (or host main) thread; gestures are opened and sent from any
 // thread that edits parameters (under the touch lock).
-class YAudioPluginInterface : public YEventSubscriber, private YGuiTimer
+class YAudioPluginInterface : public YEventSubscriber
 {
 public:
     // Host gestures idle for longer than this are closed by the timer.
     static constexpr int64_t kIdleGestureMilliseconds = 1000;
+    // How often the process's relay timer serves every interface (idle gestures, latency).
     static constexpr int32_t kTimerMilliseconds = 100;
 
     YAudioPluginInterface();
@@ -131,7 +131,7 @@ public:
     // Audio thread.
     void ProcessAudio(float** inputs, float** outputs, int32_t n);
     // Asks the timer to report the latency again (a value above 1 forces the report).
-    void MarkLatencyChanged(uint8_t mark) { latencyChanged.store(mark, std::memory_order_relaxed); }
+    void MarkLatencyChanged(uint8_t mark) noexcept;
     uint8_t GetLatencyChangedMark() const { return latencyChanged.load(std::memory_order_relaxed); }
     // The timer's latency step: serves the re-checks the plug-in tree's blocks asked for and
     // reports a changed latency. GUI thread.
@@ -182,7 +182,8 @@ public:
     void SendAllAutomation();
     // The timer's gesture step: closes gestures idle for more than a second (either direction of
     // the clock), except those of a press still held. Run by the interface's 100 ms timer.
-    void CloseIdleTouches();
+    // Ends the gestures idle for longer than kIdleGestureMilliseconds; true while some stay open.
+    bool CloseIdleTouches();
 
     bool IsTouched(int32_t index);
     int32_t GetTouchedCount();
@@ -190,7 +191,6 @@ public:
     bool HasLatency() const { return hasLatency; }
 
 protected:
-    void OnTimer() override;
     // Shuts the attached plug-in down, lets it go with its module reference and unlinks a linked
     // one. Every adapter calls this first in its destructor, so that the plug-in's last edits and
     // MIDI events during its shutdown (from any thread) still reach a whole adapter; the
@@ -211,6 +211,10 @@ private:
     // The relay's pass over this interface: hands the plug-in's audio-thread edits to the host
     // and the undo history.
     void RelayEdits();
+    // The relay's periodic pass over this interface (every kTimerMilliseconds while there is
+    // work): closes idle gestures and serves latency changes; true while gestures stay open.
+    // GUI thread.
+    bool ServeTimer();
 
     // The plug-in whose state the chunk holds: the attached one, else the linked one when it is a
     // full plug-in.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace corvale
@@ -274,6 +275,21 @@ TEST(YAudioPluginInterfaceTest, AGestureOfAHeldPressEndsAtItsReleaseOrAfterTheEd
     EXPECT_EQ(host.edits[2].index, 0);
     EXPECT_EQ(host.edits[3].kind, 'e');
     EXPECT_EQ(host.edits[3].index, 1);
+}
+
+// The periodic pass skips interfaces with nothing to do; a gesture opened after a long quiet spell
+// (from another thread, as an editor or a host edit does) still wakes it and ends when idle.
+TEST(YAudioPluginInterfaceTest, AGestureOpenedAfterAQuietSpellStillEndsWhenIdle)
+{
+    HostDriver driver(new BlockPlugin(2));
+    test::RecordingHost& host = driver.host;
+    for (int32_t tick = 0; tick < 30; ++tick)
+        driver.Tick(100);
+    std::thread([&] { host.BeginTouch(1); }).join();
+    driver.Tick(100);
+    EXPECT_EQ(host.GetTouchedCount(), 1);
+    driver.Tick(1001);
+    EXPECT_EQ(host.GetTouchedCount(), 0);
 }
 
 TEST(YAudioPluginInterfaceTest, TheTimerReportsALatencyChangeOnce)
