@@ -12,10 +12,13 @@ namespace corvale
 
 class YParameter;
 
-// A hash from keys to parameter-table indices: a power-of-two array of buckets, each a small
-// array sorted by key and searched by bisection. Traits give the bucket hash and the key order.
-// The keys are not copied. Built and changed under the table lock; lookups run where the table
-// cannot change (GUI thread, load routines).
+// A hash from keys to parameter-table indices: the entries in one array in the order they were
+// entered, each linked to the next entry of its bucket, and a power-of-two array of bucket heads
+// (the position of the bucket's last entry, -1 for none). An entry takes 16 bytes and a bucket 4,
+// so a table of a few thousand parameters keeps its lookup in about a third of what a small array
+// per bucket took. Traits give the bucket hash and the key order. The keys are not copied. Built
+// and changed under the table lock; lookups run where the table cannot change (GUI thread, load
+// routines).
 template <typename Key, typename Traits>
 class YIndexHash
 {
@@ -24,95 +27,84 @@ public:
     {
         Key key{};
         int32_t index = -1;
+        // The entry entered before this one in the same bucket, -1 for none.
+        int32_t next = -1;
     };
 
-    bool IsEmpty() const noexcept { return entryCount == 0; }
-    int32_t GetEntryCount() const noexcept { return entryCount; }
-    int32_t GetBucketCount() const noexcept { return buckets.Count(); }
+    bool IsEmpty() const noexcept { return entries.IsEmpty(); }
+    int32_t GetEntryCount() const noexcept { return entries.Count(); }
+    int32_t GetBucketCount() const noexcept { return heads.Count(); }
 
     // Sizes the buckets for the number of keys about to be entered (a power of two, at least
-    // 32), dropping every entry.
+    // 32) and the entries to hold them, dropping every entry.
     void Reset(int32_t expectedCount)
     {
         Clear();
-        buckets.SetCount(expectedCount <= kMinimumBuckets ? kMinimumBuckets
-                                                          : int32_t(std::bit_ceil(uint32_t(expectedCount))));
+        SetBuckets(expectedCount <= kMinimumBuckets ? kMinimumBuckets
+                                                    : int32_t(std::bit_ceil(uint32_t(expectedCount))));
+        if (expectedCount > 0)
+            entries.SetCapacity(expectedCount);
     }
 
     // Enters a key; a key entered twice keeps both entries and the first one is found. The
     // buckets double once they hold twice as many entries as there are buckets.
     void Insert(Key key, int32_t index)
     {
-        if (buckets.IsEmpty())
-            buckets.SetCount(kMinimumBuckets);
-        else if (entryCount >= buckets.Count() * 2)
-            Grow();
-        Bucket& bucket = BucketOf(key);
-        const int32_t position = LowerBound(bucket, key, true);
-        bucket.InsertAt(position, Entry{key, index});
-        ++entryCount;
+        if (heads.IsEmpty())
+            SetBuckets(kMinimumBuckets);
+        else if (entries.Count() >= heads.Count() * 2)
+            SetBuckets(heads.Count() * 2);
+        int32_t& head = HeadOf(key);
+        entries.Add(Entry{key, index, head});
+        head = entries.Count() - 1;
     }
 
-    // The entry of the key, or null.
+    // The entry of the key (the first one entered), or null.
     const Entry* Find(Key key) const noexcept
     {
-        if (entryCount == 0)
+        if (entries.IsEmpty())
             return nullptr;
-        const Bucket& bucket = BucketOf(key);
-        const int32_t position = LowerBound(bucket, key, false);
-        if (position < bucket.Count() && Traits::Compare(bucket[position].key, key) == 0)
-            return &bucket[position];
-        return nullptr;
+        const Entry* found = nullptr;
+        for (int32_t i = heads[BucketIndex(key)]; i >= 0; i = entries[i].next)
+        {
+            if (Traits::Compare(entries[i].key, key) == 0)
+                found = &entries[i];
+        }
+        return found;
     }
 
     // Drops every entry and frees the buckets.
     void Clear() noexcept
     {
-        buckets.Clear(false, true);
-        entryCount = 0;
+        entries.Clear(false, true);
+        heads.Clear(false, true);
     }
 
 private:
     static constexpr int32_t kMinimumBuckets = 32;
-    using Bucket = YArray<Entry, 2>;
 
-    Bucket& BucketOf(Key key) { return buckets[int32_t(Traits::Hash(key) & uint32_t(buckets.Count() - 1))]; }
-    const Bucket& BucketOf(Key key) const
+    int32_t BucketIndex(Key key) const noexcept
     {
-        return buckets[int32_t(Traits::Hash(key) & uint32_t(buckets.Count() - 1))];
+        return int32_t(Traits::Hash(key) & uint32_t(heads.Count() - 1));
     }
+    int32_t& HeadOf(Key key) { return heads[BucketIndex(key)]; }
 
-    // The first position whose key is above the key (afterEqual) or not below it.
-    static int32_t LowerBound(const Bucket& bucket, Key key, bool afterEqual) noexcept
+    // Makes count empty buckets and links the entries into them again, in the order entered.
+    void SetBuckets(int32_t count)
     {
-        int32_t low = 0;
-        int32_t high = bucket.Count();
-        while (low < high)
+        heads.SetCount(count);
+        for (int32_t& head : heads)
+            head = -1;
+        for (int32_t i = 0; i < entries.Count(); ++i)
         {
-            const int32_t middle = (low + high) / 2;
-            const int32_t order = Traits::Compare(bucket[middle].key, key);
-            if (order < 0 || (afterEqual && order == 0))
-                low = middle + 1;
-            else
-                high = middle;
-        }
-        return low;
-    }
-
-    void Grow()
-    {
-        YArray<Bucket> old = std::move(buckets);
-        buckets.SetCount(old.Count() * 2);
-        entryCount = 0;
-        for (const Bucket& bucket : old)
-        {
-            for (const Entry& entry : bucket)
-                Insert(entry.key, entry.index);
+            int32_t& head = HeadOf(entries[i].key);
+            entries[i].next = head;
+            head = i;
         }
     }
 
-    YArray<Bucket> buckets;
-    int32_t entryCount = 0;
+    YArray<Entry> entries;
+    YArray<int32_t> heads;
 };
 
 // Full names of a table: the bucket hash folds ASCII case, while names compare byte by byte, so

@@ -8,17 +8,15 @@ namespace corvale
 
 double YQueuedAutomation::ValueAt(int32_t at) const
 {
-    const Point& first = points[0];
-    const Point& second = points[1];
-    if (first.position >= at + 1)
-        return first.value;
-    const double span = double(second.position) - double(first.position);
+    if (positions[0] >= at + 1)
+        return values[0];
+    const double span = double(positions[1]) - double(positions[0]);
     // Passed records leave before this is asked; a zero span only means the second point is due.
-    double value = second.value;
+    double value = values[1];
     if (span > 0.0)
     {
-        const double t = std::min(double(at) - double(first.position), span);
-        value = first.value + t * (second.value - first.value) / span;
+        const double t = std::min(double(at) - double(positions[0]), span);
+        value = values[0] + t * (values[1] - values[0]) / span;
     }
     if (value >= 1.0)
         return 1.0;
@@ -169,8 +167,8 @@ bool YAutomationQueue::AddPoint(int32_t index, int32_t position, double current,
         record->index = index;
         record->count = 2;
         record->smoothed = smoothed ? 1 : 0;
-        record->points[0] = {0, current};
-        record->points[1] = {position, value};
+        record->SetPoint(0, 0, current);
+        record->SetPoint(1, position, value);
         return true;
     }
     int32_t slot;
@@ -187,12 +185,12 @@ bool YAutomationQueue::AddPoint(int32_t index, int32_t position, double current,
     else
     {
         int32_t k = 0;
-        while (k < record->count && record->points[k].position < position)
+        while (k < record->count && record->positions[k] < position)
             ++k;
-        slot = k + 1 < record->count && record->points[k].position == position ? k + 1 : k;
+        slot = k + 1 < record->count && record->positions[k] == position ? k + 1 : k;
         record->count = static_cast<int8_t>(slot + 1);
     }
-    record->points[slot] = {position, value};
+    record->SetPoint(slot, position, value);
     return true;
 }
 
@@ -261,8 +259,8 @@ int32_t YAutomationQueue::Prepare(YAutomationTarget& target, int32_t n, int32_t&
             gridStep = 0;
         }
         for (YQueuedAutomation* record = queueHead; record != nullptr; record = record->next)
-            if (record->points[1].position == kEndOfBlock)
-                record->points[1].position = end;
+            if (record->positions[1] == kEndOfBlock)
+                record->positions[1] = end;
     }
     bool smoothed = false;
     for (YQueuedAutomation* record = queueHead; record != nullptr; record = record->next)
@@ -294,13 +292,14 @@ int32_t YAutomationQueue::Process(YAutomationTarget& target, int32_t length, int
     {
         YQueuedAutomation* next = record->next;
         for (int32_t i = 0; i < record->count; ++i)
-            record->points[i].position -= length;
-        while (record->points[1].position < 1 && record->count >= 3)
+            record->positions[i] -= length;
+        while (record->positions[1] < 1 && record->count >= 3)
         {
-            std::copy(record->points + 1, record->points + record->count, record->points);
+            std::copy(record->positions + 1, record->positions + record->count, record->positions);
+            std::copy(record->values + 1, record->values + record->count, record->values);
             --record->count;
         }
-        if (record->points[1].position < 1)
+        if (record->positions[1] < 1)
         {
             target.ApplyAutomationValue(record->index, record->LastValue());
             Unlink(record);
@@ -326,7 +325,7 @@ void YAutomationQueue::Finish(YAutomationTarget& target)
     {
         YQueuedAutomation* next = record->next;
         target.ApplyAutomationValue(record->index, CurrentValue(*record));
-        if (record->count < 3 && record->points[1].position < 1)
+        if (record->count < 3 && record->positions[1] < 1)
         {
             Unlink(record);
             PushFreeFront(record);

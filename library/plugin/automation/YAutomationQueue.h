@@ -7,33 +7,37 @@
 namespace corvale
 {
 
-// The pending automation of one parameter: up to 64 points {sample position relative to the
-// current processing position, normalised value}. Records move between a plug-in's queue and its
-// free list and are reused, so that the audio thread never allocates or frees one.
+// The pending automation of one parameter: up to 64 points, point i at the sample position
+// positions[i] relative to the current processing position with the normalised value values[i].
+// The two halves are kept in arrays of their own, so that the positions take no padding (a record
+// is a quarter smaller than with pairs). Records move between a plug-in's queue and its free list
+// and are reused, so that the audio thread never allocates or frees one.
 struct YQueuedAutomation
 {
     static constexpr int32_t kMaxPoints = 64;
 
-    struct Point
-    {
-        int32_t position = 0;
-        double value = 0.0;
-    };
-
     YQueuedAutomation* previous = nullptr;
     YQueuedAutomation* next = nullptr;
     int32_t index = -1;
-    Point points[kMaxPoints];
     int8_t count = 0;
     uint8_t smoothed = 0;
+    int32_t positions[kMaxPoints] = {};
+    double values[kMaxPoints] = {};
+
+    // Point i becomes {position, value}.
+    void SetPoint(int32_t i, int32_t position, double value) noexcept
+    {
+        positions[i] = position;
+        values[i] = value;
+    }
 
     // The polyline's value at position 0, limited to 0..1.
     double ValueAtStart() const { return ValueAt(0); }
     // Its value at a position at or before 0 (the first point's value before the first point).
     double ValueAt(int32_t at) const;
     // Where the block must be cut for this record: point 0 while it is ahead, else point 1.
-    int32_t NextCut() const { return points[0].position > 0 ? points[0].position : points[1].position; }
-    double LastValue() const { return points[count - 1].value; }
+    int32_t NextCut() const { return positions[0] > 0 ? positions[0] : positions[1]; }
+    double LastValue() const { return values[count - 1]; }
 };
 
 // Receives the values the interpolation moves a parameter to: the plug-in applies them to the

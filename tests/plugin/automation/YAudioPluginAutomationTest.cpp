@@ -62,8 +62,8 @@ TEST(YAudioPluginAutomationTest, EditorEditsQueueWhileAudioRunsAndApplyOtherwise
     f.plugin.SetParameterFromGUI(0, 0.9);
     const YQueuedAutomation* record = f.plugin.GetAutomationQueue().Find(0);
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->points[1].position, 882);
-    EXPECT_DOUBLE_EQ(record->points[0].value, 0.5);
+    EXPECT_EQ(record->positions[1], 882);
+    EXPECT_DOUBLE_EQ(record->values[0], 0.5);
     EXPECT_DOUBLE_EQ(f.plugin.Applied(0), 0.5);
 
     // 1,025 ms after the last block: at once, and the queued points are gone.
@@ -84,9 +84,9 @@ TEST(YAudioPluginAutomationTest, HostChangesApplyAtOnceOrQueueAtTheirOffset)
     const YQueuedAutomation* record = f.plugin.GetAutomationQueue().Find(1);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->count, 2);
-    EXPECT_EQ(record->points[0].position, 0);
-    EXPECT_DOUBLE_EQ(record->points[0].value, 0.8);
-    EXPECT_EQ(record->points[1].position, 100);
+    EXPECT_EQ(record->positions[0], 0);
+    EXPECT_DOUBLE_EQ(record->values[0], 0.8);
+    EXPECT_EQ(record->positions[1], 100);
     EXPECT_DOUBLE_EQ(f.plugin.Parameter(1).GetNormalizedValue(), 0.4);
 
     f.RunBlock(128);

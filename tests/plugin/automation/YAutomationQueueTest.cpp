@@ -23,7 +23,7 @@ std::vector<int32_t> Positions(const YQueuedAutomation& record)
 {
     std::vector<int32_t> positions;
     for (int32_t i = 0; i < record.count; ++i)
-        positions.push_back(record.points[i].position);
+        positions.push_back(record.positions[i]);
     return positions;
 }
 
@@ -54,7 +54,7 @@ TEST(YAutomationQueueTest, PointsGoInPositionOrder)
         ASSERT_NE(record, nullptr);
         EXPECT_EQ(Positions(*record), c.expected);
         EXPECT_DOUBLE_EQ(record->LastValue(), c.lastValue);
-        EXPECT_DOUBLE_EQ(record->points[0].value, 0.1);
+        EXPECT_DOUBLE_EQ(record->values[0], 0.1);
         EXPECT_EQ(queue.IsEndOfBlockMarked(), c.position == YAutomationQueue::kEndOfBlock);
     }
 }
@@ -70,7 +70,7 @@ TEST(YAutomationQueueTest, NewRecordsOnlyForChangesAndAtMost64Points)
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->count, 64);
     EXPECT_DOUBLE_EQ(record->LastValue(), 0.70);
-    EXPECT_EQ(record->points[63].position, 700);
+    EXPECT_EQ(record->positions[63], 700);
     EXPECT_EQ(record->smoothed, 1);
 
     // Newest records first; a drop moves a record to the free list for reuse.
@@ -84,6 +84,23 @@ TEST(YAutomationQueueTest, NewRecordsOnlyForChangesAndAtMost64Points)
     queue.Clear();
     EXPECT_TRUE(queue.IsEmpty());
     EXPECT_EQ(queue.GetFreeCount(), 2);
+}
+
+// A block that passes a record's middle points drops them: positions and values move together.
+TEST(YAutomationQueueTest, PassedPointsLeaveWithTheirValues)
+{
+    YAutomationQueue queue;
+    RecordingTarget target;
+    queue.AddPoint(0, 100, 0.2, 0.6, false);
+    queue.AddPoint(0, 200, 0.2, 0.8, false);
+    queue.AddPoint(0, 300, 0.2, 0.9, false);
+    queue.Process(target, 150, 1024);
+    const YQueuedAutomation* record = queue.Find(0);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(Positions(*record), (std::vector<int32_t>{-50, 50, 150}));
+    EXPECT_EQ((std::vector<double>(record->values, record->values + record->count)),
+              (std::vector<double>{0.6, 0.8, 0.9}));
+    EXPECT_DOUBLE_EQ(record->ValueAt(0), 0.7);
 }
 
 TEST(YAutomationQueueTest, RampIsSampledAtEverySubBlockStart)
@@ -166,14 +183,14 @@ TEST(YAutomationQueueTest, RampValuesAreLimitedToTheUnitRange)
 {
     YQueuedAutomation record;
     record.count = 2;
-    record.points[0] = {-50, 0.5};
-    record.points[1] = {50, 1.0000002};
+    record.SetPoint(0, -50, 0.5);
+    record.SetPoint(1, 50, 1.0000002);
     EXPECT_LT(record.ValueAtStart(), 1.0);
-    record.points[0] = {0, 1.0000001};
-    record.points[1] = {10, 1.0000001};
+    record.SetPoint(0, 0, 1.0000001);
+    record.SetPoint(1, 10, 1.0000001);
     EXPECT_EQ(record.ValueAtStart(), 1.0);
-    record.points[0] = {-5, 0.0};
-    record.points[1] = {5, -0.25};
+    record.SetPoint(0, -5, 0.0);
+    record.SetPoint(1, 5, -0.25);
     EXPECT_EQ(record.ValueAtStart(), 0.0);
 }
 

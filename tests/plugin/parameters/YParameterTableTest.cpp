@@ -231,6 +231,42 @@ TEST(YParameterTableTest, NameHashFoldsCaseInItsBucketsOnly)
     EXPECT_EQ(hash.Find("parameter 1"), nullptr);
 }
 
+// Names entered twice keep both entries and the first one entered is the one found, before and
+// after the buckets grow and through a sized reset; the pointer hash shares the layout.
+TEST(YParameterTableTest, IndexHashFindsTheFirstOfEqualKeysThroughGrowth)
+{
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < 200; ++i)
+        names.push_back("Name " + std::to_string(i % 100));
+    for (const int32_t expected : {0, 1000})
+    {
+        YParameterNameHash hash;
+        if (expected > 0)
+            hash.Reset(expected);
+        for (int32_t i = 0; i < int32_t(names.size()); ++i)
+        {
+            hash.Insert(names[size_t(i)].c_str(), i);
+            const YParameterNameHash::Entry* entry = hash.Find(names[size_t(i)].c_str());
+            ASSERT_NE(entry, nullptr);
+            EXPECT_EQ(entry->index, i % 100);
+        }
+        EXPECT_EQ(hash.GetEntryCount(), 200);
+        for (int32_t i = 0; i < 100; ++i)
+            EXPECT_EQ(hash.Find(names[size_t(i)].c_str())->index, i);
+        EXPECT_EQ(hash.Find("Name 100"), nullptr);
+        hash.Clear();
+        EXPECT_TRUE(hash.IsEmpty());
+        EXPECT_EQ(hash.Find("Name 1"), nullptr);
+    }
+    YParameterPointerHash pointers;
+    std::vector<YToggleParameter> parameters(70);
+    for (int32_t i = 0; i < int32_t(parameters.size()); ++i)
+        pointers.Insert(&parameters[size_t(i)], i);
+    pointers.Insert(&parameters[3], 99);
+    for (int32_t i = 0; i < int32_t(parameters.size()); ++i)
+        EXPECT_EQ(pointers.Find(&parameters[size_t(i)])->index, i);
+}
+
 TEST(YParameterTableTest, StoreParameterStopsAtTheNextSection)
 {
     TestPlugin plugin;
