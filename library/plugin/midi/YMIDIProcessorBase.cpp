@@ -404,8 +404,16 @@ void YMIDIProcessorBase::EnsureChannelTables(int32_t channel) { channelInUse[cha
 
 void YMIDIProcessorBase::ReleaseNoteTables()
 {
+    ReleaseTableTree();
+    // A parent's reserve passes this processor by until its own set-up reserves again: without
+    // that, every set-up of the parent would make the tables that this one's set-up frees again.
+    tablesHeldBack = true;
+}
+
+void YMIDIProcessorBase::ReleaseTableTree()
+{
     for (YMIDIProcessorBase* child : children)
-        child->ReleaseNoteTables();
+        child->ReleaseTableTree();
     if (tables == nullptr)
         return;
     ClearTables();
@@ -414,13 +422,20 @@ void YMIDIProcessorBase::ReleaseNoteTables()
 
 void YMIDIProcessorBase::ReserveNoteTables()
 {
+    tablesHeldBack = false;
+    ReserveTableTree();
+}
+
+void YMIDIProcessorBase::ReserveTableTree()
+{
     for (YMIDIProcessorBase* child : children)
-        child->ReserveNoteTables();
+        if (!child->tablesHeldBack)
+            child->ReserveTableTree();
     if (tables != nullptr)
         return;
-    // Every channel is out of use while there are no tables: the new ones start empty.
+    // Every channel is out of use while there are no tables: the new ones start empty (the
+    // value-initialised record is zeroed).
     tables = std::make_unique<YNoteTables>();
-    std::memset(tables.get(), 0, sizeof(YNoteTables));
 }
 
 void YMIDIProcessorBase::AddChild(YMIDIProcessorBase* child)

@@ -86,7 +86,8 @@ public:
     void EnsureChannelTables(int32_t channel);
     // Frees the note tables of this processor and its children after emptying them (a plug-in
     // whose set-up waits for its switch holds none); without tables a note is not counted and
-    // not passed on, and every count reads 0. ReserveNoteTables makes them again (emptied).
+    // not passed on, and every count reads 0. ReserveNoteTables makes them again (emptied); a
+    // parent's ReserveNoteTables leaves a processor that released its own tables as it is.
     // Set-up thread, under the processor's lock.
     void ReleaseNoteTables();
     void ReserveNoteTables();
@@ -188,9 +189,16 @@ private:
     friend class YMIDIProcessor;
 
     void ClearTables();
+    // The walks behind ReleaseNoteTables and ReserveNoteTables; the reserve passes by a child
+    // that released its own tables.
+    void ReleaseTableTree();
+    void ReserveTableTree();
 
     std::vector<YMIDIProcessorBase*> children;
     std::unique_ptr<YNoteTables> tables;
+    // Set by ReleaseNoteTables, cleared by ReserveNoteTables: a parent's reserve leaves this
+    // processor (and its children) without tables. Set-up thread.
+    bool tablesHeldBack = false;
     bool channelInUse[kChannelCount] = {};
     YNoteTotals totals{};
     bool sustainDown = false;

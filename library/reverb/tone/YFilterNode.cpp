@@ -56,6 +56,9 @@ void YBiquadNode::DesignSection(int32_t channel, int32_t type, double gainDb, do
         sections[channel].SetFilter(type, gainDb, frequencyHz, rate, quality);
     else
         sections[channel] = YBiquad();
+    // The look-ahead block the kernels run from is built here, with the design (set-up, off the
+    // audio thread), rather than by the first block after it.
+    YCascadeKernels::BiquadPrepareLookAhead(sections[channel]);
 }
 
 void YBiquadNode::Reset()

@@ -394,6 +394,40 @@ TEST(YMIDIProcessorTest, ReleasedNoteTablesCountNothingUntilReservedAgain)
     EXPECT_EQ(parent.GetTotalCount(), 1);
 }
 
+TEST(YMIDIProcessorTest, AParentsReservePassesByAChildThatReleasedItsOwnTables)
+{
+    // A switched-off processor frees its tables in its own set-up; the set-up of its host, which
+    // reserves for the whole tree first, must not make them again each time (only to see them
+    // freed by the child's set-up right after).
+    RecordingProcessor parent;
+    RecordingProcessor held;
+    RecordingProcessor heldTrigger;
+    RecordingProcessor running;
+    parent.AddChild(&held);
+    parent.AddChild(&running);
+    held.AddChild(&heldTrigger);
+
+    held.ReleaseNoteTables();
+    parent.ReserveNoteTables();
+    EXPECT_TRUE(parent.HasNoteTables());
+    EXPECT_TRUE(running.HasNoteTables());
+    EXPECT_FALSE(held.HasNoteTables());
+    EXPECT_FALSE(heldTrigger.HasNoteTables());
+
+    // Its own reserve (its switch on) makes them for it and its children, and from then on a
+    // parent's release and reserve treat it as any other child.
+    held.ReserveNoteTables();
+    EXPECT_TRUE(held.HasNoteTables());
+    EXPECT_TRUE(heldTrigger.HasNoteTables());
+    parent.ReleaseNoteTables();
+    EXPECT_FALSE(held.HasNoteTables());
+    parent.ReserveNoteTables();
+    EXPECT_TRUE(held.HasNoteTables());
+    EXPECT_TRUE(heldTrigger.HasNoteTables());
+    parent.Send(0x90, 60, 100);
+    EXPECT_EQ(held.GetHeldCount(0, 60), 1);
+}
+
 TEST(YMIDIProcessorTest, NoteTableStaysConsistentForRecordsOutOfRange)
 {
     RecordingProcessor midi;

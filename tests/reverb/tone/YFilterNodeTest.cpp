@@ -1,6 +1,7 @@
 #include "reverb/NodeReferenceSupport.h"
 
 #include "core/numbers/YRandomGenerator.h"
+#include "dsp/kernels/YCascadeKernels.h"
 #include "reverb/tone/YFilterNode.h"
 
 #include <cmath>
@@ -100,6 +101,28 @@ TEST(YFilterNode, ArgumentsChooseTheDesign)
         for (int32_t channel = 0; channel < 2; ++channel)
             ExpectDesign(Filter(tree).GetSection(channel), c.type, c.gainDb, c.frequency, 48000.0, c.q);
         EXPECT_EQ(StepsOfAssign(tree), 0);
+    }
+}
+
+TEST(YFilterNode, TheDesignLeavesTheSectionReadyToRun)
+{
+    // The look-ahead block the kernels run from comes with the design (set-up), so that the
+    // first block after a set-up builds nothing of its own; it is the one that block would build.
+    for (const char* text : {"filter", "filter(300;HighPass;2)", "fa(700;3)"})
+    {
+        SCOPED_TRACE(text);
+        TreeFixture tree(text, 2);
+        for (int32_t channel = 0; channel < 2; ++channel)
+        {
+            const YBiquadSection& section = Filter(tree).GetSection(channel);
+            EXPECT_EQ(section.changed, 0);
+            ASSERT_NE(section.lookAhead, nullptr);
+            YBiquadSection rebuilt;
+            static_cast<YBiquad&>(rebuilt) = static_cast<const YBiquad&>(section);
+            YCascadeKernels::BiquadPrepareLookAhead(rebuilt);
+            for (int32_t i = 0; i < 24; ++i)
+                EXPECT_EQ(section.lookAhead[i], rebuilt.lookAhead[i]) << i;
+        }
     }
 }
 
