@@ -417,4 +417,41 @@ TEST(YProductVoiceSetupTest, AModeSetOnTheAudioThreadIsLiveAtOnceForEveryVoiceSe
     EXPECT_FALSE(IsDeferred(rig, "Lumbrook 3"));
 }
 
+TEST(YProductVoiceSetupTest, ATickThatFollowsASwitchBeforeTheBlocksSetsNothingUpAgain)
+{
+    // "Mode" set here and its routing followed by the GUI tick before any block: the tick swaps
+    // in the routing compiled for it as the block would have, so the voice switched back on
+    // resumes the tail it held (a chain set-up there would have cleared it).
+    ProductRig rig;
+    rig.SetMacro(2, 1.0);
+    std::mt19937 random(41);
+    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+    const auto run = [&](int32_t blocks, bool silent) {
+        double energy = 0.0;
+        for (int32_t block = 0; block < blocks; ++block)
+        {
+            for (int32_t c = 0; c < 2; ++c)
+                for (int32_t i = 0; i < 256; ++i)
+                    rig.driver.Input(c)[i] = silent ? 0.0f : noise(random);
+            rig.driver.RunBlockHere(256);
+            for (int32_t i = 0; i < 256; ++i)
+                energy += double(rig.driver.Output(0)[i]) * double(rig.driver.Output(0)[i]);
+        }
+        return energy;
+    };
+    const auto switchTo = [&](double value) {
+        rig.SetMacro(16, value);
+        rig.driver.Tick();
+    };
+    switchTo(0.5);
+    run(60, false);
+    // Voice 3 takes silence: it has heard nothing yet.
+    switchTo(1.0);
+    const double voice3 = run(1, true);
+    switchTo(0.5);
+    EXPECT_TRUE(IsRouted(rig, "Lumbrook 2"));
+    const double voice2 = run(1, true);
+    EXPECT_GT(voice2, 1000.0 * voice3) << voice2 << " " << voice3;
+}
+
 } // namespace corvale
