@@ -574,6 +574,9 @@ public:
     void Restart();
     // Gives a sub-plug-in the parent's view of the audio; runs its set-up when asked.
     void SetupChildPlugin(YAudioPlugin& child, bool runSetup);
+    // Whether the sub-plug-in's last set-up ran to its end and for the view SetupChildPlugin would
+    // give it now (rate, channels, largest block, offline mode, bus stride, channel limit).
+    bool HoldsChildSetup(const YAudioPlugin& child) const noexcept;
     virtual void UpdateOversamplingFactor();
     // Selects the real-time oversampling option for a factor.
     void SetOversamplingFactor(int32_t factor);

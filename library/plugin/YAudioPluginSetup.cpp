@@ -362,6 +362,16 @@ void YAudioPlugin::SetupChildPlugin(YAudioPlugin& child, bool runSetup)
         child.Setup();
 }
 
+bool YAudioPlugin::HoldsChildSetup(const YAudioPlugin& child) const noexcept
+{
+    const int32_t channels = std::max(channelCount, child.options.minChannelCount);
+    return child.setupBodyCompleted && !child.subOutputPointers.empty() && child.options.maxChannelCount <= options.maxChannelCount && child.busStride == GetBusStride() &&
+           child.hostChannelCount == channels && child.processingChannelCount == channels &&
+           child.channelCount == channels && child.processingSampleRate == processingSampleRate &&
+           child.hostSampleRate == processingSampleRate && child.offline == offline &&
+           child.hostMaxBlockSize == std::max(maxBlockSize, 1) * std::max(options.oversamplingFactor, 1);
+}
+
 // --- Oversampling ---------------------------------------------------------------------------------
 
 void YAudioPlugin::UpdateOversamplingFactor()

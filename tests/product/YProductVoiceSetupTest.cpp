@@ -368,4 +368,90 @@ TEST(YProductVoiceSetupTest, AModeSetOnTheAudioThreadLeavesTheSetUpToTheGuiTick)
     EXPECT_FALSE(IsRouted(rig, "Lumbrook 1"));
 }
 
+TEST(YProductVoiceSetupTest, AModeSetOnTheAudioThreadIsLiveAtOnceForEveryVoiceSetUpBefore)
+{
+    // Voices 2 and 3 each wait for the GUI tick's set-up after their first switch; from then on
+    // every switch the host makes on its audio thread, between any two voices, swaps the routing
+    // compiled for it in at the block where it lands, with no tick between, and the tick that
+    // follows finds nothing to set up again: no voice switched off goes back to waiting.
+    ProductRig rig;
+    rig.SetMacro(2, 1.0);
+    const auto switchOnTheAudioThread = [&rig](double value) {
+        rig.driver.RunBlocks({256, 256}, 0, [value](int32_t block, test::HostDriver& host) {
+            if (block == 1)
+                host.Automate(100, 16, value);
+        });
+        EXPECT_TRUE(rig.driver.realtimeClean) << rig.driver.realtimeReport;
+    };
+    const char* const voices[] = {"Lumbrook 1", "Lumbrook 2", "Lumbrook 3"};
+    const auto expectRouted = [&](int32_t voice, const char* when) {
+        for (int32_t v = 0; v < 3; ++v)
+            EXPECT_EQ(IsRouted(rig, voices[v]), v == voice) << voices[v] << ", " << when;
+    };
+    for (const double value : {0.5, 1.0})
+    {
+        switchOnTheAudioThread(value);
+        rig.driver.Tick();
+    }
+    expectRouted(2, "after the first visits");
+    for (const char* processor : kVoiceProcessors)
+        EXPECT_FALSE(IsDeferred(rig, processor)) << processor;
+
+    const double sequence[] = {0.0, 0.5, 1.0, 0.5, 0.0, 1.0};
+    for (const double value : sequence)
+    {
+        SCOPED_TRACE(value);
+        const int32_t voice = int32_t(std::lround(value * 2.0));
+        switchOnTheAudioThread(value);
+        expectRouted(voice, "before the tick");
+        rig.driver.Tick();
+        expectRouted(voice, "after the tick");
+        for (const char* processor : kVoiceProcessors)
+            EXPECT_FALSE(IsDeferred(rig, processor)) << processor;
+    }
+
+    // A host set-up passes the switched-off voices by as before.
+    rig.driver.Configure(44100.0, 2, 512);
+    EXPECT_TRUE(IsDeferred(rig, "Lumbrook 1"));
+    EXPECT_TRUE(IsDeferred(rig, "Lumbrook 2"));
+    EXPECT_FALSE(IsDeferred(rig, "Lumbrook 3"));
+}
+
+TEST(YProductVoiceSetupTest, ATickThatFollowsASwitchBeforeTheBlocksSetsNothingUpAgain)
+{
+    // "Mode" set here and its routing followed by the GUI tick before any block: the tick swaps
+    // in the routing compiled for it as the block would have, so the voice switched back on
+    // resumes the tail it held (a chain set-up there would have cleared it).
+    ProductRig rig;
+    rig.SetMacro(2, 1.0);
+    std::mt19937 random(41);
+    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+    const auto run = [&](int32_t blocks, bool silent) {
+        double energy = 0.0;
+        for (int32_t block = 0; block < blocks; ++block)
+        {
+            for (int32_t c = 0; c < 2; ++c)
+                for (int32_t i = 0; i < 256; ++i)
+                    rig.driver.Input(c)[i] = silent ? 0.0f : noise(random);
+            rig.driver.RunBlockHere(256);
+            for (int32_t i = 0; i < 256; ++i)
+                energy += double(rig.driver.Output(0)[i]) * double(rig.driver.Output(0)[i]);
+        }
+        return energy;
+    };
+    const auto switchTo = [&](double value) {
+        rig.SetMacro(16, value);
+        rig.driver.Tick();
+    };
+    switchTo(0.5);
+    run(60, false);
+    // Voice 3 takes silence: it has heard nothing yet.
+    switchTo(1.0);
+    const double voice3 = run(1, true);
+    switchTo(0.5);
+    EXPECT_TRUE(IsRouted(rig, "Lumbrook 2"));
+    const double voice2 = run(1, true);
+    EXPECT_GT(voice2, 1000.0 * voice3) << voice2 << " " << voice3;
+}
+
 } // namespace corvale

@@ -213,6 +213,9 @@ private:
     std::vector<uint64_t> rowSteal;
     std::vector<uint64_t> rowWritten;
     std::atomic<int32_t> rebuildGuard{0};
+    // Raised by a routing rebuild around the chain's set-up that follows a switch, under the
+    // block locks: the processors switched off keep the set-up they hold (Processor::Setup).
+    bool keepSwitchedOffSetups = false;
     // Raised when a processor's "Enabled" is applied (any thread); the next block looks whether
     // the routing is behind.
     std::atomic<bool> switchApplied{false};

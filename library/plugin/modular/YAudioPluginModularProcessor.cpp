@@ -87,6 +87,14 @@ void YAudioPluginModular::Processor::SetupAheadOfSwitch()
     effect->SetupAheadOfSwitch();
 }
 
+void YAudioPluginModular::Processor::Setup()
+{
+    if (modularHost->keepSwitchedOffSetups && !enabled.IsOn() && !IsSetupDeferred() &&
+        modularHost->HoldsChildSetup(*effect))
+        return;
+    YSubPluginSlot::Setup();
+}
+
 bool YAudioPluginModular::Processor::IsActive() const
 {
     return enabled.IsOn() && !IsSetupDeferred() && YSubPluginSlot::IsActive();

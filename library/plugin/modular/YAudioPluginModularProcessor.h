@@ -40,6 +40,11 @@ public:
     // Sets the plug-in up while its switch is still off, when its set-up waits for the switch: a
     // switch about to come on (the routing prepared ahead of it).
     void SetupAheadOfSwitch();
+    // The slot's set-up; inside the chain's set-up that follows a switch (a routing rebuild), a
+    // processor switched off whose plug-in is set up for the host's view as it is keeps that
+    // set-up and its state: a switch back to it then swaps in its routing compiled ahead, live
+    // from its first block, as for a processor that was never switched off.
+    void Setup() override;
 
     // The slot's meters, then "Enabled" and "Bank", under the prefix.
     void RegisterMeters(YAudioPluginWithFX& owner, const YString& prefix) override;

@@ -170,9 +170,19 @@ void YAudioPluginModular::UpdateRouting(bool notify)
     InstallRouting(compiled);
     PrepareBankRoutings();
 
-    // The full set-up runs this rebuild's set-up step again, which returns at the guard.
+    // The full set-up runs this rebuild's set-up step again, which returns at the guard. The
+    // processors a switch turned off keep their set-up there rather than wait for a new one, so
+    // that the routings compiled above for switching back to them stay ready.
     if (notify && std::find(switches.begin(), switches.end(), uint8_t(1)) != switches.end())
+    {
+        keepSwitchedOffSetups = true;
+        struct YLowerKeep
+        {
+            bool& flag;
+            ~YLowerKeep() { flag = false; }
+        } lowerKeep{keepSwitchedOffSetups};
         Setup();
+    }
 }
 
 std::vector<uint8_t> YAudioPluginModular::CurrentSwitches() const
@@ -539,6 +549,11 @@ void YAudioPluginModular::RebuildRouting(bool onlyWhenBehind)
     {
         YScopedLock processingHold(top.GetProcessingLock());
         YScopedLock parameterHold(top.GetParameterLock());
+        // A switch that landed after the last block looked is followed here as that block's
+        // successor would: with the routing compiled ahead for it, when there is one, rather than a
+        // rebuild that would set the chain up again under the blocks.
+        if (onlyWhenBehind && !top.IsRenderingOffline() && IsRoutingBehindSwitches())
+            TakePreparedRouting();
         if (onlyWhenBehind && !IsRoutingBehindSwitches())
             return;
         // Read under the block locks: a block that swaps a routing compiled ahead in swaps its
