@@ -129,6 +129,38 @@ TEST(YChannelDelayTest, ShortDistanceJumpsAndFillsTheRingWithTheLastSample)
         EXPECT_EQ(next[i], expected[i]);
 }
 
+// A jump on a ring far longer than the delay: the ring still holds the long delay's samples, and
+// none of them may reach the output, whether the fill wraps at the ring's end or not.
+TEST(YChannelDelayTest, JumpOnALongRingReadsOnlyTheLastSampleThenTheNewInput)
+{
+    for (const int32_t offset : {0, 6394, 6424})
+    {
+        YChannelDelay line;
+        line.SetLength(5000);
+        std::vector<float> old = Ramp(8192 + offset, 100000.0f);
+        line.Process(old.data(), static_cast<int32_t>(old.size()));
+        // Down to one sample: the glide ends, then a longer length is too close to glide.
+        line.SetLength(1);
+        std::vector<float> settle = Ramp(5000, 50000.0f);
+        line.Process(settle.data(), 5000);
+        ASSERT_EQ(line.GetGlideRemaining(), 0);
+        const float last = 50000.0f + 4999.0f;
+        ASSERT_EQ(line.GetRingSize(), 8192);
+
+        test::YRealtimeChecker checker;
+        EXPECT_TRUE(line.SetLength(40));
+        EXPECT_REALTIME_CLEAN(checker);
+        EXPECT_EQ(line.GetGlideRemaining(), 0);
+        std::vector<float> next = Ramp(3 * 8192);
+        line.Process(next.data(), static_cast<int32_t>(next.size()));
+        for (int32_t i = 0; i < static_cast<int32_t>(next.size()); ++i)
+        {
+            const float expected = i < 40 ? last : 1.0f + static_cast<float>(i - 40);
+            ASSERT_EQ(next[static_cast<size_t>(i)], expected) << "offset " << offset << ", sample " << i;
+        }
+    }
+}
+
 TEST(YChannelDelayTest, GrowingAcrossTheRingEndUnwrapsWithoutADiscontinuity)
 {
     YChannelDelay line;
