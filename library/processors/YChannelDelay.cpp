@@ -66,6 +66,14 @@ void YChannelDelay::EnsureSize(int32_t count)
     storage.SetCountWithinCapacity(count);
 }
 
+void YChannelDelay::PrepareRoom() noexcept
+{
+    const int32_t count = storage.Count();
+    const int32_t capacity = storage.Capacity();
+    if (count < capacity)
+        storage.SetCountWithinCapacity(count + std::min(capacity - count, kPrepareStepSamples));
+}
+
 void YChannelDelay::Reserve(int32_t samples)
 {
     if (samples <= 0)
@@ -89,6 +97,8 @@ bool YChannelDelay::SetLength(int32_t samples)
         glideRemaining = 0;
         return true;
     }
+    if (growFromSpares)
+        PrepareRoom();
     if (samples == length)
         return false;
     if (growFromSpares && storage.Capacity() < RingSizeFor(samples) && !TakeSpare(RingSizeFor(samples)))

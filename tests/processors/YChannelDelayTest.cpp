@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -419,6 +420,44 @@ TEST(YChannelDelayTest, GrowingFromSparesSoundsLikeALineWithTheRoomFromTheStart)
     YChannelDelay::WaitForSpares();
     EXPECT_EQ(YChannelDelay::GetSpareCount(), 8);
     EXPECT_GE(YChannelDelay::GetSpareRingSize(), 65536);
+}
+
+// A line on a spare's storage readies the room its ring may grow into while it follows its
+// parameter, so that a later growth clears nothing in its block.
+TEST(YChannelDelayTest, ALineOnASpareReadiesItsRoomBeforeTheRingGrows)
+{
+    YChannelDelay::KeepSparesFor(48000);
+    YChannelDelay::WaitForSpares();
+    YChannelDelay line;
+    line.SetGrowFromSpares(true);
+    std::vector<float> block(64, 0.5f);
+    ASSERT_TRUE(line.SetLength(100));
+    ASSERT_GE(line.GetCapacity(), 65536);
+    ASSERT_EQ(line.GetRingSize(), 128);
+    int32_t calls = 0;
+    {
+        test::YRealtimeChecker checker;
+        while (line.GetSize() < line.GetCapacity() && calls < 1000)
+        {
+            line.SetLength(100);
+            std::fill(block.begin(), block.end(), 0.5f);
+            line.Process(block.data(), 64);
+            ++calls;
+        }
+        EXPECT_REALTIME_CLEAN(checker);
+    }
+    // A few hundred blocks at most: well inside the time a host takes to move a knob across.
+    EXPECT_LE(calls, line.GetCapacity() / 256);
+    const int32_t size = line.GetSize();
+    ASSERT_EQ(size, line.GetCapacity());
+
+    EXPECT_TRUE(line.SetLength(40000));
+    EXPECT_EQ(line.GetRingSize(), 65536);
+    EXPECT_EQ(line.GetSize(), size);
+    std::vector<float> samples(50000, 0.5f);
+    line.Process(samples.data(), 50000);
+    for (size_t i = 0; i < samples.size(); ++i)
+        ASSERT_EQ(samples[i], 0.5f) << i;
 }
 
 TEST(YChannelDelayTest, WithoutASpareALineKeepsItsLengthUntilOneIsBack)
