@@ -66,6 +66,14 @@ void YChannelDelay::EnsureSize(int32_t count)
     storage.SetCountWithinCapacity(count);
 }
 
+void YChannelDelay::PrepareRoom() noexcept
+{
+    const int32_t count = storage.Count();
+    const int32_t capacity = storage.Capacity();
+    if (count < capacity)
+        storage.SetCountWithinCapacity(count + std::min(capacity - count, kPrepareStepSamples));
+}
+
 void YChannelDelay::Reserve(int32_t samples)
 {
     if (samples <= 0)
@@ -89,6 +97,8 @@ bool YChannelDelay::SetLength(int32_t samples)
         glideRemaining = 0;
         return true;
     }
+    if (growFromSpares)
+        PrepareRoom();
     if (samples == length)
         return false;
     if (growFromSpares && storage.Capacity() < RingSizeFor(samples) && !TakeSpare(RingSizeFor(samples)))
@@ -146,14 +156,31 @@ bool YChannelDelay::SetLength(int32_t samples)
         return true;
     }
 
-    // Writer and reader at most 2 samples apart: too close to glide, so the ring is filled with
-    // the last sample written and the delay is taken at once.
+    // Writer and reader at most 2 samples apart: too close to glide, so the delay is taken at
+    // once and what the reader meets before the writer's new samples holds the last sample
+    // written. Only the ring's read side needs it: the reader never goes back, and every sample it
+    // reaches past these is written after them, so a long ring costs no more than a short delay.
     glideRemaining = 0;
     readPosition = (writePosition - samples + ringSize) & (ringSize - 1);
     const float last = storage[std::max(writePosition, 1) - 1];
-    std::fill_n(storage.Data(), ringSize, last);
+    FillBehindWriter(samples + kFillGuardSamples, last);
     length = samples;
     return true;
+}
+
+void YChannelDelay::FillBehindWriter(int32_t count, float value) noexcept
+{
+    float* data = storage.Data();
+    if (count >= ringSize)
+    {
+        std::fill_n(data, ringSize, value);
+        return;
+    }
+    // The count samples before the write position, with the guard after it, wrapping at most once.
+    const int32_t start = (writePosition - count + kFillGuardSamples + ringSize) & (ringSize - 1);
+    const int32_t first = std::min(count, ringSize - start);
+    std::fill_n(data + start, first, value);
+    std::fill_n(data, count - first, value);
 }
 
 void YChannelDelay::Unwrap(int32_t readIndex)
@@ -184,7 +211,12 @@ int32_t YChannelDelay::Glide(const float* source, float* destination, int32_t co
         const int32_t index = static_cast<int32_t>(position);
         const float a = ring[index];
         const float b = ring[(index + 1) & mask];
-        glidePosition = std::fmod(position + glideStep, ringLength);
+        // The step is below the ring size, so one wrap at most: the same value fmod gives,
+        // without its cost on every sample.
+        double next = position + glideStep;
+        if (next >= ringLength)
+            next -= ringLength;
+        glidePosition = next;
         if (glideRemaining - i <= 1)
             readPosition = static_cast<int32_t>(std::lround(glidePosition)) & mask;
         // The source sample is taken before the destination is written: both may be one buffer.

@@ -86,6 +86,17 @@ private:
     // Swaps in a spare ring of at least ring floats holding the live samples; false without one.
     // Audio thread: neither allocates nor frees.
     bool TakeSpare(int32_t ring) noexcept;
+    // A line growing from spares holds a spare's whole storage, but its ring uses only what the
+    // length needs, and a longer ring clears the room it grows into. Each SetLength makes
+    // kPrepareStepSamples more of the storage usable (cleared) ahead of that, so that a ring
+    // following its parameter up finds the room ready instead of clearing it in one block.
+    void PrepareRoom() noexcept;
+    static constexpr int32_t kPrepareStepSamples = 1024;
+    // Writes value to count samples of the ring ending kFillGuardSamples past the write position
+    // (the whole ring when count reaches its size): the samples a jump's reader meets, and the
+    // ones an interpolating read may touch just ahead of the writer.
+    void FillBehindWriter(int32_t count, float value) noexcept;
+    static constexpr int32_t kFillGuardSamples = 2;
     // Rotates the ring so that index readIndex becomes index 0 and the live samples no longer
     // cross the end of the ring (before the ring grows).
     void Unwrap(int32_t readIndex);

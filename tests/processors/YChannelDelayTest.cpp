@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -127,6 +128,38 @@ TEST(YChannelDelayTest, ShortDistanceJumpsAndFillsTheRingWithTheLastSample)
     const float expected[5] = {4.0f, 4.0f, 4.0f, 5.0f, 6.0f};
     for (int32_t i = 0; i < 5; ++i)
         EXPECT_EQ(next[i], expected[i]);
+}
+
+// A jump on a ring far longer than the delay: the ring still holds the long delay's samples, and
+// none of them may reach the output, whether the fill wraps at the ring's end or not.
+TEST(YChannelDelayTest, JumpOnALongRingReadsOnlyTheLastSampleThenTheNewInput)
+{
+    for (const int32_t offset : {0, 6394, 6424})
+    {
+        YChannelDelay line;
+        line.SetLength(5000);
+        std::vector<float> old = Ramp(8192 + offset, 100000.0f);
+        line.Process(old.data(), static_cast<int32_t>(old.size()));
+        // Down to one sample: the glide ends, then a longer length is too close to glide.
+        line.SetLength(1);
+        std::vector<float> settle = Ramp(5000, 50000.0f);
+        line.Process(settle.data(), 5000);
+        ASSERT_EQ(line.GetGlideRemaining(), 0);
+        const float last = 50000.0f + 4999.0f;
+        ASSERT_EQ(line.GetRingSize(), 8192);
+
+        test::YRealtimeChecker checker;
+        EXPECT_TRUE(line.SetLength(40));
+        EXPECT_REALTIME_CLEAN(checker);
+        EXPECT_EQ(line.GetGlideRemaining(), 0);
+        std::vector<float> next = Ramp(3 * 8192);
+        line.Process(next.data(), static_cast<int32_t>(next.size()));
+        for (int32_t i = 0; i < static_cast<int32_t>(next.size()); ++i)
+        {
+            const float expected = i < 40 ? last : 1.0f + static_cast<float>(i - 40);
+            ASSERT_EQ(next[static_cast<size_t>(i)], expected) << "offset " << offset << ", sample " << i;
+        }
+    }
 }
 
 TEST(YChannelDelayTest, GrowingAcrossTheRingEndUnwrapsWithoutADiscontinuity)
@@ -387,6 +420,44 @@ TEST(YChannelDelayTest, GrowingFromSparesSoundsLikeALineWithTheRoomFromTheStart)
     YChannelDelay::WaitForSpares();
     EXPECT_EQ(YChannelDelay::GetSpareCount(), 8);
     EXPECT_GE(YChannelDelay::GetSpareRingSize(), 65536);
+}
+
+// A line on a spare's storage readies the room its ring may grow into while it follows its
+// parameter, so that a later growth clears nothing in its block.
+TEST(YChannelDelayTest, ALineOnASpareReadiesItsRoomBeforeTheRingGrows)
+{
+    YChannelDelay::KeepSparesFor(48000);
+    YChannelDelay::WaitForSpares();
+    YChannelDelay line;
+    line.SetGrowFromSpares(true);
+    std::vector<float> block(64, 0.5f);
+    ASSERT_TRUE(line.SetLength(100));
+    ASSERT_GE(line.GetCapacity(), 65536);
+    ASSERT_EQ(line.GetRingSize(), 128);
+    int32_t calls = 0;
+    {
+        test::YRealtimeChecker checker;
+        while (line.GetSize() < line.GetCapacity() && calls < 1000)
+        {
+            line.SetLength(100);
+            std::fill(block.begin(), block.end(), 0.5f);
+            line.Process(block.data(), 64);
+            ++calls;
+        }
+        EXPECT_REALTIME_CLEAN(checker);
+    }
+    // A few hundred blocks at most: well inside the time a host takes to move a knob across.
+    EXPECT_LE(calls, line.GetCapacity() / 256);
+    const int32_t size = line.GetSize();
+    ASSERT_EQ(size, line.GetCapacity());
+
+    EXPECT_TRUE(line.SetLength(40000));
+    EXPECT_EQ(line.GetRingSize(), 65536);
+    EXPECT_EQ(line.GetSize(), size);
+    std::vector<float> samples(50000, 0.5f);
+    line.Process(samples.data(), 50000);
+    for (size_t i = 0; i < samples.size(); ++i)
+        ASSERT_EQ(samples[i], 0.5f) << i;
 }
 
 TEST(YChannelDelayTest, WithoutASpareALineKeepsItsLengthUntilOneIsBack)

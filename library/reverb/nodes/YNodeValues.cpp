@@ -306,6 +306,18 @@ YNodeValues::YNodeValues(YNodeClock clock) : randomState((clock ? clock() : 0) &
 {
 }
 
+namespace
+{
+
+// The natural-log gain per sample of a 60 dB decay over the settings' decay time.
+double DecayCoefficient(const YNodeSettings& settings) noexcept
+{
+    const double samples = settings.sampleRate * settings.decayTimeSeconds;
+    return kLnThousandth / (samples > 1.0 ? samples : 1.0);
+}
+
+} // namespace
+
 bool YNodeValues::Refresh(YNodeValues& values, YAlgorithmNode* root, const YNodeSettings& settings,
                           int32_t channelOffset, const YNodeValues* previous)
 {
@@ -324,9 +336,23 @@ bool YNodeValues::Refresh(YNodeValues& values, YAlgorithmNode* root, const YNode
             root->Prepare(settings, values.counters);
     }
     const YNodeCounters& counts = values.counters;
-    if (values.filled && values.settings.EqualForRefresh(settings) && values.delays.Count() == counts.delays &&
-        values.aValues.Count() == counts.aValues && values.bValues.Count() == counts.bValues)
-        return false;
+    if (values.filled && values.delays.Count() == counts.delays && values.aValues.Count() == counts.aValues &&
+        values.bValues.Count() == counts.bValues)
+    {
+        if (values.settings.EqualForRefresh(settings))
+            return false;
+        // No draw depends on the decay time: when only it moved, the lists stay as they are and
+        // the nodes take the new decay with the same values (a host automating the decay redraws
+        // nothing).
+        YNodeSettings sameDecay = settings;
+        sameDecay.decayTimeSeconds = values.settings.decayTimeSeconds;
+        if (values.settings.EqualForRefresh(sameDecay))
+        {
+            values.settings = settings;
+            values.decayCoefficient = DecayCoefficient(settings);
+            return true;
+        }
+    }
 
     // Sized first, so that a failed allocation leaves a record the next refresh redraws.
     values.filled = false;
@@ -347,8 +373,7 @@ bool YNodeValues::Refresh(YNodeValues& values, YAlgorithmNode* root, const YNode
                      settings.bShape, settings.bOrder, kBSalt, channelOffset);
     DrawDelays(values, previous, channelOffset);
     KeepDelaysDistinct(values);
-    const double samples = settings.sampleRate * settings.decayTimeSeconds;
-    values.decayCoefficient = kLnThousandth / (samples > 1.0 ? samples : 1.0);
+    values.decayCoefficient = DecayCoefficient(settings);
     values.filled = true;
     return true;
 }

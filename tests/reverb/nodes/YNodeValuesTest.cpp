@@ -87,6 +87,47 @@ TEST(YNodeValues, RefreshCountsDrawsAndKeepsUnchangedLists)
     EXPECT_LT(empty.values[0].decayCoefficient, 0.0);
 }
 
+// A value set refreshed after a change holds what a fresh set draws with the new settings: a
+// decay-only change keeps the lists (and allocates nothing), any other change redraws them.
+TEST(YNodeValues, RefreshAfterAChangeMatchesAFreshDraw)
+{
+    const struct
+    {
+        const char* name;
+        double decay;
+        double size;
+    } cases[] = {{"decay only", 4.5, 0.5}, {"decay and size", 0.3, 0.8}, {"size only", 2.0, 0.9}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TreeFixture tree("8d;4l(in);2l(out)");
+        YNodeValues& first = tree.values[0];
+        YNodeValues second(&FixedClock);
+        ASSERT_TRUE(YNodeValues::Refresh(second, tree.root.get(), tree.settings, 1024, &first));
+        YNodeSettings changed = tree.settings;
+        changed.decayTimeSeconds = c.decay;
+        changed.size = c.size;
+        {
+            test::YRealtimeChecker checker;
+            EXPECT_TRUE(YNodeValues::Refresh(first, tree.root.get(), changed, 0, nullptr));
+            EXPECT_TRUE(YNodeValues::Refresh(second, tree.root.get(), changed, 1024, &first));
+            EXPECT_REALTIME_CLEAN(checker);
+        }
+        YNodeValues freshFirst(&FixedClock);
+        YNodeValues freshSecond(&FixedClock);
+        ASSERT_TRUE(YNodeValues::Refresh(freshFirst, tree.root.get(), changed, 0, nullptr));
+        ASSERT_TRUE(YNodeValues::Refresh(freshSecond, tree.root.get(), changed, 1024, &freshFirst));
+        EXPECT_EQ(Delays(first), Delays(freshFirst));
+        EXPECT_EQ(As(first), As(freshFirst));
+        EXPECT_EQ(Delays(second), Delays(freshSecond));
+        EXPECT_EQ(As(second), As(freshSecond));
+        EXPECT_DOUBLE_EQ(first.decayCoefficient, freshFirst.decayCoefficient);
+        EXPECT_DOUBLE_EQ(second.decayCoefficient, -6.907755278982137 / (c.decay * 48000.0));
+        // The same settings again redraw nothing.
+        EXPECT_FALSE(YNodeValues::Refresh(first, tree.root.get(), changed, 0, nullptr));
+    }
+}
+
 TEST(YNodeValues, ChannelsFollowThePreviousChannelByVariation)
 {
     YNodeSettings settings = TreeFixture::DefaultSettings();
