@@ -1,16 +1,41 @@
 #pragma once
-// The host's side of the editor benchmarks: a mapped top-level window that plays the host's editor
-// frame, and reads of its pixels to see when the editor has painted into it. GUI thread only.
+// The host's side of the editor benchmarks: a VST 2.4 host's callback and the loading of a VST2
+// object's entry, a mapped top-level window that plays the host's editor frame, and reads of its
+// pixels to see when the editor has painted into it. GUI thread only.
 
+#include "platform/SharedLibrary.h"
+#include "platform/vst2/Vst2Interface.h"
 #include "platform/x11/SystemImage.h"
 #include "platform/x11/XDisplay.h"
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <thread>
 
 namespace corvale::bench
 {
+
+// The callback of the benchmarks' host: it says it is a VST 2.4 host and answers nothing else.
+inline intptr_t Vst2HostCallback(platform::vst2::Effect*, int32_t opcode, int32_t, intptr_t, void*, float)
+{
+    return opcode == platform::vst2::kHostVersion ? 2400 : 0;
+}
+
+// Opens the VST2 object at the path and finds its entry ("VSTPluginMain", else "main"). library
+// gets the opened object (null when it did not open), for platform::UnloadSharedLibrary; the entry
+// is null when the object did not open or has neither, with the system's reason in error when
+// given.
+inline platform::vst2::EntryProc LoadVst2Entry(const char* path, platform::SharedLibrary*& library,
+                                               std::string* error = nullptr)
+{
+    library = platform::LoadSharedLibrary(path, error);
+    platform::vst2::EntryProc entry = nullptr;
+    for (const char* name : {"VSTPluginMain", "main"})
+        if (library != nullptr && entry == nullptr)
+            entry = reinterpret_cast<platform::vst2::EntryProc>(platform::FindSharedLibrarySymbol(library, name));
+    return entry;
+}
 
 // The host's mapped top-level window, the editor's parent; window 0 without a display.
 class HostParentWindow
@@ -61,10 +86,9 @@ public:
             platform::ReadNativeWindowPixels(window, points[i][0], points[i][1], 1, 1, &samples.pixels[i]);
         return samples;
     }
-    // Whether most of the points show something else than before the editor opened.
-    bool ShowsEditor(int32_t width, int32_t height, const Samples& before) const
+    // Whether most of the points of a sample show something else than before the editor opened.
+    static bool ShowsEditor(const Samples& now, const Samples& before)
     {
-        const Samples now = Sample(width, height);
         int changed = 0;
         for (int i = 0; i < 5; ++i)
             changed += now.pixels[i] != before.pixels[i] ? 1 : 0;

@@ -10,8 +10,6 @@
 
 #include "gui/windows/YGPUSettings.h"
 #include "hosts/vst2/YVST2Dispatch.h"
-#include "platform/SharedLibrary.h"
-#include "platform/vst2/Vst2Interface.h"
 #include "product/YProductStartup.h"
 
 #include <benchmark/benchmark.h>
@@ -36,11 +34,6 @@ constexpr const char* kPeerPath = "/usr/lib/lxvst/DragonflyHallReverb-vst.so";
 constexpr auto kIdlePause = std::chrono::milliseconds(10);
 constexpr int kSettleCalls = 40;
 constexpr int32_t kMovedParameter = 0;
-
-intptr_t HostCallback(vst2::Effect*, int32_t opcode, int32_t, intptr_t, void*, float)
-{
-    return opcode == vst2::kHostVersion ? 2400 : 0;
-}
 
 intptr_t Dispatch(vst2::Effect* effect, int32_t opcode, intptr_t value = 0, void* pointer = nullptr,
                   float option = 0.0f)
@@ -106,7 +99,7 @@ void BM_VST2EditorIdleWhileKnobMoves(benchmark::State& state)
     const int32_t openGL = settings.enableOpenGL.load();
     settings.enableOpenGL = 0;
     vst2::Effect* effect =
-        CreateVST2Effect(&HostCallback, "Corvale", "Reverb", vst2::FourCharCode('C', 'o', 'R', 'v'));
+        CreateVST2Effect(&bench::Vst2HostCallback, "Corvale", "Reverb", vst2::FourCharCode('C', 'o', 'R', 'v'));
     if (effect == nullptr)
         state.SkipWithError("the product could not be created");
     else
@@ -131,12 +124,9 @@ void BM_VST2EditorIdleWhileKnobMovesPeerDragonflyHall(benchmark::State& state)
         state.SkipWithError("needs an X display (./run.sh starts Xvfb)");
         return;
     }
-    platform::SharedLibrary* library = platform::LoadSharedLibrary(kPeerPath, nullptr);
-    vst2::EntryProc entry = nullptr;
-    for (const char* name : {"VSTPluginMain", "main"})
-        if (library != nullptr && entry == nullptr)
-            entry = reinterpret_cast<vst2::EntryProc>(platform::FindSharedLibrarySymbol(library, name));
-    vst2::Effect* effect = entry != nullptr ? entry(&HostCallback) : nullptr;
+    platform::SharedLibrary* library = nullptr;
+    const vst2::EntryProc entry = bench::LoadVst2Entry(kPeerPath, library);
+    vst2::Effect* effect = entry != nullptr ? entry(&bench::Vst2HostCallback) : nullptr;
     if (effect == nullptr)
         state.SkipWithError("the peer's VST2 object did not load");
     else

@@ -9,10 +9,6 @@
 // first full paint within 100 ms, no idle call over 30 ms. The peer is Debian's
 // dragonfly-reverb-vst (Dragonfly Hall), measured the same way in the same run.
 #include "HostWindowBenchSupport.h"
-#include "platform/SharedLibrary.h"
-#include "platform/vst2/Vst2Interface.h"
-#include "platform/x11/SystemImage.h"
-#include "platform/x11/XDisplay.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,11 +44,6 @@ constexpr auto kIdlePause = std::chrono::milliseconds(10);
 constexpr auto kFirstSecond = std::chrono::seconds(1);
 constexpr auto kGiveUp = std::chrono::seconds(10);
 
-intptr_t HostCallback(vst2::Effect*, int32_t opcode, int32_t, intptr_t, void*, float)
-{
-    return opcode == vst2::kHostVersion ? 2400 : 0;
-}
-
 double Milliseconds(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
 
 using bench::HostParentWindow;
@@ -75,7 +66,7 @@ bool SameSamples(const HostParentWindow::Samples& a, const HostParentWindow::Sam
 OpenTimes OpenOnce(vst2::EntryProc entry, const HostParentWindow& parent)
 {
     OpenTimes times;
-    vst2::Effect* effect = entry(&HostCallback);
+    vst2::Effect* effect = entry(&bench::Vst2HostCallback);
     if (effect == nullptr)
         return times;
     const auto dispatch = [effect](int32_t opcode, int32_t index = 0, intptr_t value = 0, void* pointer = nullptr,
@@ -111,7 +102,7 @@ OpenTimes OpenOnce(vst2::EntryProc entry, const HostParentWindow& parent)
             blocked += took;
             platform::SyncDisplay();
             afterIdle.emplace_back(blocked, parent.Sample(width, height));
-            if (!times.shown && parent.ShowsEditor(width, height, unopened))
+            if (!times.shown && HostParentWindow::ShowsEditor(afterIdle.back().second, unopened))
             {
                 times.shown = true;
                 times.firstPixelsMilliseconds = Milliseconds(blocked);
@@ -148,11 +139,8 @@ void RunEditorOpen(benchmark::State& state, const char* path)
         return;
     }
     std::string error;
-    platform::SharedLibrary* library = platform::LoadSharedLibrary(path, &error);
-    vst2::EntryProc entry = nullptr;
-    for (const char* name : {"VSTPluginMain", "main"})
-        if (library != nullptr && entry == nullptr)
-            entry = reinterpret_cast<vst2::EntryProc>(platform::FindSharedLibrarySymbol(library, name));
+    platform::SharedLibrary* library = nullptr;
+    const vst2::EntryProc entry = bench::LoadVst2Entry(path, library, &error);
     if (entry == nullptr)
     {
         state.SkipWithError(("the VST2 object did not load: " + error).c_str());

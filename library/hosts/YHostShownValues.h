@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -92,7 +93,7 @@ private:
 // text is one the host was shown. Values match when they round to the same float (hosts keep
 // floats). Sized once, before the host's queries start; storing and reading never allocate, and
 // never wait on anything but another query's copy: a store that finds a parameter's entries in
-// use skips them (this is a cache), a read tries a bounded number of times.
+// use skips them (this is a cache), a read tries for at most 20 ms (see Read).
 template <typename Char, int32_t TextChars, int32_t Kept = 4>
 class YHostShownConversions
 {
@@ -196,14 +197,22 @@ private:
         }
         return -1;
     }
-    // Runs the body on the index's entries when their flag is free within a bounded number of
-    // tries (another query holds it only while it copies a text); does nothing otherwise.
+    // Runs the body on the index's entries when their flag is free; does nothing when it stays
+    // held. Another query holds it only while it copies one text (well under a microsecond), so
+    // the reader first spins kSpinAttempts times; a holder still in after that is one the system
+    // paused, and the reader gives the processor up between tries until the holder is back. The
+    // wait ends after kReadAttempts tries or kMostWait, whichever comes first: a reader never
+    // waits longer than that (plus the system's time slice in which it was paused), and then
+    // answers as a query without a kept text. (On a busy machine a yield may cost the reader a
+    // time slice of a few milliseconds; a shorter limit would turn such waits into answers
+    // without a text.)
     template <typename Body>
     void Read(int32_t index, const Body& body) const noexcept
     {
         if (index < 0 || index >= count)
             return;
         const Entries& all = entries[size_t(index)];
+        std::chrono::steady_clock::time_point giveUp{};
         for (int32_t attempt = 0; attempt < kReadAttempts; ++attempt)
         {
             if (!all.flag.test_and_set(std::memory_order_acquire))
@@ -212,14 +221,21 @@ private:
                 all.flag.clear(std::memory_order_release);
                 return;
             }
-            // A holder the system paused gets the processor back.
-            if (attempt >= kSpinAttempts)
-                std::this_thread::yield();
+            if (attempt < kSpinAttempts)
+                continue;
+            const auto now = std::chrono::steady_clock::now();
+            if (attempt == kSpinAttempts)
+                giveUp = now + kMostWait;
+            else if (now >= giveUp)
+                return;
+            std::this_thread::yield();
         }
     }
 
     static constexpr int32_t kSpinAttempts = 64;
     static constexpr int32_t kReadAttempts = 4096;
+    // About a frame of a host's drawing.
+    static constexpr std::chrono::milliseconds kMostWait{20};
     int32_t count = 0;
     std::unique_ptr<Entries[]> entries;
 };

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <dlfcn.h>
+#include <link.h>
 
 namespace corvale::platform
 {
@@ -47,6 +48,15 @@ void* FindSharedLibrarySymbol(SharedLibrary* library, const char* name) noexcept
     if (library == nullptr || name == nullptr)
         return nullptr;
     return ::dlsym(static_cast<void*>(library), name);
+}
+
+std::string GetSharedLibraryPath(SharedLibrary* library)
+{
+    link_map* map = nullptr;
+    if (library == nullptr || ::dlinfo(static_cast<void*>(library), RTLD_DI_LINKMAP, &map) != 0 || map == nullptr ||
+        map->l_name == nullptr)
+        return std::string();
+    return std::string(map->l_name);
 }
 
 void UnloadSharedLibrary(SharedLibrary* library) noexcept

@@ -20,6 +20,10 @@ SharedLibrary* LoadSharedLibrary(const std::string& path, std::string* error = n
 // The address of an exported symbol, or null.
 void* FindSharedLibrarySymbol(SharedLibrary* library, const char* name) noexcept;
 
+// The path the system opened the object from (UTF-8), as its loader records it; empty for null
+// or when the system does not tell.
+std::string GetSharedLibraryPath(SharedLibrary* library);
+
 // Gives the object back (the system unloads it when nothing else holds it); null is ignored.
 void UnloadSharedLibrary(SharedLibrary* library) noexcept;
 

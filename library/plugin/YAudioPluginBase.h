@@ -254,11 +254,12 @@ public:
     }
     // The index of the record whose full name equals the name, or -1. An empty name is never
     // found. A miss tries the plug-in's translation, then "Band 1 " before the name, and logs
-    // "Parameter doesn't exist! Module '...', parameter '...'".
+    // "Parameter doesn't exist! Module '...', parameter '...'". The lookup is made when the table
+    // is built; threads may look up at once.
     int32_t FindParameter(const YString& name);
     // The bare lookup of the name hash (not built here, no message).
     const YParameterNameHash::Entry* LookupParameterName(const YString& name) const;
-    // The index of the parameter object, or -1.
+    // The index of the parameter object, or -1. Threads may look up at once, as FindParameter.
     int32_t GetParameterIndex(const YParameter* parameter);
     // The record's full name; empty outside the table.
     YString GetParameterName(int32_t index) const;
@@ -589,6 +590,9 @@ protected:
     // The words of each record's name for similarity searches, built on first use.
     YArray<YWordList> cachedWordLists;
     YCriticalSection tableLock;
+    // Make the name and pointer lookups of the records when they are not made. Table lock.
+    void BuildNameHash();
+    void BuildPointerHash();
 
     std::atomic<int32_t> sendingCounter{0};
     YString hostParameterSignature;

@@ -172,10 +172,14 @@ void YAudioPluginBase::UpdateParameterList(bool notify)
         std::stable_partition(others, records.end(),
                               [this](const YParameterRecord* record) { return IsOwnMacroValue(*record->parameter); });
     }
-    // Lookups built while the table was defined hold positions from before the reordering.
+    // Lookups built while the table was defined hold positions from before the reordering. The
+    // name and pointer lookups are made again here, under the table lock: once the table is
+    // built, the host's and the GUI's look-ups only read them.
     nameHash.Clear();
     pointerHash.Clear();
     cachedWordLists.Clear(false, true);
+    BuildNameHash();
+    BuildPointerHash();
 
     // The queue is emptied between two holds of the table lock, not inside one: an attached
     // child's table lock comes after the parameter lock it shares with its host, and the host
@@ -285,15 +289,34 @@ const YParameterNameHash::Entry* YAudioPluginBase::LookupParameterName(const YSt
     return nameHash.Find(bytes);
 }
 
+void YAudioPluginBase::BuildNameHash()
+{
+    if (!nameHash.IsEmpty() || records.IsEmpty())
+        return;
+    nameHash.Reset(records.Count());
+    for (int32_t i = 0; i < records.Count(); ++i)
+        nameHash.Insert(records[i]->name, i);
+}
+
+void YAudioPluginBase::BuildPointerHash()
+{
+    if (!pointerHash.IsEmpty() || records.IsEmpty())
+        return;
+    pointerHash.Reset(records.Count());
+    for (int32_t i = 0; i < records.Count(); ++i)
+        pointerHash.Insert(records[i]->parameter, i);
+}
+
 int32_t YAudioPluginBase::FindParameter(const YString& name)
 {
     if (name.IsEmpty())
         return -1;
     if (nameHash.IsEmpty() && !records.IsEmpty())
     {
-        nameHash.Reset(records.Count());
-        for (int32_t i = 0; i < records.Count(); ++i)
-            nameHash.Insert(records[i]->name, i);
+        // Only while the table is defined (its build holds the table lock and makes the lookup
+        // at its end): a look-up of the definition itself.
+        YScopedLock tableHold(tableLock);
+        BuildNameHash();
     }
     if (const YParameterNameHash::Entry* entry = LookupParameterName(name))
         return entry->index;
@@ -320,9 +343,9 @@ int32_t YAudioPluginBase::GetParameterIndex(const YParameter* parameter)
         return -1;
     if (pointerHash.IsEmpty() && !records.IsEmpty())
     {
-        pointerHash.Reset(records.Count());
-        for (int32_t i = 0; i < records.Count(); ++i)
-            pointerHash.Insert(records[i]->parameter, i);
+        // As in FindParameter: the built table has its lookup already.
+        YScopedLock tableHold(tableLock);
+        BuildPointerHash();
     }
     const YParameterPointerHash::Entry* entry = pointerHash.Find(parameter);
     return entry != nullptr ? entry->index : -1;

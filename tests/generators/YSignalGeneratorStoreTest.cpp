@@ -247,7 +247,9 @@ TEST(YSignalGeneratorStoreTest, ALoadNotesAnAnalysisSampleFileThatIsGone)
         }
         ASSERT_EQ(missing.Count(), c.noted ? 1 : 0);
         if (c.noted)
+        {
             EXPECT_EQ(missing[0], YString(c.path.c_str()));
+        }
         // Outside a load's scope nothing is collected.
         Load(Shared(), *node);
         EXPECT_EQ(missing.Count(), c.noted ? 1 : 0);

@@ -284,11 +284,17 @@ TEST(YBitmapRasterShapesTest, RoundRectangleWeightsOfTheWorkedCorners)
         {
             const auto found = visits.find({x, y});
             if (kShapesRoundMap[y][x] < 0)
+            {
                 EXPECT_EQ(found, visits.end()) << x << ", " << y;
+            }
             else if (found != visits.end())
+            {
                 EXPECT_EQ(int32_t(found->second.front()), kShapesRoundMap[y][x]) << x << ", " << y;
+            }
             else
+            {
                 ADD_FAILURE() << x << ", " << y << " not visited";
+            }
         }
     // Radius 2 on (0, 0, 4, 4): corners not visited; 186 and 69 on the arc; side middles 255.
     const auto two = ShapesRoundVisits(YRect{0, 0, 4, 4}, 2, 5, 5);

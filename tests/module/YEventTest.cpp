@@ -291,7 +291,9 @@ TEST_F(YEventTest, ASubscriberOfManyEventsListsEachOnceWhateverOrderTheyGoIn)
     for (const std::unique_ptr<Event3>& event : events)
     {
         if (event != nullptr)
+        {
             EXPECT_EQ(event->GetSubscriptionCount(), 0);
+        }
     }
 }
 

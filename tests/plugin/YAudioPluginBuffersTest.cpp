@@ -173,7 +173,9 @@ TEST_F(YAudioPluginBuffersTest, ASettledGainInPlaceFollowsEveryMoveAcrossBlocks)
                 const double g = step.startGain + (step.endGain - step.startGain) * double(i) / double(n);
                 EXPECT_NEAR(block.left[size_t(i)], g * original.left[size_t(i)], 1e-5) << i;
                 if (!oneChannel)
+                {
                     EXPECT_NEAR(block.right[size_t(i)], g * original.right[size_t(i)], 1e-5) << i;
+                }
             }
         }
     }

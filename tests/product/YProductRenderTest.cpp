@@ -347,9 +347,13 @@ TEST(YProductRenderTest, LRModulationAndLushMoveTheWetToneAtTheDefaultRate)
         rig.SetMacro(c.macro, c.value);
         const double share = ToneLineShare(RenderWetTone(rig));
         if (c.moves)
+        {
             EXPECT_LT(share, 0.9);
+        }
         else
+        {
             EXPECT_GT(share, 0.97);
+        }
     }
 }
 

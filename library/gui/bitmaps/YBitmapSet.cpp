@@ -43,16 +43,29 @@ YBitmapSetEntry* FindImageEntry(YImageMap* map, const YString& name)
     return found != nullptr ? *found : nullptr;
 }
 
-// An embedded YIMG blob decoded as an entry's load does it.
-void DecodeEmbeddedImage(const void* data, int32_t dataSize, bool bleed, const YImageAdjustment& adjustment,
-                         YBitmap& bitmap)
+// An entry's YIMG blob read into the bitmap.
+void ReadEmbeddedImage(const void* data, int32_t dataSize, YBitmap& bitmap)
 {
     YMemoryStream memory;
     memory.AttachBuffer(data, dataSize);
     bitmap.LoadYIMG(memory);
+}
+
+// What an entry's load does to the image it read: transparent colours bled when asked, then the
+// adjustment. Neither step raises a load error.
+void FinishEntryImage(YBitmap& bitmap, bool bleed, const YImageAdjustment& adjustment)
+{
     if (bleed)
         bitmap.FillTransparentColors();
     bitmap.ApplyAdjustment(adjustment);
+}
+
+// An embedded YIMG blob decoded as an entry's load does it.
+void DecodeEmbeddedImage(const void* data, int32_t dataSize, bool bleed, const YImageAdjustment& adjustment,
+                         YBitmap& bitmap)
+{
+    ReadEmbeddedImage(data, dataSize, bitmap);
+    FinishEntryImage(bitmap, bleed, adjustment);
 }
 
 } // namespace
@@ -142,17 +155,13 @@ YBitmap& YBitmapSetEntry::GetBitmap()
         }
         else if (data != nullptr)
         {
-            YMemoryStream memory;
-            memory.AttachBuffer(data, dataSize);
-            bitmap.LoadYIMG(memory);
+            ReadEmbeddedImage(data, dataSize, bitmap);
         }
         else
         {
             YFileStream file(path, YFileStream::kRead);
             bitmap.LoadYIMG(file);
         }
-        if (bleed)
-            bitmap.FillTransparentColors();
     }
     catch (const YException&)
     {
@@ -162,7 +171,7 @@ YBitmap& YBitmapSetEntry::GetBitmap()
             throw YException(YString::Literal("Error loading image from a data storage."), kErrorGeneral);
         throw YException(YString(), YFormatter("Error loading image {0}.").AddString(path), kErrorGeneral);
     }
-    bitmap.ApplyAdjustment(adjustment);
+    FinishEntryImage(bitmap, bleed, adjustment);
     return bitmap;
 }
 

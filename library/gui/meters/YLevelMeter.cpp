@@ -139,13 +139,22 @@ void YLevelMeter::BuildPanel()
         }
         if (threeZoneBars)
             for (YThreeZoneIndicator* record : {threeZoneLevels[size_t(i)].get(), threeZonePeaks[size_t(i)].get()})
-            {
-                record->zoneIndices[1] = 3;
-                record->zoneIndices[2] = 2;
                 bar->indicators.Add(record);
-            }
+        SetZoneColors(i);
         bars.Add(bar);
     }
+}
+
+void YLevelMeter::SetZoneColors(int32_t channel)
+{
+    if (!threeZoneBars)
+        return;
+    for (YValueIndicator* record : {LevelRecord(channel, true), PeakRecord(channel, true)})
+        if (auto* zones = static_cast<YThreeZoneIndicator*>(record))
+        {
+            zones->zoneIndices[1] = 3;
+            zones->zoneIndices[2] = 2;
+        }
 }
 
 void YLevelMeter::UpdateLayout()
@@ -248,6 +257,10 @@ void YTopDownLevelMeter::SetValues(int32_t channel, double level, double peak)
             record->SetLower(over(level));
             record->SetUpper(kOver);
         }
+}
+
+void YTopDownLevelMeter::SetZoneColors(int32_t channel)
+{
     // A reduction reads from the top: its zones take the colours in reverse order, the deep
     // part of the range in the warning colours and the part near the top in the value colour.
     for (YValueIndicator* record : {LevelRecord(channel, false), PeakRecord(channel, false)})

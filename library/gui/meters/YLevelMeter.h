@@ -77,6 +77,10 @@ protected:
     // The channel's records of both kinds, or null for a channel without records.
     YValueIndicator* LevelRecord(int32_t channel, bool threeZone) const;
     YValueIndicator* PeakRecord(int32_t channel, bool threeZone) const;
+    // The zone colours of the channel's records, set once when the panel builds them (the
+    // three-zone records' middle zone in colour 3 and the top in colour 2; the two-zone records
+    // keep their own).
+    virtual void SetZoneColors(int32_t channel);
 
 private:
     void BuildPanel();
@@ -110,6 +114,9 @@ public:
     YTopDownLevelMeter(YMeters& meters, YMeterSource& view);
 
     void SetValues(int32_t channel, double level, double peak) override;
+
+protected:
+    void SetZoneColors(int32_t channel) override;
 };
 
 } // namespace corvale

@@ -2,9 +2,6 @@
 
 #include "platform/SharedLibrary.h"
 
-#include <dlfcn.h>
-#include <link.h>
-
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -54,11 +51,7 @@ std::string DriverFolder(SharedLibrary* vendor)
         const std::string list(path);
         return list.substr(0, list.find(':'));
     }
-    link_map* map = nullptr;
-    if (vendor == nullptr || ::dlinfo(static_cast<void*>(vendor), RTLD_DI_LINKMAP, &map) != 0 ||
-        map == nullptr || map->l_name == nullptr)
-        return std::string();
-    const std::string file(map->l_name);
+    const std::string file = GetSharedLibraryPath(vendor);
     const size_t slash = file.rfind('/');
     return slash == std::string::npos ? std::string() : file.substr(0, slash) + "/dri";
 }

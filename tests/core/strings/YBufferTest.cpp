@@ -158,9 +158,13 @@ TEST(YBuffer, CheckRangeRejectsEveryRangeOutsideTheBlock)
     {
         SCOPED_TRACE(testing::Message() << c.offset << " + " << c.length);
         if (c.ok)
+        {
             EXPECT_NO_THROW(buffer.CheckRange(c.offset, c.length));
+        }
         else
+        {
             ExpectYException([&] { buffer.CheckRange(c.offset, c.length); }, "Data range not available.");
+        }
     }
 }
 

@@ -247,9 +247,13 @@ TEST(YExpressionTest, NestingDeeperThanTheLimitIsRefused)
         SCOPED_TRACE(c.text.substr(0, 20));
         const std::string message = CompileError(c.text);
         if (c.accepted)
+        {
             EXPECT_EQ(message, "");
+        }
         else
+        {
             EXPECT_NE(message.find(limitMessage), std::string::npos) << message;
+        }
     }
 
     std::string chain = "x";

@@ -317,10 +317,14 @@ TEST_P(LaneMath, SpecialLanesOfExpAndLog)
     {
         const float got = One(c.function, c.x, 2.5f);
         if (std::isnan(c.want))
+        {
             EXPECT_TRUE(std::isnan(got)) << static_cast<int>(c.function) << " of " << c.x;
+        }
         else
+        {
             EXPECT_TRUE(SameBits(got, c.want))
                 << static_cast<int>(c.function) << " of " << c.x << " gave " << got;
+        }
     }
     // A lane's result never depends on its neighbours: ordinary lanes beside special ones equal
     // the same lanes in a block without any.

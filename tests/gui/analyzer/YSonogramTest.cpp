@@ -102,7 +102,9 @@ TEST_F(YSonogramTest, EachLevelFifthBlendsItsTwoColoursAndTheTopFifthIsTheLast)
         for (int32_t x = 0; x < width; ++x)
             ASSERT_EQ(pixels[x], c.color) << x;
         if ((c.color >> 24) == 0xFFu || c.color == kColor0)
+        {
             EXPECT_EQ(At(3, 3), Shown(c.color));
+        }
     }
 }
 

@@ -98,7 +98,9 @@ TEST_F(YColorFieldTest, TheSquareAndTheBarShowTheComponentsOfEachMode)
         for (const int32_t j : {0, 1, 100, 254, 255})
             for (const int32_t column : {YColorField::kBarLeft, YColorField::kBarLeft + 23})
                 if (j != field->GetBarComponent())
+                {
                     EXPECT_EQ(Painted(column, 255 - j), c.bar(j)) << j;
+                }
         // Nothing in the gaps beside the bar but the two marks.
         EXPECT_EQ(Painted(260, 100), kBackground);
         EXPECT_EQ(Painted(310, 100), kBackground);

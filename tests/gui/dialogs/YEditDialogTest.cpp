@@ -135,9 +135,13 @@ TEST_F(YEditDialogTest, TheDialogsBuildTheirKeysButtonsAndSelection)
             EXPECT_TRUE(editor->IsFocused());
             // An editable text is selected whole, so typing replaces it.
             if (c.readOnly)
+            {
                 EXPECT_EQ(editor->GetSelectionStart(), editor->GetSelectionEnd());
+            }
             else
+            {
                 EXPECT_EQ(editor->GetSelectedText(), "hello");
+            }
             EXPECT_EQ(dialog.GetInformationEditor() != nullptr, i == 3);
             ASSERT_NE(dialog.GetOkButton(), nullptr);
             EXPECT_EQ(dialog.GetOkButton()->GetName(), "Ok");
@@ -145,11 +149,15 @@ TEST_F(YEditDialogTest, TheDialogsBuildTheirKeysButtonsAndSelection)
             EXPECT_TRUE(dialog.GetOkButton()->IsDefaultButton());
             EXPECT_EQ(dialog.GetCancelButton() != nullptr, c.cancel);
             if (c.cancel)
+            {
                 EXPECT_EQ(dialog.GetCancelButton()->modalValue, 2);
+            }
             EXPECT_EQ(dialog.HasFlag(cf::kSaveWindowSize), c.savesSize);
             EXPECT_FALSE(dialog.HasFlag(cf::kSaveSubControlState));
             if (c.readOnly)
+            {
                 EXPECT_EQ(dialog.minimalClientSize.width, dialog.GetScreenSize().width / 4);
+            }
             dialog.GetOkButton()->Click();
         };
         c.open();
@@ -179,7 +187,9 @@ TEST_F(YEditDialogTest, EditableDialogsFilterTheirEditorsAndCarryAKeyboardThatFo
         EXPECT_EQ(keyboard->GetEdit(), editor);
         EXPECT_EQ(&editor->GetFilter(), static_cast<const YCharacterFilter*>(&kIntegerFilter));
         if (YEdit* information = dialog.GetInformationEditor())
+        {
             EXPECT_EQ(&information->GetFilter(), static_cast<const YCharacterFilter*>(&kIntegerFilter));
+        }
         EXPECT_FALSE(keyboard->FindKey(u'q')->IsVisible());
         EXPECT_TRUE(keyboard->FindKey(u'3')->IsVisible());
         // Top to bottom: editor, keyboard, buttons.
@@ -197,12 +207,18 @@ TEST_F(YEditDialogTest, EditableDialogsFilterTheirEditorsAndCarryAKeyboardThatFo
         SCOPED_TRACE(kind);
         text = YString("12");
         if (kind == 0)
+        {
             EXPECT_TRUE(ShowEditDialog(window, YString("Count"), text, true, &kIntegerFilter));
+        }
         else if (kind == 1)
+        {
             EXPECT_TRUE(ShowMultiLineEditDialog(window, YString("Count"), text, true, &kIntegerFilter));
+        }
         else
+        {
             EXPECT_TRUE(ShowEditDialogWithInfo(window, YString("Count"), text, YSharedCaption("I", 0x18), info, true,
                                                &kIntegerFilter));
+        }
         EXPECT_EQ(text, "34");
     }
     kind = -1;

@@ -351,7 +351,9 @@ TEST_F(YFolderCommandsTest, RenamingMovesTheFolderAndKeepsTheRowInPlace)
         answers = {c.answer};
         RenameDirectoryCommand(tree);
         if (c.said == nullptr)
+        {
             EXPECT_TRUE(dialogs.said.empty());
+        }
         else
         {
             ASSERT_EQ(dialogs.said.size(), 1u);
@@ -483,9 +485,13 @@ TEST_F(YFolderCommandsTest, TheDriveListBarGoesToLocationsAndDrives)
             if (button->GetName() == YString("Root"))
                 rootButton = button;
             if (button->GetName() == YString("Drives"))
+            {
                 EXPECT_EQ(button->colorize, 0xFF007F1Bu);
+            }
             if (button->GetName() == YString("Favourites"))
+            {
                 EXPECT_EQ(button->colorize, 0xFF7F0000u);
+            }
         }
     EXPECT_EQ(names, (std::vector<std::string>{"create", "rename", "delete", "Root", "Home", "Desktop", "Documents",
                                                "Downloads", "Drives", "Favourites"}));

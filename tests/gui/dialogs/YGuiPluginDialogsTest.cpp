@@ -103,7 +103,9 @@ TEST_F(YGuiPluginDialogsTest, APluginWindowsHelpLogAndViewerOpenAsFrameworkWindo
                                                                                                   : ":plain")
                              .GetRef());
         if (auto* text = dynamic_cast<YEditDialog*>(running))
+        {
             EXPECT_TRUE(text->GetEditor()->IsReadOnly());
+        }
         if (dynamic_cast<YInformationViewer*>(running) != nullptr)
         {
             EXPECT_EQ(running->minimalClientSize, (YSize{500, 250}));

@@ -86,9 +86,13 @@ TEST(YDrawerFittedTest, IconsDrawUnscaledAsMasksAndScaledAsColouredBitmaps)
             const uint32_t pixel = target.GetPixels()[x + y * 12];
             // The stretched blend filters and rounds: only where it lands is checked.
             if (inside)
+            {
                 EXPECT_NE(pixel, 0xFF000000u) << x << "," << y;
+            }
             else
+            {
                 EXPECT_EQ(pixel, 0xFF000000u) << x << "," << y;
+            }
         }
 }
 

@@ -95,7 +95,9 @@ TEST_F(YDynamicsGraphTest, TheLevelLineStandsAtTheDetectorLevelAtAReducedAlpha)
         EXPECT_LE(std::abs(Red(c.column, 20) - 100), 1);
         for (int32_t x = 0; x < width; ++x)
             if (x != c.column)
+            {
                 EXPECT_EQ(At(x, 20), kBackground) << x;
+            }
     }
 }
 

@@ -313,7 +313,9 @@ TEST_F(EnvelopeGraphMenuTest, TheTypeIconsDrawTheirShapes)
         for (int32_t y = 0; y < 48; ++y)
             for (int32_t x = 0; x < 48; ++x)
                 if (x < 1 || x > 47 || y < 1 || y > 47)
+                {
                     EXPECT_EQ(icon.GetCoverage()[y * 48 + x], 0) << x << "," << y;
+                }
     }
     // Stairs: the first tread on the bottom row, the last on the top row.
     M::DrawTypeIcon(icon, P::kStairs);

@@ -381,7 +381,9 @@ TEST_F(EnvelopeGraphTest, TheCurveFollowsTheRampOfItsColumns)
         for (int32_t row = 0; row <= 100; ++row)
         {
             if (row < low - 3 || row > high + 3)
+            {
                 ASSERT_EQ(Pixel(column, row), kBlack) << row;
+            }
         }
     }
 }

@@ -952,18 +952,26 @@ TEST_F(YGraphEditorPaintTest, WithoutScalesLabelsAndGridAreGeneratedFromTheSpaci
     {
         const int32_t x = 41 + 254 * l / 32;
         if (l % 4 == 0)
+        {
             EXPECT_EQ(At(x, 97), kGreen) << l;
+        }
         else
+        {
             EXPECT_TRUE(IsMinorGreen(x, 97)) << l;
+        }
     }
     // y: 178 pixels, labels every 30 (5 parts); 20 grid parts.
     for (int32_t l = 1; l < 20; ++l)
     {
         const int32_t y = 182 - 178 * l / 20;
         if (l % 4 == 0)
+        {
             EXPECT_EQ(At(45, y), kGreen) << l;
+        }
         else
+        {
             EXPECT_TRUE(IsMinorGreen(45, y)) << l;
+        }
     }
     // The x labels: "0.00%" from the left end, "100%" against the right, three between.
     EXPECT_EQ(At(42, 190), kYellow);

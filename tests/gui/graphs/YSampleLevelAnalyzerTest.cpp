@@ -180,7 +180,9 @@ TEST_F(YSampleLevelAnalyzerTest, MarkerAndDetailCases)
         YSampleLevelAnalyzer::AnalyseLevels(envelope, sample, c.start, c.end, c.detail);
         ASSERT_EQ(envelope.GetPointCount(), c.points);
         if (c.points > 0)
+        {
             EXPECT_NEAR(Xs(envelope).back(), c.lastX, 1e-12);
+        }
     }
 
     // The short file's last window ends at the end of the sample, not at the end marker: its

@@ -324,7 +324,9 @@ TEST_F(SignalGeneratorEditorTest, UpdatePathCommitsOnlyWhenAnOwnerRendersAssigna
         EXPECT_EQ(owned.renderingShape.stepDepth, 0.75);
         EXPECT_EQ(owned.IsUpdatePending(), assignable);
         if (assignable)
+        {
             EXPECT_TRUE(owned.changed.load());
+        }
         // The shape buttons leave the render to the owner whatever the flag.
         owned.Update();
         Button(editor, "saw")->Click();

@@ -277,7 +277,9 @@ TEST_F(SignalGeneratorEditorWindowsTest, HeaderItemsSwitchTheGeneratorsFlagsAndT
         expectLook(!before);
     }
     if (YControlItem* wrap = itemOf(Find(settings, "PostProcessing"), "Wrap"))
+    {
         EXPECT_EQ(wrap->caption.GetText(), "Wrap");
+    }
     if (YControlItem* enable = itemOf(Find(settings, "Transform"), "Enable"))
     {
         ASSERT_NE(enable->caption.Get(), nullptr);

@@ -187,10 +187,14 @@ TEST_F(StepSequenceEditorTest, RandomValuesFollowTheSharedGeneratorAndTheQuantiz
             seen.insert(generator.editedShape.steps[i]);
         }
         if (q == 2)
+        {
             EXPECT_EQ(seen, (std::set<double>{-1.0, 1.0}));
+        }
         if (q == 3)
+        {
             EXPECT_TRUE(std::includes(std::begin(std::set<double>{-1.0, 0.0, 1.0}),
                                       std::end(std::set<double>{-1.0, 0.0, 1.0}), seen.begin(), seen.end()));
+        }
         EXPECT_EQ(generator.editedShape.steps[8], 0.08) << "steps past the count stay";
     }
 
@@ -314,8 +318,10 @@ TEST_F(StepSequenceEditorTest, TheTypeButtonsSelectTheTypeEditsWriteAndShowTheir
             EXPECT_EQ(pixels[line * 32 + column], color | 0xFF000000u) << type << " " << column;
             for (int32_t row = 0; row < 32; ++row)
                 if (row != line)
+                {
                     EXPECT_EQ(pixels[row * 32 + column], row >= top ? color : color & 0x00FFFFFFu)
                         << type << " " << column << " " << row;
+                }
         }
     }
 }

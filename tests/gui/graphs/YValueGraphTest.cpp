@@ -73,7 +73,9 @@ TEST_F(YValueGraphTest, APressNearerThanEightStylePixelsToTheLineStartsADrag)
         style.scale = c.scale;
         const YPoint at{50 + c.offset, 30};
         if (c.touch == 0)
+        {
             EXPECT_EQ(line.GetCursor(*editor, at), c.taken ? 12 : -1);
+        }
         EXPECT_EQ(Send(Ev::kLeftDown, at, 0, c.touch), c.taken ? 1 : 0);
         EXPECT_EQ(line.IsDragging(), c.taken);
         EXPECT_EQ(Send(Ev::kLeftUp, at, 0, c.touch), c.taken ? 1 : 0);

@@ -114,7 +114,9 @@ TEST_F(YWaveformGraphTest, TheBitmapHasOnePixelPerPlotPixelAndCoversOnlyThePlot)
         {
             const bool inside = x >= plot.left && x <= plot.right && y >= plot.top && y <= plot.bottom;
             if (!inside)
+            {
                 ASSERT_EQ(At(x, y), kBackground) << x << ", " << y;
+            }
         }
     // A full-scale square wave fills every column from top to bottom.
     EXPECT_NE(At(plot.left, plot.top), kBackground);

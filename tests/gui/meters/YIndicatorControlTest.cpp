@@ -156,7 +156,9 @@ TEST(YIndicatorControlTest, SegmentsStartEveryPitchWithAOnePixelGapInBothOrienta
                 EXPECT_EQ(pixel != kBlack, lit) << i;
                 // A segment starts in the colour; the rest of it is shaded towards the shifted one.
                 if (lit && horizontal && i % c.pitch == 0)
+                {
                     EXPECT_EQ(pixel, kRed) << i;
+                }
             }
         }
 }

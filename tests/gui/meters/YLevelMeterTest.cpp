@@ -195,9 +195,13 @@ TEST_F(YLevelMeterTest, ALevelBarShowsTheLevelAndThePeakMark)
         const bool mark = x == 38;
         EXPECT_EQ(pixel != 0xFF000000u, level || mark) << x;
         if (mark)
+        {
             EXPECT_GT(pixel & 0x0000FF00u, 0u) << x;
+        }
         else if (level)
+        {
             EXPECT_GT(pixel & 0x00FF0000u, 0u) << x;
+        }
     }
 }
 
@@ -211,11 +215,17 @@ TEST_F(YLevelMeterTest, ATopDownBarPaintsItsDeepPartInTheWarningColourAndTheTopI
     YIndicatorControl* bar = view.GetBars()[0];
     bar->clientRect = YRect{0, 0, 40, 3};
     bar->segmentSize = 1;
-    // Only the level record paints: the peak sits below the range.
-    view.SetValues(0, 0.25, -1.0);
-    EXPECT_EQ(view.GetThreeZoneLevel(0).zoneIndices[0], 2);
-    EXPECT_EQ(view.GetThreeZoneLevel(0).zoneIndices[1], 4);
-    EXPECT_EQ(view.GetThreeZoneLevel(0).zoneIndices[2], 1);
+    // The reversed colours come with the built panel, before any reading, and stay after one.
+    for (int round = 0; round < 2; ++round)
+    {
+        EXPECT_EQ(view.GetThreeZoneLevel(0).zoneIndices[0], 2) << round;
+        EXPECT_EQ(view.GetThreeZoneLevel(0).zoneIndices[1], 4) << round;
+        EXPECT_EQ(view.GetThreeZoneLevel(0).zoneIndices[2], 1) << round;
+        EXPECT_EQ(view.GetLevel(0).colorIndices[0], 2) << round;
+        EXPECT_EQ(view.GetPeak(0).colorIndices[1], 1) << round;
+        // Only the level record paints: the peak sits below the range.
+        view.SetValues(0, 0.25, -1.0);
+    }
     view.GetThreeZoneLevel(0).enabled = false;
     style.colors[1] = 0xFF0000FFu;
     YBitmap bitmap(41, 4);

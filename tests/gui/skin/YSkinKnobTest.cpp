@@ -295,9 +295,13 @@ TEST(YSkinKnobTest, HighlightIsRevealedBetweenOriginAndValue)
         rig.Load("<k imagehighlight='lit'/>");
         const std::vector<std::string> calls = rig.Paint(c.position);
         if (c.call == nullptr)
+        {
             EXPECT_TRUE(calls.empty());
+        }
         else
+        {
             EXPECT_EQ(calls, std::vector<std::string>{c.call});
+        }
     }
 }
 

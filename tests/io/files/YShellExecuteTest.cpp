@@ -170,9 +170,13 @@ TEST_F(YShellExecuteTest, WebAddressesOpenOnlyThroughTheOpener)
         requests.clear();
         YShellExecute::ExecuteWWW(c.address);
         if (c.opened)
+        {
             EXPECT_EQ(RecordedArguments(), (std::vector<Arguments>{{"xdg-open", c.address}}));
+        }
         else
+        {
             EXPECT_TRUE(requests.empty());
+        }
     }
 }
 

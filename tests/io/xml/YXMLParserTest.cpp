@@ -120,10 +120,14 @@ TEST(YXMLParserTest, SkipsCommentsDoctypeAndForeignSectionsAndReadsCDATA)
     {
         SCOPED_TRACE(testing::PrintToString(std::u16string(c.in)));
         if (c.events != nullptr)
+        {
             EXPECT_EQ(ParseInMemory(c.in), c.events);
+        }
         else
+        {
             ExpectYException([&] { ParseInMemory(c.in); },
                              "Invalid file contents. No ending delimiter found.", 256);
+        }
     }
     // A construct with nothing at all after its opening characters ends silently.
     for (const char16_t* in : {u"<a><!", u"<a><!-", u"<a><![", u"<a><![CDATA["})

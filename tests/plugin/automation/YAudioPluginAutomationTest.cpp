@@ -153,7 +153,9 @@ TEST(YAudioPluginAutomationTest, AParameterAddedAfterTheTableIsAutomatedWithoutA
                 f.plugin.SetParameterEdited(5, index, (round + index) % 2 == 0 ? 0.25 : 0.75);
             f.plugin.LeaveBlockLoop();
             if (f.plugin.GetAutomationQueue().GetRecordCount() >= entries + YAudioPluginBase::kAutomationRoomRecords)
+            {
                 EXPECT_EQ(f.plugin.GetAutomationQueue().GetCount(), entries);
+            }
             f.RunBlock(32);
             EXPECT_DOUBLE_EQ(extra.GetApplied(), (round + last) % 2 == 0 ? 0.25 : 0.75);
         }

@@ -221,7 +221,9 @@ TEST(YAudioPluginModularTest, GridsSoundAsComputedByHandAsTheChannelCountChanges
                 const float expected = 2.0f * ModularRig::In(t - 2 * d);
                 ASSERT_EQ(rig.driver.Output(0)[t - start], expected) << "sample " << t;
                 if (channels == 2)
+                {
                     ASSERT_EQ(rig.driver.Output(1)[t - start], -expected) << "sample " << t;
+                }
             }
         }
     }

@@ -832,7 +832,9 @@ TEST(YMultiParameterBlockTest, AChangeBetweenIdleBlocksStepsInTheNextBlockAwakeA
                     << "the switch went down to its low end";
             }
             if (change == kExpressionMade)
+            {
                 EXPECT_NEAR(meter.value.GetSetValue(), 0.7, 1e-12) << "the meter reads through the expression";
+            }
         }
     }
 }

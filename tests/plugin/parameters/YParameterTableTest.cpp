@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace corvale
@@ -57,6 +59,45 @@ TEST(YParameterTableTest, ASecondBuildChangesNothing)
     plugin.UpdateParameterList();
     EXPECT_EQ(plugin.TableNames(), before);
     EXPECT_EQ(plugin.GetParameterCount(), 2);
+}
+
+// The host and the GUI look names and parameters up at once: a freshly built table answers both
+// threads from the same lookups (each build makes them), every time the table is built again.
+TEST(YParameterTableTest, TwoThreadsLookUpNamesAndParametersOfAFreshTableAtOnce)
+{
+    std::vector<ParameterSpec> specs;
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < 64; ++i)
+        names.push_back("P" + std::to_string(i));
+    for (const std::string& name : names)
+        specs.push_back({name.c_str(), true});
+    TestPlugin plugin(specs);
+    plugin.OmitBuiltIns().Initialize();
+    ASSERT_EQ(plugin.GetParameterCount(), 64);
+
+    for (int round = 0; round < 3; ++round)
+    {
+        plugin.ClearParameters();
+        plugin.UpdateParameterList(true);
+        std::atomic<int32_t> ready{0};
+        std::atomic<int32_t> wrong{0};
+        const auto lookUp = [&] {
+            ready.fetch_add(1);
+            while (ready.load() < 2)
+                std::this_thread::yield();
+            for (int32_t i = 0; i < 64; ++i)
+            {
+                const int32_t index = plugin.FindParameter(YString(names[size_t(i)].c_str()));
+                if (index != i || plugin.GetParameterIndex(plugin.GetParameter(index)) != i)
+                    wrong.fetch_add(1);
+            }
+        };
+        std::thread host(lookUp);
+        std::thread gui(lookUp);
+        host.join();
+        gui.join();
+        EXPECT_EQ(wrong.load(), 0) << round;
+    }
 }
 
 TEST(YParameterTableTest, PanelHeadsNameTheirGroups)

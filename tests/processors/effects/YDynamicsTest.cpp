@@ -280,9 +280,13 @@ TEST(YDynamicsTest, DetectorReadsTheSecondaryInputOnlyWhenItExistsAndIsChosen)
         const double level = OutputLevel(rig, 0.05f, 1.0f, c.secondary, c.nullSide);
         ASSERT_TRUE(std::isfinite(level));
         if (c.compressed)
+        {
             EXPECT_LT(level, 0.05 * 0.5);
+        }
         else
+        {
             EXPECT_NEAR(level, 0.05, 1e-3);
+        }
         EXPECT_EQ(rig.module->UsesSecondaryInput(), c.secondary && c.buses == 2);
         // The side-chain bus counts as active only while it drives the detector.
         EXPECT_EQ(rig.module->GetActiveInputBusCount(), c.secondary && c.buses == 2 ? 2 : 1);

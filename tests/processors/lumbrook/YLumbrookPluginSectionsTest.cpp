@@ -199,9 +199,13 @@ TEST(YLumbrookPluginSectionsTest, DynamicsPreAndPostAroundTheEqualizer)
         // less than the input's.
         const double ratio = Energy(out[0], 4096) / Energy(x, 4096);
         if (c.loud)
+        {
             EXPECT_GT(ratio, 4.0);
+        }
         else
+        {
             EXPECT_LT(ratio, 0.1);
+        }
     }
 }
 

@@ -81,7 +81,9 @@ TEST(YPitchNode, ArgumentsAndWorkerValues)
         EXPECT_NEAR(worker.GetPitchRatio(), c.ratio, 1e-12);
         EXPECT_DOUBLE_EQ(worker.GetFormantAmount(), c.amount);
         if (c.envelopeRatio > 0.0)
+        {
             EXPECT_NEAR(worker.GetFormantShift(), c.envelopeRatio, 1e-12);
+        }
         else
         {
             EXPECT_GT(worker.GetFormantShift(), 0.5);

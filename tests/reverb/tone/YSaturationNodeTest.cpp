@@ -60,9 +60,13 @@ TEST(YSaturationNode, ReadsAmountAndKind)
         ASSERT_NE(node, nullptr);
         EXPECT_EQ(node->GetKind(), c.kind);
         if (std::isnan(c.amount))
+        {
             EXPECT_TRUE(std::isnan(node->GetAmount()));
+        }
         else
+        {
             EXPECT_EQ(node->GetAmount(), c.amount);
+        }
         EXPECT_EQ(root->GetLatency(0), 0);
         EXPECT_EQ(root->GetPowerGain(), 1.0);
     }

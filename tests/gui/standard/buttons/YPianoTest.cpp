@@ -165,9 +165,13 @@ TEST_F(YPianoTest, KeyRectanglesFollowTheOctaveTable)
         EXPECT_EQ(upper, (YRect{l + c.upperLeft, client.top, l + c.upperRight, blackBottom}));
         const YRect lower = piano->GetLowerRects()[size_t(c.key)];
         if (c.lowerRight < 0)
+        {
             EXPECT_EQ(lower, (YRect{0, 0, -1, -1}));
+        }
         else
+        {
             EXPECT_EQ(lower, (YRect{l + c.lowerLeft, blackBottom + 1, l + c.lowerRight, whiteBottom}));
+        }
     }
     EXPECT_EQ(piano->GetUpperRects().size(), 128u);
 

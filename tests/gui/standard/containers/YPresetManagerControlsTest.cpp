@@ -179,7 +179,9 @@ TEST_F(YPresetManagerControlsTest, TheBarsItemsStandInTheirOrderWithIconsHelpAnd
         const YCaption* caption = item->caption.Get();
         ASSERT_NE(caption, nullptr);
         if (row.icon != nullptr)
+        {
             EXPECT_EQ(IconOf(*item), YStandardNames::FindIcon(YString(row.icon))) << i;
+        }
     }
     // Every item of the bar is the manager's; the random-settings button says "Random".
     EXPECT_EQ(button->GetBarItems().size(), 7u);

@@ -148,9 +148,13 @@ TEST_F(SwitcherTest, TheWheelTakesFineStepsOfAtLeastOneChoicePerEvent)
         EXPECT_EQ(Direct(Ev::kWheel, 0, c.modifiers, c.delta), c.handled);
         EXPECT_EQ(choice.Get(), c.expected);
         if (c.expected != 2)
+        {
             EXPECT_EQ(edits, (std::vector<std::string>{"0", "c", "3"}));
+        }
         else
+        {
             EXPECT_EQ(std::count(edits.begin(), edits.end(), "c"), 0);
+        }
     }
 }
 

@@ -112,7 +112,9 @@ TEST_F(YTabSetTest, FitAllSharesTheSparePixelsLaterTabsTakingTheRest)
         EXPECT_EQ(rect.top, 0);
         EXPECT_EQ(rect.bottom, tabs->clientRect.bottom);
         if (k > 0)
+        {
             EXPECT_EQ(rect.left, tabs->GetTabRect(k - 1).right - kOverlap);
+        }
     }
     EXPECT_EQ(shares[0], 3);
     EXPECT_EQ(shares[1], 3);
