@@ -8,7 +8,7 @@
 // the same sections, each block taking the next stretch of the noise.
 #include "core/threads/YProcessorInfo.h"
 #include "dsp/filters/YBiquadCascade.h"
-#include "dsp/kernels/YCascadeKernels.h"
+#include "dsp/kernels/filters/YCascadeKernels.h"
 #include "platform/signalkit/SignalKit.h"
 
 #include "KernelBenchSupport.h"

@@ -17,7 +17,7 @@
 #include "KernelBenchSupport.h"
 
 #include "dsp/spectral/YConvolution.h"
-#include "dsp/kernels/YPartitionKernels.h"
+#include "dsp/kernels/convolution/YPartitionKernels.h"
 #include "platform/signalkit/SignalKit.h"
 #include "reverb/parser/YAlgorithmParser.h"
 #include "reverb/convolution/YConvoNoiseNode.h"

@@ -7,7 +7,7 @@
 #include "core/threads/YSharedExclusiveLock.h"
 #include "dsp/envelopes/YEnvelope.h"
 #include "dsp/envelopes/YEnvelopeEvaluator.h"
-#include "dsp/kernels/YCurveKernels.h"
+#include "dsp/kernels/shaping/YCurveKernels.h"
 #include "dsp/kernels/YVectorKernels.h"
 
 #include "KernelBenchSupport.h"

@@ -3,7 +3,7 @@
 // std::complex<double>; and the sections of a 6-band layout run through the cascade kernels
 // beside a plain scalar direct-form-I loop (nanoseconds per sample and section, and the ratio).
 #include "dsp/filters/YBiquad.h"
-#include "dsp/kernels/YCascadeKernels.h"
+#include "dsp/kernels/filters/YCascadeKernels.h"
 #include "eq/YBandFilterDesign.h"
 #include "eq/YIntegratedEqualizer.h"
 #include "platform/signalkit/SignalKit.h"

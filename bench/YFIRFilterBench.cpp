@@ -6,7 +6,7 @@
 // but delay the output further. And the spectrum product the resampling paths use, beside its
 // plain loop.
 #include "dsp/filters/YFIRFilter.h"
-#include "dsp/kernels/YConvolutionKernels.h"
+#include "dsp/kernels/convolution/YConvolutionKernels.h"
 #include "platform/signalkit/SignalKit.h"
 
 #include "KernelBenchSupport.h"

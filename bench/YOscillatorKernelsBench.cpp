@@ -5,7 +5,7 @@
 // multiply-add throughput. Every level row reports its speed against the scalar loop and flags
 // (slower_than_level_below = 1) a level that does not beat the one below, both timed in the same
 // run.
-#include "dsp/kernels/YConvolutionKernels.h"
+#include "dsp/kernels/convolution/YConvolutionKernels.h"
 #include "dsp/kernels/YVectorKernels.h"
 
 #include "KernelBenchSupport.h"

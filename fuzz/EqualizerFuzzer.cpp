@@ -4,7 +4,7 @@
 // coefficients and give finite output; a load may only fail with YException.
 
 #include "core/YException.h"
-#include "dsp/kernels/YCascadeKernels.h"
+#include "dsp/kernels/filters/YCascadeKernels.h"
 #include "eq/YBandFilterDesign.h"
 #include "eq/YIntegratedEqualizer.h"
 #include "io/streams/YMemoryStream.h"

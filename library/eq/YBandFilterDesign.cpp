@@ -2,7 +2,7 @@
 
 #include "core/YException.h"
 #include "dsp/filters/YBiquad.h"
-#include "dsp/kernels/YCascadeKernels.h"
+#include "dsp/kernels/filters/YCascadeKernels.h"
 #include "platform/signalkit/SignalKit.h"
 #include "eq/YEqualizerBand.h"
 

@@ -6,7 +6,7 @@
 #include "core/YErrorReporting.h"
 #include "core/threads/YScopedLock.h"
 #include "core/memory/YScratchBufferPool.h"
-#include "dsp/kernels/YCascadeKernels.h"
+#include "dsp/kernels/filters/YCascadeKernels.h"
 #include "eq/YBandFilterDesign.h"
 #include "eq/YDynamicsProcessor.h"
 #include "platform/signalkit/SignalKit.h"

@@ -1,6 +1,6 @@
 #include "eq/YDynamicsProcessor.h"
 
-#include "dsp/kernels/YCascadeKernels.h"
+#include "dsp/kernels/filters/YCascadeKernels.h"
 #include "platform/signalkit/SignalKit.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "eq/YIntegratedEqualizer.h"
 
 #include "dsp/filters/YBiquad.h"
-#include "dsp/kernels/YCascadeKernels.h"
+#include "dsp/kernels/filters/YCascadeKernels.h"
 #include "eq/YBandFilterDesign.h"
 #include "eq/YBandParameter.h"
 

@@ -3,7 +3,7 @@
 #include "core/maps/YHashedName.h"
 #include "core/maps/YNameIndex.h"
 #include "dsp/delay/YSignalMerger.h"
-#include "dsp/kernels/YCascadeKernels.h"
+#include "dsp/kernels/filters/YCascadeKernels.h"
 #include "dsp/kernels/YVectorKernels.h"
 #include "io/store/YStoreContext.h"
 #include "io/store/YStoreKeys.h"

@@ -40,10 +40,10 @@ inline void ForEachSignFlipGroup(int32_t count, Op&& op)
 } // namespace corvale::kernels::emulated
 
 #define CORVALE_KERNEL_LEVEL emulated
-#include "dsp/kernels/YOscillatorKernelBodies.inl"
-#include "dsp/kernels/YPhaseShapeKernelBodies.inl"
-#include "dsp/kernels/YValueShapeKernelBodies.inl"
-#include "dsp/kernels/YConvolveDirectFormGroups.inl"
+#include "dsp/kernels/modulation/YOscillatorKernelBodies.inl"
+#include "dsp/kernels/modulation/YPhaseShapeKernelBodies.inl"
+#include "dsp/kernels/modulation/YValueShapeKernelBodies.inl"
+#include "dsp/kernels/convolution/YConvolveDirectFormGroups.inl"
 #undef CORVALE_KERNEL_LEVEL
 
 namespace corvale::kernels::emulated

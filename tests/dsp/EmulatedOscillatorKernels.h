@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/kernels/YConvolutionKernels.h"
+#include "dsp/kernels/convolution/YConvolutionKernels.h"
 #include "dsp/kernels/YVectorKernels.h"
 
 namespace corvale::kernels::emulated

@@ -86,5 +86,5 @@ template <class Op> inline void ForEachShaperGroup(int32_t count, Op&& op)
 } // namespace corvale::kernels::emulated
 
 #define CORVALE_KERNEL_LEVEL emulated
-#include "dsp/kernels/YWaveshaperKernelBodies.inl"
+#include "dsp/kernels/shaping/YWaveshaperKernelBodies.inl"
 #undef CORVALE_KERNEL_LEVEL

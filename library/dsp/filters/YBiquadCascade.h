@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/kernels/YCascadeKernels.h"
+#include "dsp/kernels/filters/YCascadeKernels.h"
 
 #include <cstdint>
 

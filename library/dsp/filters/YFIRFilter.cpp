@@ -1,7 +1,7 @@
 #include "dsp/filters/YFIRFilter.h"
 
 #include "core/threads/YProcessorInfo.h"
-#include "dsp/kernels/YConvolutionKernels.h"
+#include "dsp/kernels/convolution/YConvolutionKernels.h"
 #include "platform/signalkit/SignalKit.h"
 
 #include <emmintrin.h>

@@ -1,8 +1,8 @@
 #include "dsp/spectral/YConvolution.h"
 
 #include "core/YErrorReporting.h"
-#include "dsp/kernels/YConvolutionKernels.h"
-#include "dsp/kernels/YPartitionKernels.h"
+#include "dsp/kernels/convolution/YConvolutionKernels.h"
+#include "dsp/kernels/convolution/YPartitionKernels.h"
 #include "module/YSharedResources.h"
 #include "module/YTaskScheduler.h"
 #include "platform/signalkit/SignalKit.h"

@@ -1,6 +1,6 @@
 #include "processors/effects/YCrumblet.h"
 
-#include "dsp/kernels/YCascadeKernels.h"
+#include "dsp/kernels/filters/YCascadeKernels.h"
 #include "platform/signalkit/SignalKit.h"
 #include "plugin/configuration/YPresetManagerPluginGroupBase.h"
 

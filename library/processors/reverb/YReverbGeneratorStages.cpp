@@ -1,6 +1,6 @@
 #include "processors/reverb/YReverbGeneratorStages.h"
 
-#include "dsp/kernels/YCascadeKernels.h"
+#include "dsp/kernels/filters/YCascadeKernels.h"
 #include "dsp/kernels/YVectorKernels.h"
 #include "plugin/YAudioPluginBase.h"
 #include "plugin/parameters/YPropertyParameter.h"

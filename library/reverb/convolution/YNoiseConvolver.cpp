@@ -2,7 +2,7 @@
 
 #include "core/containers/YArray.h"
 #include "dsp/YBiquadSection.h"
-#include "dsp/kernels/YCascadeKernels.h"
+#include "dsp/kernels/filters/YCascadeKernels.h"
 #include "reverb/nodes/YNodeValues.h"
 
 #include <algorithm>

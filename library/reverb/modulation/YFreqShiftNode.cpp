@@ -2,7 +2,7 @@
 
 #include "core/strings/YStringArray.h"
 #include "dsp/delay/YSignalMerger.h"
-#include "dsp/kernels/YCascadeKernels.h"
+#include "dsp/kernels/filters/YCascadeKernels.h"
 #include "dsp/kernels/YVectorKernels.h"
 #include "platform/signalkit/SignalKit.h"
 #include "reverb/nodes/YNodeSupport.h"

@@ -1,6 +1,6 @@
 #include "reverb/parser/YReverbNode.h"
 
-#include "dsp/kernels/YCascadeKernels.h"
+#include "dsp/kernels/filters/YCascadeKernels.h"
 #include "reverb/nodes/YAlgorithmBudget.h"
 #include "platform/signalkit/SignalKit.h"
 

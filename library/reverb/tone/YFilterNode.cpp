@@ -1,7 +1,7 @@
 #include "reverb/tone/YFilterNode.h"
 
 #include "core/maps/YNameIndex.h"
-#include "dsp/kernels/YCascadeKernels.h"
+#include "dsp/kernels/filters/YCascadeKernels.h"
 #include "platform/signalkit/SignalKit.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "processors/reverb/YReverbGeneratorStages.h"
 
-#include "dsp/kernels/YCascadeKernels.h"
+#include "dsp/kernels/filters/YCascadeKernels.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/parameters/YPropertyParameter.h"
 #include "support/YRealtimeChecker.h"

@@ -1,7 +1,7 @@
 #include "reverb/NodeReferenceSupport.h"
 
 #include "core/numbers/YRandomGenerator.h"
-#include "dsp/kernels/YCascadeKernels.h"
+#include "dsp/kernels/filters/YCascadeKernels.h"
 #include "reverb/tone/YFilterNode.h"
 
 #include <cmath>

@@ -1,4 +1,0 @@
-// The buffer utility kernels compiled for the AVX512 level.
-#include "dsp/kernels/YExtraLanes_AVX512.h"
-
-#include "dsp/kernels/YBufferKernelBodies.inl"

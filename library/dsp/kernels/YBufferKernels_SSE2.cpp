@@ -1,4 +1,0 @@
-// The buffer utility kernels compiled for the SSE2 level.
-#include "dsp/kernels/YExtraLanes_SSE2.h"
-
-#include "dsp/kernels/YBufferKernelBodies.inl"

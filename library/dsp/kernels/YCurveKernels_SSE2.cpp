@@ -1,5 +1,0 @@
-// The curve segment kernels compiled for the SSE2 level.
-#include "dsp/kernels/YKernelLevel_SSE2.h"
-#include "dsp/kernels/YCurveLanes.h"
-
-#include "dsp/kernels/YCurveKernelBodies.inl"

@@ -1,4 +1,0 @@
-// The gain and mix kernels compiled for the SSE2 level.
-#include "dsp/kernels/YKernelLevel_SSE2.h"
-
-#include "dsp/kernels/YMixKernelBodies.inl"

@@ -1,4 +1,0 @@
-// The frequency-domain delay line's accumulation compiled for the SSE2 level.
-#include "dsp/kernels/YKernelLevel_SSE2.h"
-
-#include "dsp/kernels/YPartitionKernelBodies.inl"

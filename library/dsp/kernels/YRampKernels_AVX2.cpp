@@ -1,4 +1,0 @@
-// The ramp kernels compiled for the AVX2 level.
-#include "dsp/kernels/YKernelLevel_AVX2.h"
-
-#include "dsp/kernels/YRampKernelBodies.inl"

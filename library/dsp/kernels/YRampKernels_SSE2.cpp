@@ -1,4 +1,0 @@
-// The ramp kernels compiled for the SSE2 level.
-#include "dsp/kernels/YKernelLevel_SSE2.h"
-
-#include "dsp/kernels/YRampKernelBodies.inl"

@@ -1,4 +1,0 @@
-// The spectral tilt kernel compiled for the AVX2 level.
-#include "dsp/kernels/YKernelLevel_AVX2.h"
-
-#include "dsp/kernels/YSpectralTiltBodies.inl"

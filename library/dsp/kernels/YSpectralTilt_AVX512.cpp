@@ -1,4 +1,0 @@
-// The spectral tilt kernel compiled for the AVX512 level.
-#include "dsp/kernels/YKernelLevel_AVX512.h"
-
-#include "dsp/kernels/YSpectralTiltBodies.inl"

@@ -1,6 +1,0 @@
-// The waveshaper block functions and their selector compiled for the AVX512 level.
-#include "dsp/kernels/YKernelLevel_AVX512.h"
-
-#include "dsp/kernels/YWaveshaperLanes.inl"
-
-#include "dsp/kernels/YWaveshaperKernelBodies.inl"

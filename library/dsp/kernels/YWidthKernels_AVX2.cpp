@@ -1,4 +1,0 @@
-// The stereo width kernels compiled for the AVX2 level.
-#include "dsp/kernels/YExtraLanes_AVX2.h"
-
-#include "dsp/kernels/YWidthKernelBodies.inl"

@@ -1,0 +1,4 @@
+// The ramp kernels compiled for the AVX2 level.
+#include "dsp/kernels/YKernelLevel_AVX2.h"
+
+#include "dsp/kernels/arithmetic/YRampKernelBodies.inl"

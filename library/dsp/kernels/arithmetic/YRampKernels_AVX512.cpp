@@ -1,0 +1,4 @@
+// The ramp kernels compiled for the AVX-512 level.
+#include "dsp/kernels/YKernelLevel_AVX512.h"
+
+#include "dsp/kernels/arithmetic/YRampKernelBodies.inl"

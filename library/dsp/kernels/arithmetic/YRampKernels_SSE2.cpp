@@ -1,0 +1,4 @@
+// The ramp kernels compiled for the SSE2 level.
+#include "dsp/kernels/YKernelLevel_SSE2.h"
+
+#include "dsp/kernels/arithmetic/YRampKernelBodies.inl"

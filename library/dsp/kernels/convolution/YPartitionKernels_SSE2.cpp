@@ -1,0 +1,4 @@
+// The frequency-domain delay line's accumulation compiled for the SSE2 level.
+#include "dsp/kernels/YKernelLevel_SSE2.h"
+
+#include "dsp/kernels/convolution/YPartitionKernelBodies.inl"

@@ -1,0 +1,4 @@
+// The spectral tilt kernel compiled for the AVX2 level.
+#include "dsp/kernels/YKernelLevel_AVX2.h"
+
+#include "dsp/kernels/filters/YSpectralTiltBodies.inl"

@@ -1,0 +1,4 @@
+// The modulation combining kernels compiled for the AVX512 level.
+#include "dsp/kernels/YExtraLanes_AVX512.h"
+
+#include "dsp/kernels/modulation/YModulationKernelBodies.inl"

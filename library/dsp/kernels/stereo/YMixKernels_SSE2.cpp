@@ -1,0 +1,4 @@
+// The gain and mix kernels compiled for the SSE2 level.
+#include "dsp/kernels/YKernelLevel_SSE2.h"
+
+#include "dsp/kernels/stereo/YMixKernelBodies.inl"

@@ -1,0 +1,4 @@
+// The stereo width kernels compiled for the SSE2 level.
+#include "dsp/kernels/YExtraLanes_SSE2.h"
+
+#include "dsp/kernels/stereo/YWidthKernelBodies.inl"
