@@ -2,8 +2,8 @@
 #include "core/strings/YEnvelopePoint.h"
 #include "core/threads/YSharedExclusiveLock.h"
 #include "dsp/envelopes/YEnvelope.h"
-#include "gui/graphs/YEnvelopeCsv.h"
-#include "gui/graphs/YEnvelopeHolder.h"
+#include "gui/graphs/envelopes/YEnvelopeCsv.h"
+#include "gui/graphs/envelopes/YEnvelopeHolder.h"
 
 #include <benchmark/benchmark.h>
 

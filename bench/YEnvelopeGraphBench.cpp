@@ -5,7 +5,7 @@
 #include "dsp/envelopes/YEnvelope.h"
 #include "dsp/envelopes/YEnvelopeEvaluator.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
-#include "gui/graphs/YEnvelopeGraph.h"
+#include "gui/graphs/envelopes/YEnvelopeGraph.h"
 #include "gui/graphs/YGraphEditor.h"
 
 #include <benchmark/benchmark.h>

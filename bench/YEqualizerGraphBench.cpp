@@ -3,11 +3,11 @@
 #include "GraphBenchSupport.h"
 #include "eq/YIntegratedEqualizer.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
-#include "gui/graphs/EqListenGraph.h"
-#include "gui/graphs/EqMarkerGraph.h"
+#include "gui/graphs/equalizer/EqListenGraph.h"
+#include "gui/graphs/equalizer/EqMarkerGraph.h"
 #include "gui/graphs/YGraphAreasGraph.h"
-#include "gui/graphs/EqShapeCurve.h"
-#include "gui/graphs/YEqualizerGraph.h"
+#include "gui/graphs/equalizer/EqShapeCurve.h"
+#include "gui/graphs/equalizer/YEqualizerGraph.h"
 #include "gui/graphs/YGraphEditor.h"
 
 #include <benchmark/benchmark.h>

@@ -3,8 +3,8 @@
 #include "generators/YSignalGenerator.h"
 #include "generators/YSignalShapeTables.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
-#include "gui/graphs/YSignalGeneratorEditor.h"
-#include "gui/graphs/YSignalGeneratorPreview.h"
+#include "gui/graphs/generators/YSignalGeneratorEditor.h"
+#include "gui/graphs/generators/YSignalGeneratorPreview.h"
 
 #include <benchmark/benchmark.h>
 

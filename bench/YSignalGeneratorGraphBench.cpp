@@ -3,7 +3,7 @@
 #include "RatioBenchSupport.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/graphs/YGraphEditor.h"
-#include "gui/graphs/YSignalGeneratorGraph.h"
+#include "gui/graphs/generators/YSignalGeneratorGraph.h"
 
 #include <benchmark/benchmark.h>
 

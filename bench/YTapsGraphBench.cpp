@@ -3,7 +3,7 @@
 #include "RatioBenchSupport.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/graphs/YGraphEditor.h"
-#include "gui/graphs/YTapsGraph.h"
+#include "gui/graphs/effects/YTapsGraph.h"
 #include "plugin/parameters/YPropertyParameter.h"
 #include "plugin/parameters/YTapPoint.h"
 

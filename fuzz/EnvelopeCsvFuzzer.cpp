@@ -8,8 +8,8 @@
 #include "core/threads/YSharedExclusiveLock.h"
 #include "dsp/envelopes/YEnvelope.h"
 #include "dsp/envelopes/YEnvelopeEvaluator.h"
-#include "gui/graphs/YEnvelopeCsv.h"
-#include "gui/graphs/YEnvelopeHolder.h"
+#include "gui/graphs/envelopes/YEnvelopeCsv.h"
+#include "gui/graphs/envelopes/YEnvelopeHolder.h"
 
 #include "FuzzSupport.h"
 

@@ -10,7 +10,7 @@
 #include "dsp/envelopes/YEnvelopeEvaluator.h"
 #include "dsp/analysis/YGraphRange.h"
 #include "gui/controls/YControl.h"
-#include "gui/graphs/YEnvelopeGraph.h"
+#include "gui/graphs/envelopes/YEnvelopeGraph.h"
 #include "gui/graphs/YGraphEditor.h"
 #include "gui/standard/containers/YZoomer.h"
 #include "gui/windows/YWindowsModule.h"

@@ -3,7 +3,7 @@
 #include "core/YErrorReporting.h"
 #include "core/YException.h"
 #include "core/maps/YHashedName.h"
-#include "gui/graphs/YSymbolMasks.h"
+#include "gui/graphs/generators/YSymbolMasks.h"
 #include "gui/plugin/YSkinEditor.h"
 #include "gui/styles/YStyle.h"
 #include "gui/styles/YStyleSettingsPresets.h"

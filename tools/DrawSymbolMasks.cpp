@@ -10,7 +10,7 @@
 
 #include "core/YException.h"
 #include "gui/YBitmap.h"
-#include "gui/graphs/YSymbolMasks.h"
+#include "gui/graphs/generators/YSymbolMasks.h"
 #include "gui/raster/YDrawerToYBitmap.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/streams/YZlibStream.h"
@@ -181,7 +181,7 @@ std::string Source(const std::string& binPath, const std::vector<std::vector<uin
             digest = (digest ^ byte) * 1099511628211ull;
     std::ostringstream out;
     out << "// Generated at build time by tools/DrawSymbolMasks.cpp; do not edit.\n"
-        << "#include \"gui/graphs/YSymbolMasks.h\"\n\n"
+        << "#include \"gui/graphs/generators/YSymbolMasks.h\"\n\n"
         << "__asm__(\".section .rodata\\n\"\n"
         << "        \".type corvaleSymbolMaskBytes, @object\\n\"\n"
         << "        \".hidden corvaleSymbolMaskBytes\\n\"\n"

@@ -7,7 +7,7 @@
 #include "gui/dialogs/YSystemFileDialog.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/analyzer/YSpectrumAnalyzerItems.h"
-#include "gui/graphs/YTapsGraphView.h"
+#include "gui/graphs/effects/YTapsGraphView.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
 #include "io/files/YFile.h"

@@ -4,7 +4,7 @@
 #include "gui/controls/YControl.h"
 #include "gui/controls/YControlItem.h"
 #include "gui/definitions/YDefinitionValueTypes.h"
-#include "gui/graphs/YSignalGeneratorEditor.h"
+#include "gui/graphs/generators/YSignalGeneratorEditor.h"
 #include "gui/standard/buttons/YValueControl.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLNode.h"

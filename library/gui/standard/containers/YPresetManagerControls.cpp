@@ -4,7 +4,7 @@
 #include "gui/controls/YControl.h"
 #include "gui/controls/YListItem.h"
 #include "gui/drawing/YStandardNames.h"
-#include "gui/graphs/YEnvelopeGraph.h"
+#include "gui/graphs/envelopes/YEnvelopeGraph.h"
 #include "gui/standard/containers/YPopupMenu.h"
 #include "gui/standard/containers/YPresetBarButton.h"
 #include "io/xml/YXMLNode.h"

@@ -8,7 +8,7 @@
 #include "dsp/envelopes/YEnvelope.h"
 #include "gui/YBitmap.h"
 #include "gui/drawing/YStandardNames.h"
-#include "gui/graphs/YEnvelopeGraph.h"
+#include "gui/graphs/envelopes/YEnvelopeGraph.h"
 #include "gui/standard/containers/YPopupMenu.h"
 #include "gui/standard/containers/YPresetBarButton.h"
 #include "io/xml/YXMLNode.h"
