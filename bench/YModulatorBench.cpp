@@ -4,9 +4,9 @@
 // the block path's time to the single calls') and beside a plain scalar loop of the same formula
 // built at the same optimisation ("x_scalar"); and the analog drift curve alone per sample.
 #include "KernelBenchSupport.h"
-#include "plugin/modulation/YModulationContext.h"
-#include "plugin/modulation/YModulationHost.h"
-#include "plugin/modulation/YPluginModulationContext.h"
+#include "plugin/parameters/YModulationContext.h"
+#include "plugin/parameters/YModulationHost.h"
+#include "plugin/parameters/YPluginModulationContext.h"
 #include "plugin/parameters/YModulator.h"
 #include "plugin/parameters/YPropertyParameter.h"
 

@@ -8,8 +8,8 @@
 #include "KernelBenchSupport.h"
 #include "platform/signalkit/SignalKit.h"
 #include "plugin/YAudioPlugin.h"
-#include "plugin/modulation/YModulationContext.h"
-#include "plugin/modulation/YModulationHost.h"
+#include "plugin/parameters/YModulationContext.h"
+#include "plugin/parameters/YModulationHost.h"
 #include "plugin/parameters/YModulator.h"
 #include "plugin/parameters/YPropertyParameter.h"
 

@@ -23,8 +23,8 @@
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLNode.h"
 #include "io/xml/YXMLReader.h"
-#include "plugin/parameters/YListProperty.h"
-#include "plugin/parameters/YRangedProperty.h"
+#include "plugin/properties/YListProperty.h"
+#include "plugin/properties/YRangedProperty.h"
 
 #include "FuzzSupport.h"
 

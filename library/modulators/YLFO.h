@@ -16,7 +16,7 @@
 #include "modulators/YPitchShiftParameters.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/multiparameters/YParameterLinkOwner.h"
-#include "plugin/modulation/YTempoSync.h"
+#include "plugin/transport/YTempoSync.h"
 #include "plugin/midi/YMIDITrigger.h"
 #include "plugin/parameters/YLFOFrequencyProperty.h"
 #include "plugin/parameters/YLinearGainParameter.h"

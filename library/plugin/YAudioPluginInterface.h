@@ -5,7 +5,7 @@
 #include "core/strings/YString.h"
 #include "dsp/signals/YSignalBlockArrays.h"
 #include "module/YEvent.h"
-#include "plugin/midi/YTransportInfo.h"
+#include "plugin/transport/YTransportInfo.h"
 
 #include <atomic>
 #include <cstdint>

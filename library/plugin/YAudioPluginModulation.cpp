@@ -1,5 +1,5 @@
 #include "plugin/YAudioPlugin.h"
-#include "plugin/modulation/YModulationHost.h"
+#include "plugin/parameters/YModulationHost.h"
 #include "plugin/parameters/YPropertyParameter.h"
 
 namespace corvale

@@ -1,7 +1,7 @@
 #include "modulators/YADSRParameterGroup.h"
 #include "modulators/YLFOShape.h"
 #include "modulators/ModulatorsTestSupport.h"
-#include "plugin/modulation/YTempoSync.h"
+#include "plugin/transport/YTempoSync.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "plugin/modulation/YModulationContext.h"
-#include "plugin/modulation/YModulationHost.h"
+#include "plugin/parameters/YModulationContext.h"
+#include "plugin/parameters/YModulationHost.h"
 #include "plugin/parameters/YModulator.h"
 #include "plugin/parameters/YPropertyParameter.h"
 

@@ -1,8 +1,8 @@
 #include "ModulatorTestSupport.h"
 #include "PluginTestSupport.h"
 
-#include "plugin/modulation/YModulationContext.h"
-#include "plugin/modulation/YPluginModulationContext.h"
+#include "plugin/parameters/YModulationContext.h"
+#include "plugin/parameters/YPluginModulationContext.h"
 #include "plugin/parameters/YPropertyParameter.h"
 #include "support/YRealtimeChecker.h"
 

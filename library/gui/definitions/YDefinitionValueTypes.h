@@ -1,7 +1,7 @@
 #pragma once
 
 #include "module/YControlTypeRegistry.h"
-#include "plugin/parameters/YListProperty.h"
+#include "plugin/properties/YListProperty.h"
 
 #include <memory>
 

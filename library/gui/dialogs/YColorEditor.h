@@ -3,7 +3,7 @@
 #include "gui/dialogs/YColorButton.h"
 #include "gui/standard/containers/YPanel.h"
 #include "gui/standard/buttons/YRadioGroup.h"
-#include "plugin/parameters/YIntegerProperty.h"
+#include "plugin/properties/YIntegerProperty.h"
 #include "presets/YPresetManager.h"
 
 #include <cstdint>

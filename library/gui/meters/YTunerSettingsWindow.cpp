@@ -13,8 +13,8 @@
 #include "gui/standard/containers/YPresetManagerControls.h"
 #include "gui/standard/containers/YSwitcher.h"
 #include "gui/standard/buttons/YValueButton.h"
-#include "plugin/parameters/YIntegerProperty.h"
-#include "plugin/parameters/YListProperty.h"
+#include "plugin/properties/YIntegerProperty.h"
+#include "plugin/properties/YListProperty.h"
 #include "plugin/parameters/YNumberProperty.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "gui/controls/YControl.h"
 #include "gui/skin/YSkinMenuBox.h"
 #include "plugin/multiparameters/YMultiParameter.h"
-#include "plugin/parameters/YValueListProperty.h"
+#include "plugin/properties/YValueListProperty.h"
 
 #include <algorithm>
 

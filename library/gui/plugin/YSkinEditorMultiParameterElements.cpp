@@ -26,8 +26,8 @@
 #include "io/xml/YXMLNode.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/multiparameters/YMultiParameter.h"
-#include "plugin/parameters/YInt8Property.h"
-#include "plugin/parameters/YValueListProperty.h"
+#include "plugin/properties/YInt8Property.h"
+#include "plugin/properties/YValueListProperty.h"
 
 namespace corvale
 {

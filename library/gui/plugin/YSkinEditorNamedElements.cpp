@@ -14,7 +14,7 @@
 #include "io/xml/YXMLNode.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/configuration/YPluginDefinition.h"
-#include "plugin/parameters/YInt8Property.h"
+#include "plugin/properties/YInt8Property.h"
 
 #include <memory>
 

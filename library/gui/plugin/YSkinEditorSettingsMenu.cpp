@@ -25,7 +25,7 @@
 #include "plugin/YAudioPlugin.h"
 #include "plugin/configuration/YPluginDefinition.h"
 #include "plugin/multiparameters/YMultiParameter.h"
-#include "plugin/parameters/YRangedProperty.h"
+#include "plugin/properties/YRangedProperty.h"
 
 #include <cmath>
 #include <vector>

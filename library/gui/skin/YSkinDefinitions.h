@@ -7,7 +7,7 @@
 #include "gui/bitmaps/YImageAdjustment.h"
 // Every skin control that reads its element through these readers paints its bound value's
 // position: the value property comes with them.
-#include "plugin/parameters/YProperty.h"
+#include "plugin/properties/YProperty.h"
 
 #include <cstdint>
 

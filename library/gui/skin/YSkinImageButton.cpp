@@ -5,7 +5,7 @@
 #include "gui/skin/YSkinSetChoice.h"
 #include "io/xml/YXMLNode.h"
 #include "plugin/parameters/YParameter.h"
-#include "plugin/parameters/YProperty.h"
+#include "plugin/properties/YProperty.h"
 
 #include <algorithm>
 

@@ -4,9 +4,9 @@
 #include "gui/skin/YSkinDefinitions.h"
 #include "gui/skin/YSkinSetChoice.h"
 #include "io/xml/YXMLNode.h"
-#include "plugin/parameters/YInt64Property.h"
-#include "plugin/parameters/YIntegerProperty.h"
-#include "plugin/parameters/YListProperty.h"
+#include "plugin/properties/YInt64Property.h"
+#include "plugin/properties/YIntegerProperty.h"
+#include "plugin/properties/YListProperty.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 #include "gui/skin/YSkinKnob.h"
 #include "gui/skin/YSkinSetChoice.h"
 #include "io/xml/YXMLNode.h"
-#include "plugin/parameters/YProperty.h"
+#include "plugin/properties/YProperty.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "core/strings/YString.h"
 #include "core/strings/YStringArray.h"
 #include "io/xml/YXMLNode.h"
-#include "plugin/parameters/YIntegerProperty.h"
+#include "plugin/properties/YIntegerProperty.h"
 
 #include <array>
 #include <atomic>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "plugin/midi/YMIDIProcessorBase.h"
-#include "plugin/midi/YTransportInfo.h"
+#include "plugin/transport/YTransportInfo.h"
 
 namespace corvale
 {

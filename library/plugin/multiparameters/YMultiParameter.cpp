@@ -7,7 +7,7 @@
 #include "plugin/YAudioPlugin.h"
 #include "plugin/multiparameters/YValueExpression.h"
 #include "plugin/parameters/YParameterControl.h"
-#include "plugin/parameters/YValueListProperty.h"
+#include "plugin/properties/YValueListProperty.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,8 +11,8 @@
 #include "module/YEvent.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/parameters/YParameterControl.h"
-#include "plugin/parameters/YRangedProperty.h"
-#include "plugin/parameters/YValueListProperty.h"
+#include "plugin/properties/YRangedProperty.h"
+#include "plugin/properties/YValueListProperty.h"
 
 #include <algorithm>
 #include <cmath>

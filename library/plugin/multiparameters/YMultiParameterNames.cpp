@@ -2,7 +2,7 @@
 
 #include "module/YSharedResources.h"
 #include "plugin/multiparameters/YMultiParameterStoredNames.h"
-#include "plugin/parameters/YValueListProperty.h"
+#include "plugin/properties/YValueListProperty.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/parameters/YProperty.h"
+#include "plugin/properties/YProperty.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/parameters/YFloatProperty.h"
+#include "plugin/properties/YFloatProperty.h"
 #include "plugin/parameters/YPropertyParameter.h"
 
 namespace corvale

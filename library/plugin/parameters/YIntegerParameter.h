@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/parameters/YIntegerProperty.h"
+#include "plugin/properties/YIntegerProperty.h"
 #include "plugin/parameters/YParameter.h"
 
 namespace corvale

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/parameters/YListProperty.h"
+#include "plugin/properties/YListProperty.h"
 #include "plugin/parameters/YParameter.h"
 
 namespace corvale

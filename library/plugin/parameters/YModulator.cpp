@@ -8,8 +8,8 @@
 #include "io/store/YStoreKeys.h"
 #include "io/xml/YVariant.h"
 #include "plugin/YAudioPluginBase.h"
-#include "plugin/modulation/YModulationContext.h"
-#include "plugin/modulation/YModulationHost.h"
+#include "plugin/parameters/YModulationContext.h"
+#include "plugin/parameters/YModulationHost.h"
 #include "platform/signalkit/SignalKit.h"
 
 #include <algorithm>

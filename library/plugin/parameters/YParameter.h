@@ -4,7 +4,7 @@
 #include "io/store/YStoreContext.h"
 #include "module/YEvent.h"
 #include "plugin/parameters/YAttachmentSlots.h"
-#include "plugin/parameters/YProperty.h"
+#include "plugin/properties/YProperty.h"
 
 #include <atomic>
 #include <cstdint>

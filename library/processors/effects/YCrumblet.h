@@ -8,7 +8,7 @@
 #include "processors/YChannelDelay.h"
 #include "processors/YProcessorModule.h"
 #include "processors/YProcessorModuleMB.h"
-#include "plugin/modulation/YTempoSync.h"
+#include "plugin/transport/YTempoSync.h"
 #include "plugin/parameters/YIntegerParameter.h"
 #include "plugin/parameters/YPropertyParameter.h"
 #include "plugin/parameters/YSwitchParameter.h"

@@ -9,7 +9,7 @@
 #include "gui/standard/buttons/YKnob.h"
 #include "gui/standard/containers/YPopupMenu.h"
 #include "gui/standard/buttons/YTracker.h"
-#include "plugin/parameters/YIntegerProperty.h"
+#include "plugin/properties/YIntegerProperty.h"
 #include "platform/TextConversion.h"
 
 #include <gtest/gtest.h>

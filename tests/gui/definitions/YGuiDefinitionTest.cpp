@@ -9,8 +9,8 @@
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLNode.h"
 #include "io/xml/YXMLReader.h"
-#include "plugin/parameters/YInt64Property.h"
-#include "plugin/parameters/YIntegerProperty.h"
+#include "plugin/properties/YInt64Property.h"
+#include "plugin/properties/YIntegerProperty.h"
 #include "plugin/parameters/YNumberProperty.h"
 #include "plugin/parameters/YStepDoubleProperty.h"
 

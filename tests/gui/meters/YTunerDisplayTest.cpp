@@ -16,7 +16,7 @@
 #include "io/store/YStoreContext.h"
 #include "io/xml/YXMLNode.h"
 #include "module/YGuiTimer.h"
-#include "plugin/parameters/YProperty.h"
+#include "plugin/properties/YProperty.h"
 #include "support/DataRootSandbox.h"
 #include "support/FakeClock.h"
 

@@ -25,7 +25,7 @@
 #include "plugin/configuration/YPluginDefinition.h"
 #include "plugin/multiparameters/YMultiParameter.h"
 #include "plugin/parameters/YNumberProperty.h"
-#include "plugin/parameters/YValueListProperty.h"
+#include "plugin/properties/YValueListProperty.h"
 #include "support/DataRootSandbox.h"
 
 #include <gtest/gtest.h>

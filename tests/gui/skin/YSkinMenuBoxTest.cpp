@@ -2,7 +2,7 @@
 
 #include "gui/YSkinControlTestSupport.h"
 #include "gui/YSkinTestSupport.h"
-#include "plugin/parameters/YListProperty.h"
+#include "plugin/properties/YListProperty.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "gui/YControlBehaviourFixture.h"
 #include "gui/controls/YControlEvent.h"
 #include "io/xml/YXMLNode.h"
-#include "plugin/parameters/YIntegerProperty.h"
+#include "plugin/properties/YIntegerProperty.h"
 #include "plugin/parameters/YNumberProperty.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "dsp/colors/YColor.h"
 #include "module/YEvent.h"
 #include "plugin/multiparameters/YMultiParameter.h"
-#include "plugin/parameters/YValueListProperty.h"
+#include "plugin/properties/YValueListProperty.h"
 
 #include <gtest/gtest.h>
 

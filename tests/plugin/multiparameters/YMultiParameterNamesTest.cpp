@@ -1,6 +1,6 @@
 #include "plugin/BlockTestSupport.h"
 #include "plugin/multiparameters/YMultiParameter.h"
-#include "plugin/parameters/YValueListProperty.h"
+#include "plugin/properties/YValueListProperty.h"
 
 #include <gtest/gtest.h>
 

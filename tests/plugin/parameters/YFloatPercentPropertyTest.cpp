@@ -1,4 +1,4 @@
-#include "plugin/parameters/YFloatProperty.h"
+#include "plugin/properties/YFloatProperty.h"
 
 #include <gtest/gtest.h>
 

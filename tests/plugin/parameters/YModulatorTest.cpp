@@ -2,9 +2,9 @@
 #include "plugin/PluginTestSupport.h"
 
 #include "io/xml/YXMLNode.h"
-#include "plugin/modulation/YModulationContext.h"
-#include "plugin/modulation/YModulationHost.h"
-#include "plugin/modulation/YPluginModulationContext.h"
+#include "plugin/parameters/YModulationContext.h"
+#include "plugin/parameters/YModulationHost.h"
+#include "plugin/parameters/YPluginModulationContext.h"
 #include "plugin/parameters/YModulator.h"
 #include "support/YRealtimeChecker.h"
 

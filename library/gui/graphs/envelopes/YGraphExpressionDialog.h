@@ -2,7 +2,7 @@
 
 #include "dsp/envelopes/YEnvelope.h"
 #include "gui/dialogs/YEditDialog.h"
-#include "plugin/parameters/YIntegerProperty.h"
+#include "plugin/properties/YIntegerProperty.h"
 
 namespace corvale
 {

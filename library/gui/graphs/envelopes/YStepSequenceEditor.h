@@ -3,7 +3,7 @@
 #include "gui/controls/YControl.h"
 #include "gui/graphs/YStepGraph.h"
 #include "gui/scales/YScale.h"
-#include "plugin/parameters/YIntegerProperty.h"
+#include "plugin/properties/YIntegerProperty.h"
 #include "presets/YPresetManager.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "gui/graphs/generators/YSignalGeneratorGraph.h"
 #include "gui/scales/YScale.h"
 #include "modulators/YShapeMorphParameter.h"
-#include "plugin/parameters/YIntegerProperty.h"
+#include "plugin/properties/YIntegerProperty.h"
 #include "plugin/parameters/YNumberProperty.h"
 
 #include <cstdint>

@@ -15,7 +15,7 @@
 #include "core/threads/YScopedLock.h"
 #include "gui/standard/edits/YEdit.h"
 #include "gui/standard/containers/YSwitcher.h"
-#include "plugin/parameters/YListProperty.h"
+#include "plugin/properties/YListProperty.h"
 #include "gui/graphs/generators/YSignalGeneratorSettingsWindow.h"
 #include "gui/standard/buttons/YCheckBox.h"
 #include "gui/standard/buttons/YKnob.h"

@@ -7,7 +7,7 @@
 #include "gui/standard/YStandardHelp.h"
 #include "gui/standard/edits/YValueInput.h"
 #include "io/xml/YXMLNode.h"
-#include "plugin/parameters/YProperty.h"
+#include "plugin/properties/YProperty.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,7 +11,7 @@
 #include "gui/styles/YStyle.h"
 #include "io/xml/YXMLNode.h"
 #include "platform/MonotonicClock.h"
-#include "plugin/parameters/YProperty.h"
+#include "plugin/properties/YProperty.h"
 
 #include <algorithm>
 #include <atomic>

@@ -5,7 +5,7 @@
 #include "gui/standard/lists/YMenuList.h"
 #include "gui/standard/buttons/YValueControl.h"
 #include "plugin/parameters/YParameter.h"
-#include "plugin/parameters/YProperty.h"
+#include "plugin/properties/YProperty.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gui/standard/containers/YPanel.h"
-#include "plugin/parameters/YListProperty.h"
+#include "plugin/properties/YListProperty.h"
 
 #include <cstdint>
 #include <functional>

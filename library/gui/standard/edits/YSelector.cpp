@@ -6,7 +6,7 @@
 #include "gui/drawing/YDrawer.h"
 #include "gui/styles/YStyle.h"
 #include "io/xml/YXMLNode.h"
-#include "plugin/parameters/YProperty.h"
+#include "plugin/properties/YProperty.h"
 
 #include <algorithm>
 #include <cmath>

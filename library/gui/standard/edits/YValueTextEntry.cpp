@@ -8,7 +8,7 @@
 #include "gui/standard/containers/YNoteNumberPopup.h"
 #include "gui/standard/containers/YTempoSyncPopup.h"
 #include "gui/standard/buttons/YValueControl.h"
-#include "plugin/parameters/YProperty.h"
+#include "plugin/properties/YProperty.h"
 
 #include <algorithm>
 #include <memory>

@@ -6,7 +6,7 @@
 #include "gui/styles/YStyle.h"
 #include "plugin/parameters/YParameter.h"
 #include "plugin/parameters/YParameterOwner.h"
-#include "plugin/parameters/YProperty.h"
+#include "plugin/properties/YProperty.h"
 
 #include <algorithm>
 

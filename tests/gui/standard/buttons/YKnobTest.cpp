@@ -7,7 +7,7 @@
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLNode.h"
 #include "io/xml/YXMLReader.h"
-#include "plugin/parameters/YIntegerProperty.h"
+#include "plugin/properties/YIntegerProperty.h"
 #include "plugin/parameters/YNumberProperty.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "gui/YControlBehaviourFixture.h"
 #include "gui/YFakeFontFace.h"
 #include "gui/standard/lists/YMenuList.h"
-#include "plugin/parameters/YIntegerProperty.h"
+#include "plugin/properties/YIntegerProperty.h"
 
 #include <gtest/gtest.h>
 

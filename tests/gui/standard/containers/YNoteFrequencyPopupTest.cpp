@@ -13,7 +13,7 @@
 #include "gui/standard/buttons/YValueButton.h"
 #include "gui/standard/edits/YValueTextEntry.h"
 #include "io/xml/YXMLNode.h"
-#include "plugin/parameters/YIntegerProperty.h"
+#include "plugin/properties/YIntegerProperty.h"
 #include "plugin/parameters/YLinearFrequencyProperty.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "gui/standard/edits/YValueTextEntry.h"
 #include "io/xml/YXMLNode.h"
 #include "module/YGuiTimer.h"
-#include "plugin/parameters/YIntegerProperty.h"
+#include "plugin/properties/YIntegerProperty.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "io/xml/YXMLNode.h"
 #include "io/xml/YXMLReader.h"
 #include "module/YGuiTimer.h"
-#include "plugin/parameters/YListProperty.h"
+#include "plugin/properties/YListProperty.h"
 #include "support/FakeClock.h"
 
 #include <gtest/gtest.h>

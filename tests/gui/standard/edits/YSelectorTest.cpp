@@ -9,7 +9,7 @@
 #include "platform/MonotonicClock.h"
 #include "platform/x11/XDisplay.h"
 #include "platform/x11/XWindowControl.h"
-#include "plugin/parameters/YListProperty.h"
+#include "plugin/properties/YListProperty.h"
 
 #include <gtest/gtest.h>
 

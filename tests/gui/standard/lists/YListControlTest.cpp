@@ -11,7 +11,7 @@
 #include "gui/standard/lists/YTextListItem.h"
 #include "gui/standard/buttons/YTracker.h"
 #include "gui/standard/buttons/YValueButton.h"
-#include "plugin/parameters/YFloatProperty.h"
+#include "plugin/properties/YFloatProperty.h"
 
 #include <gtest/gtest.h>
 

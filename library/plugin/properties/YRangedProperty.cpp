@@ -1,4 +1,4 @@
-#include "plugin/parameters/YRangedProperty.h"
+#include "plugin/properties/YRangedProperty.h"
 
 #include "core/YException.h"
 #include "core/strings/YFormatScanner.h"

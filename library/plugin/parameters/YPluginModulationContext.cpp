@@ -1,4 +1,4 @@
-#include "plugin/modulation/YPluginModulationContext.h"
+#include "plugin/parameters/YPluginModulationContext.h"
 
 namespace corvale
 {

@@ -1,4 +1,4 @@
-#include "plugin/parameters/YInt8Property.h"
+#include "plugin/properties/YInt8Property.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "io/xml/YXMLNode.h"
-#include "plugin/parameters/YIntegerProperty.h"
+#include "plugin/properties/YIntegerProperty.h"
 #include "core/maps/YHashedName.h"
 #include "core/values/YValueText.h"
 #include "plugin/parameters/YNumberProperty.h"

@@ -1,4 +1,4 @@
-#include "plugin/modulation/YTempoSync.h"
+#include "plugin/transport/YTempoSync.h"
 
 #include "io/store/YStoreKeys.h"
 

@@ -1,4 +1,4 @@
-#include "plugin/parameters/YValueListProperty.h"
+#include "plugin/properties/YValueListProperty.h"
 
 namespace corvale
 {

@@ -1,4 +1,4 @@
-#include "plugin/parameters/YInt64Property.h"
+#include "plugin/properties/YInt64Property.h"
 
 #include "plugin/parameters/YLinearFrequencyProperty.h"
 

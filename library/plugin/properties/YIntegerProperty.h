@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/parameters/YRangedProperty.h"
+#include "plugin/properties/YRangedProperty.h"
 
 namespace corvale
 {

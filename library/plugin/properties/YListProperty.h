@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/maps/YNameIndex.h"
-#include "plugin/parameters/YProperty.h"
+#include "plugin/properties/YProperty.h"
 
 namespace corvale
 {

@@ -1,7 +1,7 @@
-#include "plugin/modulation/YModulationHost.h"
+#include "plugin/parameters/YModulationHost.h"
 
-#include "plugin/modulation/YModulationContext.h"
-#include "plugin/modulation/YPluginModulationContext.h"
+#include "plugin/parameters/YModulationContext.h"
+#include "plugin/parameters/YPluginModulationContext.h"
 #include "plugin/parameters/YToggleParameter.h"
 #include "platform/signalkit/SignalKit.h"
 

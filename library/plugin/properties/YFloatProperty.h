@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/values/YValueText.h"
-#include "plugin/parameters/YRangedProperty.h"
+#include "plugin/properties/YRangedProperty.h"
 
 namespace corvale
 {

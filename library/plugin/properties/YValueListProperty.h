@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/strings/YStringArray.h"
-#include "plugin/parameters/YListProperty.h"
+#include "plugin/properties/YListProperty.h"
 
 namespace corvale
 {

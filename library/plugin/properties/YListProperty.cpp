@@ -1,7 +1,7 @@
-#include "plugin/parameters/YListProperty.h"
+#include "plugin/properties/YListProperty.h"
 
 #include "io/xml/YXMLNode.h"
-#include "plugin/parameters/YRangedProperty.h"
+#include "plugin/properties/YRangedProperty.h"
 
 #include <cmath>
 

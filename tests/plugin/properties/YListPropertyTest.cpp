@@ -1,6 +1,6 @@
 #include "core/maps/YHashedName.h"
 #include "io/xml/YXMLNode.h"
-#include "plugin/parameters/YListProperty.h"
+#include "plugin/properties/YListProperty.h"
 
 #include <gtest/gtest.h>
 

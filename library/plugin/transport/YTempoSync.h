@@ -1,7 +1,7 @@
 #pragma once
 
 #include "module/YEvent.h"
-#include "plugin/midi/YTransportInfo.h"
+#include "plugin/transport/YTransportInfo.h"
 #include "plugin/parameters/YIntegerParameter.h"
 #include "plugin/parameters/YListParameter.h"
 #include "plugin/parameters/YPhaseParameter.h"

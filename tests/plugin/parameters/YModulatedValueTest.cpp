@@ -1,7 +1,7 @@
 #include "plugin/ModulatorTestSupport.h"
 
-#include "plugin/modulation/YModulationContext.h"
-#include "plugin/modulation/YPluginModulationContext.h"
+#include "plugin/parameters/YModulationContext.h"
+#include "plugin/parameters/YPluginModulationContext.h"
 #include "plugin/parameters/YPropertyParameter.h"
 #include "support/YRealtimeChecker.h"
 

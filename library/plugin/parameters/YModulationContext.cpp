@@ -1,4 +1,4 @@
-#include "plugin/modulation/YModulationContext.h"
+#include "plugin/parameters/YModulationContext.h"
 
 #include "platform/signalkit/SignalKit.h"
 

@@ -1,4 +1,4 @@
-#include "plugin/parameters/YProperty.h"
+#include "plugin/properties/YProperty.h"
 
 #include "core/maps/YHashedName.h"
 #include "core/values/YValueText.h"

@@ -1,6 +1,6 @@
-#include "plugin/parameters/YIntegerProperty.h"
+#include "plugin/properties/YIntegerProperty.h"
 
-#include "plugin/parameters/YInt64Property.h"
+#include "plugin/properties/YInt64Property.h"
 
 #include "core/strings/YFormatter.h"
 #include "core/values/YValueText.h"
