@@ -8,7 +8,7 @@
 #include "HostWindowBenchSupport.h"
 #include "PluginBenchSupport.h"
 
-#include "gui/windows/YGPUSettings.h"
+#include "gui/opengl/YGPUSettings.h"
 #include "hosts/vst2/YVST2Dispatch.h"
 #include "product/YProductStartup.h"
 

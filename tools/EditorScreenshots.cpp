@@ -14,7 +14,7 @@
 #include "gui/skin/YSkinPresetBox.h"
 #include "gui/skin/YSkinValueControl.h"
 #include "gui/standard/containers/YPopupMenu.h"
-#include "gui/windows/YGPUSettings.h"
+#include "gui/opengl/YGPUSettings.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
 #include "module/YGuiTimer.h"

@@ -6,7 +6,7 @@
 #include "YTestDisplay.h"
 #include "YTestStyle.h"
 #include "gui/controls/YControl.h"
-#include "gui/windows/YGPUSettings.h"
+#include "gui/opengl/YGPUSettings.h"
 #include "gui/windows/YWindows.h"
 #include "gui/windows/YWindowsModule.h"
 #include "gui/windows/YX11WindowSystem.h"

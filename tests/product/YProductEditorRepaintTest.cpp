@@ -2,7 +2,7 @@
 #include "gui/YTestDisplay.h"
 #include "gui/controls/YControlFlags.h"
 #include "gui/plugin/YSkinEditor.h"
-#include "gui/windows/YGPUSettings.h"
+#include "gui/opengl/YGPUSettings.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
 #include "hosts/vst2/YAudioPluginVST2Adapter.h"

@@ -4,7 +4,7 @@
 #include "gui/controls/YControl.h"
 
 #include "gui/drawing/YDrawer.h"
-#include "gui/windows/YGPUSettings.h"
+#include "gui/opengl/YGPUSettings.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
 

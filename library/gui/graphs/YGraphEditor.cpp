@@ -13,7 +13,7 @@
 #include "gui/standard/YStandardHelp.h"
 #include "gui/standard/containers/YZoomer.h"
 #include "gui/styles/YStyle.h"
-#include "gui/windows/YGPUSettings.h"
+#include "gui/opengl/YGPUSettings.h"
 #include "io/xml/YXMLNode.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "core/YException.h"
 #include "gui/bitmaps/YAlphaMask.h"
 #include "gui/opengl/YOpenGLTexture.h"
-#include "gui/windows/YGPUSettings.h"
+#include "gui/opengl/YGPUSettings.h"
 #include "platform/x11/GLFunctions.h"
 #include "platform/x11/GLXContext.h"
 

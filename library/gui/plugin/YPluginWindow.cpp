@@ -8,7 +8,7 @@
 #include "gui/dialogs/YMessageBox.h"
 #include "gui/standard/containers/YPopupMenu.h"
 #include "gui/styles/YStyle.h"
-#include "gui/windows/YGPUSettings.h"
+#include "gui/opengl/YGPUSettings.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
 #include "gui/windows/YWindowsModule.h"

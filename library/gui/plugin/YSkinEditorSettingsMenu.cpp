@@ -14,7 +14,7 @@
 #include "gui/drawing/YStandardNames.h"
 #include "gui/plugin/YSkinEditor.h"
 #include "gui/standard/containers/YPopupMenu.h"
-#include "gui/windows/YGPUSettings.h"
+#include "gui/opengl/YGPUSettings.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
 #include "io/files/YFileMask.h"

@@ -3,7 +3,7 @@
 #include "core/YException.h"
 #include "core/threads/YScopedLock.h"
 #include "gui/controls/YControl.h"
-#include "gui/windows/YGPUSettings.h"
+#include "gui/opengl/YGPUSettings.h"
 #include "platform/Sync.h"
 
 #include <cstdint>

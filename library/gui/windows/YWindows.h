@@ -3,7 +3,7 @@
 #include "core/containers/YArray.h"
 #include "core/threads/YCriticalSection.h"
 #include "core/strings/YString.h"
-#include "gui/windows/YGPUSettings.h"
+#include "gui/opengl/YGPUSettings.h"
 #include "gui/windows/YTimer.h"
 #include "module/YEvent.h"
 

@@ -8,7 +8,7 @@
 #include "gui/controls/YControlEvent.h"
 #include "gui/YDeviceContext.h"
 #include "gui/drawing/YDrawer.h"
-#include "gui/windows/YGPUSettings.h"
+#include "gui/opengl/YGPUSettings.h"
 #include "gui/styles/YStyle.h"
 #include "gui/windows/YWindows.h"
 #include "module/YGuiTimer.h"

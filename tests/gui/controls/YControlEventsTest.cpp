@@ -2,7 +2,7 @@
 
 #include "gui/YControlBehaviourFixture.h"
 #include "gui/controls/YControlDialogs.h"
-#include "gui/windows/YGPUSettings.h"
+#include "gui/opengl/YGPUSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "gui/controls/YWindowPainter.h"
 #include "gui/opengl/YDrawerOpenGL.h"
 #include "gui/opengl/YOpenGLTexture.h"
-#include "gui/windows/YGPUSettings.h"
+#include "gui/opengl/YGPUSettings.h"
 #include "platform/x11/GLFunctions.h"
 #include "platform/x11/GLXContext.h"
 #include "platform/x11/XDisplay.h"

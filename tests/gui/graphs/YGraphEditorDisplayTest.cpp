@@ -6,7 +6,7 @@
 #include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/graphs/YGraph.h"
 #include "gui/graphs/YGraphEditor.h"
-#include "gui/windows/YGPUSettings.h"
+#include "gui/opengl/YGPUSettings.h"
 #include "platform/x11/XDisplay.h"
 
 #include <gtest/gtest.h>

@@ -12,7 +12,7 @@
 #include "gui/scales/YScale.h"
 #include "gui/standard/containers/YScrollBar.h"
 #include "gui/standard/containers/YZoomer.h"
-#include "gui/windows/YGPUSettings.h"
+#include "gui/opengl/YGPUSettings.h"
 #include "io/store/YStoreContext.h"
 #include "io/xml/YXMLNode.h"
 

@@ -10,7 +10,7 @@
 #include "gui/fonts/YFont.h"
 #include "gui/opengl/YOpenGLTexture.h"
 #include "gui/raster/YDrawerToYBitmap.h"
-#include "gui/windows/YGPUSettings.h"
+#include "gui/opengl/YGPUSettings.h"
 #include "io/streams/YFileStream.h"
 #include "module/YFreeTypeLibrary.h"
 #include "platform/x11/GLXContext.h"

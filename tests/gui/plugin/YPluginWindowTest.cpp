@@ -6,7 +6,7 @@
 #include "gui/skin/YSkinKnob.h"
 #include "gui/standard/buttons/YParameterControlBinding.h"
 #include "gui/drawing/YDrawer.h"
-#include "gui/windows/YGPUSettings.h"
+#include "gui/opengl/YGPUSettings.h"
 #include "gui/windows/YWindows.h"
 #include "gui/windows/YWindowsModule.h"
 #include "gui/windows/YX11WindowSystem.h"

@@ -7,7 +7,7 @@
 #include "gui/controls/YClipboard.h"
 #include "gui/drawing/YStandardNames.h"
 #include "gui/plugin/YSkinEditor.h"
-#include "gui/windows/YGPUSettings.h"
+#include "gui/opengl/YGPUSettings.h"
 #include "io/xml/YXMLNode.h"
 #include "module/YGlobalSwitches.h"
 #include "platform/FileDialog.h"

@@ -6,7 +6,7 @@
 #include "gui/standard/containers/YSplitter.h"
 #include "gui/standard/containers/YTabSet.h"
 #include "gui/styles/YStyle.h"
-#include "gui/windows/YGPUSettings.h"
+#include "gui/opengl/YGPUSettings.h"
 #include "gui/windows/YWindows.h"
 #include "gui/windows/YWindowsModule.h"
 #include "gui/windows/YX11WindowSystem.h"

@@ -7,7 +7,7 @@
 #include "gui/drawing/YOffsetDrawer.h"
 #include "gui/opengl/YDrawerOpenGL.h"
 #include "gui/raster/YDrawerToYBitmap.h"
-#include "gui/windows/YGPUSettings.h"
+#include "gui/opengl/YGPUSettings.h"
 #include "platform/x11/XDisplay.h"
 #include "gui/dialogs/YColorButton.h"
 #include "gui/standard/buttons/YCheckBox.h"

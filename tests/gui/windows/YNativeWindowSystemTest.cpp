@@ -1,5 +1,5 @@
 #include "core/YException.h"
-#include "gui/windows/YGPUSettings.h"
+#include "gui/opengl/YGPUSettings.h"
 #include "gui/windows/YNativeWindowSystem.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "core/YErrorReporting.h"
 #include "gui/controls/YControl.h"
 #include "gui/plugin/YPluginWindow.h"
-#include "gui/windows/YGPUSettings.h"
+#include "gui/opengl/YGPUSettings.h"
 #include "gui/windows/YWindows.h"
 #include "gui/windows/YWindowsModule.h"
 #include "io/streams/YMemoryStream.h"

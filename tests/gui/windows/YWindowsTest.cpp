@@ -1,7 +1,7 @@
 #include "gui/YFakeNativeWindowSystem.h"
 #include "core/YErrorReporting.h"
 #include "gui/controls/YControl.h"
-#include "gui/windows/YGPUSettings.h"
+#include "gui/opengl/YGPUSettings.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
 #include "gui/windows/YWindowsModule.h"

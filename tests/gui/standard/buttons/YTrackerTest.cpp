@@ -2,7 +2,7 @@
 
 #include "gui/YControlBehaviourFixture.h"
 #include "gui/controls/YControlEvent.h"
-#include "gui/windows/YGPUSettings.h"
+#include "gui/opengl/YGPUSettings.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLNode.h"
 #include "io/xml/YXMLReader.h"

@@ -5,7 +5,7 @@
 #include "dsp/colors/YColor.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/controls/YControlEvent.h"
-#include "gui/windows/YGPUSettings.h"
+#include "gui/opengl/YGPUSettings.h"
 #include "io/xml/YXMLNode.h"
 #include "plugin/parameters/YNumberProperty.h"
 #include "support/YRealtimeChecker.h"

@@ -7,7 +7,7 @@
 #include "gui/YTestStyle.h"
 #include "core/YException.h"
 #include "gui/controls/YButton.h"
-#include "gui/windows/YGPUSettings.h"
+#include "gui/opengl/YGPUSettings.h"
 #include "gui/windows/YWindows.h"
 #include "gui/windows/YWindowsModule.h"
 #include "gui/windows/YX11WindowSystem.h"

@@ -2,7 +2,7 @@
 #include "gui/YTestDisplay.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/standard/edits/YSelector.h"
-#include "gui/windows/YGPUSettings.h"
+#include "gui/opengl/YGPUSettings.h"
 #include "gui/windows/YWindows.h"
 #include "gui/windows/YX11WindowSystem.h"
 #include "io/xml/YXMLNode.h"

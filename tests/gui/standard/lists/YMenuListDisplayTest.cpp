@@ -4,7 +4,7 @@
 #include "gui/YDefinitionTestSupport.h"
 #include "gui/YTestStyle.h"
 #include "gui/controls/YListItem.h"
-#include "gui/windows/YGPUSettings.h"
+#include "gui/opengl/YGPUSettings.h"
 #include "gui/windows/YWindows.h"
 #include "gui/windows/YWindowsModule.h"
 #include "gui/windows/YX11WindowSystem.h"

@@ -1,4 +1,4 @@
-#include "gui/windows/YGPUSettings.h"
+#include "gui/opengl/YGPUSettings.h"
 
 #include "audiofiles/YSampleBuffer.h"
 #include "dsp/YWaveshaper.h"
