@@ -4,7 +4,7 @@
 // frame and a close RMS). Then YAF beside a plain read-and-scale loop, RenderResampled beside the
 // bare resampling read, DrawWaveform and the spectrogram.
 
-#include "../tests/audiofiles/MP3Fixture.h"
+#include "../../tests/audiofiles/MP3Fixture.h"
 
 #include "audiofiles/YSampleBuffer.h"
 #include "core/threads/YProcessorInfo.h"

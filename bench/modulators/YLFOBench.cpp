@@ -10,7 +10,7 @@
 // the analysis worker and reading its frequency; mean, worst and against a tenth of the block's
 // period) and the worker's analysis per hop, beside FFTW's real transform of the same size run
 // once per hop.
-#include "../tests/modulators/ModulatorPluginSupport.h"
+#include "../../tests/modulators/ModulatorPluginSupport.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
