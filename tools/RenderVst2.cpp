@@ -451,13 +451,36 @@ Memory MemoryNow()
     return memory;
 }
 
+// The heap the measuring host itself takes for one instance (its MIDI room and the channel
+// buffers), with no plug-in: left out of the plug-ins' figures.
+double HostSideHeapMegabytes()
+{
+    constexpr int32_t kHosts = 4;
+    malloc_trim(0);
+    const Memory before = MemoryNow();
+    {
+        std::vector<std::unique_ptr<Vst2TestHost>> hosts;
+        std::vector<std::vector<float>> buffers;
+        for (int32_t i = 0; i < kHosts; ++i)
+        {
+            hosts.push_back(std::make_unique<Vst2TestHost>());
+            for (int32_t c = 0; c < 4; ++c)
+                buffers.emplace_back(size_t(kMaxBlock), 0.0f);
+        }
+        const Memory after = MemoryNow();
+        return (after.heap - before.heap) / kHosts;
+    }
+}
+
 // The memory one more instance takes (its object is loaded already): the growth over a few
-// instances created, started and run for a second of noise, per instance. The heap counts what
-// the instances hold; the resident growth what of it they touched.
+// instances created, started and run for a second of noise, per instance, less what the
+// measuring host takes for each. The heap counts what the instances hold; the resident growth
+// what of it they touched.
 Memory MeasureMemoryPerInstance(const std::string& path)
 {
     constexpr int32_t kInstances = 4;
     constexpr int32_t kBlock = 256;
+    const double hostSide = HostSideHeapMegabytes();
     // Freed pages go back to the system first, so that the instances' own pages count as they
     // are touched again.
     malloc_trim(0);
@@ -483,7 +506,7 @@ Memory MeasureMemoryPerInstance(const std::string& path)
     const Memory after = MemoryNow();
     for (std::unique_ptr<Instance>& instance : instances)
         instance->Stop();
-    return {(after.heap - before.heap) / kInstances, (after.resident - before.resident) / kInstances};
+    return {(after.heap - before.heap) / kInstances - hostSide, (after.resident - before.resident) / kInstances};
 }
 
 } // namespace
@@ -687,8 +710,8 @@ int main(int argc, char** argv)
     std::printf("\n");
     const Memory theirMemory = other ? MeasureMemoryPerInstance(argv[3]) : Memory();
     const Memory myMemory = MeasureMemoryPerInstance(argv[1]);
-    std::printf("Memory per instance (started, 1 s of noise): Corvale heap %.1f MB, resident %.1f MB (goal %.0f MB,\n"
-                "%.2fx the goal)",
+    std::printf("Memory per instance (started, 1 s of noise, the test host's own heap left out): Corvale heap\n"
+                "%.1f MB, resident %.1f MB (goal %.0f MB, %.2fx the goal)",
                 myMemory.heap, myMemory.resident, kGoalMemoryMegabytes, ratio(myMemory.heap, kGoalMemoryMegabytes));
     if (other)
         std::printf("; %s heap %.1f MB, resident %.1f MB; ratio of the heaps %.1fx", otherName.c_str(),
