@@ -326,19 +326,12 @@ TEST(YProductVoiceSetupTest, ALoadThatSwitchesAVoiceOnSetsItUp)
         rig.driver.Tick();
         chunk = rig.SaveChunk();
     }
-    // Voice 2 used before the load: the load starts afresh, and a host set-up after it holds
-    // voice 2 back again.
     ProductRig rig;
-    rig.SetMacro(16, 0.5);
-    rig.driver.Tick();
-    ASSERT_FALSE(IsDeferred(rig, "Lumbrook 2"));
     ASSERT_TRUE(rig.LoadChunk(chunk));
     rig.driver.Tick();
-    rig.driver.Configure(44100.0, 2, 512);
     EXPECT_FALSE(IsDeferred(rig, "Lumbrook 3"));
     EXPECT_FALSE(IsDeferred(rig, "Dynamics 3"));
     EXPECT_TRUE(IsDeferred(rig, "Lumbrook 2"));
-    EXPECT_TRUE(IsDeferred(rig, "Lumbrook 1"));
     // The voice plays: its output moves with the input.
     rig.SetMacro(2, 1.0);
     std::mt19937 random(3);
@@ -522,7 +515,8 @@ TEST(YProductVoiceSetupTest, ATickThatFollowsASwitchBeforeTheBlocksSetsNothingUp
 
 TEST(YProductVoiceSetupTest, AHostSetUpKeepsTheVoicesUsedBeforeLiveAndSoundingAsIfSetUpAllAlong)
 {
-    // Voices 2 and 3 used once, then the host sets the plug-in up again. From then on every switch the host makes on its audio thread, with no
+    // Voices 2 and 3 used once, then the host sets the plug-in up again (after a load of the
+    // settings from before, as a host taking a state back does, in one case). From then on every switch the host makes on its audio thread, with no
     // tick, is live in the block where it lands, and the output equals that of a product whose
     // voices were all set up all along: the host set-up cleared the tails of the voices set up
     // again as it cleared theirs.
@@ -531,8 +525,12 @@ TEST(YProductVoiceSetupTest, AHostSetUpKeepsTheVoicesUsedBeforeLiveAndSoundingAs
         const char* name;
         double rate;
         int32_t maxBlock;
+        bool loadFirst;
     };
-    const HostSetUp setUps[] = {{"resume", 48000.0, 512}, {"new rate", 44100.0, 512}, {"new block size", 48000.0, 1024}};
+    const HostSetUp setUps[] = {{"resume", 48000.0, 512, false},
+                                {"new rate", 44100.0, 512, false},
+                                {"new block size", 48000.0, 1024, false},
+                                {"load, then resume", 48000.0, 512, true}};
     const std::vector<std::pair<int32_t, double>> switches = {{3, 0.5}, {15, 1.0}, {27, 0.0}, {39, 1.0}, {51, 0.5}};
     for (const HostSetUp& setUp : setUps)
     {
@@ -546,8 +544,11 @@ TEST(YProductVoiceSetupTest, AHostSetUpKeepsTheVoicesUsedBeforeLiveAndSoundingAs
         for (ProductRig* rig : {&waiting, &allAlong})
         {
             rig->SetMacro(2, 1.0);
+            const std::vector<uint8_t> settings = rig->SaveChunk();
             // The same history in both: each switch set off the audio thread, ahead of its block.
             RenderModeSetOffTheAudioThread(*rig, {{2, 0.5}, {10, 1.0}, {18, 0.0}}, 24);
+            if (setUp.loadFirst)
+                ASSERT_TRUE(rig->LoadChunk(settings));
             rig->driver.Configure(setUp.rate, 2, setUp.maxBlock);
             for (const char* processor : kVoiceProcessors)
                 EXPECT_FALSE(IsDeferred(*rig, processor)) << processor;

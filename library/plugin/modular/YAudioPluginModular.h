@@ -78,9 +78,6 @@ public:
     void Setup_Locked() override;
     // The plug-in's own shutdown, then every processor deleted.
     void Shutdown() override;
-    // A load begins the processors' history afresh (the switched-off ones that ran before the
-    // load are held back by the next set-up), then the effect chain's handling of the load.
-    void OnSettingsLoaded() override;
     // The base update only: each processor's plug-in runs its own inside its block. Guarded.
     void ProcessUpdate() override;
     // The audio operation: the routing nodes in order, then the final mix. Audio thread.

@@ -102,11 +102,6 @@ void YAudioPluginModular::Processor::NoteSetUp() noexcept
         setUpBefore = true;
 }
 
-void YAudioPluginModular::Processor::ForgetEarlierSetups() noexcept
-{
-    setUpBefore = enabled.IsOn() && !IsSetupDeferred();
-}
-
 void YAudioPluginModular::Processor::Setup()
 {
     if (!enabled.IsOn())

@@ -44,12 +44,10 @@ public:
     // processor switched off whose plug-in is set up for the host's view as it is keeps that
     // set-up and its state: a switch back to it then swaps in its routing compiled ahead, live
     // from its first block, as for a processor that was never switched off. Elsewhere (a host's
-    // set-up) a processor switched off whose plug-in was set up since the processor was made or
-    // its settings loaded is set up again all the same, as one never switched off would be; one
-    // never set up is held back.
+    // set-up) a processor switched off whose plug-in was set up since the processor was made is
+    // set up again all the same, as one never switched off would be (a load of settings keeps
+    // that history); one never set up is held back.
     void Setup() override;
-    // After a load: only a processor switched on and set up now counts as set up before.
-    void ForgetEarlierSetups() noexcept;
 
     // The slot's meters, then "Enabled" and "Bank", under the prefix.
     void RegisterMeters(YAudioPluginWithFX& owner, const YString& prefix) override;

@@ -92,14 +92,6 @@ void YAudioPluginModular::Shutdown()
     ClearProcessors();
 }
 
-void YAudioPluginModular::OnSettingsLoaded()
-{
-    for (YSubPluginSlot* slot : slots)
-        if (auto* processor = dynamic_cast<Processor*>(slot))
-            processor->ForgetEarlierSetups();
-    YAudioPluginProcessorHost::OnSettingsLoaded();
-}
-
 void YAudioPluginModular::ClearProcessors()
 {
     preparedRoutings.clear();
