@@ -147,6 +147,55 @@ std::vector<float> RenderModeSetOffTheAudioThread(ProductRig& rig,
     return output;
 }
 
+// The fully wet product fed noise in blocks of 256 on an audio thread under the realtime checker,
+// "Mode" (host index 16) moved by the host on that thread at sample 100 of the blocks the switches
+// name, with no GUI tick. Answers the output; routed receives, per switch, whether the voice it
+// selects ran in the routing right after its block.
+std::vector<float> RenderModeSetOnTheAudioThread(ProductRig& rig, const std::vector<std::pair<int32_t, double>>& switches,
+                                                 int32_t blocks, uint32_t seed, std::vector<uint8_t>& routed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+    std::vector<float> output;
+    output.reserve(size_t(blocks) * 2 * 256);
+    const char* const voices[] = {"Lumbrook 1", "Lumbrook 2", "Lumbrook 3"};
+    const YSubPluginSlot* slots[3];
+    for (int32_t v = 0; v < 3; ++v)
+        slots[v] = &rig.product->FindModule(YString(voices[v]));
+    const auto routedNow = [&rig](const YSubPluginSlot* slot) {
+        for (int32_t i = 0; i < rig.product->GetProcessorCount(); ++i)
+            if (rig.product->GetProcessor(i) == slot)
+                return true;
+        return false;
+    };
+    routed.reserve(routed.size() + switches.size());
+    int32_t selected = -1;
+    rig.driver.RunBlocks(
+        std::vector<int32_t>(size_t(blocks), 256), 0,
+        [&](int32_t block, test::HostDriver& host) {
+            for (int32_t c = 0; c < 2; ++c)
+                for (int32_t i = 0; i < 256; ++i)
+                    host.Input(c)[i] = noise(random);
+            for (const auto& [at, value] : switches)
+            {
+                if (at == block)
+                {
+                    host.Automate(100, 16, value);
+                    selected = int32_t(std::lround(value * 2.0));
+                }
+            }
+        },
+        [&](int32_t, test::HostDriver& host) {
+            for (int32_t c = 0; c < 2; ++c)
+                output.insert(output.end(), host.Output(c), host.Output(c) + 256);
+            if (selected >= 0)
+                routed.push_back(routedNow(slots[selected]) ? 1 : 0);
+            selected = -1;
+        });
+    EXPECT_TRUE(rig.driver.realtimeClean) << rig.driver.realtimeReport;
+    return output;
+}
+
 } // namespace product_voice_setup_test
 
 using namespace product_voice_setup_test;
@@ -179,11 +228,19 @@ TEST(YProductVoiceSetupTest, ASwitchedOffProcessorIsSetUpOnceSwitchedOn)
         EXPECT_EQ(IsDeferred(rig, processor), off) << processor;
         EXPECT_EQ(holdsRunningStorage(processor), !off) << processor;
     }
-    // A new set-up passes the switched-off voices by, voice 1 now among them.
+    // A new host set-up sets voice 1 up again, switched off now but used before, with its running
+    // storage; voice 3, never used, stays held back without it.
     rig.driver.Configure(44100.0, 2, 512);
-    EXPECT_TRUE(IsDeferred(rig, "Lumbrook 1"));
-    EXPECT_TRUE(IsDeferred(rig, "Dynamics 1"));
-    EXPECT_FALSE(IsDeferred(rig, "Lumbrook 2"));
+    for (const char* processor : {"Lumbrook 1", "Dynamics 1", "Lumbrook 2", "Dynamics 2"})
+    {
+        EXPECT_FALSE(IsDeferred(rig, processor)) << processor;
+        EXPECT_TRUE(holdsRunningStorage(processor)) << processor;
+    }
+    for (const char* processor : {"Lumbrook 3", "Dynamics 3"})
+    {
+        EXPECT_TRUE(IsDeferred(rig, processor)) << processor;
+        EXPECT_FALSE(holdsRunningStorage(processor)) << processor;
+    }
 }
 
 TEST(YProductVoiceSetupTest, AVoiceSwitchedOnSoundsAsOneSetUpAllAlong)
@@ -410,11 +467,13 @@ TEST(YProductVoiceSetupTest, AModeSetOnTheAudioThreadIsLiveAtOnceForEveryVoiceSe
             EXPECT_FALSE(IsDeferred(rig, processor)) << processor;
     }
 
-    // A host set-up passes the switched-off voices by as before.
+    // A host set-up sets every voice used before up again: none goes back to waiting, and a switch
+    // on the audio thread right after it is live at once.
     rig.driver.Configure(44100.0, 2, 512);
-    EXPECT_TRUE(IsDeferred(rig, "Lumbrook 1"));
-    EXPECT_TRUE(IsDeferred(rig, "Lumbrook 2"));
-    EXPECT_FALSE(IsDeferred(rig, "Lumbrook 3"));
+    for (const char* processor : kVoiceProcessors)
+        EXPECT_FALSE(IsDeferred(rig, processor)) << processor;
+    switchOnTheAudioThread(0.0);
+    expectRouted(0, "after the host set-up");
 }
 
 TEST(YProductVoiceSetupTest, ATickThatFollowsASwitchBeforeTheBlocksSetsNothingUpAgain)
@@ -452,6 +511,63 @@ TEST(YProductVoiceSetupTest, ATickThatFollowsASwitchBeforeTheBlocksSetsNothingUp
     EXPECT_TRUE(IsRouted(rig, "Lumbrook 2"));
     const double voice2 = run(1, true);
     EXPECT_GT(voice2, 1000.0 * voice3) << voice2 << " " << voice3;
+}
+
+TEST(YProductVoiceSetupTest, AHostSetUpKeepsTheVoicesUsedBeforeLiveAndSoundingAsIfSetUpAllAlong)
+{
+    // Voices 2 and 3 used once, then the host sets the plug-in up again (after a load of the
+    // settings from before, as a host taking a state back does, in one case). From then on every switch the host makes on its audio thread, with no
+    // tick, is live in the block where it lands, and the output equals that of a product whose
+    // voices were all set up all along: the host set-up cleared the tails of the voices set up
+    // again as it cleared theirs.
+    struct HostSetUp
+    {
+        const char* name;
+        double rate;
+        int32_t maxBlock;
+        bool loadFirst;
+    };
+    const HostSetUp setUps[] = {{"resume", 48000.0, 512, false},
+                                {"new rate", 44100.0, 512, false},
+                                {"new block size", 48000.0, 1024, false},
+                                {"load, then resume", 48000.0, 512, true}};
+    const std::vector<std::pair<int32_t, double>> switches = {{3, 0.5}, {15, 1.0}, {27, 0.0}, {39, 1.0}, {51, 0.5}};
+    for (const HostSetUp& setUp : setUps)
+    {
+        SCOPED_TRACE(setUp.name);
+        ProductRig waiting;
+        waiting.driver.Configure(48000.0, 2, 512);
+        ProductRig allAlong;
+        SetEveryVoiceUp(allAlong, false);
+        std::vector<std::vector<float>> outputs;
+        std::vector<std::vector<uint8_t>> routings;
+        for (ProductRig* rig : {&waiting, &allAlong})
+        {
+            rig->SetMacro(2, 1.0);
+            const std::vector<uint8_t> settings = rig->SaveChunk();
+            // The same history in both: each switch set off the audio thread, ahead of its block.
+            RenderModeSetOffTheAudioThread(*rig, {{2, 0.5}, {10, 1.0}, {18, 0.0}}, 24);
+            if (setUp.loadFirst)
+                ASSERT_TRUE(rig->LoadChunk(settings));
+            rig->driver.Configure(setUp.rate, 2, setUp.maxBlock);
+            for (const char* processor : kVoiceProcessors)
+                EXPECT_FALSE(IsDeferred(*rig, processor)) << processor;
+            routings.emplace_back();
+            outputs.push_back(RenderModeSetOnTheAudioThread(*rig, switches, 64, 11, routings.back()));
+        }
+        EXPECT_EQ(routings[0], std::vector<uint8_t>(switches.size(), 1));
+        EXPECT_EQ(routings[1], std::vector<uint8_t>(switches.size(), 1));
+        const std::vector<float>& heard = outputs[0];
+        const std::vector<float>& expected = outputs[1];
+        ASSERT_EQ(heard.size(), expected.size());
+        size_t firstDifference = heard.size();
+        for (size_t i = 0; i < heard.size() && firstDifference == heard.size(); ++i)
+        {
+            if (heard[i] != expected[i] || !std::isfinite(heard[i]))
+                firstDifference = i;
+        }
+        EXPECT_EQ(firstDifference, heard.size()) << "first difference in block " << firstDifference / 512;
+    }
 }
 
 } // namespace corvale

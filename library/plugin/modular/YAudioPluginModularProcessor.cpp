@@ -76,23 +76,49 @@ void YAudioPluginModular::Processor::RegisterMeters(YAudioPluginWithFX& owner, c
 void YAudioPluginModular::Processor::SetupIfSwitchedOn()
 {
     if (enabled.IsOn() && IsSetupDeferred())
+    {
         YSubPluginSlot::Setup();
+        NoteSetUp();
+    }
 }
 
 void YAudioPluginModular::Processor::SetupAheadOfSwitch()
 {
     if (!IsSetupDeferred())
         return;
+    SetupWhileSwitchedOff();
+}
+
+void YAudioPluginModular::Processor::SetupWhileSwitchedOff()
+{
     modularHost->SetupChildPlugin(*effect, false);
     effect->SetupAheadOfSwitch();
+    NoteSetUp();
+}
+
+void YAudioPluginModular::Processor::NoteSetUp() noexcept
+{
+    if (!IsSetupDeferred())
+        setUpBefore = true;
 }
 
 void YAudioPluginModular::Processor::Setup()
 {
-    if (modularHost->keepSwitchedOffSetups && !enabled.IsOn() && !IsSetupDeferred() &&
-        modularHost->HoldsChildSetup(*effect))
-        return;
+    if (!enabled.IsOn())
+    {
+        if (modularHost->keepSwitchedOffSetups && !IsSetupDeferred() && modularHost->HoldsChildSetup(*effect))
+            return;
+        // A processor that ran before is set up again with the rest, though its switch is off:
+        // a switch back to it is then live from its first block. One never set up stays held back
+        // and holds no running storage.
+        if (setUpBefore)
+        {
+            SetupWhileSwitchedOff();
+            return;
+        }
+    }
     YSubPluginSlot::Setup();
+    NoteSetUp();
 }
 
 bool YAudioPluginModular::Processor::IsActive() const

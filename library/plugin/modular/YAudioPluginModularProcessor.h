@@ -43,7 +43,10 @@ public:
     // The slot's set-up; inside the chain's set-up that follows a switch (a routing rebuild), a
     // processor switched off whose plug-in is set up for the host's view as it is keeps that
     // set-up and its state: a switch back to it then swaps in its routing compiled ahead, live
-    // from its first block, as for a processor that was never switched off.
+    // from its first block, as for a processor that was never switched off. Elsewhere (a host's
+    // set-up) a processor switched off whose plug-in was set up since the processor was made is
+    // set up again all the same, as one never switched off would be (a load of settings keeps
+    // that history); one never set up is held back.
     void Setup() override;
 
     // The slot's meters, then "Enabled" and "Bank", under the prefix.
@@ -114,8 +117,14 @@ public:
     YProcessorBanks banks;
 
 private:
+    // The plug-in's set-up with the switch off, for a processor about to be or used before.
+    void SetupWhileSwitchedOff();
+    // Records a set-up that ran (not held back by the switch).
+    void NoteSetUp() noexcept;
+
     YAudioPluginModular* modularHost;
     const YModuleType* moduleType;
+    bool setUpBefore = false;
 };
 
 } // namespace corvale
