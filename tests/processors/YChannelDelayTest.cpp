@@ -437,6 +437,12 @@ TEST(YChannelDelayTest, ALineOnASpareReadiesItsRoomBeforeTheRingGrows)
     int32_t calls = 0;
     {
         test::YRealtimeChecker checker;
+        // The line holds the block's samples before it grows, whatever room it still readies.
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            std::fill(block.begin(), block.end(), 0.5f);
+            line.Process(block.data(), 64);
+        }
         while (line.GetSize() < line.GetCapacity() && calls < 1000)
         {
             line.SetLength(100);
@@ -489,8 +495,9 @@ TEST(YChannelDelayTest, AGrowthOntoASpareKeepsTheLiveSamplesAndFindsTheRestSilen
     // The glide reads on through the samples written before the growth, last 100 first.
     std::vector<float> silence(30000, 0.0f);
     line.Process(silence.data(), int32_t(silence.size()));
+    // Up to the end of the glide, where the reader meets the silence written since.
     float previous = 0.0f;
-    for (size_t i = 0; i < silence.size() && silence[i] != 0.0f; ++i)
+    for (size_t i = 0; i < 29000; ++i)
     {
         ASSERT_GE(silence[i], previous) << i;
         previous = silence[i];
