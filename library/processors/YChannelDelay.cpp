@@ -54,7 +54,12 @@ void YChannelDelay::SetSpareScheduler(YTaskScheduler* scheduler) noexcept
 
 bool YChannelDelay::TakeSpare(int32_t ring) noexcept
 {
-    return YChannelDelaySpares::Get().GrowInto(storage, ring, true);
+    if (!YChannelDelaySpares::Get().GrowInto(storage, ring, true))
+        return false;
+    // Past the live samples the spare is zero already (written where it was made): the whole of it
+    // counts as cleared room, so the ring grows over it without clearing it in this block.
+    storage.AdoptCountWithinCapacity(storage.Capacity());
+    return true;
 }
 
 void YChannelDelay::EnsureSize(int32_t count)
@@ -101,6 +106,9 @@ bool YChannelDelay::SetLength(int32_t samples)
         PrepareRoom();
     if (samples == length)
         return false;
+    // Past what the storage counts now every float is zero once the ring needs it: a count that
+    // grows value-initialises, and a spare is zero past the samples it keeps.
+    const int32_t used = storage.Count();
     if (growFromSpares && storage.Capacity() < RingSizeFor(samples) && !TakeSpare(RingSizeFor(samples)))
         return false;
 
@@ -113,7 +121,8 @@ bool YChannelDelay::SetLength(int32_t samples)
                 storage.SetCapacity(ring);
             storage.SetCountWithinCapacity(ring);
         }
-        std::fill_n(storage.Data(), ring, 0.0f);
+        // Silence from the start: only the floats counted before may hold old samples.
+        std::fill_n(storage.Data(), std::min(used, ring), 0.0f);
         ringSize = ring;
         writePosition = samples;
         readPosition = 0;

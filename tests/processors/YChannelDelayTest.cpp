@@ -437,6 +437,12 @@ TEST(YChannelDelayTest, ALineOnASpareReadiesItsRoomBeforeTheRingGrows)
     int32_t calls = 0;
     {
         test::YRealtimeChecker checker;
+        // The line holds the block's samples before it grows, whatever room it still readies.
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            std::fill(block.begin(), block.end(), 0.5f);
+            line.Process(block.data(), 64);
+        }
         while (line.GetSize() < line.GetCapacity() && calls < 1000)
         {
             line.SetLength(100);
@@ -458,6 +464,46 @@ TEST(YChannelDelayTest, ALineOnASpareReadiesItsRoomBeforeTheRingGrows)
     line.Process(samples.data(), 50000);
     for (size_t i = 0; i < samples.size(); ++i)
         ASSERT_EQ(samples[i], 0.5f) << i;
+}
+
+TEST(YChannelDelayTest, AGrowthOntoASpareKeepsTheLiveSamplesAndFindsTheRestSilent)
+{
+    YChannelDelay::KeepSparesFor(48000);
+    YChannelDelay::WaitForSpares();
+    YChannelDelay line;
+    line.Reserve(100);
+    line.SetGrowFromSpares(true);
+    ASSERT_TRUE(line.SetLength(100));
+    const int32_t ownCapacity = line.GetCapacity();
+    // A ramp that wraps the ring, so that the growth moves both pieces of the live samples.
+    std::vector<float> ramp(300);
+    for (size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = float(i + 1);
+    std::vector<float> block = ramp;
+    line.Process(block.data(), int32_t(block.size()));
+    {
+        test::YRealtimeChecker checker;
+        ASSERT_TRUE(line.SetLength(30000));
+        EXPECT_REALTIME_CLEAN(checker);
+    }
+    ASSERT_GT(line.GetCapacity(), ownCapacity);
+    // The whole spare is usable room at once: nothing is left to clear block by block.
+    EXPECT_EQ(line.GetSize(), line.GetCapacity());
+    const float* data = line.GetData();
+    for (int32_t i = line.GetRingSize(); i < line.GetCapacity(); ++i)
+        ASSERT_EQ(data[i], 0.0f) << i;
+    // The glide reads on through the samples written before the growth, last 100 first.
+    std::vector<float> silence(30000, 0.0f);
+    line.Process(silence.data(), int32_t(silence.size()));
+    // Up to the end of the glide, where the reader meets the silence written since.
+    float previous = 0.0f;
+    for (size_t i = 0; i < 29000; ++i)
+    {
+        ASSERT_GE(silence[i], previous) << i;
+        previous = silence[i];
+    }
+    EXPECT_GE(silence[0], 200.0f);
+    EXPECT_LE(previous, 300.0f);
 }
 
 TEST(YChannelDelayTest, WithoutASpareALineKeepsItsLengthUntilOneIsBack)

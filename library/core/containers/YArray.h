@@ -433,6 +433,21 @@ public:
         return true;
     }
 
+    // Takes the first n elements of the storage (at most the capacity) into the count as they are,
+    // writing nothing: for trivially copyable elements whose storage the caller knows to hold
+    // valid values (a pool's storage written once where it was made). A count beyond the capacity
+    // changes nothing and answers false; a negative n counts as 0.
+    bool AdoptCountWithinCapacity(int32_t n) noexcept
+    {
+        static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+        if (n < 0)
+            n = 0;
+        if (n > capacity)
+            return false;
+        count = n;
+        return true;
+    }
+
     // Sets the storage to exactly c elements, keeping the first min(count, c); the elements
     // beyond c are destroyed and the count becomes c. 0 frees the storage; a capacity the inline
     // area holds moves the elements there and frees the heap block.

@@ -3,6 +3,7 @@
 #include "module/YGrowthTask.h"
 #include "module/YSharedResources.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -79,7 +80,10 @@ public:
 
     // Gives array the storage of a spare holding at least count elements: with its elements when
     // keep is set, else empty. False, changing nothing, when no spare is left. Never allocates,
-    // frees or waits.
+    // frees or waits. The spare's storage past the elements kept holds value-initialised
+    // elements: the top-up writes the whole of it once and no owner has held it since, so an
+    // owner of trivially copyable elements may take them into its count as they are
+    // (AdoptCountWithinCapacity) instead of writing them again in the block that grows.
     bool GrowInto(Array& array, int32_t count, bool keep) noexcept
     {
         int32_t retiredSlot = -1;
@@ -89,9 +93,20 @@ public:
         if (keep)
         {
             const int32_t n = array.Count();
-            spare->SetCountWithinCapacity(n);
-            for (int32_t i = 0; i < n; ++i)
-                (*spare)[i] = array[i];
+            using Element = std::remove_cvref_t<decltype(array[0])>;
+            if constexpr (std::is_trivially_copyable_v<Element>)
+            {
+                // One copy of the live span over storage that is value-initialised already.
+                spare->AdoptCountWithinCapacity(n);
+                if (n > 0)
+                    std::copy_n(array.Data(), n, spare->Data());
+            }
+            else
+            {
+                spare->SetCountWithinCapacity(n);
+                for (int32_t i = 0; i < n; ++i)
+                    (*spare)[i] = array[i];
+            }
         }
         std::swap(array, *spare);
         // The old storage goes to the top-up, which frees it.
