@@ -327,18 +327,26 @@ YLateBuildOutcome ParseLateAlgorithm(const YLateBuildInputs& inputs, const YLate
     return algorithm.root != nullptr ? YLateBuildOutcome::Tree : YLateBuildOutcome::Empty;
 }
 
-// Draws and assigns the values of every channel (see Apply).
-void ApplyLateSettings(YLateAlgorithm& algorithm, const YNodeSettings& settings, bool force)
+// Draws and assigns the values of every channel (see Apply). With drawn, value sets the same
+// settings were just drawn into (the trial sets of LateSettingsFit, one per channel), a channel
+// whose values change takes that draw instead of drawing again.
+void ApplyLateSettings(YLateAlgorithm& algorithm, const YNodeSettings& settings, bool force,
+                       const YArray<std::unique_ptr<YNodeValues>, 2>* drawn = nullptr)
 {
     algorithm.SetChannelCount(settings.channelCount, true);
     YAlgorithmNode* root = algorithm.root.get();
     if (root == nullptr)
         return;
+    if (drawn != nullptr && drawn->Count() != algorithm.channels.Count())
+        drawn = nullptr;
     for (int32_t c = 0; c < algorithm.channels.Count(); ++c)
     {
         YNodeValues& values = *algorithm.channels[c];
         const YNodeValues* previous = c > 0 ? algorithm.channels[c - 1].get() : nullptr;
-        const bool refreshed = YNodeValues::Refresh(values, root, settings, kChannelSeedOffset * c, previous);
+        const bool copied = drawn != nullptr && !values.settings.EqualForRefresh(settings) &&
+                            (*drawn)[c]->settings.EqualForRefresh(settings) && values.CopyDrawOf(*(*drawn)[c]);
+        const bool refreshed =
+            copied || YNodeValues::Refresh(values, root, settings, kChannelSeedOffset * c, previous);
         if (refreshed || force)
             root->AssignValues(c, values);
     }
@@ -718,7 +726,7 @@ void YReverbLateGenerator::Update(bool switchOn, const YLateBuildInputs& inputs,
             // later pass keep their length, and that pass assigns the same values again (the
             // lines done already cost nothing then).
             YLineStretchBudgetScope budget(stretchBudgetSamples);
-            Apply(settings, !wasActive || stretchPending);
+            ApplyLateSettings(*algorithm, settings, !wasActive || stretchPending, &algorithm->trials);
             stretchPending = budget.IsDeferred();
         }
     }

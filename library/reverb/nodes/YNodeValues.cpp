@@ -381,6 +381,40 @@ bool YNodeValues::Refresh(YNodeValues& values, YAlgorithmNode* root, const YNode
 namespace
 {
 
+template <typename List>
+bool CopyListWithinCapacity(List& destination, const List& source) noexcept
+{
+    if (!destination.SetCountWithinCapacity(source.Count()))
+        return false;
+    std::copy(source.begin(), source.end(), destination.begin());
+    return true;
+}
+
+} // namespace
+
+bool YNodeValues::CopyDrawOf(const YNodeValues& drawn) noexcept
+{
+    if (!drawn.filled || drawn.delays.Count() > delays.Capacity() || drawn.aValues.Count() > aValues.Capacity() ||
+        drawn.bValues.Count() > bValues.Capacity())
+        return false;
+    CopyListWithinCapacity(delays, drawn.delays);
+    CopyListWithinCapacity(aValues, drawn.aValues);
+    CopyListWithinCapacity(bValues, drawn.bValues);
+    settings = drawn.settings;
+    counters = drawn.counters;
+    decayCoefficient = drawn.decayCoefficient;
+    // A refresh leaves the random state at its seed and the cursors at the start, whatever it drew.
+    randomState = drawn.randomState;
+    delayCursor = 0;
+    aCursor = 0;
+    bCursor = 0;
+    filled = true;
+    return true;
+}
+
+namespace
+{
+
 // The next value of a list, or neutral past its end (a miscounting Prepare).
 template <typename T, typename List>
 T TakeNext(const List& list, int32_t& cursor, T neutral) noexcept

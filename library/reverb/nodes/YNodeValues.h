@@ -85,6 +85,13 @@ public:
     static bool Refresh(YNodeValues& values, YAlgorithmNode* root, const YNodeSettings& settings,
                         int32_t channelOffset, const YNodeValues* previous);
 
+    // Takes over the lists another value set of the same tree and channel drew in a complete
+    // refresh (with the set before it of the same kind as previous), as if this set were
+    // refreshed with its settings: the lists are copied within the storage this set has, so
+    // nothing is allocated. False, and nothing changed, when drawn holds no complete draw or its
+    // lists do not fit this set's storage; a Refresh is needed then.
+    bool CopyDrawOf(const YNodeValues& drawn) noexcept;
+
     // The next value of each list. A tree whose Prepare miscounted would read past a list: that
     // is a programming error, caught in debug builds; release builds hand out a neutral value
     // (delay 1, coefficient 0) instead of reading out of bounds.

@@ -465,6 +465,77 @@ TEST(YReverbLateGeneratorTest, SizeChangesStretchTheLinesABudgetPerUpdate)
     EXPECT_GT(energy, 1e-9);
 }
 
+// Settings applied in place leave every channel with the values a fresh draw of those settings
+// gives (the draw that checked the lines' room is the one the tree takes), over one Update or a
+// stretch spread over many, without allocating.
+TEST(YReverbLateGeneratorTest, SettingsAppliedInPlaceGiveTheValuesOfAFreshDraw)
+{
+    const YNodeSettings before = Settings();
+    struct Case
+    {
+        const char* name;
+        double size;
+        double decay;
+        double variation;
+        int64_t stretchBudget;
+    };
+    const Case cases[] = {
+        {"size", 0.9, 1.0, 0.0, int64_t(1) << 40},
+        {"size and decay", 0.2, 3.0, 0.0, int64_t(1) << 40},
+        {"size and channel variation", 0.7, 1.0, 0.5, int64_t(1) << 40},
+        {"size stretched over many passes", 0.9, 1.0, 0.3, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto generator = LateSwapGenerator(Inputs("reverb"), before);
+        generator->stretchBudgetSamples = c.stretchBudget;
+        LateSwapRun(*generator, 2048, true);
+        YNodeSettings after = before;
+        after.size = c.size;
+        after.decayTimeSeconds = c.decay;
+        after.delayVariation = c.variation;
+        const YAlgorithmNode* tree = generator->algorithm->root.get();
+        int32_t passes = 0;
+        {
+            test::YRealtimeChecker checker;
+            do
+            {
+                generator->Update(true, Inputs("reverb"), after);
+                LateSwapRun(*generator, kLateSwapBlock, false);
+                ++passes;
+            } while (generator->NeedsUpdate() && passes < 10000);
+            EXPECT_REALTIME_CLEAN(checker);
+        }
+        ASSERT_EQ(generator->algorithm->root.get(), tree);
+        ASSERT_FALSE(generator->IsBuildPending());
+        const auto& channels = generator->algorithm->channels;
+        ASSERT_EQ(channels.Count(), 2);
+        std::vector<std::unique_ptr<YNodeValues>> fresh;
+        for (int32_t ch = 0; ch < 2; ++ch)
+        {
+            fresh.push_back(std::make_unique<YNodeValues>());
+            YNodeValues::Refresh(*fresh.back(), generator->algorithm->root.get(), after, 1024 * ch,
+                                 ch > 0 ? fresh[size_t(ch - 1)].get() : nullptr);
+            const YNodeValues& values = *channels[ch];
+            const YNodeValues& expected = *fresh.back();
+            EXPECT_EQ(std::vector<int32_t>(values.delays.begin(), values.delays.end()),
+                      std::vector<int32_t>(expected.delays.begin(), expected.delays.end()))
+                << "channel " << ch;
+            EXPECT_EQ(std::vector<float>(values.aValues.begin(), values.aValues.end()),
+                      std::vector<float>(expected.aValues.begin(), expected.aValues.end()))
+                << "channel " << ch;
+            EXPECT_EQ(std::vector<float>(values.bValues.begin(), values.bValues.end()),
+                      std::vector<float>(expected.bValues.begin(), expected.bValues.end()))
+                << "channel " << ch;
+            EXPECT_EQ(values.decayCoefficient, expected.decayCoefficient) << "channel " << ch;
+            EXPECT_EQ(values.settings.size, c.size);
+        }
+        // The tree plays on with them.
+        EXPECT_GT(LateSwapRun(*generator, 4096, false), 1e-9);
+    }
+}
+
 // Set up, a generator's Update only swaps pointers on the audio thread: text, Param and Panic
 // changes are built on the scheduler while the current tree plays on, the replaced tree fades out
 // (Panic cuts at once) and is freed there too; a Param change that leaves the prepared text as it

@@ -128,6 +128,52 @@ TEST(YNodeValues, RefreshAfterAChangeMatchesAFreshDraw)
     }
 }
 
+// A value set that takes over another's complete draw reads like one refreshed with its settings
+// (a refresh of the same settings then has nothing to draw), within the storage it has; a set
+// without room for the lists, or a draw that did not complete, leaves it as it was.
+TEST(YNodeValues, CopiedDrawsReadLikeARefreshWithinTheirStorage)
+{
+    TreeFixture tree("8d;4l(in);2l(out)", 2);
+    YNodeSettings changed = tree.settings;
+    changed.size = 0.9;
+    changed.decayTimeSeconds = 3.0;
+    YNodeValues drawn[2] = {YNodeValues(&FixedClock), YNodeValues(&FixedClock)};
+    ASSERT_TRUE(YNodeValues::Refresh(drawn[0], tree.root.get(), changed, 0, nullptr));
+    ASSERT_TRUE(YNodeValues::Refresh(drawn[1], tree.root.get(), changed, 1024, &drawn[0]));
+    for (int32_t c = 0; c < 2; ++c)
+    {
+        SCOPED_TRACE(c);
+        YNodeValues& values = tree.values[size_t(c)];
+        // The fixture assigned the values: cursors and random state moved on.
+        ASSERT_GT(values.delayCursor, 0);
+        {
+            test::YRealtimeChecker checker;
+            ASSERT_TRUE(values.CopyDrawOf(drawn[c]));
+            EXPECT_REALTIME_CLEAN(checker);
+        }
+        YNodeValues fresh(&FixedClock);
+        ASSERT_TRUE(YNodeValues::Refresh(fresh, tree.root.get(), changed, 1024 * c, c > 0 ? &tree.values[0] : nullptr));
+        EXPECT_EQ(Delays(values), Delays(fresh));
+        EXPECT_EQ(As(values), As(fresh));
+        EXPECT_EQ(std::vector<float>(values.bValues.begin(), values.bValues.end()),
+                  std::vector<float>(fresh.bValues.begin(), fresh.bValues.end()));
+        EXPECT_EQ(values.decayCoefficient, fresh.decayCoefficient);
+        EXPECT_EQ(values.randomState, fresh.randomState);
+        EXPECT_EQ(values.delayCursor, 0);
+        EXPECT_EQ(values.aCursor, 0);
+        EXPECT_EQ(values.bCursor, 0);
+        EXPECT_FALSE(YNodeValues::Refresh(values, tree.root.get(), changed, 1024 * c, c > 0 ? &tree.values[0] : nullptr));
+    }
+
+    YNodeValues small(&FixedClock);
+    small.delays.SetCount(1);
+    EXPECT_FALSE(small.CopyDrawOf(drawn[0]));
+    EXPECT_EQ(small.delays.Count(), 1);
+    YNodeValues unfilled(&FixedClock);
+    EXPECT_FALSE(tree.values[0].CopyDrawOf(unfilled));
+    EXPECT_EQ(Delays(tree.values[0]), Delays(drawn[0]));
+}
+
 TEST(YNodeValues, ChannelsFollowThePreviousChannelByVariation)
 {
     YNodeSettings settings = TreeFixture::DefaultSettings();
