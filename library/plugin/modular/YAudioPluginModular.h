@@ -160,6 +160,8 @@ private:
     YModuleType* FindForeignModuleType(YString name) const;
     // Deletes one processor (its cell is emptied by the caller) and the nodes that referred to it.
     void RemoveProcessor(Processor* processor);
+    // Drops the installed routing and the ones compiled ahead (their nodes point at processors).
+    void DropRoutings() noexcept;
     // Points every node's and row delay's lane pointers at the lane buffers as they are now (the
     // routing prepared ahead too).
     void ResolveRoutingPointers() noexcept;

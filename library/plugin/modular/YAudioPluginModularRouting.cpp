@@ -81,8 +81,7 @@ void YAudioPluginModular::DefineParameters()
 YAudioPluginModular::~YAudioPluginModular()
 {
     // The processors go before the members they refer to (the note memory, the grid).
-    preparedRoutings.clear();
-    routingNodes.clear();
+    DropRoutings();
     DeleteSlots();
 }
 
@@ -94,9 +93,7 @@ void YAudioPluginModular::Shutdown()
 
 void YAudioPluginModular::ClearProcessors()
 {
-    preparedRoutings.clear();
-    routingNodes.clear();
-    finalMix.clear();
+    DropRoutings();
     DeleteSlots();
     std::fill(grid.begin(), grid.end(), nullptr);
 }
@@ -154,9 +151,7 @@ void YAudioPluginModular::UpdateRouting(bool notify)
     YScopedLock parameterHold(owner.GetParameterLock());
 
     // What was compiled ahead is compiled anew below.
-    preparedRoutings.clear();
-    routingNodes.clear();
-    finalMix.clear();
+    DropRoutings();
 
     for (YSubPluginSlot* slot : slots)
     {
@@ -482,6 +477,13 @@ void YAudioPluginModular::TakePreparedRouting() noexcept
     }
 }
 
+void YAudioPluginModular::DropRoutings() noexcept
+{
+    preparedRoutings.clear();
+    routingNodes.clear();
+    finalMix.clear();
+}
+
 void YAudioPluginModular::ResolveRoutingPointers() noexcept
 {
     ResolveNodePointers(routingNodes);
@@ -650,9 +652,7 @@ YAudioPluginModular::Processor* YAudioPluginModular::CreateProcessorAt(int32_t l
 void YAudioPluginModular::RemoveProcessor(Processor* processor)
 {
     // No node may point at a processor that goes; the next rebuild makes them again.
-    preparedRoutings.clear();
-    routingNodes.clear();
-    finalMix.clear();
+    DropRoutings();
     for (int32_t i = 0; i < slots.Count(); ++i)
     {
         if (slots[i] == processor)
