@@ -550,8 +550,8 @@ int main(int argc, char** argv)
             other.reset();
     }
     // The goals the rows are read against.
-    constexpr double kGoalPercent64 = 0.5;
-    constexpr double kGoalPercent256 = 0.35;
+    constexpr double kGoalPercent64 = 0.35;
+    constexpr double kGoalPercent256 = 0.25;
     constexpr double kGoalWorstOverMean = 3.0;
     constexpr double kGoalAsleepPercent = 0.02;
     constexpr double kGoalCreationMilliseconds = 20.0;
