@@ -492,6 +492,8 @@ public:
     }
     // Computes the modulation flags, the sub-block limit and the modulation step of the block.
     virtual void UpdateModulationState();
+    // Whether one of the modulators runs; kept out of line, as most plug-ins have none.
+    [[gnu::noinline]] bool IsAnyModulatorRunning() const;
     // Its part for the multiparameters: whether their block steps and meters are due, with the
     // meter list; answers whether a block step is. A walk that found nothing to step holds, with
     // its meter list, until a multiparameter notes a change (PrepareBlock answers from that state
@@ -1011,6 +1013,8 @@ protected:
     void ClearOutputs(float** outputs, int32_t n, int32_t channels) const noexcept;
     // Bounds every output channel to plus or minus kOutputBound; NaN and subnormals become 0.
     void BoundOutputs(float** outputs, int32_t n) const noexcept;
+    // BoundOutputs for every layout but one stereo bus, channel by channel; kept out of line.
+    [[gnu::noinline]] void BoundOutputChannels(float** outputs, int32_t n) const noexcept;
     bool AreInputsSilent(float** inputs, int32_t n) const noexcept;
     // Whether a sleeping plug-in may stay asleep for another silent block: the consent of the last
     // walk (ConsentToSleep) while no sleep input changed since it began and no block was processed

@@ -676,7 +676,9 @@ void YAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t n)
         RunDeferredSetup();
         ProcessBasicPlugin(inputs, outputs, n);
     });
-    GuardedCall("YAudioPlugin::ProcessAudio_Finish", [&] { ProcessAudio_Finish(); });
+    // The finish step feeds the editor's displays: without an editor it has nothing to do.
+    if (editorPresent.load(std::memory_order_relaxed))
+        GuardedCall("YAudioPlugin::ProcessAudio_Finish", [&] { ProcessAudio_Finish(); });
 }
 
 void YAudioPlugin::ProcessAudio_Prepare(float** inputs, int32_t n)
@@ -790,12 +792,18 @@ bool YAudioPlugin::SyncModulatorPhase(int32_t group, double& phase, double& incr
 
 // --- Modulation state and transport ---------------------------------------------------------------
 
-void YAudioPlugin::UpdateModulationState()
+bool YAudioPlugin::IsAnyModulatorRunning() const
 {
     bool anyRunning = false;
     for (const YLFOInterface* modulator : modulators)
         anyRunning |= modulator->IsRunning();
-    modulationActive = modulatorsCreated && modulatorsActive && anyRunning;
+    return anyRunning;
+}
+
+void YAudioPlugin::UpdateModulationState()
+{
+    // The modulators are asked only when there are some (IsRunning only reads their switch).
+    modulationActive = modulatorsCreated && modulatorsActive && !modulators.IsEmpty() && IsAnyModulatorRunning();
     const bool stepAsked = UpdateMultiParameterActivity();
     FinishModulationState(modulationActive || stepAsked);
 }
@@ -983,16 +991,23 @@ void YAudioPlugin::BoundOutputs(float** outputs, int32_t n) const noexcept
 {
     if (outputs == nullptr)
         return;
-    // The counts are read once: every processor of a chain bounds its outputs each block.
-    const int32_t buses = outputBusCount;
-    const int32_t stride = GetBusStride();
-    const int32_t channels = std::min(GetProcessingChannelCount(), stride);
-    // Most often one stereo bus: both channels in one call.
-    if (buses == 1 && channels == 2 && outputs[0] != nullptr && outputs[1] != nullptr)
+    // Most often one stereo bus: both channels in one call, on a path that keeps nothing in saved
+    // registers (every processor of a chain bounds its outputs each block).
+    if (outputBusCount == 1 && std::min(GetProcessingChannelCount(), GetBusStride()) == 2 && outputs[0] != nullptr &&
+        outputs[1] != nullptr)
     {
         YVectorKernels::BoundSamplesPair(outputs[0], outputs[0], outputs[1], outputs[1], n, kOutputBound);
         return;
     }
+    BoundOutputChannels(outputs, n);
+}
+
+void YAudioPlugin::BoundOutputChannels(float** outputs, int32_t n) const noexcept
+{
+    // The counts are read once.
+    const int32_t buses = outputBusCount;
+    const int32_t stride = GetBusStride();
+    const int32_t channels = std::min(GetProcessingChannelCount(), stride);
     const auto bound = YVectorKernels::BoundSamples.Get();
     for (int32_t bus = 0; bus < buses; ++bus)
     {

@@ -108,11 +108,53 @@ namespace
 
 void BoundSamples(float* dst, const float* src, int32_t count, float bound) { BoundChannel(dst, src, count, bound); }
 
-// One call for both channels of a stereo output: the call and the bound's set-up made once.
+namespace
+{
+
+// Whether two channel ranges of the given length in bytes are the same or do not meet: their
+// starts lie at least that far apart (one unsigned compare of the distance, shifted).
+inline bool SameOrApart(const float* a, const float* b, uintptr_t bytes) noexcept
+{
+    const uintptr_t shifted = reinterpret_cast<uintptr_t>(a) - reinterpret_cast<uintptr_t>(b) + (bytes - 1);
+    return a == b || shifted >= 2 * bytes - 1;
+}
+
+} // namespace
+
+// One call for both channels of a stereo output: the call and the bound's set-up made once. While
+// whole pairs of vectors remain, both channels go through one loop (one loop's set-up and exit for
+// the two). A channel's output may be the other's input: at each step channel 0's vectors are
+// bounded before channel 1's at the same samples, which leaves what bounding channel 0 whole
+// first leaves (the bound of a bounded sample is that sample). Ranges that overlap at an offset
+// take the channels one after the other.
 void BoundSamplesPair(float* dst0, const float* src0, float* dst1, const float* src1, int32_t count, float bound)
 {
-    BoundChannel(dst0, src0, count, bound);
-    BoundChannel(dst1, src1, count, bound);
+    int32_t i = 0;
+    const uintptr_t bytes = uintptr_t(count > 0 ? count : 0) * sizeof(float);
+    if (count >= 2 * Wide::kWidth && SameOrApart(dst0, src1, bytes) && SameOrApart(dst1, src0, bytes) &&
+        SameOrApart(dst0, dst1, bytes))
+    {
+        constexpr float kSmallestNormal = 0x1p-126f;
+        const auto smallest = Wide::Set(kSmallestNormal);
+        const auto high = Wide::Set(bound);
+        const auto low = Wide::Set(-bound);
+        const auto bounded = [&](float* dst, const float* src, int32_t at) {
+            const auto x = Wide::Load(src + at);
+            const auto kept = Wide::GreaterEqual(Wide::Abs(x), smallest);
+            Wide::Store(dst + at, Wide::KeepWhere(kept, Wide::Max(Wide::Min(high, x), low)));
+        };
+        for (; count - i >= 2 * Wide::kWidth; i += 2 * Wide::kWidth)
+        {
+            bounded(dst0, src0, i);
+            bounded(dst0, src0, i + Wide::kWidth);
+            bounded(dst1, src1, i);
+            bounded(dst1, src1, i + Wide::kWidth);
+        }
+        if (i == count)
+            return;
+    }
+    BoundChannel(dst0 + i, src0 + i, count - i, bound);
+    BoundChannel(dst1 + i, src1 + i, count - i, bound);
 }
 
 void OffsetThenScale(float* dst, const float* src, int32_t count, float offset, float gain)

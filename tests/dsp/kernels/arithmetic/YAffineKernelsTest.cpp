@@ -126,6 +126,44 @@ TEST_P(AffineKernels, UnaryKernelsMatchReferenceInAndOutOfPlace)
     }
 }
 
+// The pair kernel with one channel's output the other's input, either way round (a routing that
+// writes one channel where it reads the other): the same as bounding the channels one after the
+// other.
+TEST_P(AffineKernels, BoundSamplesPairMatchesChannelByChannelWhenChannelsShareBuffers)
+{
+    const auto pair = YVectorKernels::BoundSamplesPair.BodyForLevel(GetParam().level);
+    const auto single = YVectorKernels::BoundSamples.BodyForLevel(GetParam().level);
+    ForEachShape([&](int32_t count, int32_t offset) {
+        for (const bool firstFeedsSecond : {true, false})
+        {
+            SCOPED_TRACE(firstFeedsSecond ? "channel 0 writes channel 1's input" : "channel 1 writes channel 0's input");
+            GuardedBuffer a(count, offset), b(count, offset + 1), c(count, offset);
+            FillWithSpecials(a, 31);
+            FillWithSpecials(b, 32);
+            std::vector<float> wantA(a.data(), a.data() + count), wantB(b.data(), b.data() + count);
+            std::vector<float> wantC(count);
+            if (firstFeedsSecond)
+            {
+                // pair(dst0 = b, src0 = a, dst1 = c, src1 = b)
+                single(wantB.data(), wantA.data(), count, 2.5f);
+                single(wantC.data(), wantB.data(), count, 2.5f);
+                pair(b.data(), a.data(), c.data(), b.data(), count, 2.5f);
+            }
+            else
+            {
+                // pair(dst0 = c, src0 = a, dst1 = a, src1 = b)
+                single(wantC.data(), wantA.data(), count, 2.5f);
+                single(wantA.data(), wantB.data(), count, 2.5f);
+                pair(c.data(), a.data(), a.data(), b.data(), count, 2.5f);
+            }
+            ExpectMatches(a.data(), wantA, true);
+            ExpectMatches(b.data(), wantB, true);
+            ExpectMatches(c.data(), wantC, true);
+            EXPECT_TRUE(a.GuardsIntact() && b.GuardsIntact() && c.GuardsIntact());
+        }
+    });
+}
+
 TEST_P(AffineKernels, NegateFlipsOnlyTheSignBit)
 {
     ForEachShape([&](int32_t count, int32_t offset) {
