@@ -1302,7 +1302,8 @@ namespace detail
 inline std::atomic<double> publishedTempo{120.0};
 }
 
-// The tempo of the last processed block, for tempo displays (plain store, read without a lock).
+// The tempo of the last processed block, for tempo displays: the blocks store it when it moved,
+// readers load it without a lock.
 inline std::atomic<double>& GetPublishedTempo() noexcept { return detail::publishedTempo; }
 
 } // namespace corvale
