@@ -595,13 +595,9 @@ void YAudioPluginModular::FollowSwitchesInBlock()
 bool YAudioPluginModular::MayReportLatency()
 {
     YLockable& processingLock = GetProcessingLock();
-    if (!processingLock.Lock(false, true, false))
+    const YTriedLock tried(processingLock);
+    if (!tried.IsHeld())
         return false;
-    struct YRelease
-    {
-        YLockable& lock;
-        ~YRelease() { lock.Unlock(true); }
-    } release{processingLock};
     const int32_t before = latency;
     {
         YScopedLock processingHold(processingLock);
