@@ -2,6 +2,7 @@
 
 #include "core/containers/YArray.h"
 #include "core/memory/YScratchBufferPool.h"
+#include "core/YScopeExit.h"
 #include "dsp/dynamics/YAGC.h"
 #include "dsp/delay/YDelayLine.h"
 #include "dsp/filters/YOversampler.h"
@@ -555,12 +556,7 @@ public:
     {
         const YToggleParameter* onSwitch = setupSwitch;
         setupSwitch = nullptr;
-        struct YRestore
-        {
-            const YToggleParameter*& bound;
-            const YToggleParameter* value;
-            ~YRestore() { bound = value; }
-        } restore{setupSwitch, onSwitch};
+        const YScopeExit restore([this, onSwitch]() noexcept { setupSwitch = onSwitch; });
         Setup();
     }
     // Gives the plug-in's modulation context room for the host's sources, the largest block and

@@ -10,6 +10,7 @@
 #include "plugin/multiparameters/YParameterLink.h"
 
 #include "core/YErrorReporting.h"
+#include "core/YScopeExit.h"
 #include "core/threads/YScopedLock.h"
 #include "platform/signalkit/SignalKit.h"
 
@@ -171,11 +172,7 @@ void YAudioPluginModular::UpdateRouting(bool notify)
     if (notify && std::find(switches.begin(), switches.end(), uint8_t(1)) != switches.end())
     {
         keepSwitchedOffSetups = true;
-        struct YLowerKeep
-        {
-            bool& flag;
-            ~YLowerKeep() { flag = false; }
-        } lowerKeep{keepSwitchedOffSetups};
+        const YScopeExit lowerKeep([this]() noexcept { keepSwitchedOffSetups = false; });
         Setup();
     }
 }
