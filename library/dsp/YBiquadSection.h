@@ -95,7 +95,8 @@ struct YBiquadSection : public YBiquad
     // Room for the look-ahead block at the first 32-byte aligned address inside.
     double lookAheadStorage[24 + 3] = {};
     double* lookAhead = nullptr;
-    // The pair of this section and the next one; created on the first paired run.
+    // The pair of this section and the next one: made by the cascade's PreparePairs on the set-up
+    // path (a cascade run paired without it makes the pair on its first paired run).
     YBiquadPair* pair = nullptr;
 };
 

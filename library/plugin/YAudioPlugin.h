@@ -2,6 +2,7 @@
 
 #include "core/containers/YArray.h"
 #include "core/memory/YScratchBufferPool.h"
+#include "core/YScopeExit.h"
 #include "dsp/dynamics/YAGC.h"
 #include "dsp/delay/YDelayLine.h"
 #include "dsp/filters/YOversampler.h"
@@ -557,12 +558,7 @@ public:
     {
         const YToggleParameter* onSwitch = setupSwitch;
         setupSwitch = nullptr;
-        struct YRestore
-        {
-            const YToggleParameter*& bound;
-            const YToggleParameter* value;
-            ~YRestore() { bound = value; }
-        } restore{setupSwitch, onSwitch};
+        const YScopeExit restore([this, onSwitch]() noexcept { setupSwitch = onSwitch; });
         Setup();
     }
     // Gives the plug-in's modulation context room for the host's sources, the largest block and
@@ -1306,7 +1302,8 @@ namespace detail
 inline std::atomic<double> publishedTempo{120.0};
 }
 
-// The tempo of the last processed block, for tempo displays (plain store, read without a lock).
+// The tempo of the last processed block, for tempo displays: the blocks store it when it moved,
+// readers load it without a lock.
 inline std::atomic<double>& GetPublishedTempo() noexcept { return detail::publishedTempo; }
 
 } // namespace corvale

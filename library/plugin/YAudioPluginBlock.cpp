@@ -510,7 +510,11 @@ bool YAudioPlugin::ProcessBlockLocked(float** inputs, float** outputs, int32_t n
 
 void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n)
 {
-    GetPublishedTempo().store(midiProcessor.transport.tempo, std::memory_order_relaxed);
+    // Every instance publishes here: written only when the tempo moved, so that instances running
+    // blocks on several threads do not keep taking the line from each other.
+    std::atomic<double>& publishedTempo = GetPublishedTempo();
+    if (publishedTempo.load(std::memory_order_relaxed) != midiProcessor.transport.tempo)
+        publishedTempo.store(midiProcessor.transport.tempo, std::memory_order_relaxed);
     const YAudioPlugin* parent = GetParent();
     NoteBlockProcessed(parent != nullptr && parent->blockRunning.load(std::memory_order_relaxed) ? parent : nullptr);
     struct RunningMark

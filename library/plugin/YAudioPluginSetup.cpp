@@ -4,6 +4,7 @@
 #include "plugin/YSleepInputs.h"
 
 #include "core/YErrorReporting.h"
+#include "core/YScopeExit.h"
 #include "core/threads/YScopedLock.h"
 #include "plugin/YAudioPluginInterface.h"
 #include "plugin/editor/YEditorFeeds.h"
@@ -85,11 +86,7 @@ void YAudioPlugin::Setup()
             return;
         }
         setupInProgress = true;
-        struct YLowerFlag
-        {
-            bool& flag;
-            ~YLowerFlag() { flag = false; }
-        } lower{setupInProgress};
+        const YScopeExit lower([this]() noexcept { setupInProgress = false; });
         Setup_Locked();
         // The record is taken after the whole set-up, the subclasses' and the children's too.
         if (setupBodyCompleted && GetParent() == nullptr)

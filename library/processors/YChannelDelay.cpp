@@ -271,19 +271,7 @@ void YChannelDelay::Process(float* samples, int32_t count) noexcept
 void YChannelDelay::ExchangeChunk(float* samples, int32_t count) noexcept
 {
     alignas(32) float scratch[kLargeChunkSamples];
-    float* ring = storage.Data();
-    const int32_t mask = ringSize - 1;
-
-    const int32_t readFirst = std::min(count, ringSize - readPosition);
-    std::memcpy(scratch, ring + readPosition, sizeof(float) * static_cast<size_t>(readFirst));
-    std::memcpy(scratch + readFirst, ring, sizeof(float) * static_cast<size_t>(count - readFirst));
-    readPosition = (readPosition + count) & mask;
-
-    const int32_t writeFirst = std::min(count, ringSize - writePosition);
-    std::memcpy(ring + writePosition, samples, sizeof(float) * static_cast<size_t>(writeFirst));
-    std::memcpy(ring, samples + writeFirst, sizeof(float) * static_cast<size_t>(count - writeFirst));
-    writePosition = (writePosition + count) & mask;
-
+    TransferRun(samples, scratch, count);
     std::memcpy(samples, scratch, sizeof(float) * static_cast<size_t>(count));
 }
 

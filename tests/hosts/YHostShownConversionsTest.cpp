@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -81,6 +82,45 @@ TEST(YHostShownConversionsTest, ReadersOnManyThreadsAlwaysFindAKeptTextWhileOneS
             {
                 const std::u16string text = FoundText(conversions, 0, 0.5);
                 if (text != u"half")
+                    ++misses;
+            }
+        });
+    writer.join();
+    for (std::thread& reader : readers)
+        reader.join();
+    EXPECT_EQ(misses.load(), 0);
+}
+
+// The VST2 adapter's texts: a reader meeting another reader or a store still finds the kept text.
+TEST(YHostShownValuesTest, ReadersOnManyThreadsAlwaysFindTheKeptTextWhileOneStores)
+{
+    YHostShownValues<7> shown;
+    shown.Reset(2);
+    char text[8];
+    shown.LoadText(YHostShownValues<7>::kDisplay, 0, text);
+    EXPECT_STREQ(text, "");
+    shown.StoreText(YHostShownValues<7>::kDisplay, 0, "a long text");
+    shown.LoadText(YHostShownValues<7>::kDisplay, 0, text);
+    EXPECT_STREQ(text, "a long ");
+    shown.StoreText(YHostShownValues<7>::kUnit, 1, "dB");
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int i = 0; i < 20000; ++i)
+            shown.StoreText(YHostShownValues<7>::kUnit, 1, i % 2 == 0 ? "dB" : "Hz");
+        done = true;
+    });
+    std::atomic<int> misses{0};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 3; ++r)
+        readers.emplace_back([&] {
+            char found[8];
+            while (!done)
+            {
+                shown.LoadText(YHostShownValues<7>::kUnit, 1, found);
+                if (std::strcmp(found, "dB") != 0 && std::strcmp(found, "Hz") != 0)
+                    ++misses;
+                shown.LoadText(YHostShownValues<7>::kDisplay, 0, found);
+                if (std::strcmp(found, "a long ") != 0)
                     ++misses;
             }
         });

@@ -180,6 +180,9 @@ private:
     bool SwitchesAtValue(YMultiParameter& multi, double x, std::vector<uint8_t>& switches);
     // The processors' "Enabled" as they are, per slot.
     std::vector<uint8_t> CurrentSwitches() const;
+    // Whether every processor the switches (per slot) turn on is set up. Any thread under the
+    // locks, the audio thread too: takes no memory.
+    bool SwitchedOnAreSetUp(const std::vector<uint8_t>& switches) const noexcept;
     // In real time, at the start of a block after a processor was switched: swaps in the routing
     // compiled ahead for the switches as they are now, when there is one with every processor it
     // runs set up and the latency unchanged. Audio thread: takes no memory and frees none.

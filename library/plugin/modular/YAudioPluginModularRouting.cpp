@@ -10,6 +10,7 @@
 #include "plugin/multiparameters/YParameterLink.h"
 
 #include "core/YErrorReporting.h"
+#include "core/YScopeExit.h"
 #include "core/threads/YScopedLock.h"
 #include "platform/signalkit/SignalKit.h"
 
@@ -171,11 +172,7 @@ void YAudioPluginModular::UpdateRouting(bool notify)
     if (notify && std::find(switches.begin(), switches.end(), uint8_t(1)) != switches.end())
     {
         keepSwitchedOffSetups = true;
-        struct YLowerKeep
-        {
-            bool& flag;
-            ~YLowerKeep() { flag = false; }
-        } lowerKeep{keepSwitchedOffSetups};
+        const YScopeExit lowerKeep([this]() noexcept { keepSwitchedOffSetups = false; });
         Setup();
     }
 }
@@ -299,10 +296,9 @@ void YAudioPluginModular::CompileRouting(const std::vector<uint8_t>& switches, b
             for (const YModularRoutingCompiler::RowDelayLane& lane : delay.lanes)
                 node->rowDelay->AddLane(lane.delay, lane.hostBus, lane.base, lane.half, layout.channelCount, laneBuffers);
         }
-        // The working counts and the MIDI settings are the processor's own and the same in every
-        // compilation of this grid: set here, ahead of the block that may swap the routing in.
-        processor.routing.workingInputCount = compiledNode.inputCount;
-        processor.routing.workingOutputCount = compiledNode.outputCount;
+        // The MIDI settings are the processor's own and the same in every compilation of this
+        // grid: set here, ahead of the block that may swap the routing in (its install sets the
+        // working counts).
         processor.ApplyMIDIInputSettings();
         compiled.nodes.push_back(std::move(node));
     }
@@ -385,11 +381,7 @@ void YAudioPluginModular::PrepareBankRoutings()
             std::vector<uint8_t> switches = CurrentSwitches();
             if (!SwitchesAtValue(multi, x, switches) || std::find(seen.begin(), seen.end(), switches) != seen.end())
                 continue;
-            bool ready = true;
-            for (int32_t i = 0; i < slots.Count(); ++i)
-                if (const auto* processor = dynamic_cast<const Processor*>(slots[i]))
-                    ready = ready && (switches[size_t(i)] == 0 || !processor->IsSetupDeferred());
-            if (!ready)
+            if (!SwitchedOnAreSetUp(switches))
                 continue;
             seen.push_back(switches);
             auto compiled = std::make_unique<CompiledRouting>();
@@ -397,6 +389,17 @@ void YAudioPluginModular::PrepareBankRoutings()
             preparedRoutings.push_back(std::move(compiled));
         }
     }
+}
+
+bool YAudioPluginModular::SwitchedOnAreSetUp(const std::vector<uint8_t>& switches) const noexcept
+{
+    for (int32_t i = 0; i < slots.Count() && size_t(i) < switches.size(); ++i)
+    {
+        const auto* processor = dynamic_cast<const Processor*>(slots[i]);
+        if (processor != nullptr && switches[size_t(i)] != 0 && processor->IsSetupDeferred())
+            return false;
+    }
+    return true;
 }
 
 void YAudioPluginModular::PrepareForComingValue(int32_t index, double value)
@@ -413,15 +416,7 @@ void YAudioPluginModular::PrepareForComingValue(int32_t index, double value)
         // the routings of the banks whose processors are set up are compiled already.
         const auto switchesOnDeferred = [&](std::vector<uint8_t>& switches) {
             switches = CurrentSwitches();
-            if (!SwitchesAtValue(multi, value, switches))
-                return false;
-            for (int32_t i = 0; i < slots.Count(); ++i)
-            {
-                const auto* processor = dynamic_cast<const Processor*>(slots[i]);
-                if (processor != nullptr && switches[size_t(i)] != 0 && processor->IsSetupDeferred())
-                    return true;
-            }
-            return false;
+            return SwitchesAtValue(multi, value, switches) && !SwitchedOnAreSetUp(switches);
         };
         std::vector<uint8_t> switches;
         // The look goes first under the store lock only (it keeps the processors in place and
@@ -462,14 +457,9 @@ void YAudioPluginModular::TakePreparedRouting() noexcept
             continue;
         bool matches = true;
         for (int32_t i = 0; i < slots.Count() && matches; ++i)
-        {
-            const auto* processor = dynamic_cast<const Processor*>(slots[i]);
-            if (processor == nullptr)
-                continue;
-            const bool on = processor->enabled.IsOn();
-            matches = on == (prepared->switches[size_t(i)] != 0) && !(on && processor->IsSetupDeferred());
-        }
-        if (matches)
+            if (const auto* processor = dynamic_cast<const Processor*>(slots[i]))
+                matches = processor->enabled.IsOn() == (prepared->switches[size_t(i)] != 0);
+        if (matches && SwitchedOnAreSetUp(prepared->switches))
         {
             InstallRouting(*prepared);
             return;
@@ -595,13 +585,9 @@ void YAudioPluginModular::FollowSwitchesInBlock()
 bool YAudioPluginModular::MayReportLatency()
 {
     YLockable& processingLock = GetProcessingLock();
-    if (!processingLock.Lock(false, true, false))
+    const YTriedLock tried(processingLock);
+    if (!tried.IsHeld())
         return false;
-    struct YRelease
-    {
-        YLockable& lock;
-        ~YRelease() { lock.Unlock(true); }
-    } release{processingLock};
     const int32_t before = latency;
     {
         YScopedLock processingHold(processingLock);

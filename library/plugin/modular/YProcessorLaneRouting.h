@@ -50,13 +50,13 @@ public:
     uint64_t GetLaneBits() const noexcept;
 
     int32_t inputCount = 0;
-    // Set by the routing compiler.
+    // Set by the install of each routing that runs the processor.
     int32_t workingInputCount = 0;
     YSmallVector<int32_t, 6> inputIndexes;
     YSmallVector<uint8_t, 6> inputSteals;
     uint64_t inputMask = 0;
     int32_t outputCount = 0;
-    // Set by the routing compiler.
+    // Set by the install of each routing that runs the processor.
     int32_t workingOutputCount = 0;
     YSmallVector<int32_t, 6> outputIndexes;
     // "FeedbackChannel": -1 for none.
