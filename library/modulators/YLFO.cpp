@@ -413,6 +413,15 @@ bool YAudioPlugin::YLFO::UpdateRangeParameters()
     return exposedChanged || shapeChanged;
 }
 
+bool YAudioPlugin::YLFO::RangeParametersAreCurrent(bool& answer) const
+{
+    if (!ExposedParametersAreCurrent() || !shape.AssignableBlockIsCurrent())
+        return false;
+    // The shape set answers true whenever its block exists.
+    answer = shape.HasAssignableBlock();
+    return true;
+}
+
 bool YAudioPlugin::YLFO::RegisterRangeParameters()
 {
     if (plugin == nullptr)

@@ -292,6 +292,7 @@ public:
     // The exposed link settings follow their switch, then the shape set's assignable block follows
     // the generator's "Assignable" (both always run); true when either reports a change.
     bool UpdateRangeParameters() override;
+    bool RangeParametersAreCurrent(bool& answer) const override;
     // The range parameters stay while some link of the root plug-in targets one of them:
     // otherwise "ParameterRangesEnabled" goes off and the next UpdateRangeParameters deletes them.
     // Then the same for the shape set's block through the generator's "Assignable"; answers

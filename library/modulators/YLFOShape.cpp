@@ -145,6 +145,12 @@ bool YLFOShape::UpdateAssignableParameters()
     return true;
 }
 
+bool YLFOShape::AssignableBlockIsCurrent() const noexcept
+{
+    const bool needed = generator != nullptr && (generator->Assignable || YPluginConfiguration::IsACMOn());
+    return needed == (block != nullptr);
+}
+
 void YLFOShape::BuildBlock()
 {
     auto built = std::make_unique<AssignableBlock>();

@@ -60,6 +60,10 @@ public:
     // neither does; answers true when the block exists or was deleted, false when there was none
     // to delete.
     bool UpdateAssignableParameters();
+    // Whether UpdateAssignableParameters would neither build nor delete the block; when so, it
+    // would answer whether the block exists.
+    bool AssignableBlockIsCurrent() const noexcept;
+    bool HasAssignableBlock() const noexcept { return block != nullptr; }
     // Turns the generator's "Assignable" off when no parameter of the block is the target of a
     // link, a modulator or a controller of the root plug-in; answers whether one was.
     bool CheckAssignableParameters(const YAudioPluginBase& root);

@@ -320,6 +320,27 @@ bool YAudioPlugin::ReleaseParameters()
     return changed;
 }
 
+bool YAudioPlugin::ReleaseKeepsEveryBlock(bool& answer) const
+{
+    for (const YMultiParameter* multiParameter : multiParameters)
+    {
+        if (!multiParameter->ExposedParametersAreCurrent())
+            return false;
+    }
+    bool answered = false;
+    for (const YLFOInterface* modulator : modulators)
+    {
+        // A modulator's link list is the modulator itself: its exposed block is what
+        // UpdateExposedParameters and UpdateRangeParameters both bring in line.
+        bool moduleAnswer = false;
+        if (!modulator->RangeParametersAreCurrent(moduleAnswer))
+            return false;
+        answered |= moduleAnswer;
+    }
+    answer = answered;
+    return true;
+}
+
 bool YAudioPlugin::UpdateExposedParameters()
 {
     bool changed = false;

@@ -93,6 +93,13 @@ public:
 
         // Re-reads the links after the parameter set changed; answers whether anything changed.
         virtual bool UpdateRangeParameters() = 0;
+        // Whether UpdateRangeParameters would create or delete no block; when so, answer
+        // receives what it would answer. Modulators that cannot tell keep the default.
+        virtual bool RangeParametersAreCurrent(bool& answer) const
+        {
+            (void)answer;
+            return false;
+        }
         // Before a rebuild clears the table: keeps the optional parameter blocks only while some
         // link of the root plug-in targets one of them; answers whether a block of its own asked
         // for more. Modulators without optional blocks keep the default.
@@ -170,6 +177,11 @@ public:
     void DefineParameterTableTail();
     void SelectHostParameters() override;
     bool ReleaseParameters() override;
+    // Whether ReleaseParameters would leave every block of parameters the table lists as it is
+    // (the multiparameters' and modulators' exposed link settings, the modulators' assignable
+    // shapes), so that a table built from the same definitions would come out the same; when it
+    // would, answer receives what ReleaseParameters would answer. False when unsure.
+    virtual bool ReleaseKeepsEveryBlock(bool& answer) const;
     // Brings the exposed link settings of every multiparameter, then of every modulator's link
     // list, in line with their switches; answers whether any block was created or deleted.
     virtual bool UpdateExposedParameters();

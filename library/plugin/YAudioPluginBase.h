@@ -254,11 +254,12 @@ public:
     }
     // The index of the record whose full name equals the name, or -1. An empty name is never
     // found. A miss tries the plug-in's translation, then "Band 1 " before the name, and logs
-    // "Parameter doesn't exist! Module '...', parameter '...'". The lookup is made when the table
-    // is built; threads may look up at once.
+    // "Parameter doesn't exist! Module '...', parameter '...'". The lookup is made on the first
+    // search after the table is built; threads may look up at once.
     int32_t FindParameter(const YString& name);
-    // The bare lookup of the name hash (not built here, no message).
-    const YParameterNameHash::Entry* LookupParameterName(const YString& name) const;
+    // The bare lookup of the name: the index of the first record of that full name, or -1 (no
+    // translation, no message). Makes the lookup when it is not made.
+    int32_t LookupParameterName(const YString& name);
     // The index of the parameter object, or -1. Threads may look up at once, as FindParameter.
     int32_t GetParameterIndex(const YParameter* parameter);
     // The record's full name; empty outside the table.
@@ -590,9 +591,15 @@ protected:
     // The words of each record's name for similarity searches, built on first use.
     YArray<YWordList> cachedWordLists;
     YCriticalSection tableLock;
-    // Make the name and pointer lookups of the records when they are not made. Table lock.
-    void BuildNameHash();
-    void BuildPointerHash();
+    // Guards the name and pointer lookups, the cached word lists and the record array while they
+    // are made from it: a search holds it on whichever thread it runs (the host's, the GUI's, a
+    // loader's); building, clearing and a record added to a built table hold it inside the table
+    // lock. Nothing else is locked while it is held, so a search that holds other locks cannot
+    // meet them in another order.
+    mutable YCriticalSection lookupLock;
+    // Makes the lookup of the records' keys when it is not made. Lookup lock.
+    template <typename Hash, typename KeyOf>
+    void BuildLookup(Hash& hash, KeyOf keyOf);
 
     std::atomic<int32_t> sendingCounter{0};
     YString hostParameterSignature;
@@ -657,7 +664,7 @@ private:
     // The first record whose name contains the name, else the record sharing most words with it
     // (bySimilarity set); -1 when no record shares a word.
     int32_t FindBySimilarity(const YString& name, bool& bySimilarity);
-    void EnterInHashes(const YParameterRecord& record);
+    void EnterInLookups(const YParameterRecord& record);
     void DeleteRecords() noexcept;
     // A spare record of the parameter with the same borrowed mark, taken off the spares; null
     // when there is none.

@@ -5,6 +5,7 @@
 #include "core/YErrorReporting.h"
 #include "core/strings/YFormatter.h"
 #include "core/strings/YSearchFilter.h"
+#include "core/threads/YScopedLock.h"
 
 namespace corvale
 {
@@ -191,10 +192,7 @@ int32_t YAudioPluginBase::ResolveParameterName(YString name, YString* fullName)
     if (found < 0)
     {
         ApplyModulationRenamings(working);
-        const auto lookup = [this](const YString& text) {
-            const YParameterNameHash::Entry* entry = LookupParameterName(text);
-            return entry != nullptr ? entry->index : -1;
-        };
+        const auto lookup = [this](const YString& text) { return LookupParameterName(text); };
         found = lookup(working);
         if (found < 0)
         {
@@ -247,10 +245,16 @@ int32_t YAudioPluginBase::ResolveParameterName(YString name, YString* fullName)
 int32_t YAudioPluginBase::FindBySimilarity(const YString& name, bool& bySimilarity)
 {
     bySimilarity = false;
-    if (records.IsEmpty() || name.IsEmpty())
+    if (name.IsEmpty())
         return -1;
     YSearchTerm term;
     term.SetText(name, true);
+    const YWordList words = YWordList::FromName(name);
+    // The cache is made by the first search that finds it empty, while another thread may search
+    // too or a record may join the built table.
+    YScopedLock lookupHold(lookupLock);
+    if (records.IsEmpty())
+        return -1;
     for (int32_t i = 0; i < records.Count(); ++i)
     {
         if (term.Find(YString(records[i]->name), 0) >= 0)
@@ -262,7 +266,6 @@ int32_t YAudioPluginBase::FindBySimilarity(const YString& name, bool& bySimilari
         for (const YParameterRecord* record : records)
             cachedWordLists.Add(YWordList::FromName(YString(record->name)));
     }
-    const YWordList words = YWordList::FromName(name);
     int32_t best = -1;
     int32_t bestScore = 0;
     // Records added after the cache was built entered it; the bound keeps a short cache safe.

@@ -37,7 +37,12 @@ YParameterRecord& YAudioPluginBase::AppendRecord(YParameter* parameter, const YS
     record->plugin = this;
     record->borrowed = borrowed;
     record->name = nameSet.Add(fullName);
-    records.Add(record.get());
+    {
+        // A search on another thread may be making its lookups from the records.
+        YScopedLock lookupHold(lookupLock);
+        records.Add(record.get());
+        EnterInLookups(*record);
+    }
     // A table grown after its reserve (a module added while audio runs) gets a slot for the host
     // changes that meet busy locks, and a queue record while the spares still cover every entry,
     // so that automating every entry of a small table at once never waits for more.
@@ -50,14 +55,13 @@ YParameterRecord& YAudioPluginBase::AppendRecord(YParameter* parameter, const YS
     YParameterRecord& added = *record.release();
     if (!borrowed && parameter->Owner == nullptr)
         parameter->Owner = this;
-    EnterInHashes(added);
     return added;
 }
 
-void YAudioPluginBase::EnterInHashes(const YParameterRecord& record)
+void YAudioPluginBase::EnterInLookups(const YParameterRecord& record)
 {
-    // Lookups built before this record was added must find it too; the record's index is its
-    // position until the table is numbered.
+    // Lookups made before this record was added must find it too; the record's index is its
+    // position until the table is numbered. Lookup lock.
     const int32_t position = records.Count() - 1;
     if (!nameHash.IsEmpty())
         nameHash.Insert(record.name, position);
@@ -135,9 +139,10 @@ void YAudioPluginBase::AddFeatureParameters(const YArray<YParameterDefiner*>& de
         definer->DefineTableParameters(*this);
         if (prefix.IsEmpty())
             continue;
+        YScopedLock lookupHold(lookupLock);
         for (int32_t i = first; i < records.Count(); ++i)
             records[i]->name = nameSet.Add(JoinNameParts(prefix, YString(records[i]->name)));
-        // The names changed: lookups built meanwhile are rebuilt on their next use.
+        // The names changed: lookups made meanwhile are made again on their next use.
         nameHash.Clear();
         cachedWordLists.Clear(false, true);
     }
@@ -159,6 +164,7 @@ void YAudioPluginBase::UpdateParameterList(bool notify)
     DefineParameterTable();
     SelectHostParameters();
 
+    std::optional<YScopedLock> lookupHold(std::in_place, lookupLock);
     if ((stateBitsA & kAttachedChild) == 0)
     {
         // The automatable records first, then the macros hosts do not see, then the rest; each
@@ -172,14 +178,13 @@ void YAudioPluginBase::UpdateParameterList(bool notify)
         std::stable_partition(others, records.end(),
                               [this](const YParameterRecord* record) { return IsOwnMacroValue(*record->parameter); });
     }
-    // Lookups built while the table was defined hold positions from before the reordering. The
-    // name and pointer lookups are made again here, under the table lock: once the table is
-    // built, the host's and the GUI's look-ups only read them.
+    // Lookups made while the table was defined hold positions from before the reordering: they
+    // go, and the first search of the built table makes them again. Most tables a creation or a
+    // load builds are built again before anyone searches them.
     nameHash.Clear();
     pointerHash.Clear();
     cachedWordLists.Clear(false, true);
-    BuildNameHash();
-    BuildPointerHash();
+    lookupHold.reset();
 
     // The queue is emptied between two holds of the table lock, not inside one: an attached
     // child's table lock comes after the parameter lock it shares with its host, and the host
@@ -232,35 +237,46 @@ void YAudioPluginBase::ClearParameters() noexcept
             automatableCount = 0;
             GetGlobalEventQueue().Release(reservedEventRoom);
             reservedEventRoom = 0;
-            nameHash.Clear();
-            pointerHash.Clear();
-            cachedWordLists.Clear(false, true);
             // The records stand aside for the next build; spares of an earlier clear that no
-            // build took go now.
+            // build took go now (under the event lock, before the lookup lock is taken).
+            bool keepAside = false;
             if (!records.IsEmpty())
             {
                 DeleteSpareRecords();
                 try
                 {
                     spareRecords.SetCapacity(records.Count());
+                    keepAside = true;
                 }
                 catch (...)
                 {
                     // No room to keep them aside: they go, and the next build makes new ones.
                     DeleteRecords();
                 }
-                for (YParameterRecord* record : records)
+            }
+            {
+                YScopedLock lookupHold(lookupLock);
+                nameHash.Clear();
+                pointerHash.Clear();
+                cachedWordLists.Clear(false, true);
+                if (keepAside)
                 {
-                    record->inTable = false;
-                    record->name = "";
-                    spareRecords.Add({record->parameter, record});
+                    for (YParameterRecord* record : records)
+                    {
+                        record->inTable = false;
+                        record->name = "";
+                        spareRecords.Add({record->parameter, record});
+                    }
+                    records.Clear(false, true);
                 }
-                records.Clear(false, true);
+                nameSet.Clear();
+            }
+            if (keepAside)
+            {
                 std::sort(spareRecords.begin(), spareRecords.end(), [](const YSpareRecord& a, const YSpareRecord& b) {
                     return std::less<const YParameter*>()(a.parameter, b.parameter);
                 });
             }
-            nameSet.Clear();
         }
         // After the table lock is given back: the parameter lock comes before it (see
         // UpdateParameterList).
@@ -270,61 +286,54 @@ void YAudioPluginBase::ClearParameters() noexcept
 
 // --- Lookups ------------------------------------------------------------------------------------
 
-const YParameterNameHash::Entry* YAudioPluginBase::LookupParameterName(const YString& name) const
+template <typename Hash, typename KeyOf>
+void YAudioPluginBase::BuildLookup(Hash& hash, KeyOf keyOf)
 {
-    if (nameHash.IsEmpty())
-        return nullptr;
+    if (!hash.IsEmpty() || records.IsEmpty())
+        return;
+    hash.Reset(records.Count());
+    for (int32_t i = 0; i < records.Count(); ++i)
+        hash.Insert(keyOf(*records[i]), i);
+}
+
+int32_t YAudioPluginBase::LookupParameterName(const YString& name)
+{
     // Names are converted the way the name set stores them; usual names fit on the stack.
     constexpr int32_t kStackNameBytes = 256;
     const int32_t length = name.GetLength();
+    YBuffer longName;
+    char bytes[kStackNameBytes];
+    const char* key = bytes;
     if (length >= kStackNameBytes)
     {
-        const YBuffer bytes = ToAnsiBuffer(name, true);
-        return nameHash.Find(reinterpret_cast<const char*>(bytes.GetData()));
+        longName = ToAnsiBuffer(name, true);
+        key = reinterpret_cast<const char*>(longName.GetData());
     }
-    char bytes[kStackNameBytes];
-    for (int32_t i = 0; i < length; ++i)
-        bytes[i] = static_cast<char>(ToAnsiByte(name.GetAt(i)));
-    bytes[length] = 0;
-    return nameHash.Find(bytes);
-}
-
-void YAudioPluginBase::BuildNameHash()
-{
-    if (!nameHash.IsEmpty() || records.IsEmpty())
-        return;
-    nameHash.Reset(records.Count());
-    for (int32_t i = 0; i < records.Count(); ++i)
-        nameHash.Insert(records[i]->name, i);
-}
-
-void YAudioPluginBase::BuildPointerHash()
-{
-    if (!pointerHash.IsEmpty() || records.IsEmpty())
-        return;
-    pointerHash.Reset(records.Count());
-    for (int32_t i = 0; i < records.Count(); ++i)
-        pointerHash.Insert(records[i]->parameter, i);
+    else
+    {
+        for (int32_t i = 0; i < length; ++i)
+            bytes[i] = static_cast<char>(ToAnsiByte(name.GetAt(i)));
+        bytes[length] = 0;
+    }
+    YScopedLock lookupHold(lookupLock);
+    BuildLookup(nameHash, [](const YParameterRecord& record) { return record.name; });
+    const YParameterNameHash::Entry* entry = nameHash.Find(key);
+    return entry != nullptr ? entry->index : -1;
 }
 
 int32_t YAudioPluginBase::FindParameter(const YString& name)
 {
     if (name.IsEmpty())
         return -1;
-    if (nameHash.IsEmpty() && !records.IsEmpty())
-    {
-        // Only while the table is defined (its build holds the table lock and makes the lookup
-        // at its end): a look-up of the definition itself.
-        YScopedLock tableHold(tableLock);
-        BuildNameHash();
-    }
-    if (const YParameterNameHash::Entry* entry = LookupParameterName(name))
-        return entry->index;
+    const int32_t found = LookupParameterName(name);
+    if (found >= 0)
+        return found;
     YString translated = name;
     if (TranslateParameterName(translated))
     {
-        if (const YParameterNameHash::Entry* entry = LookupParameterName(translated))
-            return entry->index;
+        const int32_t index = LookupParameterName(translated);
+        if (index >= 0)
+            return index;
     }
     // A load path may land here for every stale name of a document: the warning goes to the log,
     // never into a modal box.
@@ -333,26 +342,23 @@ int32_t YAudioPluginBase::FindParameter(const YString& name)
     LogMessage(warning.GetResult());
     YString banded = YString::Literal("Band 1 ");
     banded.Append(name.GetRef());
-    const YParameterNameHash::Entry* entry = LookupParameterName(banded);
-    return entry != nullptr ? entry->index : -1;
+    return LookupParameterName(banded);
 }
 
 int32_t YAudioPluginBase::GetParameterIndex(const YParameter* parameter)
 {
     if (parameter == nullptr)
         return -1;
-    if (pointerHash.IsEmpty() && !records.IsEmpty())
-    {
-        // As in FindParameter: the built table has its lookup already.
-        YScopedLock tableHold(tableLock);
-        BuildPointerHash();
-    }
+    YScopedLock lookupHold(lookupLock);
+    BuildLookup(pointerHash, [](const YParameterRecord& record) -> const YParameter* { return record.parameter; });
     const YParameterPointerHash::Entry* entry = pointerHash.Find(parameter);
     return entry != nullptr ? entry->index : -1;
 }
 
 YString YAudioPluginBase::GetParameterName(int32_t index) const
 {
+    // A record may join the table on another thread.
+    YScopedLock lookupHold(lookupLock);
     if (index < 0 || index >= records.Count())
         return {};
     return YString(records[index]->name);
@@ -371,6 +377,7 @@ YString YAudioPluginBase::GetModulePath() const
 void YAudioPluginBase::DeleteRecords() noexcept
 {
     detail::YGlobalSectionHold eventHold;
+    YScopedLock lookupHold(lookupLock);
     for (YParameterRecord* record : records)
         delete record;
     records.Clear(false, true);

@@ -16,9 +16,8 @@ class YParameter;
 // entered, each linked to the next entry of its bucket, and a power-of-two array of bucket heads
 // (the position of the bucket's last entry, -1 for none). An entry takes 16 bytes and a bucket 4,
 // so a table of a few thousand parameters keeps its lookup in about a third of what a small array
-// per bucket took. Traits give the bucket hash and the key order. The keys are not copied. Built
-// and changed under the table lock; lookups run where the table cannot change (GUI thread, load
-// routines).
+// per bucket took. Traits give the bucket hash and the key order. The keys are not copied. Not
+// thread-safe: the plug-in base makes, changes and searches its hashes under its lookup lock.
 template <typename Key, typename Traits>
 class YIndexHash
 {

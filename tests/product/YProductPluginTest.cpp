@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace corvale
 {
@@ -392,6 +393,62 @@ TEST(YProductPluginTest, OwnKeysRoundTripThroughTheHostChunkWithoutTheChain)
     EXPECT_TRUE(definition.abInitialized);
     // The chain is the built-in one whatever the state held.
     EXPECT_EQ(product.FindModule(YString("Ratio 1")).GetPlugin() != nullptr, true);
+}
+
+namespace
+{
+
+// Every table of the tree in order, the product's first and then each slot's: the full names, with
+// "*" in front of the ones hosts automate.
+std::string TableListing(YProductPlugin& product)
+{
+    std::string listing;
+    const auto list = [&](YAudioPlugin& plugin) {
+        listing += "[" + Plain(plugin.GetName()) + "]\n";
+        for (int32_t i = 0; i < plugin.GetParameterCount(); ++i)
+        {
+            const YParameterRecord& record = plugin.GetRecord(i);
+            if ((record.parameter->Flags & YParameter::kAutomatable) != 0)
+                listing += "*";
+            listing += Plain(plugin.GetParameterName(i)) + "\n";
+        }
+    };
+    list(product);
+    for (int32_t s = 0; s < product.GetSlotCount(); ++s)
+        list(*product.GetSlot(s)->GetPlugin());
+    return listing;
+}
+
+uint64_t Fingerprint(const std::string& text)
+{
+    uint64_t hash = 1469598103934665603ull;
+    for (const char c : text)
+    {
+        hash ^= uint8_t(c);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+} // namespace
+
+// Creation builds the tables of the reverbs and of the chain more than once, and a load rebuilds
+// them: whatever builds they take, every table ends in the order one build from the definitions
+// gives, and that order is the one stored documents and hosts already know (its fingerprint).
+TEST(YProductPluginTest, TablesAfterCreationAndALoadAreTheOnesOneBuildMakes)
+{
+    ProductRig rig;
+    const std::string created = TableListing(*rig.product);
+    EXPECT_EQ(Fingerprint(created), 0xf0799ddcd7ef2ab1ull) << created.size();
+    const std::vector<uint8_t> chunk = rig.SaveChunk();
+
+    rig.product->RebuildParameters(false);
+    EXPECT_EQ(TableListing(*rig.product), created);
+
+    ProductRig loaded;
+    ASSERT_TRUE(loaded.LoadChunk(chunk));
+    EXPECT_EQ(TableListing(*loaded.product), created);
+    EXPECT_EQ(loaded.SaveChunk(), chunk);
 }
 
 TEST(YProductPluginTest, StateOfAnotherPluginLoadsOnlyTheProductKeys)

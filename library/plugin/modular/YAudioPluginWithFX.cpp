@@ -105,7 +105,17 @@ bool YAudioPluginWithFX::ReleaseParameters()
 {
     bool changed = YAudioPlugin::ReleaseParameters();
     for (YSubPluginSlot* slot : slots)
-        changed |= slot->GetPlugin()->ReleaseParameters();
+    {
+        // An effect whose blocks of parameters all stay keeps its table: built again from the
+        // same definitions it would come out the same, and a load of the host (a creation loads
+        // its configuration) would otherwise build every effect's table once more.
+        YAudioPlugin& effect = *slot->GetPlugin();
+        bool answer = false;
+        if (effect.GetParameterCount() > 0 && effect.ReleaseKeepsEveryBlock(answer))
+            changed |= answer;
+        else
+            changed |= effect.ReleaseParameters();
+    }
     return changed;
 }
 

@@ -50,6 +50,12 @@ public:
     // instance id.
     void DefineParameterTable() override;
     bool ReleaseParameters() override;
+    // A host releases its effects' tables too: it is never sure.
+    bool ReleaseKeepsEveryBlock(bool& answer) const override
+    {
+        (void)answer;
+        return false;
+    }
     bool IsParameterControlled(const YParameter* parameter) const override;
     // The host, then every effect (one level).
     void CollectPlugins(YArray<YAudioPlugin*>& plugins) override;

@@ -58,6 +58,11 @@ public:
     // "ParameterRangesEnabled" or the configuration's "ACM" is on. Answers whether it created or
     // deleted the block; a new block asks to be registered.
     virtual bool UpdateExposedParameters();
+    // Whether UpdateExposedParameters would neither create nor delete the block.
+    bool ExposedParametersAreCurrent() const noexcept
+    {
+        return (parameterRangesEnabled || ExposesAllLinkSettings()) == (exposedSettings != nullptr);
+    }
     // When the block exists and asks for it, enters its 24 parameters in the table of the
     // top-level plug-in; a registration that fails asks again.
     virtual void RegisterExposedParameters(YAudioPlugin& topLevel);

@@ -1,6 +1,7 @@
 #include "plugin/PluginTestSupport.h"
 
 #include "core/YErrorReporting.h"
+#include "core/threads/YScopedLock.h"
 #include "io/xml/YXMLNode.h"
 #include "plugin/YParameterNameHash.h"
 #include "plugin/parameters/YSwitchParameter.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -98,6 +100,74 @@ TEST(YParameterTableTest, TwoThreadsLookUpNamesAndParametersOfAFreshTableAtOnce)
         gui.join();
         EXPECT_EQ(wrong.load(), 0) << round;
     }
+}
+
+// A module added while audio runs adds records to a built table while the host looks names and
+// parameters up and the GUI resolves a stale name by its words: the lookups and the word lists,
+// whichever thread makes them first, find every record at its index and the word match.
+TEST(YParameterTableTest, RecordsJoinABuiltTableWhileOtherThreadsLookUpAndMatchWords)
+{
+    constexpr int32_t kOwn = 32;
+    constexpr int32_t kLate = 48;
+    std::vector<ParameterSpec> specs;
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < kOwn; ++i)
+        names.push_back("P" + std::to_string(i));
+    for (const std::string& name : names)
+        specs.push_back({name.c_str(), true});
+    TestPlugin plugin(specs);
+    plugin.OmitBuiltIns().Initialize();
+    std::vector<std::unique_ptr<YToggleParameter>> late;
+    for (int32_t k = 0; k < kLate; ++k)
+    {
+        late.push_back(std::make_unique<YToggleParameter>());
+        const YString name(("Late" + std::to_string(k)).c_str());
+        late.back()->Setup(nullptr, name, name, "", false, 0, 0);
+    }
+
+    std::atomic<int32_t> added{0};
+    std::atomic<bool> go{false};
+    std::atomic<int32_t> wrong{0};
+    std::thread host([&] {
+        while (!go.load())
+            std::this_thread::yield();
+        for (int32_t round = 0; round < 400; ++round)
+        {
+            const int32_t i = round % kOwn;
+            if (plugin.FindParameter(YString(names[size_t(i)].c_str())) != i ||
+                plugin.GetParameterIndex(plugin.Parameter(i)) != i)
+                wrong.fetch_add(1);
+            const int32_t joined = added.load(std::memory_order_acquire);
+            if (joined > 0)
+            {
+                const int32_t k = round % joined;
+                const YString name(("Extra - Late" + std::to_string(k)).c_str());
+                if (plugin.FindParameter(name) != kOwn + k || plugin.GetParameterIndex(late[size_t(k)].get()) != kOwn + k)
+                    wrong.fetch_add(1);
+            }
+        }
+    });
+    std::thread gui([&] {
+        while (!go.load())
+            std::this_thread::yield();
+        for (int32_t round = 0; round < 40; ++round)
+        {
+            // No record holds the name: the words pick the record named "P3".
+            if (plugin.ResolveParameterName(YString("Zq P3 stale")) != 3)
+                wrong.fetch_add(1);
+        }
+    });
+    go.store(true);
+    for (int32_t k = 0; k < kLate; ++k)
+    {
+        YScopedLock tableHold(plugin.GetTableLock());
+        plugin.AddParameter(late[size_t(k)].get(), YString::Literal("Extra"));
+        added.store(k + 1, std::memory_order_release);
+    }
+    host.join();
+    gui.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(plugin.ResolveParameterName(YString("Zq Late47 stale")), kOwn + kLate - 1);
 }
 
 TEST(YParameterTableTest, PanelHeadsNameTheirGroups)
