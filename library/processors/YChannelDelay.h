@@ -83,8 +83,9 @@ private:
 
     // Makes at least count floats usable; new floats are zero, the capacity a power of two.
     void EnsureSize(int32_t count);
-    // Swaps in a spare ring of at least ring floats holding the live samples; false without one.
-    // Audio thread: neither allocates nor frees.
+    // Swaps in a spare ring of at least ring floats holding the live samples, copied once and
+    // placed so that the larger ring needs no rotation (a wrapping ring's writer moves on by the
+    // old ring size); false without one. Audio thread: neither allocates nor frees.
     bool TakeSpare(int32_t ring) noexcept;
     // A line growing from spares holds a spare's whole storage, but its ring uses only what the
     // length needs, and a longer ring clears the room it grows into. Each SetLength makes
