@@ -169,9 +169,9 @@ bool YChannelDelay::SetLength(int32_t samples)
         const int32_t ring = RingSizeFor(samples);
         if (ring > ringSize)
         {
-            Unwrap(glideRemaining > 0 ? static_cast<int32_t>(glidePosition) : readPosition);
-            ringSize = ring;
             EnsureSize(ring);
+            MoveWrappedPiece(glideRemaining > 0 ? static_cast<int32_t>(glidePosition) : readPosition);
+            ringSize = ring;
         }
     }
 
@@ -222,18 +222,16 @@ void YChannelDelay::FillBehindWriter(int32_t count, float value) noexcept
     std::fill_n(data, count - first, value);
 }
 
-void YChannelDelay::Unwrap(int32_t readIndex)
+void YChannelDelay::MoveWrappedPiece(int32_t readIndex) noexcept
 {
     if (length < 2 || writePosition >= readIndex)
         return;
-    const int32_t ring = ringSize;
-    EnsureSize(ring + readIndex);
+    // The piece from index 0 to the writer, with the guard an interpolating read may touch past
+    // it, goes on past the old end; the piece before the end stays where it is.
+    const int32_t piece = std::min(writePosition + kFillGuardSamples, readIndex);
     float* data = storage.Data();
-    std::memcpy(data + ring, data, sizeof(float) * static_cast<size_t>(readIndex));
-    std::memmove(data, data + readIndex, sizeof(float) * static_cast<size_t>(ring));
-    readPosition = ((readPosition - readIndex) % ring + ring) % ring;
-    writePosition = ((writePosition - readIndex) % ring + ring) % ring;
-    glidePosition = std::fmod(glidePosition - readIndex + ring, static_cast<double>(ring));
+    std::memcpy(data + ringSize, data, sizeof(float) * static_cast<size_t>(piece));
+    writePosition += ringSize;
 }
 
 int32_t YChannelDelay::Glide(const float* source, float* destination, int32_t count) noexcept

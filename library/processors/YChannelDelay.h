@@ -98,9 +98,11 @@ private:
     // ones an interpolating read may touch just ahead of the writer.
     void FillBehindWriter(int32_t count, float value) noexcept;
     static constexpr int32_t kFillGuardSamples = 2;
-    // Rotates the ring so that index readIndex becomes index 0 and the live samples no longer
-    // cross the end of the ring (before the ring grows).
-    void Unwrap(int32_t readIndex);
+    // Before the ring grows to at least twice its size (the storage holds the larger ring
+    // already): live samples from readIndex that wrap at the ring's end keep the piece before the
+    // end in place and take the piece from index 0 on past the old end, where the writer goes on.
+    // Only that piece moves, not the whole ring.
+    void MoveWrappedPiece(int32_t readIndex) noexcept;
     // Exchanges count samples through the ring in one piece: count never exceeds the length.
     void ExchangeChunk(float* samples, int32_t count) noexcept;
     // Reads count samples from the read position, then writes count source samples at the write

@@ -162,7 +162,7 @@ TEST(YChannelDelayTest, JumpOnALongRingReadsOnlyTheLastSampleThenTheNewInput)
     }
 }
 
-TEST(YChannelDelayTest, GrowingAcrossTheRingEndUnwrapsWithoutADiscontinuity)
+TEST(YChannelDelayTest, GrowingAcrossTheRingEndKeepsTheLiveSamplesWithoutADiscontinuity)
 {
     YChannelDelay line;
     line.SetLength(100);
