@@ -10,9 +10,10 @@
 // input: the plug-in does the same work in each, an interrupt rarely hits one block in all
 // three); the first three blocks after that resume beside the mean, as a resume leaves caches
 // cold; and that own work at 64 with the host moving one parameter a second in turn (each pass from
-// the state before, taken back as a whole). Then the load of an instance asleep on silence,
-// the time to create one and the heap one more instance takes (beside the third-party reverb's),
-// each beside its goal; then the tail rows of both at decay settings of 3 and 10 s
+// the state before, taken back as a whole), and with each parameter swept over its range on its
+// own (the worst block after the first, the first block, a resume, apart). Then the load of an
+// instance asleep on silence, the time to create one and the heap one more instance takes (beside
+// the third-party reverb's), each beside its goal; then the tail rows of both at decay settings of 3 and 10 s
 // (TailMeasures.h): how far the strongest spectral line stands out (ringing) and how soon the
 // echoes become dense.
 //
@@ -68,6 +69,8 @@ struct Load
     double ownMeanMicroseconds = 0.0;
     double ownWorstMicroseconds = 0.0;
     double ownFirstMicroseconds = 0.0;
+    // The worst block after the first: what a run costs past its start.
+    double ownWorstAfterFirstMicroseconds = 0.0;
     // The first blocks after the resume each pass starts from, each at its least over the passes:
     // microseconds.
     double ownAfterResumeMicroseconds[3] = {0.0, 0.0, 0.0};
@@ -76,6 +79,10 @@ struct Load
     double WorstOverMean() const { return meanPercent > 0.0 ? worstPercent / meanPercent : 0.0; }
     double OwnWorstOverMean() const { return ownMeanMicroseconds > 0.0 ? ownWorstMicroseconds / ownMeanMicroseconds : 0.0; }
     double OwnFirstOverMean() const { return ownMeanMicroseconds > 0.0 ? ownFirstMicroseconds / ownMeanMicroseconds : 0.0; }
+    double OwnWorstAfterFirstOverMean() const
+    {
+        return ownMeanMicroseconds > 0.0 ? ownWorstAfterFirstMicroseconds / ownMeanMicroseconds : 0.0;
+    }
 };
 
 // Seconds of CPU time the calling thread has used: time it did not run is left out.
@@ -405,10 +412,12 @@ Load MeasureLoad(Instance& instance, int32_t block, LoadInput input = LoadInput:
     load.meanPercent = 100.0 * total / (double(kLoadPasses) * blocks * blockSeconds);
     load.worstPercent = 100.0 * worst / blockSeconds;
     double sum = 0.0;
-    for (const double own : least)
+    for (size_t i = 0; i < least.size(); ++i)
     {
-        sum += own;
-        load.ownWorstMicroseconds = std::max(load.ownWorstMicroseconds, 1e6 * own);
+        sum += least[i];
+        load.ownWorstMicroseconds = std::max(load.ownWorstMicroseconds, 1e6 * least[i]);
+        if (i > 0)
+            load.ownWorstAfterFirstMicroseconds = std::max(load.ownWorstAfterFirstMicroseconds, 1e6 * least[i]);
     }
     load.ownMeanMicroseconds = blocks > 0 ? 1e6 * sum / blocks : 0.0;
     load.ownFirstMicroseconds = blocks > 0 ? 1e6 * least[0] : 0.0;
@@ -637,39 +646,52 @@ int main(int argc, char** argv)
         std::printf(" %26s %10s %11s %11s\n", "-", "-", "-", "-");
     // Each parameter swept over its whole range once a second on its own (SweepValue): the worst
     // block over the mean at 64, 256 and 1,024 per parameter, each beside the goal; the peer's
-    // worst over all of its parameters below.
+    // worst over all of its parameters below. Every pass starts from a resume, whose first block
+    // carries what a resume leaves cold (the resume rows above): the worst is taken over the
+    // blocks after it, and the first block over the mean is shown apart.
     std::printf("\nOne parameter swept over its whole range once a second (a new value every block), %.0f s,\n"
-                "%d passes: own work, the worst block over the mean (goal at most %.0fx)\n",
+                "%d passes: own work, the worst block after the first over the mean (goal at most %.0fx); apart,\n"
+                "the first block after the start (a resume) over the mean\n",
                 kSweepSeconds, kLoadPasses, kGoalWorstOverMean);
-    std::printf("%-4s %-22s %10s %10s %10s %10s\n", "#", "parameter", "mean 64", "w/m 64", "w/m 256", "w/m 1024");
+    std::printf("%-4s %-22s %10s %10s %10s %10s %17s\n", "#", "parameter", "mean 64", "w/m 64", "w/m 256", "w/m 1024",
+                "first/mean 64/256/1024");
     double sweptWorst[3] = {0.0, 0.0, 0.0};
+    double sweptFirst[3] = {0.0, 0.0, 0.0};
     bool sweptAgree = true;
     for (int32_t p = 0; p < product.ParameterCount(); ++p)
     {
         std::printf("%-4d %-22s", p, product.ParameterName(p).c_str());
+        double first[3] = {0.0, 0.0, 0.0};
         for (int32_t k = 0; k < 3; ++k)
         {
             const Load swept = MeasureLoad(product, blocks[k], LoadInput::NoiseWithSweep, p, kSweepSeconds);
             if (k == 0)
                 std::printf(" %7.2f us", swept.ownMeanMicroseconds);
-            std::printf(" %9.1fx", swept.OwnWorstOverMean());
-            sweptWorst[k] = std::max(sweptWorst[k], swept.OwnWorstOverMean());
+            std::printf(" %9.1fx", swept.OwnWorstAfterFirstOverMean());
+            sweptWorst[k] = std::max(sweptWorst[k], swept.OwnWorstAfterFirstOverMean());
+            first[k] = swept.OwnFirstOverMean();
+            sweptFirst[k] = std::max(sweptFirst[k], first[k]);
             sweptAgree = sweptAgree && swept.passesAgree;
         }
-        std::printf("\n");
+        std::printf("   %5.1fx/%4.1fx/%4.1fx\n", first[0], first[1], first[2]);
     }
-    std::printf("%-27s %10s %9.1fx %9.1fx %9.1fx  (goal %.0fx)\n", "Corvale worst of all", "", sweptWorst[0],
-                sweptWorst[1], sweptWorst[2], kGoalWorstOverMean);
+    std::printf("%-27s %10s %9.1fx %9.1fx %9.1fx   %5.1fx/%4.1fx/%4.1fx  (goal %.0fx)\n", "Corvale worst of all", "",
+                sweptWorst[0], sweptWorst[1], sweptWorst[2], sweptFirst[0], sweptFirst[1], sweptFirst[2],
+                kGoalWorstOverMean);
     if (other)
     {
         double theirWorst[3] = {0.0, 0.0, 0.0};
+        double theirFirst[3] = {0.0, 0.0, 0.0};
         for (int32_t p = 0; p < other->ParameterCount(); ++p)
             for (int32_t k = 0; k < 3; ++k)
-                theirWorst[k] = std::max(
-                    theirWorst[k],
-                    MeasureLoad(*other, blocks[k], LoadInput::NoiseWithSweep, p, kSweepSeconds).OwnWorstOverMean());
-        std::printf("%-27s %10s %9.1fx %9.1fx %9.1fx  (%d parameters)\n", (otherName + " worst of all").c_str(), "",
-                    theirWorst[0], theirWorst[1], theirWorst[2], other->ParameterCount());
+            {
+                const Load swept = MeasureLoad(*other, blocks[k], LoadInput::NoiseWithSweep, p, kSweepSeconds);
+                theirWorst[k] = std::max(theirWorst[k], swept.OwnWorstAfterFirstOverMean());
+                theirFirst[k] = std::max(theirFirst[k], swept.OwnFirstOverMean());
+            }
+        std::printf("%-27s %10s %9.1fx %9.1fx %9.1fx   %5.1fx/%4.1fx/%4.1fx  (%d parameters)\n",
+                    (otherName + " worst of all").c_str(), "", theirWorst[0], theirWorst[1], theirWorst[2],
+                    theirFirst[0], theirFirst[1], theirFirst[2], other->ParameterCount());
     }
     if (!sweptAgree)
         std::printf("(Corvale's passes with a sweep gave different output: a block's least may mix different work)\n");

@@ -54,10 +54,34 @@ void YChannelDelay::SetSpareScheduler(YTaskScheduler* scheduler) noexcept
 
 bool YChannelDelay::TakeSpare(int32_t ring) noexcept
 {
-    if (!YChannelDelaySpares::Get().GrowInto(storage, ring, true))
-        return false;
-    // Past the live samples the spare is zero already (written where it was made): the whole of it
+    // Only the live samples move, each once: from the reader (the gliding one while a glide runs)
+    // to the writer, with the guard an interpolating read may touch past it. A ring wrapping at its
+    // end keeps the piece before the end where it is and takes the piece from index 0 on past the
+    // old end, where the writer goes on (the new ring is at least twice the old one), so nothing is
+    // rotated. The rest of the spare is zero already (written where it was made): the whole of it
     // counts as cleared room, so the ring grows over it without clearing it in this block.
+    const int32_t oldRing = ringSize;
+    const bool live = length > 0 && oldRing > 0;
+    const int32_t reader = glideRemaining > 0 ? static_cast<int32_t>(glidePosition) : readPosition;
+    const bool wraps = live && writePosition < reader;
+    const auto place = [&](const YAlignedFloats& old, YAlignedFloats& spare) noexcept {
+        if (!live)
+            return;
+        const float* from = old.Data();
+        float* to = spare.Data();
+        if (!wraps)
+        {
+            const int32_t end = std::min(writePosition + kFillGuardSamples, oldRing);
+            std::copy(from + reader, from + end, to + reader);
+            return;
+        }
+        std::copy(from + reader, from + oldRing, to + reader);
+        std::copy(from, from + std::min(writePosition + kFillGuardSamples, reader), to + oldRing);
+    };
+    if (!YChannelDelaySpares::Get().GrowPlacing(storage, ring, place))
+        return false;
+    if (wraps)
+        writePosition += oldRing;
     storage.AdoptCountWithinCapacity(storage.Capacity());
     return true;
 }
@@ -108,9 +132,15 @@ bool YChannelDelay::SetLength(int32_t samples)
         return false;
     // Past what the storage counts now every float is zero once the ring needs it: a count that
     // grows value-initialises, and a spare is zero past the samples it keeps.
-    const int32_t used = storage.Count();
-    if (growFromSpares && storage.Capacity() < RingSizeFor(samples) && !TakeSpare(RingSizeFor(samples)))
-        return false;
+    int32_t used = storage.Count();
+    if (growFromSpares && storage.Capacity() < RingSizeFor(samples))
+    {
+        if (!TakeSpare(RingSizeFor(samples)))
+            return false;
+        // A spare taken by a line without samples is silence throughout.
+        if (length <= 0)
+            used = 0;
+    }
 
     if (length <= 0)
     {
@@ -139,9 +169,9 @@ bool YChannelDelay::SetLength(int32_t samples)
         const int32_t ring = RingSizeFor(samples);
         if (ring > ringSize)
         {
-            Unwrap(glideRemaining > 0 ? static_cast<int32_t>(glidePosition) : readPosition);
-            ringSize = ring;
             EnsureSize(ring);
+            MoveWrappedPiece(glideRemaining > 0 ? static_cast<int32_t>(glidePosition) : readPosition);
+            ringSize = ring;
         }
     }
 
@@ -192,18 +222,16 @@ void YChannelDelay::FillBehindWriter(int32_t count, float value) noexcept
     std::fill_n(data, count - first, value);
 }
 
-void YChannelDelay::Unwrap(int32_t readIndex)
+void YChannelDelay::MoveWrappedPiece(int32_t readIndex) noexcept
 {
     if (length < 2 || writePosition >= readIndex)
         return;
-    const int32_t ring = ringSize;
-    EnsureSize(ring + readIndex);
+    // The piece from index 0 to the writer, with the guard an interpolating read may touch past
+    // it, goes on past the old end; the piece before the end stays where it is.
+    const int32_t piece = std::min(writePosition + kFillGuardSamples, readIndex);
     float* data = storage.Data();
-    std::memcpy(data + ring, data, sizeof(float) * static_cast<size_t>(readIndex));
-    std::memmove(data, data + readIndex, sizeof(float) * static_cast<size_t>(ring));
-    readPosition = ((readPosition - readIndex) % ring + ring) % ring;
-    writePosition = ((writePosition - readIndex) % ring + ring) % ring;
-    glidePosition = std::fmod(glidePosition - readIndex + ring, static_cast<double>(ring));
+    std::memcpy(data + ringSize, data, sizeof(float) * static_cast<size_t>(piece));
+    writePosition += ringSize;
 }
 
 int32_t YChannelDelay::Glide(const float* source, float* destination, int32_t count) noexcept

@@ -83,8 +83,9 @@ private:
 
     // Makes at least count floats usable; new floats are zero, the capacity a power of two.
     void EnsureSize(int32_t count);
-    // Swaps in a spare ring of at least ring floats holding the live samples; false without one.
-    // Audio thread: neither allocates nor frees.
+    // Swaps in a spare ring of at least ring floats holding the live samples, copied once and
+    // placed so that the larger ring needs no rotation (a wrapping ring's writer moves on by the
+    // old ring size); false without one. Audio thread: neither allocates nor frees.
     bool TakeSpare(int32_t ring) noexcept;
     // A line growing from spares holds a spare's whole storage, but its ring uses only what the
     // length needs, and a longer ring clears the room it grows into. Each SetLength makes
@@ -97,9 +98,11 @@ private:
     // ones an interpolating read may touch just ahead of the writer.
     void FillBehindWriter(int32_t count, float value) noexcept;
     static constexpr int32_t kFillGuardSamples = 2;
-    // Rotates the ring so that index readIndex becomes index 0 and the live samples no longer
-    // cross the end of the ring (before the ring grows).
-    void Unwrap(int32_t readIndex);
+    // Before the ring grows to at least twice its size (the storage holds the larger ring
+    // already): live samples from readIndex that wrap at the ring's end keep the piece before the
+    // end in place and take the piece from index 0 on past the old end, where the writer goes on.
+    // Only that piece moves, not the whole ring.
+    void MoveWrappedPiece(int32_t readIndex) noexcept;
     // Exchanges count samples through the ring in one piece: count never exceeds the length.
     void ExchangeChunk(float* samples, int32_t count) noexcept;
     // Reads count samples from the read position, then writes count source samples at the write

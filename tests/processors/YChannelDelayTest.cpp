@@ -162,7 +162,7 @@ TEST(YChannelDelayTest, JumpOnALongRingReadsOnlyTheLastSampleThenTheNewInput)
     }
 }
 
-TEST(YChannelDelayTest, GrowingAcrossTheRingEndUnwrapsWithoutADiscontinuity)
+TEST(YChannelDelayTest, GrowingAcrossTheRingEndKeepsTheLiveSamplesWithoutADiscontinuity)
 {
     YChannelDelay line;
     line.SetLength(100);
@@ -378,7 +378,8 @@ TEST(YChannelDelayTest, GrowingFromSparesSoundsLikeALineWithTheRoomFromTheStart)
     constexpr int32_t kBlock = 64;
     YChannelDelay::KeepSparesFor(kLongest);
     // Lengths per stretch of blocks: from an inactive line, glides up across several ring sizes
-    // (unwrapping on the way), a jump from a line at most 2 samples long, back down and up again.
+    // (the ring wrapping on the way), a jump from a line at most 2 samples long, back down and up
+    // again.
     const struct
     {
         const char* name;
@@ -388,6 +389,8 @@ TEST(YChannelDelayTest, GrowingFromSparesSoundsLikeALineWithTheRoomFromTheStart)
         {"gliding up", {100, 900, 5000, 20000, 48000, 700, 40000}},
         {"jump from 2", {2, 33000, 1}},
         {"down then up", {4000, 10, 0, 25000}},
+        // Each step a ring size up, most while the glide before runs and the ring wraps.
+        {"through every ring size", {60, 130, 250, 520, 1030, 2050, 4100, 8200, 16400, 32800}},
     };
     for (const auto& c : cases)
     {

@@ -115,6 +115,23 @@ public:
         return true;
     }
 
+    // Gives array the storage of a spare holding at least count elements, empty (count 0, every
+    // element value-initialised), after place(old, spare) has written into it what the owner keeps
+    // of its old storage, wherever the owner wants it. False, changing nothing and calling nothing,
+    // when no spare is left. Never allocates, frees or waits; place must not either.
+    template <typename Place> bool GrowPlacing(Array& array, int32_t count, Place&& place) noexcept
+    {
+        int32_t retiredSlot = -1;
+        Array* spare = Take(count, retiredSlot);
+        if (spare == nullptr)
+            return false;
+        place(static_cast<const Array&>(array), *spare);
+        std::swap(array, *spare);
+        retired[retiredSlot].store(spare, std::memory_order_release);
+        RequestTopUp();
+        return true;
+    }
+
     // The spares there are now and the elements each holds (tests).
     int32_t CountSpares() const noexcept
     {

@@ -195,7 +195,14 @@ YNodeSettings YReverbLateGenerator::ReadSettings(double sampleRate, int32_t chan
 void YReverbLateGenerator::Update(double sampleRate, int32_t channelCount)
 {
     sizeReach = std::max(size.property.maximum, 0.0);
-    Update(lateSwitch.IsOn(), ReadBuildInputs(), ReadSettings(sampleRate, channelCount));
+    // A generator switched off uses neither its inputs nor its settings: its parameters, cold in
+    // the cache after a change elsewhere, are read when it is switched on again.
+    if (!lateSwitch.IsOn())
+    {
+        Update(false, YLateBuildInputs(), YNodeSettings());
+        return;
+    }
+    Update(true, ReadBuildInputs(), ReadSettings(sampleRate, channelCount));
 }
 
 void YReverbLateGenerator::Setup(int32_t modulationSpan, uint64_t& seedState, double sampleRate, int32_t channelCount)

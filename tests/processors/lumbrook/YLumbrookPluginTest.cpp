@@ -5,6 +5,7 @@
 #include "plugin/TestHost.h"
 #include "plugin/AnalyzerDisplayTestSupport.h"
 #include "processors/ModulesTestSupport.h"
+#include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -220,6 +221,47 @@ TEST(YLumbrookPluginTest, SleepDelayIsThePredelayInWholeSamplesRoundedUp)
         EXPECT_EQ(rig.plugin->GetSleepDelaySamples(), c.samples) << c.predelay;
         EXPECT_EQ(rig.plugin->GetSleepTail(), c.samples) << c.predelay;
     }
+}
+
+// A late generator switched off skips its settings in the deferred set-ups while others change
+// things, and finds what moved meanwhile once it is on again: the same tree, the new size, and
+// nothing allocated on the way.
+TEST(YLumbrookPluginTest, ALateGeneratorSwitchedOffTakesTheSettingsMovedMeanwhileWhenOnAgain)
+{
+    ReverbRig rig;
+    YLumbrookPlugin& reverb = *rig.plugin;
+    SettleDeferredSetup(reverb);
+    YReverbLateGenerator& late = reverb.lateGenerators[0];
+    ASSERT_EQ(late.head.active, 1);
+    const YAlgorithmNode* tree = late.algorithm->root.get();
+    const double before = late.algorithm->channels[0]->settings.size;
+    // The parameters are set as the editor and a host set them; the deferred set-ups run as in a
+    // block.
+    const auto write = [](auto& parameter, auto value) {
+        test::YRealtimeChecker::YPause pause;
+        parameter.Write(value);
+    };
+    {
+        test::YRealtimeChecker checker;
+        write(late.lateSwitch, false);
+        reverb.DeferredSetup();
+        EXPECT_EQ(late.head.active, 0);
+        {
+            test::YRealtimeChecker::YPause pause;
+            late.size.ApplyNormalizedValue(late.size.GetNormalizedValue() > 0.5 ? 0.25 : 0.75);
+        }
+        reverb.DeferredSetup();
+        write(late.lateSwitch, true);
+        // A size change stretches the lines over a few passes.
+        for (int32_t pass = 0; pass < 100 && (pass == 0 || late.NeedsUpdate()); ++pass)
+            reverb.DeferredSetup();
+        EXPECT_REALTIME_CLEAN(checker);
+    }
+    EXPECT_EQ(late.head.active, 1);
+    EXPECT_EQ(late.algorithm->root.get(), tree);
+    for (int32_t c = 0; c < late.algorithm->channels.Count(); ++c)
+        EXPECT_EQ(late.algorithm->channels[c]->settings.size, late.size.GetApplied()) << c;
+    EXPECT_NE(late.size.GetApplied(), before);
 }
 
 TEST(YLumbrookPluginTest, DeferredSetupPostsTheChangeEventOnceDefined)
