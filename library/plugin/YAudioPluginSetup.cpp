@@ -23,6 +23,9 @@ constexpr int32_t kOversamplingFactors[] = {1, 2, 3, 4, 5, 6, 7, 8, 16, 32, 64, 
 constexpr int32_t kOversamplingOptionCount = 15;
 // Above this processing rate a class that asks for it starts with 2x oversampling.
 constexpr double kHighRateOversamplingDefault = 80000.0;
+// The samples of the first block after a set-up whose reads the set-up's end brings into the
+// cache: past this the block's own work outweighs what a cold cache costs it.
+constexpr int32_t kTouchedBlockSamples = 256;
 
 // Per channel mode: the channels it processes at most, the channels the plug-in sees and whether
 // it works on mid and side.
@@ -93,6 +96,7 @@ void YAudioPlugin::Setup()
         {
             lastSetup = MakeSetupRecord();
             lastSetup.valid = true;
+            TouchProcessingState(std::min(std::max(GetMaxBlockSize(), 1), kTouchedBlockSamples));
         }
     });
 }

@@ -187,6 +187,42 @@ TEST(SignalKit, FloatSinesFollowTheExactValues)
     EXPECT_EQ(angles, alone);
 }
 
+// Reads stay inside the range whatever its alignment: the first and last cache lines are only
+// partly the range's (the sanitizer build fails on a byte read outside the allocation).
+TEST(SignalKit, TouchReadsOnlyTheRangeAndChangesNothing)
+{
+    struct Case
+    {
+        size_t offset;
+        size_t bytes;
+    };
+    const Case cases[] = {{0, 1}, {0, 63}, {0, 64}, {0, 65}, {1, 1}, {3, 130}, {17, 200}, {63, 2}, {0, 4096}, {5, 4091}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.offset << " + " << c.bytes);
+        // Exactly the range on the heap, so that a byte before or after it is outside the block.
+        std::vector<unsigned char> block(c.offset + c.bytes);
+        for (size_t i = 0; i < block.size(); ++i)
+            block[i] = static_cast<unsigned char>(i * 7 + 1);
+        const std::vector<unsigned char> before = block;
+        TouchBytes(block.data() + c.offset, c.bytes);
+        EXPECT_EQ(block, before);
+    }
+    TouchBytes(nullptr, 100);
+    // The array form over exactly its elements (any type with Data() and Count()).
+    struct Floats
+    {
+        std::vector<float> values;
+        const float* Data() const noexcept { return values.data(); }
+        int32_t Count() const noexcept { return int32_t(values.size()); }
+    };
+    const Floats three{std::vector<float>(3, 1.0f)};
+    TouchBytes(three.Data(), 0);
+    TouchElements(three);
+    EXPECT_EQ(three.values, std::vector<float>(3, 1.0f));
+    TouchElements(Floats{});
+}
+
 TEST(SignalKit, AlignedAllocation)
 {
     for (size_t bytes : {size_t{0}, size_t{1}, size_t{100}, size_t{4096}})

@@ -239,6 +239,25 @@ void YDelayLine::Empty() noexcept
     position = 0;
 }
 
+void TouchRing(const float* ring, int32_t length, int32_t start, int32_t count) noexcept
+{
+    if (ring == nullptr || length <= 0 || count <= 0)
+        return;
+    count = std::min(count, length);
+    start %= length;
+    if (start < 0)
+        start += length;
+    ForEachRingStretch(ring, length, start, count, [](const float* stretch, int32_t, int32_t n) {
+        platform::TouchBytes(stretch, sizeof(float) * size_t(n));
+    });
+}
+
+void YDelayLine::Touch(int32_t count, int32_t behind) const noexcept
+{
+    if (length <= storage.Count())
+        TouchRing(storage.Data(), length, position - behind, count);
+}
+
 // A chunk mostly lies inside the ring: one copy then, the wrapped part only when there is one.
 void ReadRing(const float* ring, int32_t length, int32_t position, float* destination, int32_t count) noexcept
 {

@@ -92,6 +92,12 @@ public:
         silent = false;
     }
 
+    // Reads min(count, length) samples of the ring from behind samples before the position on
+    // (wrapping) and changes nothing: the end of a set-up brings back into the cache what the
+    // first block after it reads there (behind 0: where it enters; a tap's delay: where the tap
+    // reads). Set-up path.
+    void Touch(int32_t count, int32_t behind = 0) const noexcept;
+
     // The delay in samples (0 before the first SetLength).
     int32_t GetLength() const noexcept { return length; }
     int32_t GetRequestedLength() const noexcept { return requestedLength; }
@@ -126,6 +132,10 @@ private:
 // end; count <= length. WriteRing answers the position after the block.
 void ReadRing(const float* ring, int32_t length, int32_t position, float* destination, int32_t count) noexcept;
 int32_t WriteRing(float* ring, int32_t length, int32_t position, const float* source, int32_t count) noexcept;
+
+// Reads count <= length samples of a ring of length samples from start on (any start: taken
+// modulo the length), wrapping, and changes nothing (see YDelayLine::Touch).
+void TouchRing(const float* ring, int32_t length, int32_t start, int32_t count) noexcept;
 
 // Resamples the first n values of buffer in place to m values by linear interpolation, keeping
 // the first value and mapping the last old value onto the last new one; buffer holds max(n, m)

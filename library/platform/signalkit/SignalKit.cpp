@@ -61,6 +61,21 @@ void ZeroDoubles(double* dst, int32_t count) noexcept
         std::memset(dst, 0, Bytes(count, sizeof(double)));
 }
 
+void TouchBytes(const void* data, size_t bytes) noexcept
+{
+    constexpr size_t kLineBytes = 64;
+    if (data == nullptr || bytes == 0)
+        return;
+    const auto* first = static_cast<const unsigned char*>(data);
+    const unsigned char* end = first + bytes;
+    // From the line holding the first byte: one load per line, the last line included.
+    const auto* line = reinterpret_cast<const unsigned char*>(reinterpret_cast<uintptr_t>(first) & ~(kLineBytes - 1));
+    unsigned sum = 0;
+    for (; line < end; line += kLineBytes)
+        sum += *reinterpret_cast<const volatile unsigned char*>(line < first ? first : line);
+    (void)sum;
+}
+
 void FloatsToDoubles(const float* src, double* dst, int32_t count) noexcept
 {
     for (int32_t i = 0; i < count; ++i)

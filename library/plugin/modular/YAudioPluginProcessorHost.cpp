@@ -136,6 +136,14 @@ void YAudioPluginProcessorHost::RunDeferredSetup()
         GetProcessor(i)->GetPlugin()->RunDeferredSetup();
 }
 
+void YAudioPluginProcessorHost::TouchProcessingState(int32_t samples) const noexcept
+{
+    const int32_t count = GetProcessorCount();
+    for (int32_t i = 0; i < count; ++i)
+        if (const YAudioPlugin* plugin = GetProcessor(i)->GetPlugin())
+            plugin->TouchProcessingState(samples);
+}
+
 // --- Module registry ------------------------------------------------------------------------------------
 
 YModuleType* YAudioPluginProcessorHost::FindModuleType(const YString& text) const noexcept

@@ -40,6 +40,8 @@ public:
     void VoiceOperation4(intptr_t argument, YVoiceRecord& voice) override;
     // The own deferred set-up, the block limits, then every processor's.
     void RunDeferredSetup() override;
+    // Every routed processor's.
+    void TouchProcessingState(int32_t samples) const noexcept override;
 
     // --- Processors -------------------------------------------------------------------------------
     virtual int32_t GetProcessorCount() const { return GetSlotCount(); }

@@ -35,6 +35,14 @@ YLumbrookPlugin::YLumbrookPlugin(const YPluginCreateInfo& record) : YProcessorMo
 
 YLumbrookPlugin::~YLumbrookPlugin() = default;
 
+void YLumbrookPlugin::TouchProcessingState(int32_t samples) const noexcept
+{
+    for (const YReverbEarlyGenerator& generator : earlyGenerators)
+        generator.Touch(samples);
+    for (const YReverbLateGenerator& generator : lateGenerators)
+        generator.Touch(samples);
+}
+
 void YLumbrookPlugin::SetupProcessing()
 {
     YProcessorModule::SetupProcessing();

@@ -57,6 +57,8 @@ public:
     // one for at most two channels) with their analyzers, the dynamics channels, and every
     // predelay line sized to the channel count and emptied.
     void SetupProcessing() override;
+    // The running generators' lines, trees and filter states.
+    void TouchProcessingState(int32_t samples) const noexcept override;
     // Late generators 0 to 5 follow their panel switches and parameters (settings are applied to
     // the running trees; new trees are built on the task scheduler and swapped in by a later pass,
     // which this one requests while a build or a crossfade is under way; an error stays with its

@@ -66,6 +66,27 @@ void WriteChild(YXMLNode* element, const YString& name, const uint8_t* bytes)
 
 } // namespace
 
+void YReverbEarlyGenerator::Touch(int32_t samples) const noexcept
+{
+    if (!early.IsOn())
+        return;
+    head.Touch();
+    for (int32_t c = 0; c < directRings.Count(); ++c)
+    {
+        const YDelayLine& ring = directRings[c].ring;
+        if (ring.GetLength() == 0)
+            continue;
+        ring.Touch(samples);
+        const YTapCache& cache = tapCache[monophonic.IsOn() ? 0 : (c & 1)];
+        if (cache.valid)
+            for (int32_t i = 0; i < cache.taps.count; ++i)
+                ring.Touch(samples, cache.taps.delays[i]);
+    }
+    for (const YArray<YDelayLine, 2>& lines : tapLines)
+        for (const YDelayLine& line : lines)
+            line.Touch(samples);
+}
+
 void YReverbEarlyGenerator::Setup(int32_t channelCount, int32_t modulationSpan, uint64_t& seed)
 {
     head.Setup(channelCount, modulationSpan, seed);

@@ -37,6 +37,10 @@ public:
     // every direct ring and tap line emptied with its storage freed. Parameters, taps and the
     // last mode are kept.
     void Setup(int32_t channelCount, int32_t modulationSpan, uint64_t& seed);
+    // Reads the head and what the next block of up to samples samples reads of the lines (where
+    // the block enters them and, through the cached taps, where the taps of the direct rings
+    // read), when the generator's switch is on, and changes nothing (see YAudioPlugin::TouchProcessingState). Set-up path.
+    void Touch(int32_t samples) const noexcept;
 
     // Writes or reads the two tap sets as the children "c0Time", "c0Level", "c1Time" and "c1Level"
     // of the context's element, each 64 little-endian doubles. Loading adds nothing to the

@@ -1,5 +1,7 @@
 #include "processors/reverb/YReverbGeneratorHead.h"
 
+#include "platform/signalkit/SignalKit.h"
+
 #include <algorithm>
 #include <bit>
 
@@ -24,6 +26,17 @@ double YReverbGeneratorHead::DrawPhase(uint64_t& seed) noexcept
     const auto draw = static_cast<uint32_t>(seed >> 16);
     // The largest draw would give exactly 1; the phase stays below it.
     return draw == 0xFFFFFFFFu ? 0.0 : draw * kDrawScale;
+}
+
+void YReverbGeneratorHead::Touch() const noexcept
+{
+    platform::TouchElements(modulation);
+    for (const YReverbModulationRecord& record : modulation)
+        if (record.buffer.GetLength() > 0)
+            platform::TouchBytes(record.buffer.GetData(), sizeof(float) * size_t(record.buffer.GetLength()));
+    platform::TouchElements(highPassStates);
+    platform::TouchElements(lowPassStates);
+    platform::TouchElements(predelays);
 }
 
 void YReverbGeneratorHead::Setup(int32_t channelCount, int32_t span, uint64_t& seed)

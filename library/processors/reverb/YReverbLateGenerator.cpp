@@ -211,6 +211,15 @@ void YReverbLateGenerator::Setup(int32_t modulationSpan, uint64_t& seedState, do
     Setup(modulationSpan, seedState, lateSwitch.IsOn(), ReadBuildInputs(), ReadSettings(sampleRate, channelCount));
 }
 
+void YReverbLateGenerator::Touch(int32_t samples) const noexcept
+{
+    if (head.active == 0)
+        return;
+    head.Touch();
+    if (algorithm->root != nullptr)
+        algorithm->root->Touch(samples);
+}
+
 // --- Channel value sets ---
 
 void YLateAlgorithm::SetChannelCount(int32_t count, bool shrink)

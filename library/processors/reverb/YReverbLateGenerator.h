@@ -199,6 +199,9 @@ public:
     // Update and Setup with the generator's own switch, build inputs and settings.
     void Update(double sampleRate, int32_t channelCount);
     void Setup(int32_t modulationSpan, uint64_t& seed, double sampleRate, int32_t channelCount);
+    // Reads the head and what the tree's next block of up to samples samples reads, when the
+    // generator runs, and changes nothing (see YAudioPlugin::TouchProcessingState). Set-up path.
+    void Touch(int32_t samples) const noexcept;
 
     // Every parameter object of the generator in definition order.
     YParameter* GetParameter(int32_t index) const noexcept

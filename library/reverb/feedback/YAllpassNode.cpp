@@ -65,6 +65,14 @@ void YAllpassNode::AssignValues(int32_t channel, YNodeValues& values)
     lineDecays[channel] = LineFeedbackGain(LineLength(channel), values.decayCoefficient);
 }
 
+void YAllpassNode::Touch(int32_t samples) const noexcept
+{
+    YDelayNode::Touch(samples);
+    platform::TouchBytes(this, sizeof(YAllpassNode));
+    platform::TouchElements(coefficients);
+    platform::TouchElements(lineDecays);
+}
+
 void YAllpassNode::ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept
 {
     const int32_t length = LineLength(channel);
@@ -85,6 +93,15 @@ void YAllpassNode::ProcessChannel(int32_t channel, const float* input, float* ou
 }
 
 // --- YAllpassNNode -------------------------------------------------------------------------------
+
+void YAllpassNNode::Touch(int32_t samples) const noexcept
+{
+    YSplitDelayNode::Touch(samples);
+    platform::TouchBytes(this, sizeof(YAllpassNNode));
+    platform::TouchElements(coefficients);
+    platform::TouchElements(lineDecays);
+    children.Touch(samples);
+}
 
 bool YAllpassNNode::AddChild(std::unique_ptr<YAlgorithmNode>& child)
 {

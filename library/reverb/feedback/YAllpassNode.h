@@ -41,6 +41,7 @@ public:
     double GetLoopDelay(int32_t channel) override;
     void AssignValues(int32_t channel, YNodeValues& values) override;
     void ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept override;
+    void Touch(int32_t samples) const noexcept override;
 
     float GetCoefficient(int32_t channel) const noexcept { return coefficients[channel]; }
     float GetLineDecay(int32_t channel) const noexcept { return lineDecays[channel]; }
@@ -69,6 +70,7 @@ public:
     void ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept override;
     void ProcessChannels(const float* const* inputs, float* const* outputs, int32_t count,
                          int32_t channelCount) noexcept override;
+    void Touch(int32_t samples) const noexcept override;
 
     float GetCoefficient(int32_t channel) const noexcept { return coefficients[channel]; }
     float GetLineDecay(int32_t channel) const noexcept { return lineDecays[channel]; }

@@ -39,6 +39,27 @@ void YCircularCombNode::Prepare(const YNodeSettings& settings, YNodeCounters& co
     counters.delays += t;
 }
 
+void YCircularCombNode::Touch(int32_t samples) const noexcept
+{
+    YSerialNode::Touch(samples);
+    platform::TouchBytes(this, sizeof(YCircularCombNode));
+    platform::TouchElements(lines);
+    for (const auto& channelLines : lines)
+    {
+        platform::TouchElements(channelLines);
+        for (const YSplitDelayLine& line : channelLines)
+            line.Touch(samples);
+    }
+    for (const auto* gains : {&inputGains, &outputGains, &feedbackGains})
+    {
+        platform::TouchElements(*gains);
+        for (const YFloatArray& channelGains : *gains)
+            platform::TouchElements(channelGains);
+    }
+    platform::TouchElements(chunkLimits);
+    platform::TouchElements(sectionChildren);
+}
+
 void YCircularCombNode::Reset()
 {
     YSerialNode::Reset();

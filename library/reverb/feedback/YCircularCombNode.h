@@ -36,6 +36,7 @@ public:
     void ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept override;
     void ProcessChannels(const float* const* inputs, float* const* outputs, int32_t count,
                          int32_t channelCount) noexcept override;
+    void Touch(int32_t samples) const noexcept override;
 
     // The number of lines of the ring.
     int32_t GetLineCount() const noexcept { return GetChildCount() / 2; }

@@ -46,6 +46,13 @@ public:
             line = Line();
     }
     int32_t GetLatency(int32_t channel) override { return LineLength(channel); }
+    void Touch(int32_t samples) const noexcept override
+    {
+        platform::TouchBytes(this, sizeof(YLineNode));
+        platform::TouchElements(lines);
+        for (const Line& line : lines)
+            line.Touch(samples);
+    }
     void AssignValues(int32_t channel, YNodeValues& values) override
     {
         GrowForChannel(lines, channel);

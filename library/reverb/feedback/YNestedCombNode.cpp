@@ -28,6 +28,15 @@ void YNestedCombNode::Reset()
     children.Reset();
 }
 
+void YNestedCombNode::Touch(int32_t samples) const noexcept
+{
+    YSplitDelayNode::Touch(samples);
+    platform::TouchBytes(this, sizeof(YNestedCombNode));
+    platform::TouchElements(feedbackGains);
+    platform::TouchElements(outputGains);
+    children.Touch(samples);
+}
+
 int32_t YNestedCombNode::GetLatency(int32_t channel)
 {
     return LineLength(channel) + children.SumLatencies(channel);

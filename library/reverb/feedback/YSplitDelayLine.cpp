@@ -69,6 +69,14 @@ void YSplitDelayLine::Write(const float* source, int32_t count) noexcept
     silent = false;
 }
 
+void YSplitDelayLine::Touch(int32_t count) const noexcept
+{
+    if (length > storage.Count())
+        return;
+    TouchRing(storage.Data(), length, readPosition, count);
+    TouchRing(storage.Data(), length, writePosition, count);
+}
+
 void YSplitDelayLine::Clear() noexcept
 {
     storage.Clear();

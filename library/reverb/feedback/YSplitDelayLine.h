@@ -52,6 +52,9 @@ public:
     }
     // Length, positions and storage back to nothing.
     void Clear() noexcept;
+    // Reads min(count, length) samples from the read and from the write position on and changes
+    // nothing (see YDelayLine::Touch). Set-up path.
+    void Touch(int32_t count) const noexcept;
 
     // The delay in samples; 0 while the line is cleared.
     int32_t GetLength() const noexcept { return length; }

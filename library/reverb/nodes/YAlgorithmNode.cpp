@@ -47,6 +47,11 @@ void YAlgorithmNode::ProcessChannel(int32_t, const float* input, float* output, 
         platform::CopyFloats(input, output, count);
 }
 
+void YAlgorithmNode::Touch(int32_t) const noexcept
+{
+    platform::TouchBytes(this, sizeof(YAlgorithmNode));
+}
+
 void YAlgorithmNode::ProcessChannels(const float* const* inputs, float* const* outputs, int32_t count,
                                      int32_t channelCount) noexcept
 {
@@ -74,6 +79,13 @@ void YNodeChildren::Reset()
 {
     for (auto& child : nodes)
         child->Reset();
+}
+
+void YNodeChildren::Touch(int32_t samples) const noexcept
+{
+    platform::TouchElements(nodes);
+    for (const auto& child : nodes)
+        child->Touch(samples);
 }
 
 void YNodeChildren::AssignValues(int32_t channel, YNodeValues& values)

@@ -2,6 +2,7 @@
 
 #include "core/containers/YArray.h"
 #include "core/strings/YString.h"
+#include "platform/signalkit/SignalKit.h"
 #include "reverb/nodes/YNodeValues.h"
 
 #include <cstdint>
@@ -53,6 +54,12 @@ public:
     virtual void ProcessChannels(const float* const* inputs, float* const* outputs, int32_t count,
                                  int32_t channelCount) noexcept;
 
+    // Reads what the node's next block of up to samples samples reads (its own fields, the lines'
+    // stretches at their positions, filter states, children) and changes nothing: the end of a
+    // set-up brings it back into the cache for the first block after it. Set-up path. The base
+    // reads the node's first cache line.
+    virtual void Touch(int32_t samples) const noexcept;
+
     // Whether the node must see all channels of a block in one ProcessChannels call.
     bool NeedsJointChannels() const noexcept { return jointChannels; }
 
@@ -82,6 +89,8 @@ public:
     int32_t SumLatencies(int32_t channel);
     double SumLoopDelays(int32_t channel);
     double SumPowerGains();
+    // Touch on every child.
+    void Touch(int32_t samples) const noexcept;
 
 private:
     YArray<std::unique_ptr<YAlgorithmNode>> nodes;

@@ -51,6 +51,12 @@ double YSerialNode::GetLoopDelay(int32_t channel)
     return children.SumLoopDelays(channel);
 }
 
+void YSerialNode::Touch(int32_t samples) const noexcept
+{
+    platform::TouchBytes(this, sizeof(YSerialNode));
+    children.Touch(samples);
+}
+
 void YSerialNode::AssignValues(int32_t channel, YNodeValues& values)
 {
     children.AssignValues(channel, values);

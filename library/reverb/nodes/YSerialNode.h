@@ -23,6 +23,7 @@ public:
     void ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept override;
     void ProcessChannels(const float* const* inputs, float* const* outputs, int32_t count,
                          int32_t channelCount) noexcept override;
+    void Touch(int32_t samples) const noexcept override;
 
     int32_t GetChildCount() const noexcept { return children.Count(); }
     YAlgorithmNode* GetChild(int32_t index) const noexcept { return children[index]; }

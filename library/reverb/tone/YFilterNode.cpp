@@ -67,6 +67,13 @@ void YBiquadNode::Reset()
         states[c] = YBiquadState();
 }
 
+void YBiquadNode::Touch(int32_t) const noexcept
+{
+    platform::TouchBytes(this, sizeof(YBiquadNode));
+    platform::TouchElements(sections);
+    platform::TouchElements(states);
+}
+
 void YBiquadNode::ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept
 {
     if (!active || channel < 0 || channel >= sections.Count() || count <= 0)

@@ -16,6 +16,7 @@ class YBiquadNode : public YAlgorithmNode
 public:
     void Reset() override;
     void ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept override;
+    void Touch(int32_t samples) const noexcept override;
 
     // Audio thread. The channel through a from inputA to outputA and through b from inputB to
     // outputB, as a.ProcessChannel and b.ProcessChannel would run them, with the two sections

@@ -72,6 +72,49 @@ TEST(YDelayLineTest, EveryPathDelaysByExactlyTheLength)
     }
 }
 
+// The set-up's touch reads a stretch of the ring from any start (before the ring, past its end,
+// a count over the length) and wraps inside it: the ring lies exactly on the heap, so a read
+// past either end fails the sanitizer build.
+TEST(YDelayLineTest, TouchingARingStaysInsideItAndChangesNothing)
+{
+    struct Case
+    {
+        int32_t length;
+        int32_t start;
+        int32_t count;
+    };
+    const Case cases[] = {{1, 0, 64},   {7, 5, 4},      {100, 90, 30},  {100, -1, 64}, {100, -250, 64},
+                          {100, 350, 10}, {1000, 999, 256}, {1000, 0, 2000}, {64, 3, 0},   {0, 0, 64}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.length << " from " << c.start << " for " << c.count);
+        const std::vector<float> ring = RandomSignal(size_t(c.length), 3);
+        const std::vector<float> before = ring;
+        TouchRing(ring.empty() ? nullptr : ring.data(), c.length, c.start, c.count);
+        EXPECT_EQ(ring, before);
+    }
+
+    // A line touched where its block enters and where taps read, between blocks, plays on as an
+    // untouched one: position and content stay.
+    const std::vector<float> input = RandomSignal(3000, 4);
+    YDelayLine touched;
+    YDelayLine plain;
+    touched.Touch(64); // no ring yet
+    touched.SetLength(1000);
+    plain.SetLength(1000);
+    std::vector<float> a(64);
+    std::vector<float> b(64);
+    for (size_t done = 0; done + 64 <= input.size(); done += 64)
+    {
+        for (const int32_t behind : {0, 1, 640, 999, 1000, 5000})
+            touched.Touch(64, behind);
+        touched.Process(input.data() + done, a.data(), 64);
+        plain.Process(input.data() + done, b.data(), 64);
+        ASSERT_EQ(a, b) << done;
+    }
+    EXPECT_EQ(touched.GetPosition(), plain.GetPosition());
+}
+
 // Working in the ring gives what a ReadBlock of the block and a WriteBlock of what replaces it
 // give, with the stretches split at the ring's end, whole rings among them (where WriteBlock
 // starts the ring over at index 0, the ring keeps its position: the same samples in turn).

@@ -31,6 +31,30 @@ TEST(YSplitDelayLine, ReadsWhatWasWrittenOneLengthEarlier)
     EXPECT_EQ(out, std::vector<float>({2, 3, 4}));
 }
 
+// The set-up's touch of the read and write stretches leaves the line playing as before.
+TEST(YSplitDelayLine, TouchingChangesNeitherPositionsNorContent)
+{
+    YSplitDelayLine touched;
+    YSplitDelayLine plain;
+    touched.Touch(64); // cleared: nothing to read
+    ASSERT_TRUE(touched.SetLength(100));
+    ASSERT_TRUE(plain.SetLength(100));
+    const std::vector<float> input = Noise(1000, 7);
+    std::vector<float> a(30);
+    std::vector<float> b(30);
+    for (size_t done = 0; done + 30 <= input.size(); done += 30)
+    {
+        touched.Touch(256);
+        touched.Read(a.data(), 30);
+        plain.Read(b.data(), 30);
+        ASSERT_EQ(a, b) << done;
+        touched.Write(input.data() + done, 30);
+        plain.Write(input.data() + done, 30);
+    }
+    touched.Clear();
+    touched.Touch(64);
+}
+
 TEST(YSplitDelayLine, ReadingInPlaceSeesWhatReadCopies)
 {
     YSplitDelayLine copied;
