@@ -111,8 +111,8 @@ void CheckState(MultiPlugin& plugin)
             Check(multi.bankCount >= 1 && multi.bankCount <= 128 && multi.bankNames.Count() == multi.bankCount);
         for (const YParameterLink* link : multi.GetLinks())
         {
-            for (const double bankValue : link->bankValues)
-                Check(bankValue >= 0.0 && bankValue <= 1.0);
+            for (int32_t bank = 0; bank < YParameterLink::kBankValueCount; ++bank)
+                Check(link->GetBankValue(bank) >= 0.0 && link->GetBankValue(bank) <= 1.0);
         }
     }
 }
@@ -135,7 +135,7 @@ void WriteSeeds(fuzz::SeedWriter& writer)
             auto* link = new YParameterLink(&plugin);
             link->targetName = YString(target);
             link->ResolveTarget();
-            link->bankValues[2] = 0.25;
+            link->EditBankValues()[2] = 0.25;
             multi.GetLinks().Add(link);
         }
         multi.BindLinks();

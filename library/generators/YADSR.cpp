@@ -453,12 +453,17 @@ void YADSR::PostProcessRandom()
 // ---------------------------------------------------------------------------------------------
 // Voices
 
-void YADSR::ResetVoice(Voice& voice)
+void YADSR::ReserveVoice(Voice& voice)
 {
     const int32_t points = GetBuildPointCount();
     voice.evaluator.Reserve(std::max(points + 8, kReservedPoints));
     voice.curve.ReservePoints(points, voice.curveSpares);
     ReserveBuildPoints();
+}
+
+void YADSR::ResetVoice(Voice& voice)
+{
+    ReserveVoice(voice);
     voice.inRelease = false;
     voice.done = false;
     voice.released = false;

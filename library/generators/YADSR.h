@@ -157,6 +157,10 @@ public:
 
     // The owner's reset of a voice; also makes room for the curve's points (set-up path).
     void ResetVoice(Voice& voice);
+    // Makes room in a voice's curve and evaluator (and the shared ones) for the points the current
+    // drawn shapes need, as ResetVoice does, leaving the voice's state alone: a trigger then
+    // copies the shared curve into the voice without allocating. The owner's load calls it.
+    void ReserveVoice(Voice& voice);
     // Starts or restarts a voice offset samples into the block; source is the note's per-voice
     // modulation (or null). Audio thread.
     void Trigger(Voice& voice, double offset, const YVoiceModulationSource* source = nullptr);

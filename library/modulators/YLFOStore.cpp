@@ -290,6 +290,9 @@ void YAudioPlugin::YLFO::Store(YStoreContext& context)
         {
             YStoreContext child = Child(context, "MIDIEnvelope");
             envelope.adsr.Store(child);
+            // Loaded drawn shapes may need more room than the voice had.
+            if (!storing)
+                envelope.adsr.ReserveVoice(envelope.voice);
             StoreName(child, "ActionOn", envelope.actionOn, kActionIndex, kActionNames, YLFOEnvelope::kStartSingle);
             StoreName(child, "ActionOff", envelope.actionOff, kActionIndex, kActionNames, YLFOEnvelope::kStopSingle);
             StoreSparseInt(child, "MIDIChannel", envelope.midiChannel, 0);

@@ -102,7 +102,11 @@ void YShapePointList::Attach(YAudioPluginBase* ownerPlugin, YEnvelope* shape, co
     envelope = shape;
     name = listName;
     if (envelope != nullptr)
+    {
+        // The processing side reads and edits the envelope's snapshot.
+        envelope->KeepSnapshot();
         envelope->changeEvent.SubscribeOnce(this, &YShapePointList::OnEnvelopeChanged);
+    }
     UpdateParameters();
 }
 
@@ -137,7 +141,7 @@ bool YShapePointList::UpdateParameters()
 void YShapePointList::RegisterParameters(YAudioPluginBase& plugin)
 {
     if (envelope != nullptr)
-        envelope->flags |= YEnvelope::kSnapshotMode;
+        envelope->EnableSnapshotMode();
     for (const std::unique_ptr<YShapePointParameter>& element : elements)
         plugin.AddParameter(element.get(), name);
 }

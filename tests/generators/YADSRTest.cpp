@@ -524,51 +524,67 @@ TEST(YADSRStoreTest, CustomShapeKeepsTheTimesAndLoadsTheShapes)
 
 // Drawn shapes of more points than a curve of stages has, loaded on the set-up path: switching
 // between the drawn and the stage curve, and voices that build their own drawn curve, allocate
-// nothing on the audio thread.
+// nothing on the audio thread; a voice reset before the load gets its room from ReserveVoice.
 TEST(YADSRStoreTest, LoadedDrawnShapesOfManyPointsRebuildWithoutAllocating)
 {
-    auto source = MakeADSR();
-    source->CustomShape = true;
-    source->drawnAttack.Reset(0.0, 1.0);
-    for (int32_t i = 1; i <= 12; ++i)
-        source->drawnAttack.AddPoint(new YEnvelopePoint(i / 13.0, (i % 3) / 2.0, 0.0));
-    source->drawnAttack.SortPoints();
-    source->drawnAttack.Update();
-    source->drawnRelease.Reset(1.0, 0.0);
-    for (int32_t i = 1; i <= 10; ++i)
-        source->drawnRelease.AddPoint(new YEnvelopePoint(i / 11.0, 1.0 - i / 11.0, 0.0));
-    source->drawnRelease.SortPoints();
-    source->drawnRelease.Update();
-    auto node = Save(*source);
-
-    auto adsr = MakeADSR();
-    Load(*adsr, *node);
-    ASSERT_EQ(adsr->drawnAttack.GetPointCount(), 14);
-    ASSERT_EQ(adsr->drawnRelease.GetPointCount(), 12);
-    FixedModulator modulator;
-    YADSRParameterLinks links;
-    const double attack = 0.01;
-    links.entries[1] = YADSRParameterLink{&modulator, nullptr, nullptr, 0.0, 1.0, &attack};
-    YADSR::Voice voice;
-    adsr->ResetVoice(voice);
-    YVoiceModulationSource source2;
-    int32_t drawnPoints = 0;
+    struct Case
     {
-        test::YRealtimeChecker checker;
-        for (int32_t i = 0; i < 200; ++i)
+        int32_t attackPoints;
+        int32_t releasePoints;
+        bool voiceResetBeforeTheLoad;
+    };
+    for (const Case& c : {Case{12, 10, false}, Case{30, 24, true}})
+    {
+        SCOPED_TRACE(c.attackPoints);
+        auto source = MakeADSR();
+        source->CustomShape = true;
+        source->drawnAttack.Reset(0.0, 1.0);
+        for (int32_t i = 1; i <= c.attackPoints; ++i)
+            source->drawnAttack.AddPoint(new YEnvelopePoint(i / (c.attackPoints + 1.0), (i % 3) / 2.0, 0.0));
+        source->drawnAttack.SortPoints();
+        source->drawnAttack.Update();
+        source->drawnRelease.Reset(1.0, 0.0);
+        for (int32_t i = 1; i <= c.releasePoints; ++i)
+            source->drawnRelease.AddPoint(
+                new YEnvelopePoint(i / (c.releasePoints + 1.0), 1.0 - i / (c.releasePoints + 1.0), 0.0));
+        source->drawnRelease.SortPoints();
+        source->drawnRelease.Update();
+        auto node = Save(*source);
+
+        auto adsr = MakeADSR();
+        YADSR::Voice voice;
+        if (c.voiceResetBeforeTheLoad)
+            adsr->ResetVoice(voice);
+        Load(*adsr, *node);
+        ASSERT_EQ(adsr->drawnAttack.GetPointCount(), c.attackPoints + 2);
+        ASSERT_EQ(adsr->drawnRelease.GetPointCount(), c.releasePoints + 2);
+        if (c.voiceResetBeforeTheLoad)
+            adsr->ReserveVoice(voice);
+        else
+            adsr->ResetVoice(voice);
+        FixedModulator modulator;
+        YADSRParameterLinks links;
+        const double attack = 0.01;
+        links.entries[1] = YADSRParameterLink{&modulator, nullptr, nullptr, 0.0, 1.0, &attack};
+        YVoiceModulationSource source2;
+        int32_t drawnPoints = 0;
         {
-            adsr->CustomShape = i % 2 == 0;
-            adsr->Update(true);
-            if (adsr->CustomShape)
-                drawnPoints = adsr->GetCurve().GetPointCount();
-            adsr->SetParameterLinks(i % 3 == 0 ? &links : nullptr);
-            adsr->Trigger(voice, 0.0, i % 3 == 0 ? &source2 : nullptr);
-            adsr->StepVoice(voice, 64);
+            test::YRealtimeChecker checker;
+            for (int32_t i = 0; i < 200; ++i)
+            {
+                adsr->CustomShape = i % 2 == 0;
+                adsr->Update(true);
+                if (adsr->CustomShape)
+                    drawnPoints = adsr->GetCurve().GetPointCount();
+                adsr->SetParameterLinks(i % 3 == 0 ? &links : nullptr);
+                adsr->Trigger(voice, 0.0, i % 3 == 0 ? &source2 : nullptr);
+                adsr->StepVoice(voice, 64);
+            }
+            EXPECT_REALTIME_CLEAN(checker);
         }
-        EXPECT_REALTIME_CLEAN(checker);
+        adsr->SetParameterLinks(nullptr);
+        EXPECT_EQ(drawnPoints, c.attackPoints + c.releasePoints + 4);
     }
-    adsr->SetParameterLinks(nullptr);
-    EXPECT_EQ(drawnPoints, 26);
 }
 
 TEST(YADSRStoreTest, ChoicesLoadByNameWithoutCase)

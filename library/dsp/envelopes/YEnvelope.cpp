@@ -169,8 +169,46 @@ void YEnvelope::IncreaseChangeCounter()
     while (!changeCounter.compare_exchange_weak(current, next, std::memory_order_acq_rel));
 }
 
+void YEnvelope::MakeSnapshot()
+{
+    if (snapshot == nullptr)
+        snapshot = std::make_unique<YEnvelopePoint[]>(size_t(kSnapshotSize));
+}
+
+const YEnvelopePoint& YEnvelope::PointOrDefault(int32_t index) const
+{
+    static const YEnvelopePoint kDefaultPoint;
+    return index >= 0 && index < points.Count() ? *points[index] : kDefaultPoint;
+}
+
+void YEnvelope::KeepSnapshot()
+{
+    if (snapshot != nullptr)
+        return;
+    MakeSnapshot();
+    RefreshSnapshot();
+}
+
+void YEnvelope::EnableSnapshotMode()
+{
+    flags |= kSnapshotMode;
+    KeepSnapshot();
+}
+
+YEnvelopePoint& YEnvelope::GetSnapshotPointForEdit(int32_t index)
+{
+    KeepSnapshot();
+    return snapshot[index];
+}
+
 void YEnvelope::RefreshSnapshot()
 {
+    if (snapshot == nullptr)
+    {
+        if ((flags & kSnapshotMode) == 0)
+            return;
+        MakeSnapshot();
+    }
     const int32_t n = std::min(points.Count(), kSnapshotSize);
     for (int32_t i = 0; i < n; ++i)
         snapshot[i] = *points[i];
@@ -192,7 +230,11 @@ YEnvelope::YEnvelope(const YEnvelope& other)
 {
     for (const YEnvelopePoint* point : other.points)
         points.Add(new YEnvelopePoint(*point));
-    std::copy(std::begin(other.snapshot), std::end(other.snapshot), std::begin(snapshot));
+    if (other.snapshot != nullptr)
+    {
+        MakeSnapshot();
+        std::copy(other.snapshot.get(), other.snapshot.get() + kSnapshotSize, snapshot.get());
+    }
 }
 
 void YEnvelope::CopyFrom(const YEnvelope& other)
@@ -216,7 +258,11 @@ void YEnvelope::CopyFrom(const YEnvelope& other)
     SnapToGridX = other.SnapToGridX;
     SnapToGridY = other.SnapToGridY;
     DrawingMode = other.DrawingMode;
-    std::copy(std::begin(other.snapshot), std::end(other.snapshot), std::begin(snapshot));
+    // An envelope that keeps a snapshot takes the other's (the other's points when it keeps
+    // none); one that keeps none needs none, as CopyFrom leaves snapshot mode off.
+    if (snapshot != nullptr)
+        for (int32_t i = 0; i < kSnapshotSize; ++i)
+            snapshot[i] = other.GetSnapshotPoint(i);
     flags = static_cast<uint8_t>((flags & ~(kSnapshotMode | kOwnerFlag2 | kStoreRanges | kOwnerFlag8)) |
                                  (other.flags & (kOwnerFlag2 | kStoreRanges | kOwnerFlag8)));
     Assignable = 1;

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 namespace corvale
 {
@@ -125,11 +126,23 @@ public:
     void SetLock(YLockable* newLock) { lock = newLock; }
 
     bool IsSnapshotMode() const { return (flags & kSnapshotMode) != 0; }
-    const YEnvelopePoint& GetSnapshotPoint(int32_t index) const { return snapshot[index]; }
+    // Makes the snapshot (filled from the points) when the envelope has none; it is kept and
+    // refreshed from then on. Owners whose processing side reads or edits the snapshot call it on
+    // their set-up. Set-up or GUI thread, never the audio thread.
+    void KeepSnapshot();
+    // Switches snapshot mode on, keeping the snapshot (KeepSnapshot). Same threads.
+    void EnableSnapshotMode();
+    // A point of the snapshot. An envelope that keeps none (most need none) answers its own point,
+    // or a default one past its points.
+    const YEnvelopePoint& GetSnapshotPoint(int32_t index) const
+    {
+        return snapshot != nullptr ? snapshot[index] : PointOrDefault(index);
+    }
     // For owners that edit the published copy directly (the processing side of exposed points),
-    // under the lock.
-    YEnvelopePoint& GetSnapshotPointForEdit(int32_t index) { return snapshot[index]; }
-    // Copies the first min(count, 32) points into the snapshot.
+    // under the lock. Such owners keep the snapshot first; without one this makes it.
+    YEnvelopePoint& GetSnapshotPointForEdit(int32_t index);
+    // Copies the first min(count, 32) points into the snapshot when the envelope keeps one or is in
+    // snapshot mode (a snapshot made when missing); nothing otherwise, as no one reads it then.
     void RefreshSnapshot();
 
     // For owners and editors; the envelope fires neither.
@@ -158,7 +171,11 @@ private:
     YObjectArray<YEnvelopePoint, 8> points;
     std::atomic<int32_t> changeCounter;
     YLockable* lock = nullptr;
-    YEnvelopePoint snapshot[kSnapshotSize];
+    const YEnvelopePoint& PointOrDefault(int32_t index) const;
+    void MakeSnapshot();
+    // kSnapshotSize points, made by KeepSnapshot (or with snapshot mode) and kept until the
+    // envelope goes.
+    std::unique_ptr<YEnvelopePoint[]> snapshot;
     // Merge-sort scratch above the small stack area.
     YArray<YEnvelopePoint*> sortScratch;
 };

@@ -115,11 +115,12 @@ const char* YEnvelopeEvaluator::GetPointTypeHelp(int32_t type)
 
 void YEnvelopeEvaluator::Reserve(int32_t pointCount)
 {
-    // Capacities as growing would round them, so that filling up to them never reallocates.
+    // Exactly the room asked for: the arrays grow only once full, so filling one up to its
+    // capacity never reallocates, and rounding the counts up to a power of two (as growing does)
+    // would about double the room of the segments (128 bytes a slot) for nothing.
     auto reserve = [](auto& array, int32_t count) {
-        const int32_t capacity = std::remove_reference_t<decltype(array)>::CapacityFor(count);
-        if (array.Capacity() < capacity)
-            array.SetCapacity(capacity);
+        if (array.Capacity() < count)
+            array.SetCapacity(count);
     };
     const int32_t n = std::max(pointCount, 0);
     reserve(points, n);

@@ -556,7 +556,7 @@ bool YMultiParameter::PropagateXY(const YMultiParameter& yAxis)
             continue;
         double w = 0.0;
         for (int32_t bank = 0; bank < banks; ++bank)
-            w += link->bankValues[bank] * weights[bank];
+            w += link->GetBankValue(bank) * weights[bank];
         if (bankValuePower != 1.0)
             w = std::pow(w, bankValuePower);
         w = link->ApplyShape(w);
@@ -588,11 +588,11 @@ double YMultiParameter::GetBankValue(YParameterLink& link, int32_t i, int32_t r,
     {
         const int32_t low = cyclicMode ? wrap(i) : limit(i);
         const int32_t high = cyclicMode ? wrap(i + 1) : limit(i + 1);
-        v = link.bankValues[low] + (link.bankValues[high] - link.bankValues[low]) * f;
+        v = link.GetBankValue(low) + (link.GetBankValue(high) - link.GetBankValue(low)) * f;
     }
     else
     {
-        v = link.bankValues[cyclicMode ? wrap(r) : limit(r)];
+        v = link.GetBankValue(cyclicMode ? wrap(r) : limit(r));
     }
     if (bankValuePower != 1.0)
         v = std::pow(v, bankValuePower);

@@ -414,8 +414,8 @@ bool YMultiParameter::FindFirstParameterBank(const YString& text, double& found)
     const int32_t banks = std::min(bankCount, YParameterLink::kMaxBankCount);
     for (int32_t k = 0; k + 1 < banks; ++k)
     {
-        const double a = first.bankValues[k];
-        const double b = first.bankValues[k + 1];
+        const double a = first.GetBankValue(k);
+        const double b = first.GetBankValue(k + 1);
         if (std::min(a, b) <= t + 1e-10 && t <= std::max(a, b) + 1e-10)
         {
             const double f = std::fabs(b - a) >= 1e-10 ? (t - a) / (b - a) : 0.0;

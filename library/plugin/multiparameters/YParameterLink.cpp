@@ -12,6 +12,7 @@
 #include "plugin/multiparameters/YMultiParameter.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <memory>
@@ -52,6 +53,17 @@ void StoreLinks(YStoreContext& context, YParameterLinkArray& links, const char* 
     }
 }
 
+// Every bank value at 0.5: what a link without bank values of its own stores.
+const double* DefaultBankValues() noexcept
+{
+    static const auto kValues = [] {
+        std::array<double, YParameterLink::kBankValueCount> values;
+        values.fill(YParameterLink::kDefaultBankValue);
+        return values;
+    }();
+    return kValues.data();
+}
+
 } // namespace
 
 YParameterLink::YParameterLink(YAudioPlugin* owner) : plugin(owner)
@@ -67,7 +79,6 @@ YParameterLink::YParameterLink(YAudioPlugin* owner) : plugin(owner)
     range.property.SetDefault(1.0);
     range.Setup(nullptr, YString::Literal("Range"), YString(), YTinyString());
     Bind(owner, nullptr);
-    std::fill(std::begin(bankValues), std::end(bankValues), kDefaultBankValue);
 }
 
 YParameterLink::YShape::YShape()
@@ -76,7 +87,18 @@ YParameterLink::YShape::YShape()
     evaluator.Prepare(envelope, true, true);
 }
 
-YParameterLink::~YParameterLink() = default;
+YParameterLink::~YParameterLink() { delete[] bankValues.load(std::memory_order_acquire); }
+
+double* YParameterLink::EditBankValues()
+{
+    if (double* values = bankValues.load(std::memory_order_acquire))
+        return values;
+    auto made = std::make_unique<double[]>(size_t(kBankValueCount));
+    std::fill(made.get(), made.get() + kBankValueCount, kDefaultBankValue);
+    double* values = made.release();
+    bankValues.store(values, std::memory_order_release);
+    return values;
+}
 
 void YParameterLink::Bind(YAudioPlugin* owner, YLockable* lock) noexcept
 {
@@ -297,7 +319,9 @@ void YParameterLink::StoreWithBanks(YStoreContext& context, bool banks, int32_t 
     Store(context);
     if (!banks)
     {
-        std::fill(std::begin(bankValues), std::end(bankValues), kDefaultBankValue);
+        // A link without bank values reads 0.5 for each already.
+        if (double* values = bankValues.load(std::memory_order_acquire))
+            std::fill(values, values + kBankValueCount, kDefaultBankValue);
         interpolate = true;
         return;
     }
@@ -307,12 +331,15 @@ void YParameterLink::StoreWithBanks(YStoreContext& context, bool banks, int32_t 
     if (context.IsStoring())
     {
         element->SetAttribute(YHashedName("ExtRes"), YVariant(int8_t(1)));
-        element->SetValueData(bankValues, int64_t(count) * int64_t(sizeof(double)), false);
+        const double* values = bankValues.load(std::memory_order_acquire);
+        element->SetValueData(values != nullptr ? values : DefaultBankValues(), int64_t(count) * int64_t(sizeof(double)),
+                              false);
         return;
     }
     const YVariant* resolution = FindStoredValue(element, "ExtRes");
     const bool doubles = resolution != nullptr && resolution->GetInt() == 1;
-    std::fill(std::begin(bankValues), std::end(bankValues), kDefaultBankValue);
+    double* const values = EditBankValues();
+    std::fill(values, values + kBankValueCount, kDefaultBankValue);
     // A block shorter than the count gives only its whole values; the others stay at 0.5.
     const auto held = [](double loaded) { return std::isnan(loaded) ? kDefaultBankValue : std::clamp(loaded, 0.0, 1.0); };
     if (doubles)
@@ -321,7 +348,7 @@ void YParameterLink::StoreWithBanks(YStoreContext& context, bool banks, int32_t 
         const int64_t bytes = element->GetValueData(read, int64_t(count) * int64_t(sizeof(double)), false, 1);
         const int64_t whole = bytes / int64_t(sizeof(double));
         for (int64_t i = 0; i < whole; ++i)
-            bankValues[i] = held(read[i]);
+            values[i] = held(read[i]);
     }
     else
     {
@@ -329,7 +356,7 @@ void YParameterLink::StoreWithBanks(YStoreContext& context, bool banks, int32_t 
         const int64_t bytes = element->GetValueData(read, int64_t(count) * int64_t(sizeof(float)), false, 1);
         const int64_t whole = bytes / int64_t(sizeof(float));
         for (int64_t i = 0; i < whole; ++i)
-            bankValues[i] = held(double(read[i]));
+            values[i] = held(double(read[i]));
     }
 }
 

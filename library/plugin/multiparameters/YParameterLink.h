@@ -195,8 +195,21 @@ public:
     // clear has no expression and needs no expression lock.
     std::atomic<bool> expressionMade{false};
 
-    // The target value of each bank (Banks mode) and "Interpolate" (between neighbouring banks).
-    double bankValues[kBankValueCount];
+    // The target value of a bank (Banks mode), 0..kMaxBankCount: 0.5 until the link holds bank
+    // values of its own. Audio thread; allocates nothing.
+    double GetBankValue(int32_t bank) const noexcept
+    {
+        const double* values = bankValues.load(std::memory_order_acquire);
+        return values != nullptr ? values[bank] : kDefaultBankValue;
+    }
+    // The kBankValueCount bank values for writing. Only links of multiparameters in the Banks or
+    // Meter mode need them, so they are made (every one 0.5) on the first call and kept until the
+    // link goes. Loading, editor or GUI thread, never the audio thread.
+    double* EditBankValues();
+    // Whether the bank values are made.
+    bool HasBankValues() const noexcept { return bankValues.load(std::memory_order_acquire) != nullptr; }
+
+    // "Interpolate" (between neighbouring banks).
     bool interpolate = true;
 
 private:
@@ -209,6 +222,8 @@ private:
         YEnvelope envelope;
         YEnvelopeEvaluator evaluator;
     };
+    // Owned; null until EditBankValues makes them, then published with release.
+    std::atomic<double*> bankValues{nullptr};
     // Made by the first GetShape and kept until the link goes; the audio thread reads it only while
     // "ShapeEnabled" is on, which only a made shape turns on.
     std::unique_ptr<YShape> shape;

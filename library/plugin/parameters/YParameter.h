@@ -177,9 +177,10 @@ public:
     YParameterTableEvent<YParameterEventPayload, YTableNotice::kAutomationRequested> AutomationRequested;
     YParameterTableEvent<YParameterGesturePayload, YTableNotice::kGesture> GestureRequested;
     YParameterOwner* Owner = nullptr;
-    uint32_t Index = 0;
     YTinyString ShortName;
     YTinyString Description;
+    // Beside missedChange below, so that the two share one word (every parameter carries them).
+    uint32_t Index = 0;
 
 protected:
     YParameterEventPayload MakePayload() noexcept { return {nullptr, this, 0}; }
@@ -190,9 +191,9 @@ private:
     friend class YParameterRecord;
     friend bool detail::NotifyTableRecords(const YParameterGesturePayload& payload, YTableNotice notice);
 
+    std::atomic<bool> missedChange{false};
     // The table records that hear this parameter, oldest first, linked through the records.
     YParameterRecord* firstRecord = nullptr;
-    std::atomic<bool> missedChange{false};
     std::atomic<double> shownValue{0.0};
 };
 
@@ -259,15 +260,16 @@ public:
     int32_t GetAttachmentTag(int32_t slot) const noexcept { return attachments.GetTag(slot); }
     YAttachedObject* GetAttachment(int32_t slot) const noexcept { return attachments.Get(slot); }
 
-    uint8_t ViewFlags = kDefaultViewFlags;
-    uint8_t ExtraFlags = 0;
+    // Widest first, so that the small fields share words (every parameter carries them).
     YTinyString Name;
     YTinyString HostName;
-    int16_t Style = 0;
-    uint8_t PresentationByte = 1;
+    YParameterControl* Control = nullptr;
     uint32_t PresentationNumber = 100;
     uint32_t Colour = 0x00808080;
-    YParameterControl* Control = nullptr;
+    int16_t Style = 0;
+    uint8_t ViewFlags = kDefaultViewFlags;
+    uint8_t ExtraFlags = 0;
+    uint8_t PresentationByte = 1;
 
 protected:
     // The common start of every kind's store: false when the parameter is not stored, or is kept

@@ -131,6 +131,10 @@ protected:
     mutable uint8_t rampSettled = 0;
     mutable uint8_t settledGainKnown = 0;
     uint8_t settleable = 0;
+    // The typed kinds' own marks (YPropertyParameterOf), kept here beside the flags above so that
+    // they fill the same word.
+    uint8_t appliedMark = 0;
+    uint8_t parameterFlags = 0;
 
 public:
     double previousValue = 0.0;
@@ -406,8 +410,6 @@ protected:
     double rampStart = 0.0;
     double appliedStorage = 0.0;
     double* appliedPointer = &appliedStorage;
-    uint8_t appliedMark = 0;
-    uint8_t parameterFlags = 0;
 };
 
 template <typename Property>

@@ -33,5 +33,37 @@ TEST(YEnvelopeCopyTest, CopyIsDeepAndHasNoSubscribers)
     listener.UnsubscribeAll();
 }
 
+// The published copy the audio side reads in snapshot mode: taken when the mode is switched on
+// and at each update, kept through copies; an envelope never in the mode answers its points.
+TEST(YEnvelopeCopyTest, TheSnapshotFollowsUpdatesAndCopiesInSnapshotModeOnly)
+{
+    YEnvelope plain;
+    plain.Reset(0.0, 1.0);
+    plain.Update();
+    plain.GetPoint(1)->y = 0.4;
+    EXPECT_EQ(plain.GetSnapshotPoint(1).y, 0.4) << "no snapshot: the point itself";
+
+    YEnvelope shared;
+    shared.Reset(0.0, 1.0);
+    shared.EnableSnapshotMode();
+    EXPECT_TRUE(shared.IsSnapshotMode());
+    shared.GetPoint(1)->y = 0.4;
+    EXPECT_EQ(shared.GetSnapshotPoint(1).y, 1.0) << "an edit reaches the snapshot at the update";
+    YEnvelope copy(shared);
+    EXPECT_TRUE(copy.IsSnapshotMode());
+    EXPECT_EQ(copy.GetSnapshotPoint(1).y, 1.0);
+    shared.Update();
+    EXPECT_EQ(shared.GetSnapshotPoint(1).y, 0.4);
+    EXPECT_EQ(copy.GetSnapshotPoint(1).y, 1.0) << "the copy's snapshot is its own";
+
+    // CopyFrom leaves snapshot mode off and hands a snapshot over the other's copy.
+    copy.CopyFrom(shared);
+    EXPECT_FALSE(copy.IsSnapshotMode());
+    EXPECT_EQ(copy.GetSnapshotPoint(1).y, 0.4);
+    copy.GetSnapshotPointForEdit(1).y = 0.7;
+    EXPECT_EQ(copy.GetSnapshotPoint(1).y, 0.7);
+    EXPECT_EQ(copy.GetPoint(1)->y, 0.4);
+}
+
 } // namespace
 } // namespace corvale

@@ -460,41 +460,54 @@ TEST(YEnvelopeEvaluator, ShapeTexts)
     }
 }
 
-// After Reserve, rebuilding and evaluating on the audio thread neither allocates nor waits.
+// After Reserve, rebuilding and evaluating on the audio thread neither allocates nor waits. The
+// reserve is exactly what its count of points can need: the curves below fill it (corner
+// smoothing at every point, every shape kind, counts that are no power of two).
 TEST(YEnvelopeEvaluator, RebuildWithinTheReserveIsRealtimeClean)
 {
-    YEnvelope envelope;
-    std::vector<Shape> shapes;
-    for (int i = 0; i <= 40; ++i)
-        shapes.push_back({i / 40.0, (i % 3) / 2.0, i % 13, 0.3, 0.2, i % 4 == 0 ? 0.5 : 0.0, i % 2});
-    SetShapes(envelope, shapes);
-    YEnvelopeEvaluator evaluator;
-    evaluator.Reserve(envelope.GetPointCount());
-    std::vector<float> out(512);
-    std::vector<float> xs(512);
-    std::mt19937 random(3);
+    struct Case
     {
-        YRealtimeChecker checker;
-        for (int call = 0; call < 1000; ++call)
+        const char* what;
+        int32_t last;
+        int32_t smoothEvery;
+    };
+    for (const Case& c : {Case{"mixed", 40, 4}, Case{"smoothed everywhere", 32, 1}, Case{"three points", 2, 1}})
+    {
+        SCOPED_TRACE(c.what);
+        YEnvelope envelope;
+        std::vector<Shape> shapes;
+        for (int i = 0; i <= c.last; ++i)
+            shapes.push_back({double(i) / c.last, (i % 3) / 2.0, i % 13, 0.3, 0.2, i % c.smoothEvery == 0 ? 0.5 : 0.0,
+                              i % 2});
+        SetShapes(envelope, shapes);
+        YEnvelopeEvaluator evaluator;
+        evaluator.Reserve(envelope.GetPointCount());
+        std::vector<float> out(512);
+        std::vector<float> xs(512);
+        std::mt19937 random(3);
         {
-            const int32_t count = 1 + int32_t(random() % 512);
-            if (call % 100 == 0)
-                evaluator.Prepare(envelope, false, true);
-            const double start = double(random() % 1000) / 1000.0;
-            evaluator.EvaluateRamp(out.data(), start, 1.0 / 512, count);
-            for (int32_t i = 0; i < count; ++i)
-                xs[i] = float(i) / float(count);
-            evaluator.EvaluateBuffer(out.data(), xs.data(), count);
-            for (int32_t i = 0; i < count; ++i)
+            YRealtimeChecker checker;
+            for (int call = 0; call < 1000; ++call)
             {
-                if (!std::isfinite(out[i]))
+                const int32_t count = 1 + int32_t(random() % 512);
+                if (call % 100 == 0)
+                    evaluator.Prepare(envelope, false, true);
+                const double start = double(random() % 1000) / 1000.0;
+                evaluator.EvaluateRamp(out.data(), start, 1.0 / 512, count);
+                for (int32_t i = 0; i < count; ++i)
+                    xs[i] = float(i) / float(count);
+                evaluator.EvaluateBuffer(out.data(), xs.data(), count);
+                for (int32_t i = 0; i < count; ++i)
                 {
-                    YRealtimeChecker::YPause pause;
-                    FAIL() << "value " << i << " is not finite";
+                    if (!std::isfinite(out[i]))
+                    {
+                        YRealtimeChecker::YPause pause;
+                        FAIL() << "value " << i << " is not finite";
+                    }
                 }
             }
+            EXPECT_REALTIME_CLEAN(checker);
         }
-        EXPECT_REALTIME_CLEAN(checker);
     }
 }
 

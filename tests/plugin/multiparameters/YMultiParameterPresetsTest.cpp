@@ -68,7 +68,7 @@ TEST(YMultiParameterPresetsTest, AMultiparameterPresetHoldsItsLinksOnly)
     multi.ResizeBankNames();
     YParameterLink& link = AddLink(multi, *plugin->parameters[1]);
     link.targetName = plugin->GetParameterName(link.targetIndex);
-    link.bankValues[1] = 0.75;
+    link.EditBankValues()[1] = 0.75;
     YXMLNode preset("Preset");
     ASSERT_TRUE(multi.SavePreset(preset, 0, nullptr, true, YString()));
     EXPECT_EQ(preset.FindAttribute(YHashedName("Mode")), nullptr);
@@ -80,7 +80,7 @@ TEST(YMultiParameterPresetsTest, AMultiparameterPresetHoldsItsLinksOnly)
     EXPECT_TRUE(other.LoadPreset(preset));
     ASSERT_EQ(other.GetLinkCount(), 1);
     EXPECT_EQ(other.GetLinks()[0]->targetIndex.load(), link.targetIndex.load());
-    EXPECT_EQ(other.GetLinks()[0]->bankValues[1], 0.75);
+    EXPECT_EQ(other.GetLinks()[0]->GetBankValue(1), 0.75);
     EXPECT_TRUE(other.name.IsEmpty());
 }
 

@@ -504,9 +504,9 @@ TEST(YMultiParameterStoreTest, LinksRoundTripWithTheirBankValuesInBanksModeOnly)
     source.bankCount = 3;
     source.ResizeBankNames();
     YParameterLink& first = AddLink(source, plugin->GetParameterIndex(plugin->parameters.at(1).get()));
-    first.bankValues[0] = 0.1;
-    first.bankValues[1] = 0.2;
-    first.bankValues[2] = 0.3;
+    first.EditBankValues()[0] = 0.1;
+    first.EditBankValues()[1] = 0.2;
+    first.EditBankValues()[2] = 0.3;
     first.interpolate = false;
     AddLink(source, plugin->GetParameterIndex(plugin->parameters.at(2).get())).rangeMode = 2;
 
@@ -518,9 +518,9 @@ TEST(YMultiParameterStoreTest, LinksRoundTripWithTheirBankValuesInBanksModeOnly)
     ASSERT_EQ(loaded.GetLinkCount(), 2);
     const YParameterLink& link = *loaded.GetLinks()[0];
     EXPECT_EQ(link.targetIndex.load(), first.targetIndex.load());
-    EXPECT_EQ(link.bankValues[0], 0.1);
-    EXPECT_EQ(link.bankValues[2], 0.3);
-    EXPECT_EQ(link.bankValues[3], 0.5);
+    EXPECT_EQ(link.GetBankValue(0), 0.1);
+    EXPECT_EQ(link.GetBankValue(2), 0.3);
+    EXPECT_EQ(link.GetBankValue(3), 0.5);
     EXPECT_FALSE(link.interpolate);
     EXPECT_EQ(loaded.GetLinks()[1]->rangeMode, 2);
     EXPECT_EQ(loaded.GetLinks()[0]->listLock, &loaded.GetLinkLock()) << "loaded links are bound";
@@ -529,7 +529,7 @@ TEST(YMultiParameterStoreTest, LinksRoundTripWithTheirBankValuesInBanksModeOnly)
     element.SetAttribute(YHashedName("Mode"), YVariant(YString("Normal")));
     LoadFrom(loaded, element);
     ASSERT_EQ(loaded.GetLinkCount(), 2);
-    EXPECT_EQ(loaded.GetLinks()[0]->bankValues[0], 0.5);
+    EXPECT_EQ(loaded.GetLinks()[0]->GetBankValue(0), 0.5);
     EXPECT_TRUE(loaded.GetLinks()[0]->interpolate);
 }
 

@@ -602,7 +602,7 @@ TEST(YMultiParameterBlockTest, BankValuesInterpolateAndWrap)
     YParameterLink link(nullptr);
     const double banks[] = {0.1, 0.3, 0.7, 0.9};
     for (int32_t bank = 0; bank < 4; ++bank)
-        link.bankValues[bank] = banks[bank];
+        link.EditBankValues()[bank] = banks[bank];
     EXPECT_DOUBLE_EQ(multi.GetBankValueAt(link, 0.5), 0.5) << "between banks 1 and 2";
     EXPECT_DOUBLE_EQ(multi.GetBankValueAt(link, 1.0), 0.9);
     link.interpolate = false;
@@ -630,7 +630,7 @@ TEST(YMultiParameterBlockTest, BanksModeSetsTheTargetsFromTheBanks)
     multi.mode = YMultiParameter::kBanks;
     link.interpolate = false;
     for (int32_t bank = 0; bank < 4; ++bank)
-        link.bankValues[bank] = 0.2 * (bank + 1);
+        link.EditBankValues()[bank] = 0.2 * (bank + 1);
     multi.value.WriteBothValues(1.0);
     multi.PropagateValue(false, true);
     EXPECT_DOUBLE_EQ(f.Target(0), 0.8) << "the last bank";
@@ -650,7 +650,7 @@ TEST(YMultiParameterBlockTest, TheNextMultiparameterIsTheYAxisOfAnXYPad)
     pad.xyPad4Banks = true;
     const double banks[] = {0.1, 0.4, 0.6, 0.9};
     for (int32_t bank = 0; bank < 4; ++bank)
-        link.bankValues[bank] = banks[bank];
+        link.EditBankValues()[bank] = banks[bank];
     pad.value.WriteBothValues(0.25);
     Move(yAxis, 0.75);
     double weights[4];
@@ -704,7 +704,7 @@ TEST(YMultiParameterBlockTest, EveryModeRunsOnTheAudioThreadWithoutAllocatingOrW
     pad.bankCount = 5;
     pad.speed.property.Write(0.05);
     for (int32_t bank = 0; bank < 5; ++bank)
-        padLink.bankValues[bank] = 0.2 * bank;
+        padLink.EditBankValues()[bank] = 0.2 * bank;
     YMultiParameter& meter = *plugin->GetMultiParameter(4);
     Link(meter, *plugin->parameters[3]);
     meter.mode = YMultiParameter::kMeter;
@@ -1008,7 +1008,7 @@ TEST(YMultiParameterTextTest, ByFirstParameterShowsAndReadsTheTargetsUnits)
     link.invert = false;
     multi.mode = YMultiParameter::kBanks;
     for (int32_t bank = 0; bank < 4; ++bank)
-        link.bankValues[bank] = 0.25 * bank;
+        link.EditBankValues()[bank] = 0.25 * bank;
     EXPECT_NEAR(multi.ParseValueText(plugin.level.NormalizedToText(0.375)), 0.5, 1e-9);
 }
 

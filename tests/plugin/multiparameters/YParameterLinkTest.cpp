@@ -71,7 +71,7 @@ TEST(YParameterLinkTest, ANewLinkPassesItsSourceThroughUnchanged)
     EXPECT_EQ(test::Text(YString(link.maxValue.Name)), "MaxValue");
     EXPECT_EQ(test::Text(YString(link.range.ShortName)), "Range");
     for (int32_t i = 0; i < YParameterLink::kBankValueCount; ++i)
-        ASSERT_DOUBLE_EQ(link.bankValues[i], 0.5);
+        ASSERT_DOUBLE_EQ(link.GetBankValue(i), 0.5);
     EXPECT_TRUE(link.interpolate);
     for (const double w : {0.0, 0.125, 0.5, 0.9, 1.0})
         EXPECT_DOUBLE_EQ(MapOf(link, w), w);
@@ -362,7 +362,7 @@ TEST(YParameterLinkTest, BankValuesRoundTripOnlyInBankModes)
     YParameterLink link(plugin.get());
     link.targetName = YString("Mix");
     for (int32_t i = 0; i < YParameterLink::kBankValueCount; ++i)
-        link.bankValues[i] = double(i) / 200.0;
+        link.EditBankValues()[i] = double(i) / 200.0;
     link.interpolate = false;
 
     auto element = std::make_unique<YXMLNode>("Parameter");
@@ -379,8 +379,8 @@ TEST(YParameterLinkTest, BankValuesRoundTripOnlyInBankModes)
     loaded.StoreWithBanks(loading, true, 5);
     EXPECT_FALSE(loaded.interpolate);
     for (int32_t i = 0; i < 5; ++i)
-        EXPECT_DOUBLE_EQ(loaded.bankValues[i], double(i) / 200.0);
-    EXPECT_DOUBLE_EQ(loaded.bankValues[5], 0.5);
+        EXPECT_DOUBLE_EQ(loaded.GetBankValue(i), double(i) / 200.0);
+    EXPECT_DOUBLE_EQ(loaded.GetBankValue(5), 0.5);
 
     // Outside the bank modes nothing is stored or read, and the banks return to 0.5.
     auto plain = std::make_unique<YXMLNode>("Parameter");
@@ -388,12 +388,47 @@ TEST(YParameterLinkTest, BankValuesRoundTripOnlyInBankModes)
     link.StoreWithBanks(plainStoring, false, 5);
     EXPECT_FALSE(plain->HasAttribute(YHashedName("ExtRes")));
     EXPECT_FALSE(plain->HasValue());
-    EXPECT_DOUBLE_EQ(link.bankValues[3], 0.5);
+    EXPECT_DOUBLE_EQ(link.GetBankValue(3), 0.5);
     EXPECT_TRUE(link.interpolate);
     YStoreContext plainLoading(0, element.get());
     loaded.StoreWithBanks(plainLoading, false, 5);
-    EXPECT_DOUBLE_EQ(loaded.bankValues[2], 0.5);
+    EXPECT_DOUBLE_EQ(loaded.GetBankValue(2), 0.5);
     EXPECT_TRUE(loaded.interpolate);
+}
+
+// Links outside the bank modes hold no bank values: one that never had any stores the same block
+// of 0.5s in a bank mode as one that made them, and a load outside the bank modes makes none.
+TEST(YParameterLinkTest, ALinkWithoutBankValuesStoresAndLoadsAsOneOfDefaults)
+{
+    auto plugin = MakePlugin();
+    YParameterLink fresh(plugin.get());
+    YParameterLink made(plugin.get());
+    EXPECT_FALSE(fresh.HasBankValues());
+    EXPECT_DOUBLE_EQ(fresh.GetBankValue(YParameterLink::kMaxBankCount), 0.5);
+    const double* madeValues = made.EditBankValues();
+    EXPECT_TRUE(std::all_of(madeValues, madeValues + YParameterLink::kBankValueCount, [](double v) { return v == 0.5; }));
+    for (const int32_t count : {1, 7, YParameterLink::kMaxBankCount})
+    {
+        SCOPED_TRACE(count);
+        auto fromFresh = std::make_unique<YXMLNode>("Parameter");
+        auto fromMade = std::make_unique<YXMLNode>("Parameter");
+        YStoreContext storingFresh(YStoreContext::kStoring, fromFresh.get());
+        YStoreContext storingMade(YStoreContext::kStoring, fromMade.get());
+        fresh.StoreWithBanks(storingFresh, true, count);
+        made.StoreWithBanks(storingMade, true, count);
+        std::vector<double> a(size_t(count), -1.0);
+        std::vector<double> b(size_t(count), -1.0);
+        const auto bytes = int64_t(count) * int64_t(sizeof(double));
+        ASSERT_EQ(fromFresh->GetValueData(a.data(), bytes, false, 0), bytes);
+        ASSERT_EQ(fromMade->GetValueData(b.data(), bytes, false, 0), bytes);
+        EXPECT_EQ(a, b);
+        EXPECT_EQ(a, std::vector<double>(size_t(count), 0.5));
+    }
+    EXPECT_FALSE(fresh.HasBankValues()) << "storing makes no bank values";
+    auto plain = std::make_unique<YXMLNode>("Parameter");
+    YStoreContext plainLoading(0, plain.get());
+    fresh.StoreWithBanks(plainLoading, false, 5);
+    EXPECT_FALSE(fresh.HasBankValues()) << "a load outside the bank modes makes none";
 }
 
 TEST(YParameterLinkTest, StoredBankBlocksLoadWithinTheirCountAndRange)
@@ -434,8 +469,7 @@ TEST(YParameterLinkTest, StoredBankBlocksLoadWithinTheirCountAndRange)
         const void* bytes = c.useFloats ? static_cast<const void*>(floats) : static_cast<const void*>(doubles.data());
         auto element = BankElement(c.extRes, bytes, c.bytes);
         YParameterLink link(plugin.get());
-        for (double& bank : link.bankValues)
-            bank = 0.9;
+        std::fill_n(link.EditBankValues(), YParameterLink::kBankValueCount, 0.9);
         YStoreContext context(0, element.get());
         link.StoreWithBanks(context, true, c.bankCount);
         EXPECT_TRUE(link.interpolate);
@@ -447,7 +481,7 @@ TEST(YParameterLinkTest, StoredBankBlocksLoadWithinTheirCountAndRange)
                 const double read = c.useFloats ? double(floats[i]) : doubles[size_t(i)];
                 expected = std::isnan(read) ? 0.5 : std::clamp(read, 0.0, 1.0);
             }
-            ASSERT_DOUBLE_EQ(link.bankValues[i], expected) << "bank " << i;
+            ASSERT_DOUBLE_EQ(link.GetBankValue(i), expected) << "bank " << i;
         }
     }
     EXPECT_EQ(YParameterLink::ClampBankCount(0), 1);
@@ -498,8 +532,8 @@ TEST(YParameterLinkTest, AMultiparametersLinksCarryBankValuesOnlyInBankModes)
 {
     auto plugin = MakeMultiPlugin(2, 1);
     YMultiParameter& multi = *plugin->GetMultiParameter(0);
-    AddMultiLink(multi, *plugin->parameters[0]).bankValues[2] = 0.125;
-    AddMultiLink(multi, *plugin->parameters[1]).bankValues[2] = 0.875;
+    AddMultiLink(multi, *plugin->parameters[0]).EditBankValues()[2] = 0.125;
+    AddMultiLink(multi, *plugin->parameters[1]).EditBankValues()[2] = 0.875;
     multi.bankCount = 3;
     for (const int32_t mode : {int32_t(YMultiParameter::kNormal), int32_t(YMultiParameter::kTrigger),
                                int32_t(YMultiParameter::kBanks), int32_t(YMultiParameter::kMeter)})
@@ -519,15 +553,15 @@ TEST(YParameterLinkTest, AMultiparametersLinksCarryBankValuesOnlyInBankModes)
         StoreParameterLinks(loading, loaded, "Parameter", true, plugin.get(), multi);
         ASSERT_EQ(loaded.Count(), 2);
         EXPECT_EQ(loaded[1]->GetTargetIndex(), plugin->GetParameterIndex(plugin->parameters[1].get()));
-        EXPECT_DOUBLE_EQ(loaded[0]->bankValues[2], banks ? 0.125 : 0.5);
-        EXPECT_DOUBLE_EQ(loaded[1]->bankValues[2], banks ? 0.875 : 0.5);
-        EXPECT_DOUBLE_EQ(loaded[1]->bankValues[3], 0.5);
+        EXPECT_DOUBLE_EQ(loaded[0]->GetBankValue(2), banks ? 0.125 : 0.5);
+        EXPECT_DOUBLE_EQ(loaded[1]->GetBankValue(2), banks ? 0.875 : 0.5);
+        EXPECT_DOUBLE_EQ(loaded[1]->GetBankValue(3), 0.5);
         loaded.DeleteAll();
         // Storing outside the bank modes sets the banks back to 0.5.
         if (!banks)
         {
-            multi.GetLinks()[0]->bankValues[2] = 0.125;
-            multi.GetLinks()[1]->bankValues[2] = 0.875;
+            multi.GetLinks()[0]->EditBankValues()[2] = 0.125;
+            multi.GetLinks()[1]->EditBankValues()[2] = 0.875;
         }
     }
 }
