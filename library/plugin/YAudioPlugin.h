@@ -555,8 +555,10 @@ public:
     // touched since, and is left out by the hosts' set-up calls. GUI or set-up thread.
     bool RepeatsLastSetup() const noexcept;
     // A plug-in that sits behind an on/off switch of its holder (a processor of the modular host)
-    // holds no set-up storage while the switch is off: Setup then only notes that it missed one,
-    // and the holder runs it once the switch is on. The switch outlives the plug-in.
+    // holds no set-up storage while the switch is off and it was never set up: Setup then only
+    // notes that it missed one, and the holder runs it once the switch is on. Once a set-up ran
+    // to its end, the plug-in's set-ups run with the switch off too. The switch outlives the
+    // plug-in.
     // A new binding counts as a switch change: what the next set-up does differs.
     void HoldSetupWhileOff(const YToggleParameter* onSwitch) noexcept
     {

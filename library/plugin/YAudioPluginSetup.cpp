@@ -81,7 +81,10 @@ void YAudioPlugin::Setup()
     GuardedCall("YAudioPlugin::Setup", [&] {
         YScopedLock processingHold(GetProcessingLock());
         YScopedLock parameterHold(GetParameterLock());
-        const bool held = setupSwitch != nullptr && !setupSwitch->IsOn();
+        // Only a plug-in never set up waits for its switch: one whose set-up ran before is set up
+        // again with the switch off, by its own set-ups (a load of its settings) as by its
+        // holder's, so that a switch back to it stays live at once.
+        const bool held = setupSwitch != nullptr && !setupSwitch->IsOn() && !setupBodyCompleted;
         setupMissed.store(held, std::memory_order_relaxed);
         if (held)
         {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -568,6 +569,152 @@ TEST(YProductVoiceSetupTest, AHostSetUpKeepsTheVoicesUsedBeforeLiveAndSoundingAs
         }
         EXPECT_EQ(firstDifference, heard.size()) << "first difference in block " << firstDifference / 512;
     }
+}
+
+} // namespace corvale
+
+namespace corvale
+{
+namespace product_voice_setup_test
+{
+
+// The fully wet product fed noise in steps of two blocks of 256, each step on an audio thread of
+// its own under the realtime checker and a GUI tick after it. "Mode" (host index 16) takes the
+// values the switches name at sample 0: on the audio thread at the second block of the step named
+// (after a block there), or from this thread ahead of the step named (off the audio thread).
+std::vector<float> RenderModeStepsWithTicks(ProductRig& rig, const std::vector<std::pair<int32_t, double>>& switches,
+                                            int32_t steps, bool onTheAudioThread)
+{
+    test::HostDriver& driver = rig.driver;
+    rig.SetMacro(2, 1.0);
+    driver.Tick();
+    std::mt19937 random(43);
+    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+    std::vector<float> output;
+    output.reserve(size_t(steps) * 4 * 256);
+    for (int32_t step = 0; step < steps; ++step)
+    {
+        double value = -1.0;
+        for (const auto& [at, to] : switches)
+        {
+            if (at == step)
+                value = to;
+        }
+        if (value >= 0.0 && !onTheAudioThread)
+            driver.Automate(0, 16, value);
+        driver.RunBlocks(
+            {256, 256}, 0,
+            [&](int32_t block, test::HostDriver& host) {
+                for (int32_t c = 0; c < 2; ++c)
+                    for (int32_t i = 0; i < 256; ++i)
+                        host.Input(c)[i] = noise(random);
+                if (value >= 0.0 && onTheAudioThread && block == 1)
+                    host.Automate(0, 16, value);
+            },
+            [&](int32_t, test::HostDriver& host) {
+                for (int32_t c = 0; c < 2; ++c)
+                    output.insert(output.end(), host.Output(c), host.Output(c) + 256);
+            });
+        EXPECT_TRUE(driver.realtimeClean) << "step " << step << ": " << driver.realtimeReport;
+        driver.Tick();
+    }
+    return output;
+}
+
+} // namespace product_voice_setup_test
+
+TEST(YProductVoiceSetupTest, ALoadWithNoHostSetUpAfterItKeepsTheVoicesUsedBeforeLive)
+{
+    // Voices 2 and 3 used once and switched off again, then settings loaded with no host set-up
+    // after the load: a voice's own settings (its plug-in's set-up runs inside its load, with its
+    // switch off), or the product's. The voices used before keep their set-up and their running
+    // storage, as a host set-up keeps them, and every switch the host then makes on its audio
+    // thread, with no tick, is live in the block where it lands.
+    const auto loadOwnSettings = [](ProductRig& rig) {
+        for (const char* processor : {"Lumbrook 2", "Dynamics 3"})
+        {
+            YAudioPlugin& plugin = *rig.product->FindModule(YString(processor)).GetPlugin();
+            YXMLNode document(YString("Settings"));
+            YStoreContext save(YStoreContext::kStoring, &document);
+            ASSERT_TRUE(plugin.StoreInto(save)) << processor;
+            YStoreContext load(0, &document);
+            ASSERT_TRUE(plugin.StoreInto(load)) << processor;
+        }
+    };
+    const auto loadProductSettings = [](ProductRig& rig) {
+        std::vector<uint8_t> settings;
+        {
+            ProductRig source;
+            source.SetMacro(2, 1.0);
+            settings = source.SaveChunk();
+        }
+        ASSERT_TRUE(rig.LoadChunk(settings));
+    };
+    struct Load
+    {
+        const char* name;
+        std::function<void(ProductRig&)> run;
+    };
+    const Load loads[] = {{"a voice's own settings", loadOwnSettings}, {"the product's settings", loadProductSettings}};
+    for (const Load& load : loads)
+    {
+        SCOPED_TRACE(load.name);
+        ProductRig rig;
+        rig.driver.Configure(48000.0, 2, 512);
+        rig.SetMacro(2, 1.0);
+        RenderModeSetOffTheAudioThread(rig, {{2, 0.5}, {10, 1.0}, {18, 0.0}}, 24);
+        load.run(rig);
+        for (const char* processor : kVoiceProcessors)
+        {
+            EXPECT_FALSE(IsDeferred(rig, processor)) << processor;
+            EXPECT_TRUE(rig.product->FindModule(YString(processor)).GetPlugin()->GetMIDIProcessor().HasNoteTables())
+                << processor;
+        }
+        std::vector<uint8_t> routed;
+        const std::vector<std::pair<int32_t, double>> switches = {{3, 0.5}, {9, 0.0}, {15, 1.0}, {21, 0.5}};
+        const std::vector<float> output = RenderModeSetOnTheAudioThread(rig, switches, 26, 5, routed);
+        EXPECT_EQ(routed, std::vector<uint8_t>(switches.size(), 1));
+        bool finite = true;
+        for (const float sample : output)
+            finite = finite && std::isfinite(sample);
+        EXPECT_TRUE(finite);
+    }
+}
+
+TEST(YProductVoiceSetupTest, ATickThatSetsUpAVoiceSwitchedOnTheAudioThreadLeavesTheRestOfTheChainRunning)
+{
+    // Voices never used, switched on the audio thread, wait for the GUI tick's set-up; the tick
+    // sets the voice up alone and swaps in its routing. From the block after the tick on, the
+    // output equals that of the same switches set off the audio thread ahead of that block, where
+    // the voice is set up before the block it starts in: the tick cleared nothing the chain holds
+    // (the dry path, the mixer, the output stage, the voice left) and the voice starts fresh.
+    // The block where the switch lands is left out: the voice is not routed there yet, while the
+    // mixer already follows "Mode" (the wait for the tick).
+    const std::vector<std::pair<int32_t, double>> onTheAudioThread = {{3, 0.5}, {12, 1.0}};
+    std::vector<std::pair<int32_t, double>> aheadOfTheStepAfter;
+    for (const auto& [step, value] : onTheAudioThread)
+        aheadOfTheStepAfter.emplace_back(step + 1, value);
+    constexpr int32_t kSteps = 22;
+    ProductRig tick;
+    ProductRig ahead;
+    const std::vector<float> heard = RenderModeStepsWithTicks(tick, onTheAudioThread, kSteps, true);
+    const std::vector<float> expected = RenderModeStepsWithTicks(ahead, aheadOfTheStepAfter, kSteps, false);
+    for (const char* processor : {"Lumbrook 2", "Dynamics 2", "Lumbrook 3", "Dynamics 3"})
+        EXPECT_FALSE(IsDeferred(tick, processor)) << processor;
+    EXPECT_TRUE(IsRouted(tick, "Lumbrook 3"));
+    ASSERT_EQ(heard.size(), expected.size());
+    constexpr size_t kBlock = 2 * 256;
+    size_t firstDifference = heard.size();
+    for (size_t i = 0; i < heard.size() && firstDifference == heard.size(); ++i)
+    {
+        const int32_t block = int32_t(i / kBlock);
+        bool landing = false;
+        for (const auto& [step, value] : onTheAudioThread)
+            landing = landing || block == 2 * step + 1;
+        if (!landing && (heard[i] != expected[i] || !std::isfinite(heard[i])))
+            firstDifference = i;
+    }
+    EXPECT_EQ(firstDifference, heard.size()) << "first difference in block " << firstDifference / kBlock;
 }
 
 } // namespace corvale
