@@ -30,8 +30,12 @@ bool YFloatParameter::SetNormalizedValue(double normalized)
 
 void YFloatParameter::SyncAppliedValue()
 {
-    *appliedPointer = property.Get();
-    cachedValue = property.Get();
+    // Stores only what differs, so that a set-up over values at rest leaves their lines clean.
+    const float value = property.Get();
+    if (!SameBits(*appliedPointer, value))
+        *appliedPointer = value;
+    if (!SameBits(cachedValue, value))
+        cachedValue = value;
 }
 
 YString YFloatParameter::NormalizedToText(double normalized) const

@@ -23,7 +23,11 @@ public:
     }
     // Commits the bound value: applied value and cached value.
     void SyncAppliedValue() override;
-    void ResetRamp() override { cachedValue = property.Get(); }
+    void ResetRamp() override
+    {
+        if (!SameBits(cachedValue, property.Get()))
+            cachedValue = property.Get();
+    }
     double GetDefaultNormalizedValue() const override { return property.ValueToNormalized(double(property.defaultValue)); }
     void Validate() override { property.Validate(); }
     YString NormalizedToText(double normalized) const override;

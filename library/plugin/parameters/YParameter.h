@@ -7,6 +7,7 @@
 #include "plugin/properties/YProperty.h"
 
 #include <atomic>
+#include <bit>
 #include <cstdint>
 
 namespace corvale
@@ -133,8 +134,24 @@ public:
     // value and text queries): the value as of its last change that posted ChangedLater, or of the
     // owner's last set-up or table build. Any thread.
     virtual double GetShownNormalizedValue() const { return shownValue.load(std::memory_order_relaxed); }
-    // Takes the current value as the shown value (where the value is written).
-    void PublishShownValue() { shownValue.store(GetNormalizedValue(), std::memory_order_relaxed); }
+    // Takes the current value as the shown value (where the value is written); a value already
+    // shown is not stored again (a set-up publishes every parameter: their lines stay clean).
+    void PublishShownValue()
+    {
+        const double value = GetNormalizedValue();
+        if (!SameBits(shownValue.load(std::memory_order_relaxed), value))
+            shownValue.store(value, std::memory_order_relaxed);
+    }
+    // Whether two values are the same bit for bit (a compare before a store that is often
+    // redundant: unlike ==, it tells -0 from +0 and takes a NaN for itself).
+    static bool SameBits(double a, double b) noexcept
+    {
+        return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+    }
+    static bool SameBits(float a, float b) noexcept
+    {
+        return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+    }
     virtual void SyncAppliedValue() {}
     virtual void ResetRamp() {}
     virtual double GetDefaultNormalizedValue() const { return 0.5; }

@@ -252,17 +252,9 @@ public:
     {
         return property.maximum != property.minimum ? property.ValueToNormalized(property.Get()) : 0.0;
     }
-    void SyncAppliedValue() override
-    {
-        WriteApplied(property.Get());
-        rampStart = property.Get();
-        SettleRamp(property.Get());
-    }
-    void ResetRamp() override
-    {
-        rampStart = property.Get();
-        SettleRamp(property.Get());
-    }
+    // Set-up: each stores only what differs (see SettleAt).
+    void SyncAppliedValue() override { SettleAt(property.Get(), true); }
+    void ResetRamp() override { SettleAt(property.Get(), false); }
     double GetModulatedValue(YModulationContext& context, int32_t offset) override
     {
         if (modulator == nullptr || modulatedFlag == 0)
@@ -314,6 +306,20 @@ protected:
         rampStart = property.defaultValue;
         WriteApplied(property.defaultValue);
         SettleRamp(property.defaultValue);
+    }
+    // The ramp at rest at the value (the last value and the ramp target the value, no ramp left),
+    // with apply the applied value too (marked applied). A state already so, bit for bit, is left
+    // untouched, its settled mark kept (it still holds), so that a set-up over parameters at
+    // rest writes none of their lines.
+    void SettleAt(double value, bool apply) noexcept
+    {
+        if (SameBits(rampStart, value) && SameBits(rampTarget, value) && rampLeft == 0 &&
+            (!apply || (appliedMark != 0 && SameBits(*appliedPointer, value))))
+            return;
+        if (apply)
+            WriteApplied(value);
+        rampStart = value;
+        SettleRamp(value);
     }
     void WriteApplied(double value) noexcept
     {

@@ -42,8 +42,14 @@ public:
     void Prepare(const YNodeSettings&, YNodeCounters& counters) override { delayTime.Count(counters); }
     void Reset() override
     {
+        // A split line keeps its storage for the same size again (see YSplitDelayLine::Clear).
         for (Line& line : lines)
-            line = Line();
+        {
+            if constexpr (std::is_same_v<Line, YSplitDelayLine>)
+                line.Clear();
+            else
+                line = Line();
+        }
     }
     int32_t GetLatency(int32_t channel) override { return LineLength(channel); }
     void Touch(int32_t samples) const noexcept override

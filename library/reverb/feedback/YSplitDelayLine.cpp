@@ -21,15 +21,22 @@ bool YSplitDelayLine::SetLength(int32_t newLength)
     // Room first, so that a failed allocation leaves the line as it was. The ring is turned in
     // place, so a line needs no more room than its longest length (a reserve holds).
     const int32_t oldLength = length;
+    // Charged for what a line holding only the storage charged since its last clear would add
+    // (kept storage is charged again as a fresh line's would be).
+    if (chargedCount < wanted)
+        ChargeAlgorithmStorage(int64_t(wanted - chargedCount) * int64_t(sizeof(float)));
+    // Storage a clear kept (zeros) serves a line sized the same again; a line sized otherwise
+    // starts from fresh storage, as a new line does.
+    if (chargedCount == 0 && storage.Count() != wanted)
+        storage.Clear();
     if (storage.Count() < wanted)
-    {
-        ChargeAlgorithmStorage(int64_t(wanted - storage.Count()) * int64_t(sizeof(float)));
         storage.SetCount(wanted);
-    }
+    chargedCount = std::max(chargedCount, wanted);
     float* data = storage.Data();
     if (silent)
     {
-        // Nothing written since the line was cleared: the storage holds zeros (it comes zeroed
+        // Nothing written since the line was cleared: the storage holds zeros (it comes zeroed,
+        // or the clear zeroed what was written,
         // and nothing wrote it), so it stays silent at any length without a pass over it (a
         // build sizes many fresh lines twice).
         (void)data;
@@ -49,7 +56,11 @@ bool YSplitDelayLine::SetLength(int32_t newLength)
     else
         StretchBufferLinear(data, oldLength, wanted);
     if (wanted < oldLength && wanted >= kShrinkStorageLength)
+    {
         storage.SetCount(wanted);
+        chargedCount = wanted;
+    }
+    writtenCount = std::max({writtenCount, oldLength, wanted});
     length = wanted;
     readPosition = 0;
     return true;
@@ -79,7 +90,12 @@ void YSplitDelayLine::Touch(int32_t count) const noexcept
 
 void YSplitDelayLine::Clear() noexcept
 {
-    storage.Clear();
+    // Only what was written since the last clear is zeroed: writes stay within the lengths the
+    // line had meanwhile, stretches within the longer of their two lengths.
+    if (!silent)
+        platform::ZeroFloats(storage.Data(), std::min(std::max(writtenCount, length), storage.Count()));
+    writtenCount = 0;
+    chargedCount = 0;
     silent = true;
     length = 0;
     writePosition = 0;

@@ -50,7 +50,10 @@ public:
             writePosition -= length;
         silent = false;
     }
-    // Length, positions and storage back to nothing.
+    // Length and positions back to nothing, the line as a fresh one. The storage stays, zeroed,
+    // for a line sized the same again (a resume), so that no allocation and no pass over the
+    // whole storage follow; the next SetLength to another size gives it back first. Budget
+    // charges count as for a fresh line.
     void Clear() noexcept;
     // Reads min(count, length) samples from the read and from the write position on and changes
     // nothing (see YDelayLine::Touch). Set-up path.
@@ -68,6 +71,12 @@ private:
     int32_t length = 0;
     int32_t writePosition = 0;
     int32_t readPosition = 0;
+    // The storage a line cleared last and never shrunk since would hold (what SetLength charges
+    // against); 0 after a clear.
+    int32_t chargedCount = 0;
+    // Samples from index 0 up that may be non-zero, beyond the current length (stretches since
+    // the last clear).
+    int32_t writtenCount = 0;
     // True until the first Write after the line was made or cleared: the storage holds zeros.
     bool silent = true;
 };

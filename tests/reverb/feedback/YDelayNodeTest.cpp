@@ -3,6 +3,7 @@
 #include "reverb/feedback/YDelayNode.h"
 #include "reverb/feedback/YSplitDelayLine.h"
 #include "dsp/delay/YLineStretchBudget.h"
+#include "reverb/nodes/YAlgorithmBudget.h"
 
 #include <numeric>
 
@@ -106,9 +107,71 @@ TEST(YSplitDelayLine, LengthChangesStretchTheContentOldestFirst)
     EXPECT_LT(line.GetStorageCapacity(), big);
     line.SetLength(1000);
     EXPECT_EQ(line.GetStorageCapacity(), 2097152);
+    // A clear keeps the storage for the same size again; another size starts from fresh storage.
     line.Clear();
     EXPECT_EQ(line.GetLength(), 0);
-    EXPECT_EQ(line.GetStorageCapacity(), 0);
+    EXPECT_EQ(line.GetStorageCapacity(), 2097152);
+    line.SetLength(1000);
+    YSplitDelayLine fresh;
+    fresh.SetLength(1000);
+    EXPECT_EQ(line.GetStorageCapacity(), fresh.GetStorageCapacity());
+}
+
+// A cleared line sized as before reuses its storage and plays bit for bit as a fresh line, with
+// every sample it held before gone (also those past its last length, from a longer stretch), and
+// charges a build's budget as a fresh line does.
+TEST(YSplitDelayLine, ClearedLinePlaysAsAFreshOne)
+{
+    const std::vector<float> x = Noise(2000, 5);
+    YSplitDelayLine used;
+    used.SetLength(300); // the reach, then the length played
+    used.SetLength(100);
+    std::vector<float> scratch(64);
+    size_t done = 0;
+    const auto play = [&](YSplitDelayLine& line, int32_t blocks) {
+        for (int32_t b = 0; b < blocks; ++b, done += 50)
+        {
+            line.Read(scratch.data(), 50);
+            line.Write(x.data() + done, 50);
+        }
+    };
+    play(used, 5);          // wraps the ring
+    used.SetLength(180);    // stretched with content
+    play(used, 5);
+    used.SetLength(120);    // shrunk: samples past 120 stay in the storage
+    play(used, 3);
+    const int32_t capacity = used.GetStorageCapacity();
+    used.Clear();
+
+    YSplitDelayLine fresh;
+    YAlgorithmBudgetScope freshScope;
+    ASSERT_TRUE(fresh.SetLength(300));
+    const int64_t freshCharge = freshScope.GetStorageBytes();
+    YAlgorithmBudgetScope usedScope;
+    ASSERT_TRUE(used.SetLength(300));
+    EXPECT_EQ(usedScope.GetStorageBytes(), freshCharge);
+    EXPECT_EQ(freshCharge, int64_t(300 * sizeof(float)));
+    EXPECT_EQ(used.GetStorageCapacity(), capacity);
+
+    std::vector<float> a(300, -1.0f), b(300, -1.0f);
+    used.Read(a.data(), 300);
+    EXPECT_EQ(a, std::vector<float>(300, 0.0f));
+    used.Write(x.data(), 300);
+    fresh.Read(b.data(), 300);
+    fresh.Write(x.data(), 300);
+    for (int32_t length : {300, 90, 250})
+    {
+        used.SetLength(length);
+        fresh.SetLength(length);
+        for (int32_t k = 0; k < 6; ++k)
+        {
+            used.Read(a.data(), 40);
+            fresh.Read(b.data(), 40);
+            ASSERT_EQ(a, b) << length << " " << k;
+            used.Write(x.data() + 300 + 40 * k, 40);
+            fresh.Write(x.data() + 300 + 40 * k, 40);
+        }
+    }
 }
 
 // Under a stretch budget a line with content stretches while the budget lasts (the stretch that

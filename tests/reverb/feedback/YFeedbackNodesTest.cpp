@@ -417,3 +417,48 @@ TEST(YFeedbackNodes, ChannelsWithoutALinePassThrough)
         EXPECT_EQ(never, x);
     }
 }
+
+// A resume resets a tree and assigns its values again, first for the largest size (the reach its
+// lines keep), then for the size played: the lines keep their storage, and the tree then plays
+// bit for bit as one built fresh the same way, without allocating.
+TEST(YFeedbackNodes, ResumedTreesPlayAsFreshOnes)
+{
+    YNodeSettings reach = TreeFixture::DefaultSettings();
+    reach.size = 1.0;
+    YNodeSettings played = reach;
+    played.size = 0.4;
+    const auto build = [&](TreeFixture& tree) {
+        tree.settings = reach;
+        tree.Refresh();
+        tree.settings = played;
+        tree.Refresh();
+    };
+    const std::vector<float> noise = Noise(1024, 11);
+    const std::vector<int32_t> sizes = corvale::test::RealtimeBlockSizes(512, 300);
+    for (const char* text : {"cc[s;s;s;s]", "ca[s;s]", "fdn(4)", "fdn4", "combn(0.7;10)[allpass(0.5;5)]",
+                             "allpassn(0.5;7)[d(3)]"})
+    {
+        SCOPED_TRACE(text);
+        TreeFixture resumed(text, 1, reach);
+        build(resumed);
+        for (int32_t count : sizes)
+            resumed.Run(std::vector<float>(noise.begin(), noise.begin() + count));
+        resumed.root->Reset();
+        build(resumed);
+        TreeFixture fresh(text, 1, reach);
+        build(fresh);
+        std::vector<float> a(512), b(512);
+        corvale::test::YRealtimeChecker checker;
+        size_t offset = 0;
+        for (int32_t count : sizes)
+        {
+            offset = (offset + 97) % 512;
+            std::copy(noise.begin() + offset, noise.begin() + offset + count, a.begin());
+            std::copy(a.begin(), a.begin() + count, b.begin());
+            resumed.root->ProcessChannel(0, a.data(), a.data(), count);
+            fresh.root->ProcessChannel(0, b.data(), b.data(), count);
+            ASSERT_TRUE(std::equal(a.begin(), a.begin() + count, b.begin()));
+        }
+        EXPECT_REALTIME_CLEAN(checker);
+    }
+}
