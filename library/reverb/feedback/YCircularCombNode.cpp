@@ -95,10 +95,16 @@ void YCircularCombNode::AssignValues(int32_t channel, YNodeValues& values)
     if (t == 0)
         return;
     // Not in Prepare: a tree that takes its counts from an earlier one skips Prepare.
+    if (filterChildren.Count() != 2 * t)
+    {
+        filterChildren.SetCount(2 * t);
+        for (int32_t i = 0; i < 2 * t; ++i)
+            filterChildren[i] = dynamic_cast<YBiquadNode*>(children[i]);
+    }
     sectionChildren.SetCount(2 * t);
     for (int32_t i = 0; i < 2 * t; ++i)
     {
-        auto* section = dynamic_cast<YBiquadNode*>(children[i]);
+        YBiquadNode* section = filterChildren[i];
         sectionChildren[i] = section != nullptr && section->RunsFixedSection() ? section : nullptr;
     }
     GrowForChannel(lines, channel);

@@ -82,6 +82,8 @@ protected:
     YArray<int32_t, 2> chunkLimits;
     // Child i as a filter node running a fixed section, else null: set up in AssignValues.
     YArray<YBiquadNode*> sectionChildren;
+    // Child i as a filter node, else null: the children never change, so the casts are made once.
+    YArray<YBiquadNode*> filterChildren;
     int32_t jointChunkLimit = 0;
     YJointBlocks jointBlocks;
 

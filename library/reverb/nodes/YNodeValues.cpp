@@ -309,6 +309,26 @@ YNodeValues::YNodeValues(YNodeClock clock) : randomState((clock ? clock() : 0) &
 namespace
 {
 
+// settings with the fields no draw reads (the decay time, the shelving, the pitch) taken from
+// other.
+YNodeSettings WithUndrawnSettingsOf(const YNodeSettings& settings, const YNodeSettings& other) noexcept
+{
+    YNodeSettings result = settings;
+    result.decayTimeSeconds = other.decayTimeSeconds;
+    result.lowShelfOn = other.lowShelfOn;
+    result.highShelfOn = other.highShelfOn;
+    result.lowShelfFrequency = other.lowShelfFrequency;
+    result.highShelfFrequency = other.highShelfFrequency;
+    result.lowShelfQ = other.lowShelfQ;
+    result.highShelfQ = other.highShelfQ;
+    result.lowShelfGainDb = other.lowShelfGainDb;
+    result.highShelfGainDb = other.highShelfGainDb;
+    result.lowLineStep = other.lowLineStep;
+    result.highLineStep = other.highLineStep;
+    result.pitchSemitones = other.pitchSemitones;
+    return result;
+}
+
 // The natural-log gain per sample of a 60 dB decay over the settings' decay time.
 double DecayCoefficient(const YNodeSettings& settings) noexcept
 {
@@ -341,12 +361,10 @@ bool YNodeValues::Refresh(YNodeValues& values, YAlgorithmNode* root, const YNode
     {
         if (values.settings.EqualForRefresh(settings))
             return false;
-        // No draw depends on the decay time: when only it moved, the lists stay as they are and
-        // the nodes take the new decay with the same values (a host automating the decay redraws
-        // nothing).
-        YNodeSettings sameDecay = settings;
-        sameDecay.decayTimeSeconds = values.settings.decayTimeSeconds;
-        if (values.settings.EqualForRefresh(sameDecay))
+        // No draw depends on the decay time, the shelving or the pitch: when only they moved, the
+        // lists stay as they are and the nodes take the new settings with the same values (a host
+        // automating the decay or the dampening redraws nothing).
+        if (values.settings.EqualForRefresh(WithUndrawnSettingsOf(settings, values.settings)))
         {
             values.settings = settings;
             values.decayCoefficient = DecayCoefficient(settings);

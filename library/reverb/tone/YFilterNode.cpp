@@ -46,11 +46,18 @@ void YBiquadNode::GrowSections(int32_t channel)
 {
     GrowForChannel(sections, channel);
     GrowForChannel(states, channel);
+    GrowForChannel(designs, channel);
 }
 
 void YBiquadNode::DesignSection(int32_t channel, int32_t type, double gainDb, double frequencyHz, double rate,
                                 double quality)
 {
+    // A modulated section changes while it runs: only a fixed one keeps its design.
+    YSectionDesign& last = designs[channel];
+    if (fixedSection && last.valid && last.type == type && last.gainDb == gainDb && last.frequencyHz == frequencyHz &&
+        last.rate == rate && last.quality == quality)
+        return;
+    last = {fixedSection, type, gainDb, frequencyHz, rate, quality};
     // Without a usable rate the section stays a plain pass (a never-designed section is one).
     if (IsUsableSampleRate(rate))
         sections[channel].SetFilter(type, gainDb, frequencyHz, rate, quality);

@@ -44,6 +44,22 @@ protected:
     bool fixedSection = true;
     YArray<YBiquadSection, 2> sections;
     YArray<YBiquadState, 2> states;
+
+private:
+    // What a fixed section was last designed from, per channel: a design from the same again (a
+    // size change assigns every node's values again while the lines stretch) keeps the section.
+    struct YSectionDesign
+    {
+        bool valid = false;
+        int32_t type = 0;
+        double gainDb = 0.0;
+        double frequencyHz = 0.0;
+        double rate = 0.0;
+        double quality = 0.0;
+    };
+    YArray<YSectionDesign, 2> designs;
+
+protected:
     double frequency = 0.0; // Hz, or the frequency spread in octaves of the shelving forms
     double q = 0.0;         // Q, or the Q spread in octaves of the shelving forms
 };

@@ -88,15 +88,37 @@ TEST(YNodeValues, RefreshCountsDrawsAndKeepsUnchangedLists)
 }
 
 // A value set refreshed after a change holds what a fresh set draws with the new settings: a
-// decay-only change keeps the lists (and allocates nothing), any other change redraws them.
+// change of what no draw reads (decay, shelving, pitch) keeps the lists (and allocates nothing),
+// any other change redraws them.
 TEST(YNodeValues, RefreshAfterAChangeMatchesAFreshDraw)
 {
+    const auto shelving = [](YNodeSettings& s) {
+        s.lowShelfOn = true;
+        s.highShelfOn = true;
+        s.lowShelfFrequency = 180.0;
+        s.highShelfFrequency = 5000.0;
+        s.lowShelfQ = 0.5;
+        s.highShelfQ = 0.9;
+        s.lowShelfGainDb = -4.0;
+        s.highShelfGainDb = -9.0;
+        s.lowLineStep = 2;
+        s.highLineStep = 3;
+        s.pitchSemitones = 7.0;
+    };
     const struct
     {
         const char* name;
         double decay;
         double size;
-    } cases[] = {{"decay only", 4.5, 0.5}, {"decay and size", 0.3, 0.8}, {"size only", 2.0, 0.9}};
+        bool shelving;
+        int32_t seed; // 0: the fixture's
+    } cases[] = {{"decay only", 4.5, 0.5, false, 0},
+                 {"decay and size", 0.3, 0.8, false, 0},
+                 {"size only", 2.0, 0.9, false, 0},
+                 {"shelving and pitch only", 2.0, 0.5, true, 0},
+                 {"shelving, pitch and decay", 2.5, 0.5, true, 0},
+                 {"shelving and size", 2.0, 0.7, true, 0},
+                 {"shelving and seed", 2.0, 0.5, true, 17}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -107,6 +129,10 @@ TEST(YNodeValues, RefreshAfterAChangeMatchesAFreshDraw)
         YNodeSettings changed = tree.settings;
         changed.decayTimeSeconds = c.decay;
         changed.size = c.size;
+        if (c.seed != 0)
+            changed.seed = c.seed;
+        if (c.shelving)
+            shelving(changed);
         {
             test::YRealtimeChecker checker;
             EXPECT_TRUE(YNodeValues::Refresh(first, tree.root.get(), changed, 0, nullptr));
@@ -123,8 +149,10 @@ TEST(YNodeValues, RefreshAfterAChangeMatchesAFreshDraw)
         EXPECT_EQ(As(second), As(freshSecond));
         EXPECT_DOUBLE_EQ(first.decayCoefficient, freshFirst.decayCoefficient);
         EXPECT_DOUBLE_EQ(second.decayCoefficient, -6.907755278982137 / (c.decay * 48000.0));
-        // The same settings again redraw nothing.
+        // The nodes read the new settings, and the same settings again redraw nothing.
+        EXPECT_TRUE(second.settings.EqualForRefresh(changed));
         EXPECT_FALSE(YNodeValues::Refresh(first, tree.root.get(), changed, 0, nullptr));
+        EXPECT_FALSE(YNodeValues::Refresh(second, tree.root.get(), changed, 1024, &first));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "core/numbers/YRandomGenerator.h"
 #include "dsp/kernels/filters/YCascadeKernels.h"
 #include "reverb/tone/YFilterNode.h"
+#include "support/YRealtimeChecker.h"
 
 #include <cmath>
 
@@ -196,6 +197,48 @@ TEST(YFilterNode, ShelvesFollowTheSettingsAndSpreadPerChannel)
     settings.lowShelfFrequency = 2.0;
     TreeFixture bottom("filterl", 1, settings);
     EXPECT_DOUBLE_EQ(Filter(bottom).GetSection(0).frequency, 20.0);
+}
+
+// The nodes' values are assigned again while the lines stretch: a design from the same inputs
+// keeps the section, any other input designs it anew, and what runs is what a fresh node runs.
+TEST(YFilterNode, AssigningAgainDesignsOnlyWhatChanged)
+{
+    YNodeSettings settings = TreeFixture::DefaultSettings();
+    settings.channelCount = 2;
+    settings.lowShelfOn = true;
+    settings.lowShelfFrequency = 300.0;
+    settings.lowShelfQ = 0.8;
+    settings.lowShelfGainDb = -4.0;
+    TreeFixture tree("filterl", 2, settings);
+    const auto x = Noise(700, 3);
+    tree.Run(x);
+    tree.Refresh();
+    EXPECT_EQ(Filter(tree).GetSection(0).changed, 0);
+
+    const struct
+    {
+        const char* name;
+        double gainDb;
+        double rate;
+    } steps[] = {{"another gain", -9.0, 48000.0},
+                 {"another rate", -9.0, 44100.0},
+                 {"back to the first", -4.0, 48000.0}};
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        tree.settings.lowShelfGainDb = step.gainDb;
+        tree.settings.sampleRate = step.rate;
+        {
+            test::YRealtimeChecker checker;
+            tree.Refresh();
+            EXPECT_REALTIME_CLEAN(checker);
+        }
+        for (int32_t c = 0; c < 2; ++c)
+            ExpectDesign(Filter(tree).GetSection(c), kBiquadLowShelf, step.gainDb, 300.0, step.rate, 0.8);
+        TreeFixture fresh("filterl", 2, tree.settings);
+        tree.root->Reset();
+        EXPECT_EQ(tree.Run(x), fresh.Run(x));
+    }
 }
 
 TEST(YFilterNode, AllpassesDrawTheirFrequencyOnlyWithoutArguments)
