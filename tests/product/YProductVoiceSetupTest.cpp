@@ -755,8 +755,8 @@ TEST(YProductVoiceSetupTest, ATickThatSetsUpAVoiceSwitchedOnTheAudioThreadLeaves
     // output equals that of the same switches set off the audio thread ahead of that block, where
     // the voice is set up before the block it starts in: the tick cleared nothing the chain holds
     // (the dry path, the mixer, the output stage, the voice left) and the voice starts fresh.
-    // The block where the switch lands is left out: the voice is not routed there yet, while the
-    // mixer already follows "Mode" (the wait for the tick).
+    // The block where the switch lands is left out: the voice is not routed there yet (its lane
+    // carries silence), while the mixer already follows "Mode" (the wait for the tick).
     const std::vector<std::pair<int32_t, double>> onTheAudioThread = {{3, 0.5}, {12, 1.0}};
     std::vector<std::pair<int32_t, double>> aheadOfTheStepAfter;
     for (const auto& [step, value] : onTheAudioThread)

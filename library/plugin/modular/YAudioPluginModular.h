@@ -187,8 +187,8 @@ private:
     // runs set up, each one standing in still waiting. Audio thread too: takes no memory.
     bool FitsSetUps(const CompiledRouting& compiled) const noexcept;
     // In real time, at the start of a block after a processor was switched: swaps in the routing
-    // compiled ahead for the switches as they are now, when there is one with every processor it
-    // runs set up and the latency unchanged. Audio thread: takes no memory and frees none.
+    // compiled ahead for the switches as they are now, when its nodes and stand-ins still fit the
+    // set-ups (FitsSetUps) and the latency is unchanged. Audio thread: takes no memory or frees.
     void TakePreparedRouting() noexcept;
     // One pass through the routing nodes; answers whether it left every host output the bound
     // covers inside it (the last node's processor bounded those very channels).
