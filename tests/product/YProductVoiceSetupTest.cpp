@@ -426,6 +426,73 @@ TEST(YProductVoiceSetupTest, AModeSetOnTheAudioThreadLeavesTheSetUpToTheGuiTick)
     EXPECT_FALSE(IsRouted(rig, "Lumbrook 1"));
 }
 
+TEST(YProductVoiceSetupTest, ASwitchToAVoiceWaitingForItsSetUpPassesNoInputUntilTheVoiceIsLive)
+{
+    // "Mode" moved by the host on the audio thread to a voice never used, with no GUI tick for a
+    // while: the mixer mutes the voice left at once and opens the new voice's lane, which carries
+    // silence (not the input) until the tick sets the voice up and routes it.
+    for (const double value : {0.5, 1.0})
+    {
+        SCOPED_TRACE(value);
+        const char* const voice = value == 0.5 ? "Lumbrook 2" : "Lumbrook 3";
+        ProductRig rig;
+        rig.SetMacro(2, 1.0);
+        std::mt19937 random(23);
+        std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+        constexpr int32_t kSwitchBlock = 8;
+        constexpr int32_t kSwitchAt = 100;
+        // Per block from the switch on: the energy of the input and of the output, from the
+        // sample where the switch lands.
+        std::vector<double> inputEnergy;
+        std::vector<double> outputEnergy;
+        inputEnergy.reserve(64);
+        outputEnergy.reserve(64);
+        const auto run = [&](int32_t first, int32_t blocks) {
+            std::vector<float> fed(2 * 256);
+            rig.driver.RunBlocks(
+                std::vector<int32_t>(size_t(blocks), 256), 0,
+                [&](int32_t block, test::HostDriver& host) {
+                    for (int32_t c = 0; c < 2; ++c)
+                        for (int32_t i = 0; i < 256; ++i)
+                            fed[size_t(c * 256 + i)] = host.Input(c)[i] = noise(random);
+                    if (first + block == kSwitchBlock)
+                        host.Automate(kSwitchAt, 16, value);
+                },
+                [&](int32_t block, test::HostDriver& host) {
+                    if (first + block < kSwitchBlock)
+                        return;
+                    double in = 0.0;
+                    double out = 0.0;
+                    for (int32_t c = 0; c < 2; ++c)
+                        for (int32_t i = first + block == kSwitchBlock ? kSwitchAt : 0; i < 256; ++i)
+                        {
+                            in += double(fed[size_t(c * 256 + i)]) * double(fed[size_t(c * 256 + i)]);
+                            out += double(host.Output(c)[i]) * double(host.Output(c)[i]);
+                        }
+                    inputEnergy.push_back(in);
+                    outputEnergy.push_back(out);
+                });
+            EXPECT_TRUE(rig.driver.realtimeClean) << rig.driver.realtimeReport;
+        };
+        run(0, kSwitchBlock + 6);
+        EXPECT_TRUE(IsDeferred(rig, voice));
+        EXPECT_FALSE(IsRouted(rig, voice));
+        // The block where the switch lands and every block until the voice is live: the input
+        // does not come through (the voice left fades out under the mixer's mute).
+        ASSERT_EQ(outputEnergy.size(), 6u);
+        for (size_t block = 0; block < outputEnergy.size(); ++block)
+            EXPECT_LT(outputEnergy[block], 1e-4 * inputEnergy[block]) << "block " << block << " after the switch";
+        // The tick sets the voice up and routes it: it sounds from then on.
+        rig.driver.Tick();
+        EXPECT_FALSE(IsDeferred(rig, voice));
+        EXPECT_TRUE(IsRouted(rig, voice));
+        inputEnergy.clear();
+        outputEnergy.clear();
+        run(kSwitchBlock + 1, 60);
+        EXPECT_GT(outputEnergy.back(), 1e-3 * inputEnergy.back());
+    }
+}
+
 TEST(YProductVoiceSetupTest, AModeSetOnTheAudioThreadIsLiveAtOnceForEveryVoiceSetUpBefore)
 {
     // Voices 2 and 3 each wait for the GUI tick's set-up after their first switch; from then on
@@ -688,8 +755,8 @@ TEST(YProductVoiceSetupTest, ATickThatSetsUpAVoiceSwitchedOnTheAudioThreadLeaves
     // output equals that of the same switches set off the audio thread ahead of that block, where
     // the voice is set up before the block it starts in: the tick cleared nothing the chain holds
     // (the dry path, the mixer, the output stage, the voice left) and the voice starts fresh.
-    // The block where the switch lands is left out: the voice is not routed there yet, while the
-    // mixer already follows "Mode" (the wait for the tick).
+    // The block where the switch lands is left out: the voice is not routed there yet (its lane
+    // carries silence), while the mixer already follows "Mode" (the wait for the tick).
     const std::vector<std::pair<int32_t, double>> onTheAudioThread = {{3, 0.5}, {12, 1.0}};
     std::vector<std::pair<int32_t, double>> aheadOfTheStepAfter;
     for (const auto& [step, value] : onTheAudioThread)

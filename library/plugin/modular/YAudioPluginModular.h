@@ -183,9 +183,12 @@ private:
     // Whether every processor the switches (per slot) turn on is set up. Any thread under the
     // locks, the audio thread too: takes no memory.
     bool SwitchedOnAreSetUp(const std::vector<uint8_t>& switches) const noexcept;
+    // Whether the compiled routing's nodes and stand-ins still fit the processors: each one it
+    // runs set up, each one standing in still waiting. Audio thread too: takes no memory.
+    bool FitsSetUps(const CompiledRouting& compiled) const noexcept;
     // In real time, at the start of a block after a processor was switched: swaps in the routing
-    // compiled ahead for the switches as they are now, when there is one with every processor it
-    // runs set up and the latency unchanged. Audio thread: takes no memory and frees none.
+    // compiled ahead for the switches as they are now, when its nodes and stand-ins still fit the
+    // set-ups (FitsSetUps) and the latency is unchanged. Audio thread: takes no memory or frees.
     void TakePreparedRouting() noexcept;
     // One pass through the routing nodes; answers whether it left every host output the bound
     // covers inside it (the last node's processor bounded those very channels).
@@ -207,6 +210,9 @@ private:
     int32_t latency = 0;
     int32_t rowCount = kDefaultRowCount;
     std::vector<std::unique_ptr<RoutingNode>> routingNodes;
+    // Per slot, of the routing in use: the processors switched on that stand in as silence
+    // until they are set up (CompiledRouting::standIns).
+    std::vector<uint8_t> routingStandIns;
     bool zeroBeforeMix = false;
     std::vector<uint8_t> directInput;
     std::vector<YModularRoutingCompiler::MixEntry> finalMix;
@@ -224,8 +230,9 @@ private:
     // Raised when a processor's "Enabled" is applied (any thread); the next block looks whether
     // the routing is behind.
     std::atomic<bool> switchApplied{false};
-    // The routings compiled ahead for the switches each bank of a multiparameter sets (those whose
-    // processors are set up), under the host's locks. A block that swaps one in leaves the routing
+    // The routings compiled ahead for the switches each bank of a multiparameter sets, under the
+    // host's locks; a processor of a bank still waiting for its set-up stands in as silence on its
+    // lanes, so that a switch to the bank never hands the input on through them. A block that swaps one in leaves the routing
     // it replaced in its place, for a switch back.
     std::vector<std::unique_ptr<CompiledRouting>> preparedRoutings;
     std::vector<uint8_t> laneOutputs;

@@ -189,6 +189,7 @@ std::vector<uint8_t> YAudioPluginModular::CurrentSwitches() const
 void YAudioPluginModular::CompileRouting(const std::vector<uint8_t>& switches, bool notify, CompiledRouting& compiled)
 {
     compiled.switches = switches;
+    compiled.standIns.assign(switches.size(), 0);
     compiled.nodes.clear();
     compiled.finalMix.clear();
     compiled.directInput.assign(size_t(laneCount), 0);
@@ -233,6 +234,15 @@ void YAudioPluginModular::CompileRouting(const std::vector<uint8_t>& switches, b
             const YProcessorLaneRouting& routing = processor->routing;
             YModularRoutingCompiler::Cell& cell = cells[size_t(lane) * size_t(rowCount) + size_t(row)];
             cell.active = true;
+            // A processor still waiting for its set-up cannot run: its lanes carry silence until
+            // a compilation after its set-up routes it (never the input the lane held).
+            if (processor->IsSetupDeferred())
+            {
+                cell.silent = true;
+                for (int32_t i = 0; i < slots.Count() && size_t(i) < switches.size(); ++i)
+                    if (slots[i] == processor)
+                        compiled.standIns[size_t(i)] = 1;
+            }
             cell.typeInputCount = processor->GetModuleType().inputCount;
             cell.inputCount = routing.inputCount;
             cell.outputCount = routing.outputCount;
@@ -318,11 +328,16 @@ void YAudioPluginModular::InstallRouting(CompiledRouting& compiled) noexcept
     {
         if (auto* processor = dynamic_cast<Processor*>(slots[i]))
         {
-            const bool before = processor->routing.active.load(std::memory_order_relaxed);
-            processor->routing.active.store(compiled.switches[size_t(i)] != 0, std::memory_order_relaxed);
+            // A processor standing in is not routed: the routing stays behind its switch, so the
+            // rebuild after its set-up still comes.
+            const bool wasStandIn = size_t(i) < routingStandIns.size() && routingStandIns[size_t(i)] != 0;
+            const bool standsIn = size_t(i) < compiled.standIns.size() && compiled.standIns[size_t(i)] != 0;
+            const bool before = processor->routing.active.load(std::memory_order_relaxed) || wasStandIn;
+            processor->routing.active.store(compiled.switches[size_t(i)] != 0 && !standsIn, std::memory_order_relaxed);
             compiled.switches[size_t(i)] = before ? 1 : 0;
         }
     }
+    routingStandIns.swap(compiled.standIns);
     routingNodes.swap(compiled.nodes);
     for (const std::unique_ptr<RoutingNode>& node : routingNodes)
     {
@@ -381,8 +396,6 @@ void YAudioPluginModular::PrepareBankRoutings()
             std::vector<uint8_t> switches = CurrentSwitches();
             if (!SwitchesAtValue(multi, x, switches) || std::find(seen.begin(), seen.end(), switches) != seen.end())
                 continue;
-            if (!SwitchedOnAreSetUp(switches))
-                continue;
             seen.push_back(switches);
             auto compiled = std::make_unique<CompiledRouting>();
             CompileRouting(switches, false, *compiled);
@@ -397,6 +410,20 @@ bool YAudioPluginModular::SwitchedOnAreSetUp(const std::vector<uint8_t>& switche
     {
         const auto* processor = dynamic_cast<const Processor*>(slots[i]);
         if (processor != nullptr && switches[size_t(i)] != 0 && processor->IsSetupDeferred())
+            return false;
+    }
+    return true;
+}
+
+bool YAudioPluginModular::FitsSetUps(const CompiledRouting& compiled) const noexcept
+{
+    for (int32_t i = 0; i < slots.Count() && size_t(i) < compiled.switches.size(); ++i)
+    {
+        const auto* processor = dynamic_cast<const Processor*>(slots[i]);
+        if (processor == nullptr || compiled.switches[size_t(i)] == 0)
+            continue;
+        const bool standsIn = size_t(i) < compiled.standIns.size() && compiled.standIns[size_t(i)] != 0;
+        if (processor->IsSetupDeferred() != standsIn)
             return false;
     }
     return true;
@@ -459,7 +486,7 @@ void YAudioPluginModular::TakePreparedRouting() noexcept
         for (int32_t i = 0; i < slots.Count() && matches; ++i)
             if (const auto* processor = dynamic_cast<const Processor*>(slots[i]))
                 matches = processor->enabled.IsOn() == (prepared->switches[size_t(i)] != 0);
-        if (matches && SwitchedOnAreSetUp(prepared->switches))
+        if (matches && FitsSetUps(*prepared))
         {
             InstallRouting(*prepared);
             return;
@@ -471,6 +498,7 @@ void YAudioPluginModular::DropRoutings() noexcept
 {
     preparedRoutings.clear();
     routingNodes.clear();
+    routingStandIns.clear();
     finalMix.clear();
 }
 

@@ -56,6 +56,9 @@ struct YAudioPluginModular::CompiledRouting
 {
     // Per slot: whether the processor takes part (its "Enabled" as the routing was compiled).
     std::vector<uint8_t> switches;
+    // Per slot: whether the processor is switched on but was still waiting for its set-up, so
+    // that it stands in as silence on its lanes (no node) until a compilation after its set-up.
+    std::vector<uint8_t> standIns;
     std::vector<std::unique_ptr<RoutingNode>> nodes;
     std::vector<YModularRoutingCompiler::MixEntry> finalMix;
     std::vector<uint8_t> directInput;

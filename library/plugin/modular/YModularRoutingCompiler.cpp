@@ -11,9 +11,10 @@ namespace
 {
 
 constexpr int32_t kUntouchedRow = -1;
+constexpr int32_t kSilentRow = -2;
 
-// What a lane carries: an untouched plug-in input (row -1, source = its entry lane) or the signal
-// in the lane's own buffers, produced in a row.
+// What a lane carries: an untouched plug-in input (row -1, source = its entry lane), silence
+// written by a silent cell (row -2), or the signal in the lane's own buffers, produced in a row.
 struct Content
 {
     int32_t sourceLane = 0;
@@ -155,6 +156,19 @@ void YModularRoutingCompiler::Compile(const Layout& layout, const std::vector<Ce
             if ((cell.inputMask & liveHere) == 0 && cell.typeInputCount != 0)
                 continue;
             written[size_t(row)] |= cell.outputMask & allLanes;
+            if (cell.silent)
+            {
+                for (int32_t q = 0; q < lanes; ++q)
+                    if ((cell.outputMask & LaneBit(q)) != 0)
+                    {
+                        next[size_t(q)] = Content{q, kSilentRow};
+                        produced[size_t(q)] = 0;
+                        readAfterWrite[size_t(q)] = 0;
+                        lastWriterNode[size_t(q)] = -1;
+                        lastWriterOutput[size_t(q)] = -1;
+                    }
+                continue;
+            }
 
             const int32_t nodeIndex = int32_t(plan.nodes.size());
             plan.nodes.emplace_back();
@@ -182,7 +196,12 @@ void YModularRoutingCompiler::Compile(const Layout& layout, const std::vector<Ce
                 previousLane = inputLane;
 
                 const Content& source = content[size_t(inputLane)];
-                if (source.row == kUntouchedRow)
+                if (source.row == kSilentRow)
+                {
+                    for (int32_t c = 0; c < channels; ++c)
+                        node.inputMap[size_t(i * stride + c)] = kSilentBus * stride + c;
+                }
+                else if (source.row == kUntouchedRow)
                 {
                     const int32_t bus = HostBusOfEntryLane(layout, source.sourceLane);
                     for (int32_t c = 0; c < channels; ++c)
@@ -244,6 +263,12 @@ void YModularRoutingCompiler::Compile(const Layout& layout, const std::vector<Ce
                     entry.hostBus = HostBusOfEntryLane(layout, next[size_t(q)].sourceLane);
                     next[size_t(q)] = Content{q, row};
                 }
+                else if (next[size_t(q)].row == kSilentRow)
+                {
+                    // Delayed silence: the lane's buffer cleared, then run through the line.
+                    entry.hostBus = kSilentBus;
+                    next[size_t(q)] = Content{q, row};
+                }
             }
             plan.nodes[size_t(lastNodeOfRow)].rowDelay = int32_t(plan.rowDelays.size());
             plan.rowDelays.push_back(std::move(delay));
@@ -259,10 +284,17 @@ void YModularRoutingCompiler::Compile(const Layout& layout, const std::vector<Ce
     // (or is lane 0's untouched input, copied there); every further lane is added afterwards.
     const int32_t outputBuses = std::max(layout.outputBusCount, 1);
     bool mixed = false;
+    bool silentSkipped = false;
     for (int32_t lane = 0; lane < lanes; ++lane)
     {
         if ((live[size_t(rows)] & LaneBit(lane)) == 0)
             continue;
+        // A lane ending in silence adds nothing.
+        if (content[size_t(lane)].row == kSilentRow)
+        {
+            silentSkipped = true;
+            continue;
+        }
         if (lane != 0 && produced[size_t(lane)] == 0)
             continue;
         const int32_t writerIndex = lastWriterNode[size_t(lane)];
@@ -289,7 +321,9 @@ void YModularRoutingCompiler::Compile(const Layout& layout, const std::vector<Ce
     }
 
     plan.latency = totalLatency;
-    plan.zeroBeforeMix = totalLatency > 0;
+    // Nothing written straight into the output while a silent lane stood in for it: the output
+    // is cleared for the mix.
+    plan.zeroBeforeMix = totalLatency > 0 || (silentSkipped && !mixed);
 }
 
 } // namespace corvale

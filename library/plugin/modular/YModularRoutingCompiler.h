@@ -18,12 +18,19 @@ class YModularRoutingCompiler
 public:
     // Lane sets are 64-bit masks, bit n standing for lane n.
     static constexpr int32_t kMaxLanes = 64;
+    // The host input bus a silent lane is read from: past every bus, so that a block hands
+    // silence in its place.
+    static constexpr int32_t kSilentBus = 1 << 20;
 
     // One grid cell as the compiler sees it, with the processor's lane masks already computed for
     // the cell's lane. A cell without an active processor has active false.
     struct Cell
     {
         bool active = false;
+        // An active cell whose processor cannot run yet: routed as it will be (its lanes read,
+        // stolen and written alike) but with no node, its outputs carrying silence from its row
+        // on instead of what the lane held.
+        bool silent = false;
         // The module type's input count: negative for a variable count, 0 for a generator.
         int32_t typeInputCount = 1;
         int32_t inputCount = 0;

@@ -30,12 +30,14 @@ struct Placed
     int32_t latency = 0;
     uint64_t variableMask = 0;
     bool active = true;
+    bool silent = false;
 };
 
 Compiler::Cell MakeCell(const Placed& p, int32_t lanes)
 {
     Compiler::Cell cell;
     cell.active = p.active;
+    cell.silent = p.silent;
     cell.typeInputCount = p.typeInputs;
     if (p.typeInputs < 0)
     {
@@ -293,6 +295,59 @@ TEST(ModularRoutingCompilerTest, NothingRoutedGivesSilenceOrThePassedInput)
     EXPECT_EQ(through.directInput, std::vector<uint8_t>(kLanes, 1));
     EXPECT_EQ(through.latency, 0);
     EXPECT_TRUE(inactive.latencyAsked.empty());
+}
+
+TEST(ModularRoutingCompilerTest, ASilentCellRunsNoNodeAndItsLanesCarrySilenceNotTheInput)
+{
+    constexpr int32_t kSilent = Compiler::kSilentBus * 2;
+    // A voice on lane 1 (reading lane 0) still waiting to run, followed on its lane by a
+    // processor that runs, both mixed into lane 0 by a two-input mixer that steals its lanes.
+    Grid voice;
+    voice.placed.push_back({.lane = 1, .row = 1, .inputIndexes = {0}, .silent = true});
+    voice.placed.push_back({.lane = 1, .row = 2});
+    voice.placed.push_back({.lane = 0, .row = 5, .typeInputs = 2, .inputIndexes = {0, 1}, .steals = {1, 1}});
+    const Compiler::Plan plan = voice.Compile();
+    ASSERT_EQ(plan.nodes.size(), 2u);
+    EXPECT_EQ(voice.latencyAsked, (std::vector<std::pair<int32_t, int32_t>>{{1, 2}, {0, 5}}));
+    // The processor after the silent cell reads silence, not the host input an untouched lane
+    // carries; the mixer reads the input on lane 0 and that processor's output on lane 1.
+    EXPECT_EQ(plan.nodes[0].inputMap, Ints({kSilent, kSilent + 1}));
+    EXPECT_EQ(plan.nodes[1].inputMap, Ints({0, 1, -1, -1}));
+    EXPECT_EQ(plan.nodes[1].inputBases, Ints({-1, 2}));
+    EXPECT_EQ(plan.nodes[1].outputMap, Ints({0, 1}));
+    EXPECT_TRUE(plan.finalMix.empty());
+
+    // Read straight by the mixer, or reaching the output unread: silence, mixed nowhere.
+    Grid unread;
+    unread.placed.push_back({.lane = 1, .row = 1, .inputIndexes = {0}, .silent = true});
+    Grid mixed = unread;
+    mixed.placed.push_back({.lane = 0, .row = 5, .typeInputs = 2, .inputIndexes = {0, 1}, .steals = {1, 1}});
+    const Compiler::Plan mixedPlan = mixed.Compile();
+    ASSERT_EQ(mixedPlan.nodes.size(), 1u);
+    EXPECT_EQ(mixedPlan.nodes[0].inputMap, Ints({0, 1, kSilent, kSilent + 1}));
+    const Compiler::Plan unreadPlan = unread.Compile();
+    EXPECT_TRUE(unreadPlan.nodes.empty());
+    EXPECT_TRUE(unreadPlan.finalMix.empty());
+    EXPECT_EQ(unreadPlan.directInput[0], 1);
+
+    // Lane 0 itself silent: no direct input, the output cleared.
+    Grid first;
+    first.placed.push_back({.lane = 0, .row = 0, .silent = true});
+    const Compiler::Plan firstPlan = first.Compile();
+    EXPECT_TRUE(firstPlan.nodes.empty());
+    EXPECT_EQ(firstPlan.directInput[0], 0);
+    EXPECT_TRUE(firstPlan.finalMix.empty());
+    EXPECT_TRUE(firstPlan.zeroBeforeMix);
+
+    // A row with latency below it delays silence on that lane: its buffer cleared, not filled
+    // from the input.
+    Grid delayed = unread;
+    delayed.placed.push_back({.lane = 0, .row = 3, .latency = 64});
+    const Compiler::Plan delayedPlan = delayed.Compile();
+    ASSERT_EQ(delayedPlan.rowDelays.size(), 1u);
+    EXPECT_EQ(delayedPlan.rowDelays[0].lanes[1].hostBus, Compiler::kSilentBus);
+    EXPECT_EQ(delayedPlan.rowDelays[0].lanes[1].delay, 64);
+    EXPECT_EQ(delayedPlan.rowDelays[0].lanes[2].hostBus, 0);
 }
 
 TEST(ModularRoutingCompilerTest, ChainedProcessorsAlternateBufferHalvesAndTheLastWritesTheOutput)
