@@ -36,9 +36,9 @@ const std::array<double, 128> YMIDINoteFrequencies = [] {
     return frequencies;
 }();
 
+// The tables come value-initialised, that is all zero.
 YMIDIProcessorBase::YMIDIProcessorBase() : tables(std::make_unique<YNoteTables>())
 {
-    std::memset(tables.get(), 0, sizeof(YNoteTables));
     YMIDIProcessorBase::Reset();
 }
 
