@@ -2,6 +2,7 @@
 
 #include "core/strings/JoinNameParts.h"
 #include "core/YErrorReporting.h"
+#include "core/YScopeExit.h"
 #include "core/threads/YScopedLock.h"
 #include "module/YModule.h"
 #include "plugin/YAudioPluginInterface.h"
@@ -510,8 +511,22 @@ void YAudioPlugin::AttachChildPlugin(YAudioPlugin& child, bool relaySetupChanges
     // The descriptor's switches reach the child before it defines its parameters.
     child.options.featureSwitches = options.featureSwitches;
     children.Add(&child);
-    child.Initialize();
-    child.AfterInitialize();
+    {
+        // A child that its host loads right after this builds its table in that load (which
+        // releases and builds the table anyway); until then it has none. When the load does not
+        // reach its build, the end of the load builds it (StoreLock).
+        const bool tableWaits = (stateBitsC & kChildTablesWaitForLoad) != 0 &&
+                                (child.stateBitsC & kBuildsTable) != 0 &&
+                                (child.options.pluginFlags & YPluginOptions::kProcessorModule) == 0;
+        if (tableWaits)
+            child.stateBitsC &= uint8_t(~kBuildsTable);
+        const YScopeExit restore([&child, tableWaits]() noexcept {
+            if (tableWaits)
+                child.stateBitsC |= kBuildsTable;
+        });
+        child.Initialize();
+        child.AfterInitialize();
+    }
     if ((stateBitsA & kModularHostFamily) != 0)
         child.stateBitsA |= kModularHostFamily;
 

@@ -81,6 +81,10 @@ public:
         kStateCDefault = 0x03,
         kJumpOnNextBlock = 0x04,
         kRelaySuspended = 0x08,
+        // Set on a host while it creates children that it loads at once (a stored chain): a
+        // child attached meanwhile builds its table at that load, not first at its creation
+        // only for the load to build it again.
+        kChildTablesWaitForLoad = 0x10,
     };
 
     // Changes of a normalised value smaller than this count as no change.

@@ -2,6 +2,7 @@
 
 #include "platform/signalkit/SignalKit.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace corvale
@@ -23,10 +24,12 @@ void YMovingAverage::SetLength(double length)
     if (n == history.Count())
         return;
 
+    // Values the count adds come zeroed; only the ones kept from before need it.
+    const int32_t kept = std::min(history.Count(), n);
     history.SetCount(n);
     sum = 0.0;
     position = 0;
-    platform::ZeroFloats(history.Data(), n);
+    platform::ZeroFloats(history.Data(), kept);
 }
 
 void YMovingAverage::Reserve(double length)

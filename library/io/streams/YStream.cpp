@@ -207,7 +207,8 @@ int64_t YStream::ResolveClampedSeek(int64_t offset, int32_t origin, int64_t posi
 
 int64_t CopyStream(YStream& source, YStream& target, int64_t maximum)
 {
-    const auto buffer = std::make_unique<uint8_t[]>(kCopyPieceBytes);
+    // Only the bytes a read gave are passed on: the piece needs no zeroing first.
+    const auto buffer = std::make_unique_for_overwrite<uint8_t[]>(size_t(kCopyPieceBytes));
     int64_t total = 0;
     while (maximum > 0)
     {

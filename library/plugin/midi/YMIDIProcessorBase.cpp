@@ -36,9 +36,10 @@ const std::array<double, 128> YMIDINoteFrequencies = [] {
     return frequencies;
 }();
 
-YMIDIProcessorBase::YMIDIProcessorBase() : tables(std::make_unique<YNoteTables>())
+// The tables are not zeroed here: a channel's rows are zeroed when the channel comes into use
+// (EnsureChannelTables), and nothing reads the rows of a channel out of use.
+YMIDIProcessorBase::YMIDIProcessorBase() : tables(std::make_unique_for_overwrite<YNoteTables>())
 {
-    std::memset(tables.get(), 0, sizeof(YNoteTables));
     YMIDIProcessorBase::Reset();
 }
 
@@ -400,7 +401,15 @@ void YMIDIProcessorBase::UpdateNoteTotals(int32_t note)
     totals.totalCount = total;
 }
 
-void YMIDIProcessorBase::EnsureChannelTables(int32_t channel) { channelInUse[channel] = true; }
+void YMIDIProcessorBase::EnsureChannelTables(int32_t channel)
+{
+    if (channelInUse[channel])
+        return;
+    std::memset(tables->sustained[channel], 0, sizeof(tables->sustained[channel]));
+    std::memset(tables->latched[channel], 0, sizeof(tables->latched[channel]));
+    std::memset(tables->held[channel], 0, sizeof(tables->held[channel]));
+    channelInUse[channel] = true;
+}
 
 void YMIDIProcessorBase::ReleaseNoteTables()
 {
@@ -433,9 +442,9 @@ void YMIDIProcessorBase::ReserveTableTree()
             child->ReserveTableTree();
     if (tables != nullptr)
         return;
-    // Every channel is out of use while there are no tables: the new ones start empty (the
-    // value-initialised record is zeroed).
-    tables = std::make_unique<YNoteTables>();
+    // Every channel is out of use while there are no tables: the new rows are zeroed as their
+    // channels come into use.
+    tables = std::make_unique_for_overwrite<YNoteTables>();
 }
 
 void YMIDIProcessorBase::AddChild(YMIDIProcessorBase* child)

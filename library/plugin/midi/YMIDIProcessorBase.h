@@ -81,8 +81,10 @@ public:
     void ProcessSostenuto(int32_t offset, double position, int32_t channel, bool down);
     // Recomputes the note's sums over the channels in use and the total count.
     void UpdateNoteTotals(int32_t note);
-    // Marks the channel's tables as in use. The tables themselves exist from construction (or
-    // from the last ReserveNoteTables), so the audio thread never allocates for them.
+    // Marks the channel's tables as in use, zeroing its rows when it was out of use (rows of a
+    // channel out of use hold nothing anyone reads). The tables themselves exist from
+    // construction (or from the last ReserveNoteTables), so the audio thread never allocates
+    // for them.
     void EnsureChannelTables(int32_t channel);
     // Frees the note tables of this processor and its children after emptying them (a plug-in
     // whose set-up waits for its switch holds none); without tables a note is not counted and
@@ -101,15 +103,15 @@ public:
     bool IsChannelInUse(int32_t channel) const { return channelInUse[channel]; }
     int32_t GetHeldCount(int32_t channel, int32_t note) const
     {
-        return tables != nullptr ? tables->held[channel][note] : 0;
+        return tables != nullptr && channelInUse[channel] ? tables->held[channel][note] : 0;
     }
     int32_t GetSustainedCount(int32_t channel, int32_t note) const
     {
-        return tables != nullptr ? tables->sustained[channel][note] : 0;
+        return tables != nullptr && channelInUse[channel] ? tables->sustained[channel][note] : 0;
     }
     int32_t GetLatchedCount(int32_t channel, int32_t note) const
     {
-        return tables != nullptr ? tables->latched[channel][note] : 0;
+        return tables != nullptr && channelInUse[channel] ? tables->latched[channel][note] : 0;
     }
     int32_t GetHeldSum(int32_t note) const { return totals.heldSums[note]; }
     int32_t GetSustainedSum(int32_t note) const { return totals.sustainedSums[note]; }

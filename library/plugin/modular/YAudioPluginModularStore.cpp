@@ -7,6 +7,7 @@
 
 #include "core/YErrorReporting.h"
 #include "core/YException.h"
+#include "core/YScopeExit.h"
 #include "core/threads/YScopedLock.h"
 #include "io/store/YStoreContext.h"
 #include "io/xml/YVariant.h"
@@ -150,7 +151,13 @@ void YAudioPluginModular::LoadGrid(YStoreContext& context)
                     ShowWarningMessageBox(YString::Literal("Module outside the grid: ") + name.GetRef());
                     continue;
                 }
-                Processor* processor = CreateProcessorAt(lane, row, *type, false);
+                // The processor is loaded at once: its table is built by that load.
+                stateBitsC |= kChildTablesWaitForLoad;
+                Processor* processor = nullptr;
+                {
+                    const YScopeExit lower([this]() noexcept { stateBitsC &= uint8_t(~kChildTablesWaitForLoad); });
+                    processor = CreateProcessorAt(lane, row, *type, false);
+                }
                 if (processor != nullptr)
                 {
                     YStoreContext child = context.ChildContext(stored);

@@ -134,6 +134,28 @@ TEST(YMovingAverageTest, SameLengthKeepsHistoryAndFeedPrimesTheWindow)
     EXPECT_EQ(average.GetPosition(), 0);
 }
 
+// A new length starts from silence whichever way it goes: kept values are zeroed, added ones
+// come zeroed (inside the object, into the heap, growing there and shrinking).
+TEST(YMovingAverageTest, ChangedLengthStartsFromSilence)
+{
+    YMovingAverage average;
+    const std::vector<float> ones(64, 1.0f);
+    for (const int32_t n : {4, 6, 20, 40, 10, 3})
+    {
+        SCOPED_TRACE(n);
+        average.Feed(ones.data(), int32_t(ones.size()));
+        average.SetLength(n);
+        EXPECT_EQ(average.GetSum(), 0.0);
+        std::vector<float> output(size_t(n), -1.0f);
+        std::vector<float> input(size_t(n), 0.0f);
+        input[0] = 1.0f;
+        average.Process(input.data(), output.data(), n);
+        // Only the one new value is in the window: every mean is 1 / n.
+        for (int32_t i = 0; i < n; ++i)
+            ASSERT_FLOAT_EQ(output[size_t(i)], 1.0f / float(n)) << i;
+    }
+}
+
 TEST(YMovingAverageTest, ClearedAverageFreesItsHistoryAndStillPassesInput)
 {
     YMovingAverage average;

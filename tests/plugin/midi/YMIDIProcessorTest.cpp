@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <new>
 #include <vector>
 
 namespace corvale
@@ -392,6 +394,52 @@ TEST(YMIDIProcessorTest, ReleasedNoteTablesCountNothingUntilReservedAgain)
     EXPECT_EQ(child.GetHeldCount(0, 61), 1);
     EXPECT_EQ(parent.notes.back().noteCount, 1);
     EXPECT_EQ(parent.GetTotalCount(), 1);
+}
+
+// Note tables are made without zeroing: a channel's rows are zeroed as it comes into use. On
+// memory that held other values (a freed block of the tables' size, filled first) every channel
+// still counts from 0, after construction and after a release and reserve.
+TEST(YMIDIProcessorTest, ChannelsComingIntoUseCountFromZeroOnReusedMemory)
+{
+    constexpr size_t kTableBytes =
+        3 * size_t(YMIDIProcessorBase::kChannelCount) * size_t(YMIDIProcessorBase::kNoteCount) * sizeof(int32_t);
+    const auto leaveDirtyBlock = [] {
+        void* block = ::operator new(kTableBytes, std::align_val_t(32));
+        std::memset(block, 0x5a, kTableBytes);
+        ::operator delete(block, std::align_val_t(32));
+    };
+    leaveDirtyBlock();
+    RecordingProcessor midi;
+    const auto playOnChannel = [&midi](int32_t channel) {
+        SCOPED_TRACE(channel);
+        const uint8_t c = uint8_t(channel);
+        EXPECT_EQ(midi.GetHeldCount(channel, 60), 0);
+        EXPECT_EQ(midi.GetSustainedCount(channel, 60), 0);
+        EXPECT_EQ(midi.GetLatchedCount(channel, 60), 0);
+        midi.Send(uint8_t(0x90 | c), 60, 100);
+        ASSERT_FALSE(midi.notes.empty());
+        EXPECT_EQ(midi.notes.back().noteCount, 1);
+        EXPECT_EQ(midi.GetHeldSum(60), 1);
+        // Sustained and released: the pedal's release sends exactly one note-off.
+        midi.Send(uint8_t(0xB0 | c), 64, 127);
+        midi.Send(uint8_t(0x80 | c), 60, 0);
+        EXPECT_TRUE(midi.notes.back().deferred);
+        EXPECT_EQ(midi.GetSustainedSum(60), 1);
+        const size_t before = midi.notes.size();
+        midi.Send(uint8_t(0xB0 | c), 64, 0);
+        EXPECT_EQ(midi.notes.size(), before + 1);
+        EXPECT_EQ(midi.GetHeldSum(60), 0);
+        EXPECT_EQ(midi.GetSustainedSum(60), 0);
+        EXPECT_EQ(midi.GetTotalCount(), 0);
+    };
+    for (const int32_t channel : {0, 1, 9, 15})
+        playOnChannel(channel);
+
+    midi.ReleaseNoteTables();
+    leaveDirtyBlock();
+    midi.ReserveNoteTables();
+    for (const int32_t channel : {0, 3, 15})
+        playOnChannel(channel);
 }
 
 TEST(YMIDIProcessorTest, AParentsReservePassesByAChildThatReleasedItsOwnTables)
