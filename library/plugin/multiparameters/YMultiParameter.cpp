@@ -690,6 +690,21 @@ void YMultiParameter::ProcessBlock(int32_t n)
         PostValueChanged();
 }
 
+namespace
+{
+
+// A meter's reading of a target value b (held to 0..1, NaN as 0): the inverse of the mapping from
+// Value (low) to MaxValue (high), whatever the link's range mode.
+double MeterReading(double b, double low, double high) noexcept
+{
+    b = std::isnan(b) ? 0.0 : std::clamp(b, 0.0, 1.0);
+    if (high == low)
+        return b >= low ? 1.0 : 0.0;
+    return std::clamp((b - low) / (high - low), 0.0, 1.0);
+}
+
+} // namespace
+
 bool YMultiParameter::UpdateMeter(const YParameter** followed)
 {
     if (followed != nullptr)
@@ -710,6 +725,29 @@ bool YMultiParameter::UpdateMeter(const YParameter** followed)
     // A busy expression lock leaves the meter where it is until the next block. A link that never
     // made an expression has nothing under that lock.
     const bool made = source->expressionMade.load(std::memory_order_acquire);
+    if (!made)
+    {
+        // No expression: the reading is the target's value mapped through Value and MaxValue.
+        const YParameter* target = source->GetTarget();
+        if (followed != nullptr)
+            *followed = target;
+        const double raw = target != nullptr ? target->GetNormalizedValue() : 0.0;
+        const double low = source->GetValue();
+        const double high = source->GetMaxValue();
+        MeterInputs& last = meterInputs;
+        if (last.valid && last.source == source && last.target == target && last.reading == raw && last.low == low &&
+            last.high == high && value.HoldsEverywhere(last.shown))
+            return false;
+        const double shown = MeterReading(raw, low, high);
+        const double before = value.GetAnnouncedValue();
+        value.WriteBothValues(shown);
+        last = MeterInputs{source, target, raw, low, high, value.GetAnnouncedValue(), true};
+        if (value.GetAnnouncedValue() == before)
+            return false;
+        PostValueChanged();
+        return true;
+    }
+    meterInputs.valid = false;
     YTriedLock hold(made ? &source->expressionLock : nullptr, true);
     if (!hold.IsHeld())
         return true;
@@ -722,15 +760,7 @@ bool YMultiParameter::UpdateMeter(const YParameter** followed)
     double b = target != nullptr ? target->GetNormalizedValue() : 0.0;
     if (expression != nullptr && !source->expressionPostProcess)
         b = expression->Evaluate(b);
-    b = std::isnan(b) ? 0.0 : std::clamp(b, 0.0, 1.0);
-    // The inverse of the mapping from Value to MaxValue, whatever the link's range mode.
-    const double low = source->GetValue();
-    const double high = source->GetMaxValue();
-    double d = 0.0;
-    if (high == low)
-        d = b >= low ? 1.0 : 0.0;
-    else
-        d = std::clamp((b - low) / (high - low), 0.0, 1.0);
+    double d = MeterReading(b, source->GetValue(), source->GetMaxValue());
     if (expression != nullptr && source->expressionPostProcess)
         d = std::clamp(expression->Evaluate(d), 0.0, 1.0);
     // A reading that did not move has nothing new for the editor: no change event every block.

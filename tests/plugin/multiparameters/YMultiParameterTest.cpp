@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <thread>
@@ -593,6 +594,45 @@ TEST(YMultiParameterBlockTest, AMeterFollowsItsFirstEnabledTarget)
     test::RunGuiTick();
     EXPECT_EQ(listener.heard, 1);
     listener.UnsubscribeAll();
+}
+
+// A meter whose target holds still skips its reading; each input of the reading, and a write
+// over the meter's own value, still brings the reading back at the next update.
+TEST(YMultiParameterBlockTest, AMeterReadsAgainWhenAnyInputOrItsOwnValueMoves)
+{
+    BlockFixture f(2, 1);
+    YMultiParameter& multi = f.Multi(0);
+    multi.mode = YMultiParameter::kMeter;
+    YParameterLink& source = Link(multi, *f.plugin->parameters[0]);
+    struct Case
+    {
+        const char* what;
+        std::function<void()> disturb;
+        double expected;
+    };
+    const Case cases[] = {
+        {"the target moves", [&] { f.plugin->parameters[0]->SetNormalizedValue(0.7); }, 0.7},
+        {"Value moves", [&] { source.SetValue(0.5); }, 0.4},
+        {"MaxValue moves", [&] { source.maxValue.property.Write(0.9); }, 0.5},
+        {"the link names another target", [&] { source.targetIndex = f.plugin->GetParameterIndex(f.plugin->parameters[1].get()); }, 0.0},
+        {"every copy of the value is written over", [&] { multi.value.WriteBothValues(0.25); }, 0.0},
+        {"only the set value is written over", [&] { multi.value.SetNormalizedValue(0.75); }, 0.0},
+    };
+    f.plugin->parameters[0]->SetNormalizedValue(0.4);
+    f.plugin->parameters[1]->SetNormalizedValue(0.1);
+    multi.UpdateMeter();
+    EXPECT_DOUBLE_EQ(multi.value.GetSetValue(), 0.4);
+    for (const Case& c : cases)
+    {
+        c.disturb();
+        multi.UpdateMeter();
+        EXPECT_NEAR(multi.value.GetSetValue(), c.expected, 1e-12) << c.what;
+        EXPECT_EQ(multi.value.GetAnnouncedValue(), multi.value.GetSetValue()) << c.what;
+        const YParameter* followed = nullptr;
+        EXPECT_FALSE(multi.UpdateMeter(&followed)) << c.what << ": a reading held still did not move";
+        EXPECT_EQ(followed, source.GetTarget()) << c.what;
+        EXPECT_NEAR(multi.value.GetSetValue(), c.expected, 1e-12) << c.what;
+    }
 }
 
 TEST(YMultiParameterBlockTest, BankValuesInterpolateAndWrap)
