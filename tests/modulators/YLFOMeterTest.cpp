@@ -94,8 +94,10 @@ TEST(YLFOMeterTest, TheFollowerFeedsItsRawLevelItsValueAndItsInputOnlyWhileLooke
         const YHistoryCurve& history = History(m.follower.historyItem);
         if (!looking)
         {
-            EXPECT_EQ(level.ChannelPeak(0), 0.0);
-            EXPECT_EQ(linear.ChannelPeak(0), 0.0);
+            // Never looked at: the data objects are not even set up, and measured nothing.
+            EXPECT_EQ(level.GetChannelCount(), 0);
+            EXPECT_EQ(level.Peak(), 0.0);
+            EXPECT_EQ(linear.Peak(), 0.0);
             EXPECT_EQ(history.GetUpperLevel(), 0.0);
             continue;
         }
