@@ -117,6 +117,9 @@ void YEqualizerModel::Setup(int32_t channels, double rate)
 
 void YEqualizerModel::ReserveSections()
 {
+    // Only the plain configuration builds these records; the dynamic one builds band stages.
+    if (configuration != YEqualizerConfiguration::Plain)
+        return;
     const int32_t wanted = std::max(1, std::clamp(bandCount, 1, kMaxEqualizerBands) * kMaxSectionsPerBand);
     while (sections.Count() < wanted)
         sections.Add(new YEqualizerSection());

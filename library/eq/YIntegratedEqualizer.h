@@ -141,7 +141,8 @@ public:
     std::unique_ptr<YEqualizerDisplay> display;
 
 protected:
-    // Grows the section records to hold every section bandCount bands can build.
+    // Grows the section records to hold every section bandCount bands can build; none in the
+    // dynamic configuration, which builds band stages instead.
     virtual void ReserveSections();
 
     YEqualizerConfiguration configuration;

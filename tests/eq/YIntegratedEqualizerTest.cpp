@@ -4,6 +4,7 @@
 #include "core/threads/YCriticalSection.h"
 #include "dsp/filters/YBiquad.h"
 #include "eq/YBandFilterDesign.h"
+#include "eq/YBandStage.h"
 #include "core/maps/YHashedName.h"
 #include "io/store/YStoreContext.h"
 #include "io/xml/YVariant.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -416,10 +418,25 @@ TEST(YIntegratedEqualizerTest, ExtremeStoredBandsDesignFiniteSections)
                 }
             }
             equalizer.Process();
-            for (int32_t i = 0; i < equalizer.sectionCount; ++i)
+            if (configuration == YEqualizerConfiguration::Plain)
             {
-                const YEqualizerSection& s = equalizer.GetSection(i);
-                ASSERT_TRUE(std::isfinite(s.b0 + s.b1 + s.b2 + s.a1 + s.a2)) << type << " " << i;
+                for (int32_t i = 0; i < equalizer.sectionCount; ++i)
+                {
+                    const YEqualizerSection& s = equalizer.GetSection(i);
+                    ASSERT_TRUE(std::isfinite(s.b0 + s.b1 + s.b2 + s.a1 + s.a2)) << type << " " << i;
+                }
+                continue;
+            }
+            // The dynamic configuration counts band stages: the sections of their designs.
+            for (int32_t i = 0; i < std::min(equalizer.sectionCount, equalizer.GetStageCapacity()); ++i)
+            {
+                YBandStage& stage = equalizer.GetStage(i);
+                for (int32_t d = 0; d < std::min(stage.SectionCount, stage.Sections.Count()); ++d)
+                    for (int32_t k = 0; k < stage.Sections[d].GetCount(); ++k)
+                    {
+                        const YBiquadSection& s = stage.Sections[d].GetSection(k);
+                        ASSERT_TRUE(std::isfinite(s.b0 + s.b1 + s.b2 + s.a1 + s.a2)) << type << " " << i;
+                    }
             }
         }
     }

@@ -83,7 +83,8 @@ TEST(YLFOMeterTest, TheFollowerFeedsItsRawLevelItsValueAndItsInputOnlyWhileLooke
         Modulator& m = plugin.Modulator();
         m.SetMode(Modulator::kEnvelope);
         m.follower.followerMode = -1; // keeps the raw level
-        m.follower.meters.active.store(looking);
+        if (looking)
+            m.follower.meters.Activate();
         const Input input(480, 0.5f);
         m.Process(input.Get(), 480, 2);
         const double raw = m.followerLevel;
@@ -93,8 +94,10 @@ TEST(YLFOMeterTest, TheFollowerFeedsItsRawLevelItsValueAndItsInputOnlyWhileLooke
         const YHistoryCurve& history = History(m.follower.historyItem);
         if (!looking)
         {
-            EXPECT_EQ(level.ChannelPeak(0), 0.0);
-            EXPECT_EQ(linear.ChannelPeak(0), 0.0);
+            // Never looked at: the data objects are not even set up, and measured nothing.
+            EXPECT_EQ(level.GetChannelCount(), 0);
+            EXPECT_EQ(level.Peak(), 0.0);
+            EXPECT_EQ(linear.Peak(), 0.0);
             EXPECT_EQ(history.GetUpperLevel(), 0.0);
             continue;
         }
@@ -116,7 +119,7 @@ TEST(YLFOMeterTest, TheEnvelopeFeedsDetectedLevelsWithTheAudioTriggerAndSilenceW
     m.SetMode(Modulator::kMIDIEnvelope);
     m.envelope.triggerKind = YLFOEnvelope::kAudioTrigger;
     m.Setup();
-    m.envelope.meters.active.store(true);
+    m.envelope.meters.Activate();
     const Input input(480, 0.25f);
     m.Process(input.Get(), 480, 2);
     const YMeterProcessor& level = *m.envelope.levelItem.GetCurve();
@@ -204,7 +207,7 @@ TEST(YLFOMeterTest, FeedingLookedAtMetersNeitherAllocatesNorWaits)
         m.ServeDeferredSetup();
         for (YLFOMeters* meters : {&m.follower.meters, &m.envelope.meters})
         {
-            meters->active.store(true);
+            meters->Activate();
             meters->historyLength = 300;
             meters->Update(); // the graphs ask for their history lengths
         }

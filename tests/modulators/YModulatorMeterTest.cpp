@@ -333,6 +333,8 @@ TEST(YModulatorMeterTest, SetUpShowsAtMostEightChannelsAndStepsBySecondsPerPixel
         meters.secondsPerPixel = c.seconds;
         auto* curve = new YLevelCurve();
         meters.AddSource(std::unique_ptr<YMeterProcessor>(curve));
+        // Shown meters set their data objects up with the meters.
+        meters.Activate();
         meters.Setup(c.channels, c.rate);
         EXPECT_EQ(meters.GetMaximumChannels(), c.shown);
         EXPECT_EQ(meters.GetSamplesPerStep(), c.step);

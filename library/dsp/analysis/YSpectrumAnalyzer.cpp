@@ -109,6 +109,12 @@ YSpectrumAnalyzer::YSpectrumAnalyzer()
 
 YSpectrumAnalyzerDisplay* YSpectrumAnalyzer::EnsureDisplay()
 {
+    // A view is about to show the analysis: a set-up kept back runs now.
+    if (IsSetupPending())
+    {
+        YScopedLock external(ExternalLock, true, true);
+        RunPendingSetup();
+    }
     if (display != nullptr)
         return display.get();
     const YSpectrumAnalyzerDisplayFactory factory = GetSpectrumAnalyzerDisplayFactory();
@@ -196,6 +202,37 @@ void YSpectrumAnalyzer::Setup(double sampleRate, bool reconfigure)
         SetupAnalysis(sampleRate, n, 20000, resolution);
     }
     UpdateProcessingLocked(reconfigure);
+}
+
+void YSpectrumAnalyzer::SetupWhenShown(double sampleRate)
+{
+    if (!(sampleRate >= 1.0) || !std::isfinite(sampleRate))
+        return;
+    YScopedLock external(ExternalLock, true, true);
+    if (HostSampleRate >= 1.0 || ViewCount.load(std::memory_order_relaxed) > 0 || EnableWhenHidden)
+    {
+        pendingRate.store(0.0, std::memory_order_relaxed);
+        Setup(sampleRate, true);
+        return;
+    }
+    pendingRate.store(sampleRate, std::memory_order_relaxed);
+}
+
+void YSpectrumAnalyzer::RunPendingSetup() noexcept
+{
+    const double rate = pendingRate.load(std::memory_order_relaxed);
+    if (!(rate >= 1.0))
+        return;
+    pendingRate.store(0.0, std::memory_order_relaxed);
+    try
+    {
+        Setup(rate, true);
+    }
+    catch (...)
+    {
+        // A window type outside the known ones (the only refusal) leaves the analysis off, as a
+        // plug-in set-up that threw would.
+    }
 }
 
 void YSpectrumAnalyzer::UpdateProcessing(bool reconfigure)

@@ -121,6 +121,14 @@ public:
     // resolution 0 to 1). Throws YException "Unknown signal window type." for a WindowType outside
     // 0 to 8, changing nothing. Allocates.
     void Setup(double sampleRate, bool reconfigure);
+    // Setup(sampleRate, true) for an analyzer that only an open editor shows: an analyzer already
+    // set up, one attached to a view or one that runs hidden is set up now; any other keeps the
+    // rate and is set up when a view first asks for its display (EnsureDisplay) or a load makes
+    // it run hidden, so that plug-ins whose editor never shows it hold none of its analysis
+    // storage. Until then the feeds analyse nothing. Set-up path, under ExternalLock.
+    void SetupWhenShown(double sampleRate);
+    // Whether a set-up waits for the first view (SetupWhenShown).
+    bool IsSetupPending() const noexcept { return pendingRate.load(std::memory_order_relaxed) >= 1.0; }
     // Applies the settings to the prefilter, the sources (with reconfigure) and the items.
     void UpdateProcessing(bool reconfigure);
     // Hands the display settings to the display part.
@@ -245,6 +253,12 @@ private:
                     const float* const* output, int32_t length, int32_t channels) noexcept;
     void UpdateProcessingLocked(bool reconfigure);
     void PreparePrefilter();
+    // Runs a set-up that SetupWhenShown kept back; a failed one leaves the analysis off.
+    void RunPendingSetup() noexcept;
+
+    // The rate of a set-up kept back by SetupWhenShown; 0 when none waits. Written under
+    // ExternalLock; read without it to skip the lock when nothing waits.
+    std::atomic<double> pendingRate{0.0};
 
     YSmoothingBank Smoothing;
     std::unique_ptr<YSpectrumAnalyzerDisplay> display;

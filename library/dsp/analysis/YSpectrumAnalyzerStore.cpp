@@ -159,6 +159,18 @@ void YSpectrumAnalyzer::Store(YStoreContext& context)
         return;
     const bool loading = context.IsLoading();
     YXMLNode* node = context.node;
+    // A load that makes an analyzer run hidden runs a set-up kept back for the first view, with
+    // the loaded settings.
+    struct SetupAfterLoad
+    {
+        YSpectrumAnalyzer& analyzer;
+        bool loading;
+        ~SetupAfterLoad()
+        {
+            if (loading && analyzer.EnableWhenHidden && analyzer.IsSetupPending())
+                analyzer.RunPendingSetup();
+        }
+    } setupAfterLoad{*this, loading};
     // 1.
     StoreSparseFlag(context, "Enabled", Enabled, true);
     StoreSparseInt(context, "Source", Source, 3);

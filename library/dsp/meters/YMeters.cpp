@@ -75,13 +75,22 @@ void YMeters::SetSampleRate(double rate)
     samplesPerStep.store(StepOf(secondsPerPixel, rate), kMetersRelaxed);
     if (rate >= 1.0)
     {
-        const int32_t shownCount = GetMaximumChannels();
-        for (int32_t i = 0; i < GetSourceCount(); ++i)
-            GetSource(i).Setup(shownCount, rate);
+        if (active.load(kMetersRelaxed))
+            SetupSources();
+        else
+            sourcesPending = true;
     }
     SetupAnalyzer();
     if (displays != nullptr)
         displays->RepaintDisplays();
+}
+
+void YMeters::SetupSources()
+{
+    sourcesPending = false;
+    const int32_t shownCount = GetMaximumChannels();
+    for (int32_t i = 0; i < GetSourceCount(); ++i)
+        GetSource(i).Setup(shownCount, sampleRate);
 }
 
 int32_t YMeters::GetAnalyzerSize(double rate) noexcept
@@ -200,6 +209,13 @@ void YMeters::SetupGUI()
 
 void YMeters::Activate()
 {
+    // Made before the meters want data: a block feeds them only once they are active, and the
+    // lock keeps a running block apart from the set-up.
+    if (sourcesPending && sampleRate >= 1.0)
+    {
+        YScopedLock hold(lock);
+        SetupSources();
+    }
     active.store(true, kMetersRelaxed);
     if (!pendingSettings || held == nullptr)
         return;

@@ -63,7 +63,9 @@ public:
     // then SetSampleRate.
     void Setup(int32_t channels, double rate);
     // The time step follows "SecondsPerPixel" at the rate; with a rate of at least 1 every data
-    // object is set up for the shown channels and rate. The displays repaint.
+    // object is set up for the shown channels and rate, at once while the meters are active and
+    // else when Activate first marks them so (inactive meters want no data, so that their
+    // objects' buffers are made only for meters someone looks at). The displays repaint.
     void SetSampleRate(double rate);
     // Under the lock: every data object's values and histories return to their floor; the
     // displays repaint.
@@ -81,7 +83,9 @@ public:
     // The analyser's frame size at the rate: of the power of two at or above rate x 4096 / 48000
     // (rounded) and half of it, the one nearer (the smaller on a tie).
     static int32_t GetAnalyzerSize(double rate) noexcept;
-    // Marks the meters active (the displays exist) and applies settings loaded while inactive.
+    // Sets up the data objects a set-up left for the first look (under the lock, on the GUI
+    // thread), marks the meters active (the displays exist) and applies settings loaded while
+    // inactive.
     void Activate();
     // Marks the meters inactive (the displays go); their settings are kept as the held element,
     // so that storing without displays writes them unchanged.
@@ -167,8 +171,13 @@ public:
     std::atomic<bool> hasModeControl{false};
     std::atomic<bool> keptRunning{false};
 
+    // A set-up left the data objects for Activate.
+    bool HasPendingSourceSetup() const noexcept { return sourcesPending; }
+
 private:
     void StoreChildren(YStoreContext& context);
+    // Every data object set up for the shown channels and the rate.
+    void SetupSources();
 
     double decibelRange;
     std::atomic<uint8_t> ownMode{0};
@@ -181,6 +190,7 @@ private:
     // The element loaded while inactive, stored back as it is.
     std::unique_ptr<YXMLNode, void (*)(YXMLNode*)> held;
     bool pendingSettings = false;
+    bool sourcesPending = false;
 };
 
 } // namespace corvale

@@ -56,7 +56,9 @@ void YLumbrookPlugin::SetupProcessing()
     SetupLateGenerators(seed);
 
     // The equalizers, the mid/side one for at most two channels; their analyzers take the
-    // parameter lock while they set themselves up and while they are fed.
+    // parameter lock while they set themselves up and while they are fed. Only an open editor
+    // shows an analyzer (the feeds run only then, unless it runs hidden): one that no view has
+    // asked for yet is set up when the first does.
     const double rate = GetProcessingSampleRate();
     for (int32_t index = 0; index < 2; ++index)
     {
@@ -66,7 +68,7 @@ void YLumbrookPlugin::SetupProcessing()
         stage.equalizer.SetGrowInPlace(IsRenderingOffline());
         stage.equalizer.Setup(index == 0 ? channels : std::min(channels, 2), rate);
         stage.analyzer.ExternalLock = &GetParameterLock();
-        stage.analyzer.Setup(rate, true);
+        stage.analyzer.SetupWhenShown(rate);
     }
     // The dynamics channels; the meters take the editor's lock, which the block only tries.
     dynamics.SetupChannels(channels, rate, &GetParameterLock(), &GetEditorLock(), IsRenderingOffline());

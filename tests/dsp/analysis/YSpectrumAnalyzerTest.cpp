@@ -1,5 +1,7 @@
 #include "dsp/analysis/YSpectrumAnalyzer.h"
 
+#include "io/store/YStoreContext.h"
+#include "io/xml/YXMLNode.h"
 #include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>
@@ -808,6 +810,78 @@ TEST(YSpectrumAnalyzerTest, ListenersComeAndGoWhileTheFeedRuns)
     feed.join();
     EXPECT_EQ(heardAfterRemoval, 0);
     EXPECT_TRUE(source.Listeners.IsEmpty());
+}
+
+TEST(YSpectrumAnalyzerTest, SetupWhenShownWaitsForTheFirstViewUnlessTheAnalysisIsNeededNow)
+{
+    const std::vector<float> block(64, 0.5f);
+    const float* channels[1] = {block.data()};
+
+    // Nobody shows it: no analysis storage, and a block fed meanwhile analyses nothing.
+    YSpectrumAnalyzer kept;
+    kept.SetupWhenShown(48000.0);
+    EXPECT_TRUE(kept.IsSetupPending());
+    EXPECT_EQ(kept.FFTSize, 0);
+    EXPECT_EQ(kept.GetSource(0).Levels[0].Frame.Count(), 0);
+    kept.ViewCount = 1;
+    kept.Feed(channels, 64, 1);
+    EXPECT_EQ(kept.GetSource(0).Levels[0].Fill, 0);
+    // A view asking for the display (none is made without a factory) sets it up, and the
+    // feeds analyse from then on.
+    kept.EnsureDisplay();
+    EXPECT_FALSE(kept.IsSetupPending());
+    EXPECT_EQ(kept.FFTSize, 4096);
+    EXPECT_DOUBLE_EQ(kept.HostSampleRate, 48000.0);
+    kept.Feed(channels, 64, 1);
+    EXPECT_EQ(kept.GetSource(0).Levels[0].Fill, 64);
+
+    // An analyzer with a view, one that runs hidden, or one set up already is set up at once.
+    struct Case
+    {
+        const char* name;
+        int32_t views;
+        bool hidden;
+        bool setUpBefore;
+    };
+    for (const Case& c : {Case{"viewed", 1, false, false}, Case{"hidden", 0, true, false},
+                          Case{"set up before", 0, false, true}})
+    {
+        SCOPED_TRACE(c.name);
+        YSpectrumAnalyzer analyzer;
+        analyzer.ViewCount = c.views;
+        analyzer.EnableWhenHidden = c.hidden;
+        if (c.setUpBefore)
+            analyzer.Setup(44100.0, true);
+        analyzer.SetupWhenShown(96000.0);
+        EXPECT_FALSE(analyzer.IsSetupPending());
+        EXPECT_DOUBLE_EQ(analyzer.HostSampleRate, 96000.0);
+        EXPECT_GT(analyzer.FFTSize, 0);
+    }
+
+    // A load that makes a waiting analyzer run hidden sets it up with the loaded settings; a
+    // load that does not leaves it waiting.
+    YSpectrumAnalyzer settings;
+    settings.EnableWhenHidden = true;
+    settings.FFTSizePow = 10;
+    YXMLNode hiddenNode;
+    YStoreContext store(YStoreContext::kStoring, &hiddenNode);
+    settings.Store(store);
+    settings.EnableWhenHidden = false;
+    YXMLNode shownNode;
+    YStoreContext storeShown(YStoreContext::kStoring, &shownNode);
+    settings.Store(storeShown);
+
+    YSpectrumAnalyzer loaded;
+    loaded.SetupWhenShown(48000.0);
+    YStoreContext loadShown(0, &shownNode);
+    loaded.Store(loadShown);
+    EXPECT_TRUE(loaded.IsSetupPending());
+    EXPECT_EQ(loaded.FFTSize, 0);
+    YStoreContext loadHidden(0, &hiddenNode);
+    loaded.Store(loadHidden);
+    EXPECT_FALSE(loaded.IsSetupPending());
+    EXPECT_EQ(loaded.FFTSize, 1024);
+    EXPECT_DOUBLE_EQ(loaded.HostSampleRate, 48000.0);
 }
 
 } // namespace

@@ -102,9 +102,19 @@ TEST(YMetersTest, SetUpLimitsTheShownChannelsAndARateOfZeroLeavesEverythingAlone
     meters.Setup(12, 48000.0);
     EXPECT_EQ(meters.GetMaximumChannels(), 8);
     EXPECT_EQ(meters.GetFirstShownChannel(), 0);
-    EXPECT_EQ(source->GetChannelCount(), 8);
     EXPECT_EQ(meters.GetSamplesPerStep(), 240);
     EXPECT_EQ(displays.repaints, 1);
+    // Inactive meters leave their data objects for the first look, which sets them up.
+    EXPECT_EQ(source->GetChannelCount(), 0);
+    EXPECT_TRUE(meters.HasPendingSourceSetup());
+    meters.Activate();
+    EXPECT_EQ(source->GetChannelCount(), 8);
+    EXPECT_DOUBLE_EQ(source->GetSampleRate(), 48000.0);
+    EXPECT_FALSE(meters.HasPendingSourceSetup());
+    // Active meters set a new rate up at once.
+    meters.Setup(2, 44100.0);
+    EXPECT_EQ(source->GetChannelCount(), 2);
+    EXPECT_DOUBLE_EQ(source->GetSampleRate(), 44100.0);
 
     YMeters idle(48.0);
     auto* untouched = new YLevelMeterProcessor();

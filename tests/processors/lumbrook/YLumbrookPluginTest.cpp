@@ -600,6 +600,15 @@ TEST(YLumbrookPluginTest, TheUpdatePassRepaintsTheEqualizersAnalyzerViewsWhileTh
         YSpectrumAnalyzerDisplay* display = reverb.equalizers[stage].analyzer.GetDisplay();
         return static_cast<test::YCountingAnalyzerDisplay*>(display)->invalidations;
     };
+    // The set-up leaves both analyzers for the first view; a view asking for the first one's
+    // display sets it up.
+    for (const YReverbEqualizer& stage : reverb.equalizers)
+    {
+        EXPECT_TRUE(stage.analyzer.IsSetupPending());
+        EXPECT_EQ(stage.analyzer.FFTSize, 0);
+    }
+    reverb.equalizers[0].analyzer.EnsureDisplay();
+    EXPECT_FALSE(reverb.equalizers[0].analyzer.IsSetupPending());
     ASSERT_TRUE(reverb.equalizers[0].analyzer.Active.load());
     reverb.equalizers[1].analyzer.Enabled = false;
     reverb.equalizers[1].analyzer.Setup(48000.0, true);

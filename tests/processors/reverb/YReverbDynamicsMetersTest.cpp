@@ -43,15 +43,19 @@ TEST(YReverbDynamicsMetersTest, TheSectionsMetersAreFedOnlyWhileShown)
     YMeterProcessor* input = dynamics.inputItem.GetCurve();
     YMeterProcessor* output = dynamics.outputItem.GetCurve();
     ASSERT_TRUE(input != nullptr && output != nullptr);
-    EXPECT_EQ(input->GetChannelCount(), 2);
+    // Nobody has looked yet: the data objects hold no buffers until the meters are shown.
+    EXPECT_EQ(input->GetChannelCount(), 0);
+    EXPECT_TRUE(dynamics.meters.HasPendingSourceSetup());
 
     // Nobody looks: nothing is measured.
     RunBlocks(dynamics, section, 0.5f, 8);
     EXPECT_EQ(input->Peak(), 0.0);
     EXPECT_EQ(output->Peak(), 0.0);
 
-    // Shown: both signals reach their meters.
+    // Shown: the objects are set up for the section's channels and both signals reach them.
     dynamics.meters.Activate();
+    EXPECT_EQ(input->GetChannelCount(), 2);
+    EXPECT_FALSE(dynamics.meters.HasPendingSourceSetup());
     RunBlocks(dynamics, section, 0.5f, 8);
     EXPECT_NEAR(input->Peak(), 0.5, 1e-6);
     EXPECT_GT(output->Peak(), 0.0);
