@@ -318,7 +318,7 @@ void YAudioPluginInterface::UpdateSetup(bool onlyWhenChanged)
     EnsureSpare(inputFill, audioPlugin->GetHostMaxBlockSize(), true);
     EnsureSpare(outputDiscard, audioPlugin->GetHostMaxBlockSize(), false);
     audioPlugin->UpdateLatency(false, true);
-    latencyChanged.store(1, std::memory_order_relaxed);
+    MarkLatencyChanged(1);
 }
 
 void YAudioPluginInterface::EnsureSpare(YFloatArray& buffer, int32_t n, bool zero)

@@ -292,6 +292,21 @@ TEST(YAudioPluginInterfaceTest, AGestureOpenedAfterAQuietSpellStillEndsWhenIdle)
     EXPECT_EQ(host.GetTouchedCount(), 0);
 }
 
+// A host's set-up marks the latency for the periodic pass; after a quiet spell the mark still
+// wakes the pass, also when the set-up repeats the last one and sets nothing up.
+TEST(YAudioPluginInterfaceTest, ASetUpAfterAQuietSpellHasItsLatencyMarkServed)
+{
+    HostDriver driver(new BlockPlugin());
+    driver.Configure(48000.0, 2, 64);
+    test::RecordingHost& host = driver.host;
+    for (int32_t tick = 0; tick < 30; ++tick)
+        driver.Tick(100);
+    ASSERT_EQ(host.GetLatencyChangedMark(), 0);
+    driver.Configure(48000.0, 2, 64);
+    driver.Tick(100);
+    EXPECT_EQ(host.GetLatencyChangedMark(), 0);
+}
+
 TEST(YAudioPluginInterfaceTest, TheTimerReportsALatencyChangeOnce)
 {
     auto* plugin = new BlockPlugin();

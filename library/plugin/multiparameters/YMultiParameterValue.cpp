@@ -78,7 +78,8 @@ void YMultiParameterValue::WriteBothValues(double newValue) noexcept
     if (newValue < property.minimum)
         newValue = property.minimum;
     // A meter writes its reading every block, mostly the one every copy holds already.
-    if (HoldsEverywhere(newValue))
+    if (appliedMark != 0 && property.holder.changed && GetApplied() == newValue && property.Get() == newValue &&
+        announcedValue.load(std::memory_order_relaxed) == newValue && setValue.load(std::memory_order_relaxed) == newValue)
         return;
     WriteApplied(newValue);
     Publish(announcedValue, newValue);
@@ -86,13 +87,6 @@ void YMultiParameterValue::WriteBothValues(double newValue) noexcept
     if (newValue != property.Get())
         property.StoreNumber(newValue);
     Publish(setValue, newValue);
-}
-
-bool YMultiParameterValue::HoldsEverywhere(double newValue) const noexcept
-{
-    return appliedMark != 0 && property.holder.changed && GetApplied() == newValue && property.Get() == newValue &&
-           announcedValue.load(std::memory_order_relaxed) == newValue &&
-           setValue.load(std::memory_order_relaxed) == newValue;
 }
 
 bool YMultiParameterValue::SetNormalizedValue(double normalized)

@@ -48,9 +48,6 @@ public:
     // first), announced with its applied mark, the property marked changed and the set value
     // replaced when it differs. No event fires. Any thread; allocates nothing.
     void WriteBothValues(double value) noexcept;
-    // Whether every copy (applied, stored, announced and set) holds this value already, so that
-    // WriteBothValues of it would change nothing.
-    bool HoldsEverywhere(double value) const noexcept;
 
     // Setting from hosts, editors and links: false (and nothing else) when the value moves by less
     // than 1e-8; a switch without transition time moves its transition position with the value.
