@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cmath>
 
 namespace corvale
@@ -195,9 +196,9 @@ void YEnvelope::EnableSnapshotMode()
     KeepSnapshot();
 }
 
-YEnvelopePoint& YEnvelope::GetSnapshotPointForEdit(int32_t index)
+YEnvelopePoint& YEnvelope::GetSnapshotPointForEdit(int32_t index) noexcept
 {
-    KeepSnapshot();
+    assert(snapshot != nullptr);
     return snapshot[index];
 }
 

@@ -139,8 +139,9 @@ public:
         return snapshot != nullptr ? snapshot[index] : PointOrDefault(index);
     }
     // For owners that edit the published copy directly (the processing side of exposed points),
-    // under the lock. Such owners keep the snapshot first; without one this makes it.
-    YEnvelopePoint& GetSnapshotPointForEdit(int32_t index);
+    // under the lock. Such owners keep the snapshot (KeepSnapshot) where they attach, so this never
+    // allocates on the audio thread.
+    YEnvelopePoint& GetSnapshotPointForEdit(int32_t index) noexcept;
     // Copies the first min(count, 32) points into the snapshot when the envelope keeps one or is in
     // snapshot mode (a snapshot made when missing); nothing otherwise, as no one reads it then.
     void RefreshSnapshot();
