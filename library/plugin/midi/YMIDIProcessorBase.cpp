@@ -52,20 +52,10 @@ bool YMIDIProcessorBase::TakesChannel(const YMIDIProcessorBase& child, int32_t c
 
 void YMIDIProcessorBase::ClearTables()
 {
-    if (tables == nullptr)
-    {
-        totals = YNoteTotals{};
-        return;
-    }
-    for (int32_t channel = 0; channel < kChannelCount; ++channel)
-    {
-        if (!channelInUse[channel])
-            continue;
-        std::memset(tables->sustained[channel], 0, sizeof(tables->sustained[channel]));
-        std::memset(tables->latched[channel], 0, sizeof(tables->latched[channel]));
-        std::memset(tables->held[channel], 0, sizeof(tables->held[channel]));
-        channelInUse[channel] = false;
-    }
+    // Every reader of a channel's rows asks channelInUse first, and EnsureChannelTables zeroes
+    // the rows when the channel comes into use again.
+    for (bool& inUse : channelInUse)
+        inUse = false;
     totals = YNoteTotals{};
 }
 
