@@ -725,29 +725,6 @@ bool YMultiParameter::UpdateMeter(const YParameter** followed)
     // A busy expression lock leaves the meter where it is until the next block. A link that never
     // made an expression has nothing under that lock.
     const bool made = source->expressionMade.load(std::memory_order_acquire);
-    if (!made)
-    {
-        // No expression: the reading is the target's value mapped through Value and MaxValue.
-        const YParameter* target = source->GetTarget();
-        if (followed != nullptr)
-            *followed = target;
-        const double raw = target != nullptr ? target->GetNormalizedValue() : 0.0;
-        const double low = source->GetValue();
-        const double high = source->GetMaxValue();
-        MeterInputs& last = meterInputs;
-        if (last.valid && last.source == source && last.target == target && last.reading == raw && last.low == low &&
-            last.high == high && value.HoldsEverywhere(last.shown))
-            return false;
-        const double shown = MeterReading(raw, low, high);
-        const double before = value.GetAnnouncedValue();
-        value.WriteBothValues(shown);
-        last = MeterInputs{source, target, raw, low, high, value.GetAnnouncedValue(), true};
-        if (value.GetAnnouncedValue() == before)
-            return false;
-        PostValueChanged();
-        return true;
-    }
-    meterInputs.valid = false;
     YTriedLock hold(made ? &source->expressionLock : nullptr, true);
     if (!hold.IsHeld())
         return true;

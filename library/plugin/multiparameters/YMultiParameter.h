@@ -415,20 +415,6 @@ protected:
     std::atomic<int32_t> propagating{0};
     // Set when a propagation found a lock busy; the next block propagates again.
     std::atomic<bool> propagationPending{false};
-    // What the last meter reading without an expression was made from, and what it showed
-    // (audio thread only): the same inputs give the same reading, so a meter whose target did
-    // not move and whose every copy still holds that reading has nothing to compute or write.
-    struct MeterInputs
-    {
-        const YParameterLink* source = nullptr;
-        const YParameter* target = nullptr;
-        double reading = 0.0;
-        double low = 0.0;
-        double high = 0.0;
-        double shown = 0.0;
-        bool valid = false;
-    };
-    MeterInputs meterInputs;
 
     // Indices of the multiparameters to propagate after this one, with their lock.
     YArray<int32_t> dependents;
