@@ -285,21 +285,26 @@ uint64_t NodeMillisecondClock()
     return static_cast<uint64_t>(milliseconds.count());
 }
 
-bool YNodeSettings::EqualForRefresh(const YNodeSettings& o) const noexcept
+bool YNodeSettings::EqualForDraw(const YNodeSettings& o) const noexcept
 {
     return independentDelays == o.independentDelays && channelSeedOffset == o.channelSeedOffset &&
            fixedReferenceRate == o.fixedReferenceRate && blockCount == o.blockCount &&
-           Near(decayTimeSeconds, o.decayTimeSeconds) && Near(sampleRate, o.sampleRate) && Near(size, o.size) &&
-           seed == o.seed && Near(delayShape, o.delayShape) && Near(aShape, o.aShape) && Near(bShape, o.bShape) &&
+           Near(sampleRate, o.sampleRate) && Near(size, o.size) && seed == o.seed &&
+           Near(delayShape, o.delayShape) && Near(aShape, o.aShape) && Near(bShape, o.bShape) &&
            Near(delayVariation, o.delayVariation) && Near(aVariation, o.aVariation) &&
            Near(bVariation, o.bVariation) && Near(delayRangeStart, o.delayRangeStart) &&
            Near(delayRangeEnd, o.delayRangeEnd) && delayOrder == o.delayOrder && aOrder == o.aOrder &&
-           bOrder == o.bOrder && lowShelfOn == o.lowShelfOn && highShelfOn == o.highShelfOn &&
-           Near(lowShelfFrequency, o.lowShelfFrequency) && Near(highShelfFrequency, o.highShelfFrequency) &&
-           Near(lowShelfQ, o.lowShelfQ) && Near(highShelfQ, o.highShelfQ) &&
-           Near(lowShelfGainDb, o.lowShelfGainDb) && Near(highShelfGainDb, o.highShelfGainDb) &&
-           lowLineStep == o.lowLineStep && highLineStep == o.highLineStep &&
-           Near(pitchSemitones, o.pitchSemitones);
+           bOrder == o.bOrder;
+}
+
+bool YNodeSettings::EqualForRefresh(const YNodeSettings& o) const noexcept
+{
+    return EqualForDraw(o) && Near(decayTimeSeconds, o.decayTimeSeconds) && lowShelfOn == o.lowShelfOn &&
+           highShelfOn == o.highShelfOn && Near(lowShelfFrequency, o.lowShelfFrequency) &&
+           Near(highShelfFrequency, o.highShelfFrequency) && Near(lowShelfQ, o.lowShelfQ) &&
+           Near(highShelfQ, o.highShelfQ) && Near(lowShelfGainDb, o.lowShelfGainDb) &&
+           Near(highShelfGainDb, o.highShelfGainDb) && lowLineStep == o.lowLineStep &&
+           highLineStep == o.highLineStep && Near(pitchSemitones, o.pitchSemitones);
 }
 
 YNodeValues::YNodeValues(YNodeClock clock) : randomState((clock ? clock() : 0) & YRandomGenerator::kStateMask)
@@ -308,26 +313,6 @@ YNodeValues::YNodeValues(YNodeClock clock) : randomState((clock ? clock() : 0) &
 
 namespace
 {
-
-// settings with the fields no draw reads (the decay time, the shelving, the pitch) taken from
-// other.
-YNodeSettings WithUndrawnSettingsOf(const YNodeSettings& settings, const YNodeSettings& other) noexcept
-{
-    YNodeSettings result = settings;
-    result.decayTimeSeconds = other.decayTimeSeconds;
-    result.lowShelfOn = other.lowShelfOn;
-    result.highShelfOn = other.highShelfOn;
-    result.lowShelfFrequency = other.lowShelfFrequency;
-    result.highShelfFrequency = other.highShelfFrequency;
-    result.lowShelfQ = other.lowShelfQ;
-    result.highShelfQ = other.highShelfQ;
-    result.lowShelfGainDb = other.lowShelfGainDb;
-    result.highShelfGainDb = other.highShelfGainDb;
-    result.lowLineStep = other.lowLineStep;
-    result.highLineStep = other.highLineStep;
-    result.pitchSemitones = other.pitchSemitones;
-    return result;
-}
 
 // The natural-log gain per sample of a 60 dB decay over the settings' decay time.
 double DecayCoefficient(const YNodeSettings& settings) noexcept
@@ -364,7 +349,7 @@ bool YNodeValues::Refresh(YNodeValues& values, YAlgorithmNode* root, const YNode
         // No draw depends on the decay time, the shelving or the pitch: when only they moved, the
         // lists stay as they are and the nodes take the new settings with the same values (a host
         // automating the decay or the dampening redraws nothing).
-        if (values.settings.EqualForRefresh(WithUndrawnSettingsOf(settings, values.settings)))
+        if (values.settings.EqualForDraw(settings))
         {
             values.settings = settings;
             values.decayCoefficient = DecayCoefficient(settings);

@@ -50,6 +50,9 @@ struct YNodeSettings
 
     // Equal for a refresh: every field but the channel count, doubles within 1e-10.
     bool EqualForRefresh(const YNodeSettings& other) const noexcept;
+    // Equal in every field a draw reads: all but the channel count, the decay time, the shelving
+    // and the pitch, which the nodes take with the same values.
+    bool EqualForDraw(const YNodeSettings& other) const noexcept;
 };
 
 // How many values a tree takes from each list of a value set in one AssignValues pass; the
