@@ -86,33 +86,25 @@ public:
     // (AdoptCountWithinCapacity) instead of writing them again in the block that grows.
     bool GrowInto(Array& array, int32_t count, bool keep) noexcept
     {
-        int32_t retiredSlot = -1;
-        Array* spare = Take(count, retiredSlot);
-        if (spare == nullptr)
-            return false;
-        if (keep)
-        {
-            const int32_t n = array.Count();
-            using Element = std::remove_cvref_t<decltype(array[0])>;
+        return GrowPlacing(array, count, [keep](const Array& old, Array& spare) noexcept {
+            if (!keep)
+                return;
+            const int32_t n = old.Count();
+            using Element = std::remove_cvref_t<decltype(old[0])>;
             if constexpr (std::is_trivially_copyable_v<Element>)
             {
                 // One copy of the live span over storage that is value-initialised already.
-                spare->AdoptCountWithinCapacity(n);
+                spare.AdoptCountWithinCapacity(n);
                 if (n > 0)
-                    std::copy_n(array.Data(), n, spare->Data());
+                    std::copy_n(old.Data(), n, spare.Data());
             }
             else
             {
-                spare->SetCountWithinCapacity(n);
+                spare.SetCountWithinCapacity(n);
                 for (int32_t i = 0; i < n; ++i)
-                    (*spare)[i] = array[i];
+                    spare[i] = old[i];
             }
-        }
-        std::swap(array, *spare);
-        // The old storage goes to the top-up, which frees it.
-        retired[retiredSlot].store(spare, std::memory_order_release);
-        RequestTopUp();
-        return true;
+        });
     }
 
     // Gives array the storage of a spare holding at least count elements, empty (count 0, every
@@ -127,6 +119,7 @@ public:
             return false;
         place(static_cast<const Array&>(array), *spare);
         std::swap(array, *spare);
+        // The old storage goes to the top-up, which frees it.
         retired[retiredSlot].store(spare, std::memory_order_release);
         RequestTopUp();
         return true;

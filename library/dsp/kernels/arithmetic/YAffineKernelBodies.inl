@@ -77,17 +77,23 @@ void Clamp(float* dst, const float* src, int32_t count, float low, float high)
 namespace
 {
 
-// The clamp of every sample, then a mask that keeps only samples whose magnitude is at least the
-// smallest normal float (an ordered test: a NaN fails it).
+constexpr float kSmallestNormal = 0x1p-126f;
+
+// The clamp of a vector of samples from at on, then a mask that keeps only samples whose magnitude
+// is at least the smallest normal float (an ordered test: a NaN fails it).
+[[gnu::always_inline]] inline void BoundVector(float* dst, const float* src, int32_t at, Wide::Value smallest,
+                                               float bound)
+{
+    const auto x = Wide::Load(src + at);
+    const auto kept = Wide::GreaterEqual(Wide::Abs(x), smallest);
+    Wide::Store(dst + at, Wide::KeepWhere(kept, ClampValue<Wide>(x, -bound, bound)));
+}
+
+// BoundVector over a channel, the samples past the last whole vector one by one.
 [[gnu::always_inline]] inline void BoundChannel(float* dst, const float* src, int32_t count, float bound)
 {
-    constexpr float kSmallestNormal = 0x1p-126f;
     const auto smallest = Wide::Set(kSmallestNormal);
-    const auto bounded = [&](int32_t at) {
-        const auto x = Wide::Load(src + at);
-        const auto kept = Wide::GreaterEqual(Wide::Abs(x), smallest);
-        Wide::Store(dst + at, Wide::KeepWhere(kept, ClampValue<Wide>(x, -bound, bound)));
-    };
+    const auto bounded = [&](int32_t at) { BoundVector(dst, src, at, smallest, bound); };
     int32_t i = 0;
     // Two vectors a step: every processor of a chain bounds its outputs each block.
     for (; count - i >= 2 * Wide::kWidth; i += 2 * Wide::kWidth)
@@ -134,14 +140,9 @@ void BoundSamplesPair(float* dst0, const float* src0, float* dst1, const float* 
     if (count >= 2 * Wide::kWidth && SameOrApart(dst0, src1, bytes) && SameOrApart(dst1, src0, bytes) &&
         SameOrApart(dst0, dst1, bytes))
     {
-        constexpr float kSmallestNormal = 0x1p-126f;
         const auto smallest = Wide::Set(kSmallestNormal);
-        const auto high = Wide::Set(bound);
-        const auto low = Wide::Set(-bound);
         const auto bounded = [&](float* dst, const float* src, int32_t at) {
-            const auto x = Wide::Load(src + at);
-            const auto kept = Wide::GreaterEqual(Wide::Abs(x), smallest);
-            Wide::Store(dst + at, Wide::KeepWhere(kept, Wide::Max(Wide::Min(high, x), low)));
+            BoundVector(dst, src, at, smallest, bound);
         };
         for (; count - i >= 2 * Wide::kWidth; i += 2 * Wide::kWidth)
         {
