@@ -5,6 +5,7 @@
 // not counted. The row's time is the mean tick with the instances; "per_instance_ns" is what
 // each instance adds to a tick, "bare_us" the bare tick. Goal: instances with closed editors cost
 // no GUI-thread time beyond the tick (per_instance_ns about 0).
+#include "HostWindowBenchSupport.h"
 #include "PluginBenchSupport.h"
 
 #include "core/threads/YScopedLock.h"
@@ -34,11 +35,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int32_t kInstances = 100;
 constexpr int kTicks = 400;
 
-intptr_t HostCallback(vst2::Effect*, int32_t opcode, int32_t, intptr_t, void*, float)
-{
-    return opcode == vst2::kHostVersion ? 2400 : 0;
-}
-
 // One tick under the message lock (the host message thread's ticks wait meanwhile), timed.
 double TimedTickSeconds()
 {
@@ -67,7 +63,7 @@ void BM_GuiTickWith100ClosedEditors(benchmark::State& state)
     for (int32_t i = 0; i < kInstances; ++i)
     {
         vst2::Effect* effect =
-            CreateVST2Effect(&HostCallback, "Corvale", "Reverb", vst2::FourCharCode('C', 'o', 'R', 'v'));
+            CreateVST2Effect(&bench::Vst2HostCallback, "Corvale", "Reverb", vst2::FourCharCode('C', 'o', 'R', 'v'));
         if (effect == nullptr)
             break;
         effect->dispatcher(effect, vst2::kEffOpen, 0, 0, nullptr, 0.0f);

@@ -479,10 +479,7 @@ TEST(YChannelDelayTest, AGrowthOntoASpareKeepsTheLiveSamplesAndFindsTheRestSilen
     ASSERT_TRUE(line.SetLength(100));
     const int32_t ownCapacity = line.GetCapacity();
     // A ramp that wraps the ring, so that the growth moves both pieces of the live samples.
-    std::vector<float> ramp(300);
-    for (size_t i = 0; i < ramp.size(); ++i)
-        ramp[i] = float(i + 1);
-    std::vector<float> block = ramp;
+    std::vector<float> block = Ramp(300);
     line.Process(block.data(), int32_t(block.size()));
     {
         test::YRealtimeChecker checker;

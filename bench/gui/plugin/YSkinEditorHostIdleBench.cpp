@@ -35,11 +35,6 @@ namespace vst3 = platform::vst3;
 
 constexpr int kTimedCalls = 2000;
 
-intptr_t IdleHost(vst2::Effect*, int32_t opcode, int32_t, intptr_t, void*, float)
-{
-    return opcode == vst2::kHostVersion ? 2400 : 0;
-}
-
 using bench::HostParentWindow;
 
 // Calls the body for a while with short pauses, so that the editor has shown and painted and
@@ -72,7 +67,7 @@ void BM_SkinEditorVST2EditIdle(benchmark::State& state)
     if (!HostReady(state, parent))
         return;
     vst2::Effect* effect =
-        CreateVST2Effect(&IdleHost, "Corvale", "Reverb", vst2::FourCharCode('C', 'o', 'R', 'v'));
+        CreateVST2Effect(&bench::Vst2HostCallback, "Corvale", "Reverb", vst2::FourCharCode('C', 'o', 'R', 'v'));
     if (effect == nullptr)
     {
         state.SkipWithError("the product could not be created");

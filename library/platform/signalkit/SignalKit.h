@@ -24,7 +24,7 @@ void FillFloats(float value, float* dst, int32_t count) noexcept;
 void FillDoubles(double value, double* dst, int32_t count) noexcept;
 void ZeroFloats(float* dst, int32_t count) noexcept;
 void ZeroDoubles(double* dst, int32_t count) noexcept;
-// Reads one word of every cache line of bytes bytes from data on and changes nothing, so that
+// Reads one byte of every cache line of bytes bytes from data on and changes nothing, so that
 // the code reading them next finds them in the cache: what a set-up cleared long before its end
 // (other writes pushed it out) for the first block after it.
 void TouchBytes(const void* data, size_t bytes) noexcept;
