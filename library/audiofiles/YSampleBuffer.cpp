@@ -115,9 +115,10 @@ YString& SamplesRootText()
 YString YSampleBuffer::GetDefaultSamplesFolder()
 {
     // The program-files folder of other systems has no counterpart here: samples live in the
-    // machine's data folder. Built on first use, after the data folders are set up.
-    static const YString folder = CombinePath(GetSystemFolderPath(kFolderCommonAppData), YString("Samples"));
-    return folder;
+    // machine's data folder. Built from the process folders at each call, not kept: a copy kept
+    // from the first call would outlive a data root set up again (ForgetProcessFolders), and the
+    // folder made from it would land below a root that is gone.
+    return CombinePath(GetSystemFolderPath(kFolderCommonAppData), YString("Samples"));
 }
 
 YString YSampleBuffer::GetSamplesRoot()

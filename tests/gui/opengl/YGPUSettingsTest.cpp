@@ -7,6 +7,7 @@
 #include "io/files/YPath.h"
 #include "io/xml/YXMLNode.h"
 #include "module/YGlobalSwitches.h"
+#include "support/DataRootSandbox.h"
 
 #include <gtest/gtest.h>
 
@@ -210,6 +211,35 @@ TEST_F(YGPUSettingsTest, FramesPerSecondIsKeptBetweenOneAndTwoHundred)
         EXPECT_EQ(GetGPUSettings().framesPerSecond, c.fps);
         EXPECT_EQ(GetGuiTimerPeriodMilliseconds(), c.period);
     }
+}
+
+// The default samples folder follows the data root in force: settings saved inside a test's own
+// root, then the folder made as the tests above make it once that root is gone, leave nothing of
+// the old root behind (a folder path kept from the first call made it again below the old root).
+TEST(YGPUSettingsDataRootTest, TheDefaultSamplesFolderFollowsTheDataRootAndLeavesNoneBehind)
+{
+    std::filesystem::path first;
+    {
+        test::DataRootSandbox sandbox{"gpusettings_first"};
+        first = sandbox.root;
+        SaveGPUSettings();
+        EXPECT_EQ(YSampleBuffer::GetDefaultSamplesFolder(),
+                  CombinePath(GetSystemFolderPath(kFolderCommonAppData), YString("Samples")));
+        ASSERT_TRUE(std::filesystem::exists(GPUSettingsFsPath(GetGPUSettingsPath())));
+    }
+    EXPECT_FALSE(std::filesystem::exists(first));
+    {
+        test::DataRootSandbox sandbox{"gpusettings_second"};
+        const std::filesystem::path samples = GPUSettingsFsPath(YSampleBuffer::GetDefaultSamplesFolder());
+        EXPECT_EQ(samples.string().rfind(sandbox.root.string() + "/", 0), 0u) << samples;
+        std::filesystem::create_directories(samples);
+        std::ofstream(GPUSettingsFsPath(GetGPUSettingsPath()), std::ios::binary) << "<GPU/>";
+        ASSERT_TRUE(LoadGPUSettings());
+        EXPECT_EQ(YSampleBuffer::GetSamplesRoot(), YSampleBuffer::GetDefaultSamplesFolder());
+        EXPECT_FALSE(std::filesystem::exists(first));
+        ResetGPUSettings();
+    }
+    EXPECT_FALSE(std::filesystem::exists(first));
 }
 
 } // namespace gpu_settings_test
