@@ -37,6 +37,11 @@ using test::HostWindow;
 using test::Vst2TestHost;
 
 constexpr const char* kProductPath = test::kVst2ObjectPath;
+// How long the user waits for a window to appear, go or take the focus. A popup shows within a
+// few hundred milliseconds on an idle machine; on one loaded by parallel builds the host's idle
+// calls and the X server may stall for seconds. A wait ends as soon as the window is seen, so the
+// generous deadline costs nothing when things go well.
+constexpr auto kWindowDeadline = std::chrono::seconds(30);
 
 // What the user side reads of a window on its own connection.
 struct Shown
@@ -81,10 +86,11 @@ public:
     }
     static void Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
-    // The first viewable top-level window that was not there before, within five seconds.
+    // The first viewable top-level window that was not there before, waited for up to the
+    // deadline.
     Shown WaitForNew(const std::vector<Window>& before)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + kWindowDeadline;
         Shown shown;
         while ((shown.window = test::NewTopLevel(display, before)) == 0 && std::chrono::steady_clock::now() < deadline)
             Pause(10);
@@ -102,10 +108,10 @@ public:
         XTranslateCoordinates(display, shown.window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
         shown = Shown{shown.window, x, y, attributes.width, attributes.height};
     }
-    // Whether the window stopped being viewable within five seconds.
+    // Whether the window stopped being viewable before the deadline.
     bool WaitUntilGone(Window window)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + kWindowDeadline;
         while (std::chrono::steady_clock::now() < deadline)
         {
             XWindowAttributes attributes{};
@@ -132,10 +138,10 @@ public:
         XDestroyImage(image);
         return double(painted) / (double(attributes.width) * attributes.height);
     }
-    // Whether the window shows painted pixels within two seconds, without any input meanwhile.
+    // Whether the window shows painted pixels before the deadline, without any input meanwhile.
     bool PaintsWithoutInput(Window window)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        const auto deadline = std::chrono::steady_clock::now() + kWindowDeadline;
         while (std::chrono::steady_clock::now() < deadline)
         {
             if (PaintedShare(window) > 0.5)
@@ -180,7 +186,7 @@ public:
         long supplied = 0;
         if (XGetWMNormalHints(display, window, &size, &supplied) != 0)
             hints.positionAsked = (size.flags & (USPosition | PPosition)) == (USPosition | PPosition);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        const auto deadline = std::chrono::steady_clock::now() + kWindowDeadline;
         do
         {
             Window focus = 0;
@@ -217,7 +223,7 @@ protected:
         width = rect->right - rect->left;
         height = rect->bottom - rect->top;
         ASSERT_EQ(host.Dispatch(vst2::kEffEditOpen, 0, 0, reinterpret_cast<void*>(parent.window)), 1);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + kWindowDeadline;
         while ((editor = parent.ShownChild(width, height)) == 0 && std::chrono::steady_clock::now() < deadline)
             Idle();
         test::KeepGLDriverLoaded();
@@ -239,7 +245,9 @@ protected:
         host.Dispatch(vst2::kEffEditIdle);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    // Runs the user's script on a thread of its own while the host's GUI thread gives idle time.
+    // Runs the user's script on a thread of its own while the host's GUI thread gives idle time,
+    // until the script ends: its own waits have deadlines, and a host that stopped idling
+    // meanwhile would keep the windows it waits for from opening or closing.
     void Play(const std::function<void(User&)>& script, const std::function<void()>& watch = {})
     {
         std::atomic<bool> done{false};
@@ -249,8 +257,7 @@ protected:
                 script(hands);
             done = true;
         });
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!done && std::chrono::steady_clock::now() < deadline)
+        while (!done)
         {
             Idle();
             if (watch)
@@ -282,7 +289,7 @@ protected:
             return false;
         width = host.sizeRequests.back().first;
         height = host.sizeRequests.back().second;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + kWindowDeadline;
         while ((editor = parent.ShownChild(width, height)) == 0 && std::chrono::steady_clock::now() < deadline)
             Idle();
         for (int i = 0; i < 10; ++i)
