@@ -31,6 +31,8 @@ namespace
 {
 
 constexpr int kRepeats = 5;
+// What one full repaint at window scale 1 may take on the software drawer.
+constexpr double kGoalRepaintMilliseconds = 1.5;
 
 double RepaintMilliseconds(const std::function<void()>& repaint)
 {
@@ -180,6 +182,10 @@ int main(int argc, char** argv)
         software.SavePNG(YString(softwarePath.c_str()));
         std::printf("Editor repaint, software drawer, %dx (%d x %d): %8.2f ms  %s\n", scale, size.width, size.height,
                     softwareTime, softwarePath.c_str());
+        if (scale == 1)
+            std::printf("  (goal at most %.1f ms at 1x: %.2fx the goal; no peer figure: Dragonfly Hall's editor is not\n"
+                        "  repainted on its own here, its idle call while a knob moves is in the benchmark rows)\n",
+                        kGoalRepaintMilliseconds, softwareTime / kGoalRepaintMilliseconds);
 
         bench::EditorGLWindow window(size.width, size.height);
         YBitmap gl;

@@ -69,8 +69,9 @@ struct Load
     double ownMeanMicroseconds = 0.0;
     double ownWorstMicroseconds = 0.0;
     double ownFirstMicroseconds = 0.0;
-    // The worst block after the first: what a run costs past its start.
+    // The worst block after the first: what a run costs past its start, and its index.
     double ownWorstAfterFirstMicroseconds = 0.0;
+    int32_t ownWorstAfterFirstBlock = 0;
     // The first blocks after the resume each pass starts from, each at its least over the passes:
     // microseconds.
     double ownAfterResumeMicroseconds[3] = {0.0, 0.0, 0.0};
@@ -416,8 +417,11 @@ Load MeasureLoad(Instance& instance, int32_t block, LoadInput input = LoadInput:
     {
         sum += least[i];
         load.ownWorstMicroseconds = std::max(load.ownWorstMicroseconds, 1e6 * least[i]);
-        if (i > 0)
-            load.ownWorstAfterFirstMicroseconds = std::max(load.ownWorstAfterFirstMicroseconds, 1e6 * least[i]);
+        if (i > 0 && 1e6 * least[i] > load.ownWorstAfterFirstMicroseconds)
+        {
+            load.ownWorstAfterFirstMicroseconds = 1e6 * least[i];
+            load.ownWorstAfterFirstBlock = int32_t(i);
+        }
     }
     load.ownMeanMicroseconds = blocks > 0 ? 1e6 * sum / blocks : 0.0;
     load.ownFirstMicroseconds = blocks > 0 ? 1e6 * least[0] : 0.0;
@@ -569,8 +573,8 @@ int main(int argc, char** argv)
 
     std::printf("\nCPU load at 48 kHz stereo (%% of real time, wall clock, %d passes of %.0f s of noise, the thread\n"
                 "pinned to one core; worst/mean: the worst block over the mean, the first block after the start\n"
-                "included; ratio: Corvale's mean over %s's)\n",
-                kLoadPasses, kLoadSeconds, otherName.c_str());
+                "included (goal at most %.0fx); ratio: Corvale's mean over %s's)\n",
+                kLoadPasses, kLoadSeconds, kGoalWorstOverMean, otherName.c_str());
     std::printf("%-6s %13s %6s %14s %11s %26s %10s %11s %7s\n", "block", "Corvale mean", "goal", "Corvale worst",
                 "worst/mean", (otherName + " mean").c_str(), "worst", "worst/mean", "ratio");
     Load mine[3];
@@ -633,17 +637,52 @@ int main(int argc, char** argv)
             std::printf(" %32s %11s", "-", "-");
         std::printf("\n");
     }
-    // The same with the host moving the parameters: the work a change brings lands in some block.
-    const Load mineMoved = MeasureLoad(product, 64, LoadInput::NoiseWithMoves);
-    const Load theirsMoved = other ? MeasureLoad(*other, 64, LoadInput::NoiseWithMoves) : Load();
-    std::printf("The host moving one parameter a second in turn, each to a value of its own, blocks of 64:\n");
-    std::printf("%-6d %10.2f us %7.1f us %10.1fx %10.1fx", 64, mineMoved.ownMeanMicroseconds,
-                mineMoved.ownWorstMicroseconds, mineMoved.OwnWorstOverMean(), mineMoved.OwnFirstOverMean());
-    if (other)
-        std::printf(" %23.2f us %7.1f us %10.1fx %10.1fx\n", theirsMoved.ownMeanMicroseconds,
-                    theirsMoved.ownWorstMicroseconds, theirsMoved.OwnWorstOverMean(), theirsMoved.OwnFirstOverMean());
-    else
-        std::printf(" %26s %10s %11s %11s\n", "-", "-", "-", "-");
+    // The same with the host moving the parameters, one a second in turn, at each block size: the
+    // work a change brings lands in some block. As in the sweep rows, the worst is taken over the
+    // blocks after the first (the first block after the start is a resume, whose own row is above)
+    // and the first over the mean shown apart; the worst block's moved parameter (the one moved
+    // last before it) and how many blocks after that move it came are shown beside it.
+    std::printf("The host moving one parameter a second in turn, each to a value of its own (%.0f s, all %d\n"
+                "parameters about %d times each): own work, the worst block after the first over the mean (goal at\n"
+                "most %.0fx), the parameter moved last before that block and the blocks since; first/mean apart\n",
+                kLoadSeconds, product.ParameterCount(), int32_t(kLoadSeconds) / std::max(product.ParameterCount(), 1),
+                kGoalWorstOverMean);
+    std::printf("%-6s %13s %10s %11s %11s %-20s %26s %10s %11s %11s %-14s\n", "block", "Corvale mean", "worst",
+                "worst/mean", "first/mean", "  moved last", (otherName + " mean").c_str(), "worst", "worst/mean",
+                "first/mean", "  moved last");
+    // The parameter the host moved last before a block of a moves run, and the blocks since.
+    const auto movedBefore = [](Instance& instance, int32_t block, int32_t at) {
+        const int32_t blocksPerSecond = int32_t(kRate) / block;
+        const int32_t move = at / blocksPerSecond;
+        if (move < 1 || instance.ParameterCount() < 1)
+            return std::string("-");
+        const int32_t parameter = move % instance.ParameterCount();
+        char text[48];
+        std::snprintf(text, sizeof(text), "#%d %.12s +%d", parameter, instance.ParameterName(parameter).c_str(),
+                      at % blocksPerSecond);
+        return std::string(text);
+    };
+    Load mineMoved[3];
+    Load theirsMoved[3];
+    for (int32_t k = 0; k < 3; ++k)
+    {
+        mineMoved[k] = MeasureLoad(product, blocks[k], LoadInput::NoiseWithMoves);
+        const Load& mine = mineMoved[k];
+        std::printf("%-6d %10.2f us %7.1f us %10.1fx %10.1fx   %-18s", blocks[k], mine.ownMeanMicroseconds,
+                    mine.ownWorstAfterFirstMicroseconds, mine.OwnWorstAfterFirstOverMean(), mine.OwnFirstOverMean(),
+                    movedBefore(product, blocks[k], mine.ownWorstAfterFirstBlock).c_str());
+        if (other)
+        {
+            theirsMoved[k] = MeasureLoad(*other, blocks[k], LoadInput::NoiseWithMoves);
+            const Load& peer = theirsMoved[k];
+            std::printf(" %23.2f us %7.1f us %10.1fx %10.1fx   %s", peer.ownMeanMicroseconds,
+                        peer.ownWorstAfterFirstMicroseconds, peer.OwnWorstAfterFirstOverMean(), peer.OwnFirstOverMean(),
+                        movedBefore(*other, blocks[k], peer.ownWorstAfterFirstBlock).c_str());
+        }
+        else
+            std::printf(" %26s %10s %11s %11s", "-", "-", "-", "-");
+        std::printf("\n");
+    }
     // Each parameter swept over its whole range once a second on its own (SweepValue): the worst
     // block over the mean at 64, 256 and 1,024 per parameter, each beside the goal; the peer's
     // worst over all of its parameters below. Every pass starts from a resume, whose first block
@@ -704,11 +743,17 @@ int main(int argc, char** argv)
             std::printf("(%s's passes at %d gave different output: a block's least may mix different work)\n",
                         otherName.c_str(), blocks[k]);
     }
-    if (!mineMoved.passesAgree)
-        std::printf("(Corvale's passes with moves gave different output: a block's least may mix different work)\n");
-    if (other && !theirsMoved.passesAgree)
-        std::printf("(%s's passes with moves gave different output: a block's least may mix different work)\n",
-                    otherName.c_str());
+    for (int32_t k = 0; k < 3; ++k)
+    {
+        if (!mineMoved[k].passesAgree)
+            std::printf("(Corvale's passes with moves at %d gave different output: a block's least may mix different "
+                        "work)\n",
+                        blocks[k]);
+        if (other && !theirsMoved[k].passesAgree)
+            std::printf("(%s's passes with moves at %d gave different output: a block's least may mix different "
+                        "work)\n",
+                        otherName.c_str(), blocks[k]);
+    }
 
     const Load asleep = MeasureLoad(product, 64, LoadInput::Silence);
     std::printf("\n%-6s %12.4f%% %6.2f%% %13.2f%%   an instance asleep on silence, blocks of 64, after %.0f s of silence:\n"

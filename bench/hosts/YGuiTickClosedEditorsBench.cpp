@@ -86,7 +86,8 @@ void BM_GuiTickWith100ClosedEditors(benchmark::State& state)
         const double with = MeanTickSeconds();
         state.counters["bare_us"] = bare * 1e6;
         state.counters["per_instance_ns"] = (with - bare) / kInstances * 1e9;
-        state.SetLabel("goal: closed editors cost no GUI time beyond the tick (per_instance_ns ~ 0)");
+        state.SetLabel("goal: closed editors cost no GUI time beyond the tick (per_instance_ns ~ 0); no peer figure: "
+                       "Dragonfly Hall has no GUI tick of its own");
     }
     for (vst2::Effect* effect : effects)
     {

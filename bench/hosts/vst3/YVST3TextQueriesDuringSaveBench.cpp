@@ -90,7 +90,8 @@ void BM_VST3TextQueriesWhileTheTableIsBusy(benchmark::State& state)
             stage = 2;
             saver.join();
             state.counters["worst_us"] = worst;
-            state.SetLabel("goal: answered at once while the table is busy (was up to 250 ms each)");
+            state.SetLabel("goal: answered at once while the table is busy (was up to 250 ms each); no peer figure: "
+                           "Dragonfly Hall has no VST3 object here");
         }
     }
     if (controller != nullptr)

@@ -140,6 +140,7 @@ void BM_ModularChain(benchmark::State& state)
     state.counters["ns_per_processor"] = chain / processors;
     state.counters["processor_x_memcpy"] = copy > 0.0 ? chain / processors / copy : 0.0;
     state.counters["processor_x_goal"] = chain / processors / kProcessorGoalNanoseconds;
+    state.SetLabel("goal: ns_per_processor <= 100 ns; no peer figure: Dragonfly Hall has no processor chain");
 }
 BENCHMARK(BM_ModularChain)->ArgsProduct({{1, 6, 96}, {64, 256}, {0}});
 // The same chains with every processor's plug-in bypassed.
