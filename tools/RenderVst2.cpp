@@ -9,9 +9,9 @@
 // at its least over three passes of the same 60 s (every pass starts from a resume with the same
 // input: the plug-in does the same work in each, an interrupt rarely hits one block in all
 // three); the first three blocks after that resume beside the mean, as a resume leaves caches
-// cold; and that own work at 64 with the host moving one parameter a second in turn (each pass from
-// the state before, taken back as a whole), and with each parameter swept over its range on its
-// own (the worst block after the first, the first block, a resume, apart). Then the load of an
+// cold; and that own work at 64, 256 and 1,024 with the host moving one parameter a second in turn
+// (each pass from the state before, taken back as a whole), and with each parameter swept over its
+// range on its own (in both, the worst block after the first, the first block, a resume, apart). Then the load of an
 // instance asleep on silence, the time to create one and the heap one more instance takes (beside
 // the third-party reverb's), each beside its goal; then the tail rows of both at decay settings of 3 and 10 s
 // (TailMeasures.h): how far the strongest spectral line stands out (ringing) and how soon the
@@ -643,10 +643,10 @@ int main(int argc, char** argv)
     // and the first over the mean shown apart; the worst block's moved parameter (the one moved
     // last before it) and how many blocks after that move it came are shown beside it.
     std::printf("The host moving one parameter a second in turn, each to a value of its own (%.0f s, all %d\n"
-                "parameters about %d times each): own work, the worst block after the first over the mean (goal at\n"
-                "most %.0fx), the parameter moved last before that block and the blocks since; first/mean apart\n",
-                kLoadSeconds, product.ParameterCount(), int32_t(kLoadSeconds) / std::max(product.ParameterCount(), 1),
-                kGoalWorstOverMean);
+                "parameters about %.1f times each): own work, the worst block after the first over the mean (goal\n"
+                "at most %.0fx), the parameter moved last before that block and the blocks since; first/mean apart\n",
+                kLoadSeconds, product.ParameterCount(),
+                (kLoadSeconds - 1.0) / double(std::max(product.ParameterCount(), 1)), kGoalWorstOverMean);
     std::printf("%-6s %13s %10s %11s %11s %-20s %26s %10s %11s %11s %-14s\n", "block", "Corvale mean", "worst",
                 "worst/mean", "first/mean", "  moved last", (otherName + " mean").c_str(), "worst", "worst/mean",
                 "first/mean", "  moved last");
