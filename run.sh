@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Release configuration and shows the product's result first: an impulse and a noise
 # burst rendered through the shipped VST2 plug-in, its processing load beside a third-party reverb,
-# and where the built plug-ins are; then a short selection of benchmarks.
+# the framework's share of its steady block, and where the built plug-ins are; then a short
+# selection of benchmarks.
 #   ./run.sh                  the product's result and the short benchmark selection
 #   ./run.sh install          also copies the plug-ins into ~/.vst and ~/.vst3, where Linux hosts look
 #   ./run.sh --all            the whole benchmark suite (thousands of rows, over ten minutes)
@@ -27,7 +28,7 @@ build="$root/build/release"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache \
   -DCORVALE_TESTS=OFF -DCORVALE_BENCH=ON >/dev/null
-cmake --build "$build" -j "$jobs" --target corvale_bench corvale_vst2 corvale_vst3 RenderVst2 EditorScreenshots WindowScreenshots
+cmake --build "$build" -j "$jobs" --target corvale_bench corvale_vst2 corvale_vst3 RenderVst2 BlockInstructions EditorScreenshots WindowScreenshots
 
 # The product keeps its settings, presets and FFT wisdom under the build folder here, never in the
 # user's own folders.
@@ -42,6 +43,42 @@ ln -sfn /usr/share/fonts "$CORVALE_DATA_ROOT/usr/share/fonts"
 echo
 other=/usr/lib/lxvst/DragonflyHallReverb-vst.so
 "$build/tools/RenderVst2" "$build/vst2/Corvale.so" "$build/Corvale-render.wav" $( [ -f "$other" ] && echo "$other" )
+
+# The framework's share of the steady block at 64: callgrind counts the instructions of 200 blocks
+# after the first second (tools/BlockInstructions.cpp); what the block costs outside its
+# processors' own block calls (each processor's ProcessBasicPlugin, the modular host's own left
+# out as it holds the others) is the framework's. Dragonfly Hall's instructions per block beside.
+echo
+block_instructions() {
+  local out
+  out=$(mktemp)
+  valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$out" \
+    "$build/tools/BlockInstructions" "$1" >/dev/null 2>&1 &&
+    callgrind_annotate --inclusive=yes --threshold=100 "$out" 2>/dev/null |
+    awk '{ n = $1; gsub(",", "", n) }
+         /PROGRAM TOTALS/ { total = n }
+         /::ProcessBasicPlugin\(/ && !/YAudioPluginModular::/ { own += n }
+         END { if (total > 0) printf "%d %.2f\n", total / 200, 100 * (total - own) / total }'
+  rm -f "$out"
+}
+if ! command -v valgrind >/dev/null; then
+  # Counted only here, so not among the build's packages in tools/setup.sh.
+  sudo_cmd=""
+  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq valgrind >/dev/null 2>&1 || true
+fi
+if command -v valgrind >/dev/null && command -v callgrind_annotate >/dev/null; then
+  read -r mine share < <(block_instructions "$build/vst2/Corvale.so") || true
+  theirs=""
+  [ -f "$other" ] && read -r theirs _ < <(block_instructions "$other") || true
+  echo "Framework share of the steady block at 64 (callgrind, instructions of 200 blocks after the first second):"
+  echo "  Corvale ${mine:-?} instructions a block, ${share:-?} % of them outside the processors' own block calls" \
+    "(goal below 20 %)"
+  echo "  Dragonfly Hall ${theirs:-?} instructions a block (no peer figure for the share: one processor, no framework" \
+    "around it); ratio of the blocks $(awk -v a="${mine:-0}" -v b="${theirs:-0}" 'BEGIN { if (b > 0) printf "%.2fx", a / b; else print "-" }')"
+else
+  echo "Framework share of the steady block at 64: not counted (install Debian's valgrind for callgrind)"
+fi
 
 echo
 echo "Built plug-ins:"
