@@ -24,6 +24,9 @@ namespace
 {
 
 // The dialog under a GUI module with the built-in style (neutral window service), laid out once.
+// Each benchmark makes its own and lets it go at its end: a module kept for the whole run would keep
+// the process's window hub with its neutral service, and the X11 rows after these need a hub that
+// takes their own.
 struct DialogScene
 {
     DialogScene()
@@ -48,15 +51,9 @@ struct DialogScene
     std::unique_ptr<YMessageBox> box;
 };
 
-DialogScene& Scene()
-{
-    static DialogScene* scene = new DialogScene();
-    return *scene;
-}
-
 void BM_StyleDialogPaintSoftware(benchmark::State& state)
 {
-    DialogScene& scene = Scene();
+    DialogScene scene;
     const YSize size = scene.Size();
     YBitmap bitmap(size.width, size.height);
     YDrawerToYBitmap drawer(&bitmap);
@@ -74,7 +71,7 @@ BENCHMARK(BM_StyleDialogPaintSoftware);
 
 void BM_StyleDialogPaintOpenGL(benchmark::State& state)
 {
-    DialogScene& scene = Scene();
+    DialogScene scene;
     const YSize size = scene.Size();
     bench::EditorGLWindow window(size.width, size.height);
     if (window.drawer == nullptr)

@@ -49,10 +49,12 @@ bool X11BenchDisplay()
 // A window of the service, shown; 500 controls of 40 x 30 in rows when filled.
 struct X11BenchWindow
 {
-    // The control base reaches the service through the module's hub, which owns it.
+    // The control base reaches the service through the module's hub, which owns it. A hub that
+    // another benchmark's module keeps alive has its service already and deletes the one given:
+    // the window uses the hub's own.
     YWindowsModule module;
     YWindows* hub = YWindows::Get();
-    YX11WindowSystem& service = *new YX11WindowSystem;
+    YX11WindowSystem* service = nullptr;
     YControl root;
     X11BenchControl* window = nullptr;
     bool ready = false;
@@ -65,12 +67,15 @@ struct X11BenchWindow
             return;
         try
         {
-            hub->EnsureNativeWindowSystem(&service);
+            hub->EnsureNativeWindowSystem(new YX11WindowSystem);
         }
         catch (...)
         {
             return;
         }
+        service = dynamic_cast<YX11WindowSystem*>(hub->GetNativeWindowSystem());
+        if (service == nullptr)
+            return;
         root.SetFlag(control_flags::kWindowContainer, true);
         root.SetModule(&module);
         window = new X11BenchControl(&root, 0xFF202020u);
@@ -84,7 +89,7 @@ struct X11BenchWindow
             child->position = YPoint{(i % 25) * 48, (i / 25) * 40};
             child->size = YSize{40, 30};
         }
-        service.CreateNativeWindow(window, YString("Bench"), true, YPoint{0, 0}, YPoint{1200, 800}, false);
+        service->CreateNativeWindow(window, YString("Bench"), true, YPoint{0, 0}, YPoint{1200, 800}, false);
         window->SetFlag(control_flags::kNativeWindow, true);
         if (window->windowPainter == nullptr)
             window->windowPainter = new YWindowPainter();
@@ -93,13 +98,13 @@ struct X11BenchWindow
         window->LayoutWindow();
         window->ShowWindow();
         Drain();
-        ready = service.GetNativeHandle(window) != 0;
+        ready = service->GetNativeHandle(window) != 0;
     }
     ~X11BenchWindow()
     {
         if (window != nullptr)
         {
-            service.DestroyNativeWindow(window);
+            service->DestroyNativeWindow(window);
             hub->RemoveFromWindowList(window);
             delete window;
         }
@@ -109,8 +114,8 @@ struct X11BenchWindow
     {
         platform::SyncDisplay();
         do
-            service.ProcessPendingMessages(0);
-        while (service.GetLastPumpCount() > 0);
+            service->ProcessPendingMessages(0);
+        while (service->GetLastPumpCount() > 0);
     }
 };
 
@@ -122,7 +127,7 @@ void BM_X11PumpMotion(benchmark::State& state)
         state.SkipWithError("no X display");
         return;
     }
-    const platform::NativeWindow handle = bench.service.GetNativeHandle(bench.window);
+    const platform::NativeWindow handle = bench.service->GetNativeHandle(bench.window);
     // Only the taking of the queued events is timed; queuing them is the same for both.
     auto drainTime = [&](const std::function<void()>& drain) {
         double total = 0.0;
@@ -160,8 +165,8 @@ void X11BenchPaint(benchmark::State& state, bool openGL)
     X11BenchControl::painted = 0;
     for (auto _ : state)
     {
-        bench.service.InvalidateArea(bench.window, nullptr);
-        bench.service.RepaintNow(bench.window);
+        bench.service->InvalidateArea(bench.window, nullptr);
+        bench.service->RepaintNow(bench.window);
         platform::SyncDisplay();
     }
     state.counters["controls_per_paint"] = double(X11BenchControl::painted) / double(state.iterations());
