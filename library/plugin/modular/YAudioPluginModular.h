@@ -2,6 +2,7 @@
 
 #include "core/containers/YArray.h"
 #include "core/strings/YString.h"
+#include "plugin/YSetupStorageSource.h"
 #include "plugin/modular/YAudioPluginProcessorHost.h"
 #include "plugin/modular/YModularLaneBuffers.h"
 #include "plugin/modular/YModularRoutingCompiler.h"
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace corvale
@@ -195,6 +197,20 @@ private:
     bool ProcessBlockPiece(float** inputs, float** outputs, int32_t n) noexcept;
     // Whether a processor's "Enabled" differs from what the last routing compilation took.
     bool IsRoutingBehindSwitches() const noexcept;
+    // The tick's step for a routing behind its switches only because processors switched on
+    // stand in for their set-up (the routing compiled ahead swapped in by a block): those
+    // processors alone are set up and the routing for the switches compiled and installed, as a
+    // set-up ahead of the switch would have left it; the rest of the chain keeps running untouched.
+    // Answers false, with nothing done, when the routing is behind for anything else, and false
+    // after the set-ups when the routing's latency would change (the full rebuild follows then).
+    // Under the block locks; the storage built ahead for those processors is handed to them
+    // right before their set-ups.
+    using SetupStorageAhead = std::vector<std::pair<YAudioPlugin*, std::unique_ptr<YSetupStorageSource::Storage>>>;
+    bool SetUpStandIns(SetupStorageAhead& ahead);
+    // The storage of the set-ups that processors switched on and still waiting have ahead of them
+    // (YSetupStorageSource): planned under the block locks, a short hold, then built with the
+    // locks given back while the blocks go on. GUI thread, under the store lock.
+    void BuildSetupStorageAhead(SetupStorageAhead& ahead);
     // Offline, at the start of a block after a processor was switched: compiles the routing for
     // the switches there and then (every processor was set up with the plug-in), so that a
     // render hears the switch at its sample whatever the GUI thread does. Audio thread.

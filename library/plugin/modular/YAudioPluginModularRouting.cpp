@@ -559,11 +559,17 @@ void YAudioPluginModular::RebuildRouting(bool onlyWhenBehind)
     // nothing to do: the look goes first under the store lock only, which keeps the processors
     // in place and which blocks never take, so that a block meanwhile is not made to pass its
     // input through; then again under the block locks.
+    // What stays of the storage built ahead is freed after the block locks are given back.
+    SetupStorageAhead ahead;
     if (onlyWhenBehind)
     {
         const YTriedLock storeHold(top.GetTableLock());
         if (storeHold.IsHeld() && !IsRoutingBehindSwitches())
             return;
+        // Processors switched on that still wait for their set-up have their storage built here,
+        // off the block locks, so that the set-ups below hold them for a short while only.
+        if (storeHold.IsHeld() && !top.IsRenderingOffline())
+            BuildSetupStorageAhead(ahead);
     }
     bool changedLatency = false;
     {
@@ -576,6 +582,8 @@ void YAudioPluginModular::RebuildRouting(bool onlyWhenBehind)
             TakePreparedRouting();
         if (onlyWhenBehind && !IsRoutingBehindSwitches())
             return;
+        if (onlyWhenBehind && !top.IsRenderingOffline() && SetUpStandIns(ahead))
+            return;
         // Read under the block locks: a block that swaps a routing compiled ahead in swaps its
         // latency with it.
         const int32_t before = latency;
@@ -584,6 +592,74 @@ void YAudioPluginModular::RebuildRouting(bool onlyWhenBehind)
     }
     if (changedLatency)
         SetupChangeRequested.ExecuteImmediately({nullptr, this, 0});
+}
+
+void YAudioPluginModular::BuildSetupStorageAhead(SetupStorageAhead& ahead)
+{
+    {
+        YAudioPlugin& top = GetTopPlugin();
+        YScopedLock processingHold(top.GetProcessingLock());
+        YScopedLock parameterHold(top.GetParameterLock());
+        if (laneBuffers.GetSlotCount() == 0)
+            return;
+        for (YSubPluginSlot* slot : slots)
+        {
+            auto* processor = dynamic_cast<Processor*>(slot);
+            if (processor == nullptr || !processor->enabled.IsOn() || !processor->IsSetupDeferred())
+                continue;
+            YAudioPlugin& plugin = *processor->GetPlugin();
+            auto* source = dynamic_cast<YSetupStorageSource*>(&plugin);
+            if (source == nullptr)
+                continue;
+            // The view the set-up will give the plug-in (SetupChildPlugin).
+            const int32_t channels = std::max(GetChannelCount(), plugin.options.minChannelCount);
+            std::unique_ptr<YSetupStorageSource::Storage> storage =
+                source->PlanSetupStorage(GetProcessingSampleRate(), channels);
+            if (storage != nullptr)
+                ahead.emplace_back(&plugin, std::move(storage));
+        }
+    }
+    for (auto& entry : ahead)
+        entry.second->Build();
+}
+
+bool YAudioPluginModular::SetUpStandIns(SetupStorageAhead& ahead)
+{
+    if (laneBuffers.GetSlotCount() == 0)
+        return false;
+    bool anyStandIn = false;
+    for (int32_t i = 0; i < slots.Count(); ++i)
+    {
+        const auto* processor = dynamic_cast<const Processor*>(slots[i]);
+        if (processor == nullptr || processor->enabled.IsOn() == processor->routing.active.load(std::memory_order_relaxed))
+            continue;
+        const bool standsIn = size_t(i) < routingStandIns.size() && routingStandIns[size_t(i)] != 0;
+        if (!processor->enabled.IsOn() || !standsIn || !processor->IsSetupDeferred())
+            return false;
+        anyStandIn = true;
+    }
+    if (!anyStandIn)
+        return false;
+    int32_t idle = 0;
+    if (!rebuildGuard.compare_exchange_strong(idle, 1, std::memory_order_acq_rel))
+        return false;
+    YRebuildGuardRelease release{rebuildGuard};
+    // Only to a plug-in still among the slots and still waiting for its set-up.
+    for (auto& [plugin, storage] : ahead)
+        for (YSubPluginSlot* slot : slots)
+            if (slot->GetPlugin() == plugin && slot->IsSetupDeferred())
+                if (auto* source = dynamic_cast<YSetupStorageSource*>(slot->GetPlugin()))
+                    source->AdoptSetupStorage(std::move(storage));
+    for (YSubPluginSlot* slot : slots)
+        if (auto* processor = dynamic_cast<Processor*>(slot))
+            processor->SetupIfSwitchedOn();
+    CompiledRouting compiled;
+    CompileRouting(CurrentSwitches(), false, compiled);
+    if (compiled.latency != latency)
+        return false;
+    InstallRouting(compiled);
+    PrepareBankRoutings();
+    return true;
 }
 
 bool YAudioPluginModular::IsRoutingBehindSwitches() const noexcept

@@ -80,14 +80,46 @@ void YLumbrookPlugin::SetupProcessing()
     PrepareBlockProcessing();
 }
 
+struct YLumbrookPlugin::YLateTreesAhead final : YSetupStorageSource::Storage
+{
+    YLateTreeAhead trees[kLateGeneratorCount];
+
+    void Build() noexcept override
+    {
+        for (YLateTreeAhead& tree : trees)
+            tree.Build();
+    }
+};
+
+std::unique_ptr<YSetupStorageSource::Storage> YLumbrookPlugin::PlanSetupStorage(double processingRate, int32_t channels)
+{
+    if (!HasMissedSetup())
+        return nullptr;
+    auto storage = std::make_unique<YLateTreesAhead>();
+    bool any = false;
+    for (int32_t i = 0; i < kLateGeneratorCount; ++i)
+    {
+        lateGenerators[i].PlanTreeAhead(processingRate, std::max(channels, 0), storage->trees[i]);
+        any = any || storage->trees[i].planned;
+    }
+    if (!any)
+        return nullptr;
+    return storage;
+}
+
+void YLumbrookPlugin::AdoptSetupStorage(std::unique_ptr<Storage> storage) noexcept { setupStorage = std::move(storage); }
+
 void YLumbrookPlugin::SetupLateGenerators(uint64_t& seed)
 {
     const double rate = GetProcessingSampleRate();
     const int32_t channels = GetChannelCount() > 0 ? GetChannelCount() : 0;
+    // What was built ahead serves this set-up only.
+    const std::unique_ptr<Storage> storage = std::move(setupStorage);
+    auto* ahead = dynamic_cast<YLateTreesAhead*>(storage.get());
     // A failed text or expression stays with its generator (status text, no tree); the other
     // generators and the rest of the set-up go on.
-    for (YReverbLateGenerator& generator : lateGenerators)
-        generator.Setup(modulationSpan, seed, rate, channels);
+    for (int32_t i = 0; i < kLateGeneratorCount; ++i)
+        lateGenerators[i].Setup(modulationSpan, seed, rate, channels, ahead != nullptr ? &ahead->trees[i] : nullptr);
     NoteLateStatus();
 }
 

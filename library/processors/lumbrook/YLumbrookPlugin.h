@@ -11,6 +11,7 @@
 #include "processors/reverb/YReverbLateGenerator.h"
 #include "processors/YReverbValueProperties.h"
 #include "plugin/YAudioPlugin.h"
+#include "plugin/YSetupStorageSource.h"
 #include "plugin/parameters/YPanoramaParameter.h"
 #include "plugin/parameters/YPropertyParameter.h"
 #include "plugin/parameters/YSwitchParameter.h"
@@ -18,6 +19,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 namespace corvale
 {
@@ -32,7 +34,7 @@ namespace corvale
 // raises the module base's request); its update pass (editor side) refreshes the late
 // generators' status lines. Parameters are defined once, in the order Globals, Early, Late,
 // Dynamics, Equalizer, Equalizer M/S.
-class YLumbrookPlugin : public YProcessorModule
+class YLumbrookPlugin : public YProcessorModule, public YSetupStorageSource
 {
 public:
     static constexpr int32_t kEarlyGeneratorCount = 4;
@@ -95,8 +97,13 @@ public:
     // Shows each late generator's new status on its status line, where one is attached. GUI
     // thread.
     void UpdateLateStatus();
-    // The late generators' part of the set-up, drawing from the set-up's random state.
+    // The late generators' part of the set-up, drawing from the set-up's random state; each takes
+    // the tree built ahead for it where that is the tree it would build.
     void SetupLateGenerators(uint64_t& seed);
+    // The trees of the late generators switched on, for a plug-in never set up: the first set-up's
+    // largest storage (YSetupStorageSource).
+    std::unique_ptr<Storage> PlanSetupStorage(double processingRate, int32_t channels) override;
+    void AdoptSetupStorage(std::unique_ptr<Storage> storage) noexcept override;
     // The early generators' taps graphs follow their generators: each shows the taps below its
     // complexity (rounded up, at most 64), set 1 only while the generator is not monophonic. GUI
     // thread.
@@ -173,6 +180,10 @@ public:
                          float* const* out, int32_t n);
 
 private:
+    // The late generators' trees built ahead, until the next set-up takes them.
+    struct YLateTreesAhead;
+    std::unique_ptr<Storage> setupStorage;
+
     // One sub-block of at most kMaxBlockSamples samples.
     void ProcessBlock(const float* const* inputs, const float* const* sideChain, float* const* outputs, int32_t n);
     // One early or late generator's part of the block; see ProcessBlock.

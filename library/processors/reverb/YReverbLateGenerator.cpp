@@ -205,10 +205,48 @@ void YReverbLateGenerator::Update(double sampleRate, int32_t channelCount)
     Update(true, ReadBuildInputs(), ReadSettings(sampleRate, channelCount));
 }
 
-void YReverbLateGenerator::Setup(int32_t modulationSpan, uint64_t& seedState, double sampleRate, int32_t channelCount)
+void YReverbLateGenerator::Setup(int32_t modulationSpan, uint64_t& seedState, double sampleRate, int32_t channelCount,
+                                 YLateTreeAhead* ahead)
 {
     sizeReach = std::max(size.property.maximum, 0.0);
-    Setup(modulationSpan, seedState, lateSwitch.IsOn(), ReadBuildInputs(), ReadSettings(sampleRate, channelCount));
+    Setup(modulationSpan, seedState, lateSwitch.IsOn(), ReadBuildInputs(), ReadSettings(sampleRate, channelCount), ahead);
+}
+
+void YReverbLateGenerator::PlanTreeAhead(double sampleRate, int32_t channelCount, YLateTreeAhead& ahead) const
+{
+    ahead = YLateTreeAhead();
+    if (!lateSwitch.IsOn() || !algorithmText.TryCopyText(ahead.inputs.text))
+        return;
+    // A copy of its own: the builder's thread never shares a text with the parameters.
+    ahead.inputs.text = YString(YTextRef(ahead.inputs.text));
+    ahead.inputs.complexity = complexity.property.Get();
+    ahead.inputs.panic = panic.property.Get();
+    ahead.inputs.params[0] = param1.GetApplied();
+    ahead.inputs.params[1] = param2.GetApplied();
+    ahead.inputs.params[2] = param3.GetApplied();
+    ahead.settings = ReadSettings(sampleRate, channelCount);
+    ahead.sizeReach = std::max(size.property.maximum, 0.0);
+    ahead.planned = true;
+}
+
+void YLateTreeAhead::Build() noexcept
+{
+    tree.reset();
+    if (!planned)
+        return;
+    try
+    {
+        auto built = std::make_unique<YLateAlgorithm>();
+        YString status;
+        if (YReverbLateGenerator::Build(inputs, settings, sizeReach, nullptr, *built, status) == YLateBuildOutcome::Tree &&
+            built->root != nullptr)
+            tree = std::move(built);
+    }
+    catch (...)
+    {
+        // Out of memory or a failure of the text: the set-up builds (and reports) it itself.
+        tree.reset();
+    }
 }
 
 void YReverbLateGenerator::Touch(int32_t samples) const noexcept
@@ -753,8 +791,36 @@ void YReverbLateGenerator::Update(bool switchOn, const YLateBuildInputs& inputs,
         head.active = 0;
 }
 
+namespace
+{
+
+// Every field equal, the doubles exactly: a tree built from these is the same tree.
+bool SameBuildInputs(const YLateBuildInputs& a, const YLateBuildInputs& b) noexcept
+{
+    return a.text == b.text && a.complexity == b.complexity && a.panic == b.panic && a.params[0] == b.params[0] &&
+           a.params[1] == b.params[1] && a.params[2] == b.params[2];
+}
+
+bool SameSettings(const YNodeSettings& a, const YNodeSettings& b) noexcept
+{
+    return a.independentDelays == b.independentDelays && a.channelSeedOffset == b.channelSeedOffset &&
+           a.fixedReferenceRate == b.fixedReferenceRate && a.blockCount == b.blockCount &&
+           a.decayTimeSeconds == b.decayTimeSeconds && a.sampleRate == b.sampleRate &&
+           a.channelCount == b.channelCount && a.size == b.size && a.seed == b.seed && a.delayShape == b.delayShape &&
+           a.aShape == b.aShape && a.bShape == b.bShape && a.delayVariation == b.delayVariation &&
+           a.aVariation == b.aVariation && a.bVariation == b.bVariation && a.delayRangeStart == b.delayRangeStart &&
+           a.delayRangeEnd == b.delayRangeEnd && a.delayOrder == b.delayOrder && a.aOrder == b.aOrder &&
+           a.bOrder == b.bOrder && a.lowShelfOn == b.lowShelfOn && a.highShelfOn == b.highShelfOn &&
+           a.lowShelfFrequency == b.lowShelfFrequency && a.highShelfFrequency == b.highShelfFrequency &&
+           a.lowShelfQ == b.lowShelfQ && a.highShelfQ == b.highShelfQ && a.lowShelfGainDb == b.lowShelfGainDb &&
+           a.highShelfGainDb == b.highShelfGainDb && a.lowLineStep == b.lowLineStep &&
+           a.highLineStep == b.highLineStep && a.pitchSemitones == b.pitchSemitones;
+}
+
+} // namespace
+
 void YReverbLateGenerator::Setup(int32_t modulationSpan, uint64_t& seed, bool switchOn,
-                                 const YLateBuildInputs& inputs, const YNodeSettings& settings)
+                                 const YLateBuildInputs& inputs, const YNodeSettings& settings, YLateTreeAhead* ahead)
 {
     CancelBuild();
     refused = false;
@@ -776,6 +842,19 @@ void YReverbLateGenerator::Setup(int32_t modulationSpan, uint64_t& seed, bool sw
 
     const bool wasActive = head.active != 0;
     head.active = switchOn ? 1 : 0;
+    // The tree built ahead is the one the parse and the reserve below would build: the same
+    // inputs, settings and reach, and a parse due (the inputs differ from the last ones built).
+    YLateBuildInputs withoutPanic = inputs;
+    withoutPanic.panic = cachedPanic;
+    if (switchOn && ahead != nullptr && ahead->tree != nullptr && InputsChanged(withoutPanic) &&
+        SameBuildInputs(ahead->inputs, inputs) && SameSettings(ahead->settings, settings) &&
+        ahead->sizeReach == sizeReach && algorithm->channels.Count() == settings.channelCount)
+    {
+        RememberInputs(inputs);
+        SetStatus(YString());
+        std::swap(algorithm, ahead->tree);
+        return;
+    }
     bool changed = false;
     if (!ParseWhileOn(switchOn, inputs, changed))
         return;

@@ -76,6 +76,22 @@ struct YLateAlgorithm
     double reservedWork = 0.0;
 };
 
+// A tree built off the block locks ahead of a generator's set-up, with copies of what it was built
+// from (PlanTreeAhead; the text unshared). Building reads nothing but the copies.
+struct YLateTreeAhead
+{
+    bool planned = false;
+    YLateBuildInputs inputs;
+    YNodeSettings settings;
+    double sizeReach = 0.0;
+    // A tree within the budget, or null.
+    std::unique_ptr<YLateAlgorithm> tree;
+
+    // Builds the tree from the copies (as a set-up would: parsed, reserved and applied); leaves
+    // none for an empty text, a failure or a text over the budget. Any thread; raises nothing.
+    void Build() noexcept;
+};
+
 // How a build ended: a tree, an empty text (no tree, no message), a text or expression that
 // failed (no tree, the message), a text over the build budget (the message; the tree before plays
 // on), or the same prepared text as the current tree's (which plays on untouched).
@@ -157,7 +173,7 @@ public:
     // then parses at once, reserves the lines and applies every channel (an unchanged tree is
     // reset). A tree over the budget is dropped with the "too complex" status.
     void Setup(int32_t modulationSpan, uint64_t& seed, bool switchOn, const YLateBuildInputs& inputs,
-               const YNodeSettings& settings);
+               const YNodeSettings& settings, YLateTreeAhead* ahead = nullptr);
 
     // Runs the tree over one block of at most kNodeBlockSamples samples per channel (silence
     // without a tree), through the crossfade from a replaced tree while one runs. Audio thread.
@@ -198,7 +214,14 @@ public:
     YNodeSettings ReadSettings(double sampleRate, int32_t channelCount) const;
     // Update and Setup with the generator's own switch, build inputs and settings.
     void Update(double sampleRate, int32_t channelCount);
-    void Setup(int32_t modulationSpan, uint64_t& seed, double sampleRate, int32_t channelCount);
+    // With ahead, a tree built ahead of the set-up from copies of the inputs and settings is taken
+    // in place of the parse and the reserve when the set-up would build a new tree from the very
+    // same inputs, settings and reach (the tree then is the one the set-up would have built).
+    void Setup(int32_t modulationSpan, uint64_t& seed, double sampleRate, int32_t channelCount,
+               YLateTreeAhead* ahead = nullptr);
+    // Copies what a set-up at the rate and channel count would build a tree from into ahead
+    // (nothing with the switch off or while the editor holds the text). Under the block locks.
+    void PlanTreeAhead(double sampleRate, int32_t channelCount, YLateTreeAhead& ahead) const;
     // Reads the head and what the tree's next block of up to samples samples reads, when the
     // generator runs, and changes nothing (see YAudioPlugin::TouchProcessingState). Set-up path.
     void Touch(int32_t samples) const noexcept;

@@ -702,3 +702,77 @@ TEST(YReverbLateGeneratorTest, TheProductsAlgorithmsStayWithinTheBudget)
 } // namespace
 } // namespace reverb_late_generator_test
 } // namespace corvale
+
+namespace corvale
+{
+namespace reverb_late_generator_test
+{
+namespace
+{
+
+// A tree built ahead of the set-up (off the block locks, from copies of the inputs) is taken by the
+// set-up only when it was built from the very inputs, settings and reach the set-up reads. Either
+// way the generator sounds exactly as one whose set-up built its own tree.
+TEST(YReverbLateGeneratorTest, ATreeBuiltAheadIsTakenOnlyWhenBuiltFromTheSetUpsInputs)
+{
+    YNodeSettings larger = Settings();
+    larger.size = 0.75;
+    YNodeSettings damped = Settings();
+    damped.decayTimeSeconds = 2.0;
+    const struct
+    {
+        const char* name;
+        YLateBuildInputs inputs;
+        YNodeSettings settings;
+        double reach;
+        bool taken;
+    } cases[] = {
+        {"the same", Inputs("reverb"), Settings(), 1.0, true},
+        {"another text", Inputs("fdn(48)"), Settings(), 1.0, false},
+        {"another letter case", Inputs("Reverb"), Settings(), 1.0, false},
+        {"another size", Inputs("reverb"), larger, 1.0, false},
+        {"another decay", Inputs("reverb"), damped, 1.0, false},
+        {"another reach", Inputs("reverb"), Settings(), 0.9, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        YLateTreeAhead ahead;
+        ahead.planned = true;
+        ahead.inputs = c.inputs;
+        ahead.settings = c.settings;
+        ahead.sizeReach = c.reach;
+        ahead.Build();
+        ASSERT_NE(ahead.tree, nullptr);
+        const YAlgorithmNode* built = ahead.tree->root.get();
+        auto generator = std::make_unique<YReverbLateGenerator>();
+        uint64_t seed = 0x27659335;
+        generator->Setup(240, seed, true, Inputs("reverb"), Settings(), &ahead);
+        ASSERT_TRUE(generator->HasTree());
+        EXPECT_EQ(generator->algorithm->root.get() == built, c.taken);
+        EXPECT_TRUE(generator->GetStatusText().IsEmpty());
+
+        auto plain = LateSwapGenerator(Inputs("reverb"), Settings());
+        std::vector<float> in(kLateSwapBlock, 0.0f);
+        std::vector<float> heard[2] = {std::vector<float>(kLateSwapBlock), std::vector<float>(kLateSwapBlock)};
+        std::vector<float> expected[2] = {std::vector<float>(kLateSwapBlock), std::vector<float>(kLateSwapBlock)};
+        const float* inputs[2] = {in.data(), in.data()};
+        float* heardOut[2] = {heard[0].data(), heard[1].data()};
+        float* expectedOut[2] = {expected[0].data(), expected[1].data()};
+        int32_t differences = 0;
+        for (int32_t block = 0; block < 40; ++block)
+        {
+            in[0] = block == 0 ? 1.0f : 0.0f;
+            generator->ProcessTree(inputs, heardOut, 2, kLateSwapBlock);
+            plain->ProcessTree(inputs, expectedOut, 2, kLateSwapBlock);
+            for (int32_t ch = 0; ch < 2; ++ch)
+                for (int32_t i = 0; i < kLateSwapBlock; ++i)
+                    differences += heard[ch][size_t(i)] != expected[ch][size_t(i)] ? 1 : 0;
+        }
+        EXPECT_EQ(differences, 0);
+    }
+}
+
+} // namespace
+} // namespace reverb_late_generator_test
+} // namespace corvale
