@@ -11,17 +11,21 @@ YEventSubscriber::~YEventSubscriber()
 void YEventSubscriber::AddEvent(YEventBase* event)
 {
     detail::YGlobalSectionHold hold;
-    events.Add(event);
+    if (events == nullptr)
+        events = std::make_unique<EventList>();
+    events->Add(event);
 }
 
 void YEventSubscriber::RemoveEvent(YEventBase* event)
 {
     detail::YGlobalSectionHold hold;
-    for (int32_t i = events.Count() - 1; i >= 0; --i)
+    if (events == nullptr)
+        return;
+    for (int32_t i = events->Count() - 1; i >= 0; --i)
     {
-        if (events[i] == event)
+        if ((*events)[i] == event)
         {
-            events.RemoveAt(i);
+            events->RemoveAt(i);
             return;
         }
     }
@@ -31,30 +35,33 @@ void YEventSubscriber::UnsubscribeAll()
 {
     // Subscriptions change on the GUI thread, as the subscriber's destruction does: a subscriber
     // that subscribed to nothing (most parameters) has nothing to lock for.
-    if (events.IsEmpty())
+    if (events == nullptr || events->IsEmpty())
         return;
     detail::YGlobalSectionHold hold;
-    while (!events.IsEmpty())
+    EventList& list = *events;
+    while (!list.IsEmpty())
     {
-        YEventBase* event = events[events.Count() - 1];
+        YEventBase* event = list[list.Count() - 1];
         event->RemoveSubscriber(this);
         // The event takes itself off this list; make sure of it so that the loop always ends.
-        if (!events.IsEmpty() && events[events.Count() - 1] == event)
-            events.RemoveAt(events.Count() - 1);
+        if (!list.IsEmpty() && list[list.Count() - 1] == event)
+            list.RemoveAt(list.Count() - 1);
     }
-    events.Clear();
+    list.Clear();
 }
 
 int32_t YEventSubscriber::GetSubscribedEventCount() const
 {
     detail::YGlobalSectionHold hold;
-    return events.Count();
+    return events != nullptr ? events->Count() : 0;
 }
 
 bool YEventSubscriber::IsSubscribedTo(const YEventBase* event) const
 {
     detail::YGlobalSectionHold hold;
-    for (const YEventBase* listed : events)
+    if (events == nullptr)
+        return false;
+    for (const YEventBase* listed : *events)
     {
         if (listed == event)
             return true;

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -108,7 +109,11 @@ public:
     bool IsSubscribedTo(const YEventBase* event) const;
 
 private:
-    YSmallVector<YEventBase*, 5> events;
+    using EventList = YSmallVector<YEventBase*, 4>;
+    // Made with the first subscription and kept until the subscriber dies: most subscribers (the
+    // thousands of parameters) never subscribe, and carry one pointer instead of a list. Made,
+    // changed and freed under the global critical section on the GUI thread, as the list was.
+    std::unique_ptr<EventList> events;
 };
 
 // What the queues and subscribers see of an event, whatever its payload type. Not used directly:

@@ -297,6 +297,44 @@ TEST_F(YEventTest, ASubscriberOfManyEventsListsEachOnceWhateverOrderTheyGoIn)
     }
 }
 
+// A subscriber makes its list of events with its first subscription: one that never subscribes
+// (most parameters) allocates nothing to be made, left or destroyed; a copy of a subscribed one
+// subscribes to nothing, and a subscriber that left everything subscribes again.
+TEST_F(YEventTest, ASubscriberMakesItsListWithItsFirstSubscription)
+{
+    {
+        test::YRealtimeChecker checker;
+        {
+            Listener idle;
+            idle.UnsubscribeAll();
+            test::YRealtimeChecker::YPause pause;
+            EXPECT_EQ(idle.GetSubscribedEventCount(), 0);
+        }
+        EXPECT_EQ(checker.GetAllocationCount(), 0);
+    }
+
+    Event3 event;
+    Event3 other;
+    Listener listener;
+    event.Subscribe(&listener, &Listener::OnEvent);
+    EXPECT_TRUE(listener.IsSubscribedTo(&event));
+    EXPECT_FALSE(listener.IsSubscribedTo(&other));
+    {
+        Listener copy(listener);
+        EXPECT_EQ(copy.GetSubscribedEventCount(), 0);
+        EXPECT_FALSE(copy.IsSubscribedTo(&event));
+    }
+    EXPECT_EQ(event.GetSubscriptionCount(), 1);
+    listener.UnsubscribeAll();
+    EXPECT_EQ(event.GetSubscriptionCount(), 0);
+    EXPECT_EQ(listener.GetSubscribedEventCount(), 0);
+    other.Subscribe(&listener, &Listener::OnOther);
+    EXPECT_TRUE(other.ExecuteImmediately({nullptr, nullptr, 5}));
+    EXPECT_FALSE(event.ExecuteImmediately({nullptr, nullptr, 6}));
+    EXPECT_EQ(listener.heard, (std::vector<intptr_t>{1005}));
+    EXPECT_EQ(listener.GetSubscribedEventCount(), 1);
+}
+
 TEST_F(YEventTest, APendingPayloadRunDirectlyLeavesTheQueue)
 {
     Listener listener;

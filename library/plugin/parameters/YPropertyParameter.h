@@ -45,7 +45,6 @@ public:
     void PrepareModulation() noexcept;
 
     YModulator* GetModulator() const override { return modulator.get(); }
-    double GetUpperLimit() const override { return upperLimit; }
     // The gain over a block of the given length: start and per-sample step, scaled; answers
     // whether the gain moves. Zeros and false unless the parameter carries a gain.
     virtual bool GetGainRamp(int32_t length, double& start, double& step, double scale);
@@ -139,7 +138,6 @@ protected:
 public:
     double previousValue = 0.0;
     double currentValue = 0.0;
-    double upperLimit = kNoUpperLimit;
 
 protected:
     YPropertyParameter() = default;

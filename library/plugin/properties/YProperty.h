@@ -102,8 +102,9 @@ protected:
     YTinyString key = YTinyString::Literal("value");
 
 private:
-    int32_t attachedOwnership = 0;
     YAttachedObject* attached = nullptr;
+    // Last, so that the first small field of a kind shares its word.
+    int32_t attachedOwnership = 0;
 };
 
 // A property with a value law, texts and steps: the operations every value control, host query

@@ -317,13 +317,14 @@ public:
     const YTinyString& GetFormat() const noexcept { return format; }
     void SetFormat(const YString& text) { format = YTinyString(text); }
 
+    // First, so that it fills the end of the root's last word (every parameter carries one).
+    int32_t stepCount = 0; // doubles only: positions of GetQuantizedNormalized (0 = continuous)
     YValueHolder<T> holder;
     T minimum{};
     T maximum{};
     T fineIncrement{};
     T coarseIncrement{};
     T defaultValue{};
-    int32_t stepCount = 0; // doubles only: positions of GetQuantizedNormalized (0 = continuous)
     double origin = 0.0;
 
 protected:
