@@ -498,6 +498,16 @@ constexpr double kModulatedLimit = 100000.0;
 
 } // namespace
 
+bool YBandSectionStates::AdoptRoom(YBandSectionStates& roomy) noexcept
+{
+    // Reserve gives roomy its states (zero); the ones in use are copied over the first of them.
+    if (roomy.states.Count() < states.Count())
+        return false;
+    std::copy(states.begin(), states.end(), roomy.states.begin());
+    std::swap(states, roomy.states);
+    return true;
+}
+
 YBiquadState* YBandSectionStates::Prepare(int32_t n) noexcept
 {
     if (states.Count() < n)
@@ -537,6 +547,63 @@ void YBandFilterDesign::Reserve(int32_t n)
         sections.SetCapacity(n);
     if (gainShares.Capacity() < n)
         gainShares.SetCapacity(n);
+}
+
+namespace
+{
+
+// Copies the elements into roomy's storage and swaps the two arrays, so that array holds the
+// larger storage and roomy the old one. roomy's capacity holds array's count (checked by the
+// callers).
+template <typename Array>
+void MoveIntoRoom(Array& array, Array& roomy) noexcept
+{
+    roomy.SetCountWithinCapacity(array.Count());
+    std::copy(array.begin(), array.end(), roomy.begin());
+    std::swap(array, roomy);
+}
+
+} // namespace
+
+bool YBandFilterDesign::AdoptRoom(YBandFilterDesign& roomy) noexcept
+{
+    if (roomy.sections.Capacity() < sections.Count() || roomy.gainShares.Capacity() < gainShares.Count())
+        return false;
+    MoveIntoRoom(sections, roomy.sections);
+    MoveIntoRoom(gainShares, roomy.gainShares);
+    return true;
+}
+
+int32_t YBandFilterDesign::SectionsFor(int32_t designType) noexcept
+{
+    switch (designType)
+    {
+    case kDesignPeak:
+    case kDesignPeakAnalog:
+    case kDesignLowShelf:
+    case kDesignHighShelf:
+    case kDesignBandPass:
+    case kDesignNotch:
+        return 1;
+    case kDesignLowPass:
+    case kDesignHighPass:
+    case kDesignAllPass:
+        return kButterworthRows;
+    // A fractional order of at most 10 crossfades two Butterworth rows of up to 9 and 10
+    // sections; the band shelves build two of them.
+    case kDesignLowShelfHO:
+    case kDesignHighShelfHO:
+        return 2 * kButterworthRows - 1;
+    case kDesignBandShelfHO:
+    case kDesignBandShelfOrderHO:
+        return 2 * (2 * kButterworthRows - 1);
+    // The octave shelves grow with the rate.
+    case kDesignLowSlope:
+    case kDesignHighSlope:
+        return kMaxSections;
+    default:
+        return 0;
+    }
 }
 
 void YBandFilterDesign::CopyFrom(const YBandFilterDesign& other)

@@ -3,6 +3,7 @@
 #include "core/containers/YArray.h"
 #include "dsp/YBiquadSection.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace corvale
@@ -109,6 +110,10 @@ struct YBandSectionStates
     YBiquadState* Prepare(int32_t n) noexcept;
     // Room for n states. Set-up path.
     void Reserve(int32_t n);
+    // Takes roomy's states (reserved beforehand), copying these over their first ones, and
+    // leaves the old storage in roomy to be freed later: a larger room taken under a lock
+    // without allocating there. False (nothing changes) when roomy holds fewer states.
+    bool AdoptRoom(YBandSectionStates& roomy) noexcept;
     // Every state zero and the cleared-for count 0 (or the given one).
     void Clear(int32_t clearedForCount = 0) noexcept;
 
@@ -154,6 +159,18 @@ public:
 
     // Room for n sections, so that designs up to that size allocate nothing. Set-up path.
     void Reserve(int32_t n);
+    // The room for sections there is.
+    int32_t GetRoom() const noexcept { return std::min(sections.Capacity(), gainShares.Capacity()); }
+    // Takes roomy's storage (reserved beforehand) for this design, copying its sections and gain
+    // shares, and leaves the old storage in roomy to be freed later: a larger room taken under a
+    // lock without allocating there. False (nothing changes) when roomy's room is smaller than
+    // the records this design keeps.
+    bool AdoptRoom(YBandFilterDesign& roomy) noexcept;
+    // The most sections Design and DesignRegionFilter (either form) build for a design type: one
+    // for the single-section types, a Butterworth row for the passes, two crossfaded rows for the
+    // higher-order shelves (four for the band shelves), kMaxSections for the slopes; 0 for a
+    // type outside the table.
+    static int32_t SectionsFor(int32_t designType) noexcept;
     // Takes the other design's type, sections and gain shares, reusing this one's storage.
     void CopyFrom(const YBandFilterDesign& other);
 

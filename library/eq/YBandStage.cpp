@@ -65,14 +65,12 @@ YBandStage::YBandStage()
     SectionCount = 1;
 }
 
-void YBandStage::Reserve(int32_t channels, double sampleRate)
+void YBandStage::Reserve(int32_t channels, double sampleRate, int32_t sections)
 {
     const int32_t designs = std::max(channels, 1);
     if (Sections.Count() < designs)
         Sections.SetCount(designs);
-    for (YBandFilterDesign& design : Sections)
-        design.Reserve(YBandFilterDesign::kMaxSections);
-    DetectorFilter.Reserve(YBandFilterDesign::kMaxSections);
+    ReserveSections(sections);
     const int32_t gridSize = std::max(channels, 2);
     while (LinkGrid.Count() < gridSize)
         LinkGrid.Add(new YArray<float>());
@@ -83,6 +81,21 @@ void YBandStage::Reserve(int32_t channels, double sampleRate)
     shapeCopy.ReservePoints(YEnvelope::kSnapshotSize, shapeSpares);
     if (sampleRate > 0.0)
         Transient.Setup(sampleRate, kTransientWindow);
+}
+
+void YBandStage::ReserveSections(int32_t sections)
+{
+    for (YBandFilterDesign& design : Sections)
+        design.Reserve(sections);
+    DetectorFilter.Reserve(sections);
+}
+
+bool YBandStage::AdoptRoom(YBandFilterDesign* roomy) noexcept
+{
+    for (YBandFilterDesign& design : Sections)
+        if (!design.AdoptRoom(*roomy++))
+            return false;
+    return DetectorFilter.AdoptRoom(*roomy);
 }
 
 void YBandStage::Renew() noexcept

@@ -43,9 +43,17 @@ class YBandStage
 public:
     YBandStage();
 
-    // Room for designs of every channel and for the gain-shape curve; the transient detector's
-    // windows for the rate. Set-up path.
-    void Reserve(int32_t channels, double sampleRate);
+    // Room for designs of every channel, each of the given sections, and for the gain-shape
+    // curve; the transient detector's windows for the rate. Set-up path.
+    void Reserve(int32_t channels, double sampleRate, int32_t sections);
+    // Room for the given sections in every design and in the detector filter. Set-up path.
+    void ReserveSections(int32_t sections);
+    // Counts the designs a larger room must be made for (every design and the detector filter).
+    int32_t CountDesigns() const noexcept { return Sections.Count() + 1; }
+    // Takes the storage of CountDesigns() designs reserved beforehand, in order, leaving the old
+    // storage in them (see YBandFilterDesign::AdoptRoom). False when one of them is too small; the
+    // designs before it have taken theirs.
+    bool AdoptRoom(YBandFilterDesign* roomy) noexcept;
     // Forgets what a record made anew would not have: the transient detector's history and the
     // prepared gain shape.
     void Renew() noexcept;

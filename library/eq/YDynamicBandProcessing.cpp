@@ -116,9 +116,20 @@ int32_t YIntegratedEqualizer::CountWantedStages() const noexcept
     return std::clamp(wanted, 1, kMaxEqualizerBands * kMaxSectionsPerBand);
 }
 
+int32_t YIntegratedEqualizer::CountWantedSections() const noexcept
+{
+    // Listening builds one band-pass section.
+    int32_t wanted = 1;
+    const int32_t last = std::min(std::clamp(bandCount, 1, kMaxEqualizerBands), bands.Count());
+    for (int32_t i = 0; i < last; ++i)
+        wanted = std::max(wanted, YBandFilterDesign::SectionsFor(BandTypeToDesignType(bands[i]->type)));
+    return wanted;
+}
+
 void YIntegratedEqualizer::AskForRoom() noexcept
 {
-    if (configuration != YEqualizerConfiguration::Dynamic || CountWantedStages() <= GetStageRoom())
+    if (configuration != YEqualizerConfiguration::Dynamic ||
+        (CountWantedStages() <= GetStageRoom() && CountWantedSections() <= GetSectionRoom()))
         return;
     RequestStages();
 }
@@ -141,6 +152,8 @@ void YIntegratedEqualizer::GrowStages()
     // which hold it while they run, wait for a few pointer copies instead of the allocations.
     int32_t from = 0;
     int32_t wanted = 0;
+    int32_t sections = 0;
+    bool moreSections = false;
     int32_t channels = 0;
     int32_t stateCount = 0;
     double rate = 0.0;
@@ -149,13 +162,25 @@ void YIntegratedEqualizer::GrowStages()
         YScopedLock hold(processLock);
         from = stages.Count();
         wanted = CountWantedStages();
-        if (wanted <= from)
+        sections = std::max(CountWantedSections(), GetSectionRoom());
+        moreSections = sections > GetSectionRoom() && sampleRate > 0.0;
+        if (wanted <= from && !moreSections)
             return;
         channels = std::max(channelCount, 1);
         rate = sampleRate;
         stateCount = channelStates.Count();
         room = GetDetectorRoom();
     }
+    // The records there are take the larger room first, so that the new ones match them.
+    if (moreSections && !GrowSectionRoom(sections))
+    {
+        YScopedLock hold(processLock);
+        ReserveStages(stages.Count());
+        needsUpdate = true;
+        return;
+    }
+    if (wanted <= from)
+        return;
     const int32_t n = wanted - from;
     YObjectArray<YBandStage> newStages;
     YObjectArray<YDynamicsProcessor> newUnits;
@@ -165,7 +190,7 @@ void YIntegratedEqualizer::GrowStages()
     YObjectArray<YBandDetectorState> newDetectors;
     for (int32_t i = 0; i < n; ++i)
     {
-        newStages.Add(new YBandStage())->Reserve(channels, rate);
+        newStages.Add(new YBandStage())->Reserve(channels, rate, sections);
         newUnits.Add(new YDynamicsProcessor(YDynamicsProcessor::YDetectorOnly()));
         YArray<double>& row = *newRows.Add(new YArray<double>());
         row.SetCount(channels);
@@ -173,16 +198,17 @@ void YIntegratedEqualizer::GrowStages()
     }
     for (int32_t k = 0; k < stateCount * n; ++k)
     {
-        newSectionStates.Add(new YBandSectionStates())->Reserve(YBandFilterDesign::kMaxSections);
+        newSectionStates.Add(new YBandSectionStates())->Reserve(sections);
         YBandDetectorState& detector = *newDetectors.Add(new YBandDetectorState());
-        detector.filterStates.Reserve(YBandFilterDesign::kMaxSections);
+        detector.filterStates.Reserve(sections);
         detector.ClearFilters();
         ReserveDetector(detector, room);
     }
 
     YScopedLock hold(processLock);
     bool fits = stages.Count() == from && dynamicsUnits.Count() == from && channelBuffers.Count() == from &&
-                std::max(channelCount, 1) == channels && sampleRate == rate && channelStates.Count() == stateCount;
+                std::max(channelCount, 1) == channels && sampleRate == rate && channelStates.Count() == stateCount &&
+                GetSectionRoom() >= sections;
     for (const YEqualizerChannelState* state : channelStates)
         fits = fits && state->SectionStates.Count() == from && state->DetectorStates.Count() == from;
     if (!fits)
@@ -230,6 +256,61 @@ void YIntegratedEqualizer::ReserveSections()
     ReserveStages(0);
 }
 
+bool YIntegratedEqualizer::GrowSectionRoom(int32_t sections)
+{
+    // The counts of the records in use, then their new storage made without the lock.
+    int32_t designCount = 0;
+    int32_t stateCount = 0;
+    const auto count = [&](int32_t& designs, int32_t& states) {
+        designs = 0;
+        states = 0;
+        for (const YBandStage* stage : stages)
+            designs += stage->CountDesigns();
+        for (const YEqualizerChannelState* state : channelStates)
+            states += state->SectionStates.Count() + state->DetectorStates.Count();
+    };
+    {
+        YScopedLock hold(processLock);
+        count(designCount, stateCount);
+    }
+    YArray<YBandFilterDesign> designs;
+    designs.SetCount(designCount);
+    for (YBandFilterDesign& design : designs)
+        design.Reserve(sections);
+    YArray<YBandSectionStates> states;
+    states.SetCount(stateCount);
+    for (YBandSectionStates& state : states)
+        state.Reserve(sections);
+
+    // Taken under the lock by copies and swaps; the old storage goes with the arrays above.
+    YScopedLock hold(processLock);
+    int32_t designsNow = 0;
+    int32_t statesNow = 0;
+    count(designsNow, statesNow);
+    if (designsNow != designCount || statesNow != stateCount)
+        return false;
+    YBandFilterDesign* design = designs.Data();
+    for (YBandStage* stage : stages)
+    {
+        if (!stage->AdoptRoom(design))
+            return false;
+        design += stage->CountDesigns();
+    }
+    YBandSectionStates* roomy = states.Data();
+    for (YEqualizerChannelState* state : channelStates)
+    {
+        for (YBandSectionStates* sectionStates : state->SectionStates)
+            if (!sectionStates->AdoptRoom(*roomy++))
+                return false;
+        for (YBandDetectorState* detector : state->DetectorStates)
+            if (!detector->filterStates.AdoptRoom(*roomy++))
+                return false;
+    }
+    sectionRoom.store(std::max(sections, GetSectionRoom()), std::memory_order_release);
+    needsUpdate = true;
+    return true;
+}
+
 void YIntegratedEqualizer::ReserveStages(int32_t from)
 {
     // Nothing processes before the first set-up, which reserves every stage from the first: an
@@ -237,11 +318,15 @@ void YIntegratedEqualizer::ReserveStages(int32_t from)
     if (configuration != YEqualizerConfiguration::Dynamic || !(sampleRate > 0.0))
         return;
     const int32_t wanted = CountWantedStages();
+    const int32_t sections = std::max(CountWantedSections(), GetSectionRoom());
     const int32_t channels = std::max(channelCount, 1);
     while (stages.Count() < wanted)
         stages.Add(new YBandStage());
+    // The records in use grow only when a band type asks for more sections than they hold.
+    for (int32_t i = 0; i < std::min(from, stages.Count()); ++i)
+        stages[i]->ReserveSections(sections);
     for (int32_t i = from; i < stages.Count(); ++i)
-        stages[i]->Reserve(channels, sampleRate);
+        stages[i]->Reserve(channels, sampleRate, sections);
     while (dynamicsUnits.Count() < wanted)
         dynamicsUnits.Add(new YDynamicsProcessor(YDynamicsProcessor::YDetectorOnly()));
     while (channelBuffers.Count() < wanted)
@@ -257,8 +342,9 @@ void YIntegratedEqualizer::ReserveStages(int32_t from)
     // A larger band count gives the channels' detectors their records here too, so that the
     // rebuild on the audio thread finds them all.
     for (YEqualizerChannelState* state : channelStates)
-        ReserveChannelState(*state);
+        ReserveChannelState(*state, sections);
     SizeDetectorStorage();
+    sectionRoom.store(sections, std::memory_order_release);
     stageRoom.store(stages.Count(), std::memory_order_release);
 }
 
@@ -279,18 +365,22 @@ void YIntegratedEqualizer::Setup(int32_t channels, double rate)
     SizeDetectorStorage();
 }
 
-void YIntegratedEqualizer::ReserveChannelState(YEqualizerChannelState& state)
+void YIntegratedEqualizer::ReserveChannelState(YEqualizerChannelState& state, int32_t sections)
 {
+    for (YBandSectionStates* states : state.SectionStates)
+        states->Reserve(sections);
+    for (YBandDetectorState* detector : state.DetectorStates)
+        detector->filterStates.Reserve(sections);
     while (state.SectionStates.Count() < stages.Count())
     {
         state.SectionStates.Add(new YBandSectionStates());
-        state.SectionStates[state.SectionStates.Count() - 1]->Reserve(YBandFilterDesign::kMaxSections);
+        state.SectionStates[state.SectionStates.Count() - 1]->Reserve(sections);
     }
     while (state.DetectorStates.Count() < dynamicsUnits.Count())
     {
         state.DetectorStates.Add(new YBandDetectorState());
         YBandDetectorState& detector = *state.DetectorStates[state.DetectorStates.Count() - 1];
-        detector.filterStates.Reserve(YBandFilterDesign::kMaxSections);
+        detector.filterStates.Reserve(sections);
         detector.ClearFilters();
     }
 }
@@ -303,7 +393,7 @@ void YIntegratedEqualizer::ResetChannelState(YEqualizerChannelState& state)
         ResetState(state);
         return;
     }
-    ReserveChannelState(state);
+    ReserveChannelState(state, GetSectionRoom());
     ResetState(state);
     blockSeen = false;
     for (int32_t i = 0; i < state.DetectorStates.Count(); ++i)
@@ -311,7 +401,6 @@ void YIntegratedEqualizer::ResetChannelState(YEqualizerChannelState& state)
         YBandDetectorState& detector = *state.DetectorStates[i];
         if (i < dynamicsUnits.Count())
             dynamicsUnits[i]->ResetDetectorState(detector.level);
-        detector.filterStates.Reserve(YBandFilterDesign::kMaxSections);
         detector.ClearFilters();
     }
 }
@@ -367,8 +456,9 @@ void YIntegratedEqualizer::SizeDetectorStorage()
 void YIntegratedEqualizer::ReserveDetectorDelays()
 {
     YScopedLock hold(processLock);
-    // A load may also ask for more stages than there are.
-    if (configuration == YEqualizerConfiguration::Dynamic && CountWantedStages() > stages.Count())
+    // A load may also ask for more stages than there are, or band types of more sections.
+    if (configuration == YEqualizerConfiguration::Dynamic &&
+        (CountWantedStages() > stages.Count() || CountWantedSections() > GetSectionRoom()))
         ReserveSections();
     SizeDetectorStorage();
     // The windows take their new lengths when the next rebuild binds the detectors.
@@ -434,6 +524,12 @@ void YIntegratedEqualizer::BuildBandStages(YEqualizerBand& band, float bandDepth
     const int32_t type = band.type;
     if (type < 0 || type >= GetBandTypeCount(YEqualizerConfiguration::Dynamic))
         return;
+    // A type changed since Process checked the room waits for it, as a missing stage record.
+    if (YBandFilterDesign::SectionsFor(BandTypeToDesignType(type)) > GetSectionRoom())
+    {
+        needsUpdate = true;
+        return;
+    }
     YBandDynamics& dynamics = band.Dynamics;
     const bool gainType = !IsGainIndependentBandType(type);
     const YBandInputs inputs = GetBandInputs(band, sampleRate, frequencyFactor, gainCurve, bandDepth);

@@ -118,7 +118,7 @@ void YEqualizerModel::Setup(int32_t channels, double rate)
 void YEqualizerModel::ReserveSections()
 {
     // Only the plain configuration builds these records; the dynamic one builds band stages.
-    if (configuration != YEqualizerConfiguration::Plain)
+    if (configuration != YEqualizerConfiguration::Plain || !holdsSections)
         return;
     const int32_t wanted = std::max(1, std::clamp(bandCount, 1, kMaxEqualizerBands) * kMaxSectionsPerBand);
     while (sections.Count() < wanted)
@@ -289,12 +289,16 @@ void YIntegratedEqualizer::Process() noexcept
         needsUpdate = true;
         return;
     }
-    // Settings that build more stages than there are records keep the last build until the
-    // records are there; the growth asks for the rebuild then.
-    if (configuration == YEqualizerConfiguration::Dynamic && CountWantedStages() > GetStageCapacity())
+    // Settings that build more stages than there are records, or band types that build more
+    // sections than the records hold, keep the last build until the room is there; the growth
+    // asks for the rebuild then.
+    const auto roomShort = [this] {
+        return CountWantedStages() > GetStageCapacity() || CountWantedSections() > GetSectionRoom();
+    };
+    if (configuration == YEqualizerConfiguration::Dynamic && roomShort())
     {
         RequestStages();
-        if (CountWantedStages() > GetStageCapacity())
+        if (roomShort())
             return;
     }
     UpdatePassFilters();

@@ -104,6 +104,10 @@ public:
     int32_t GetSectionCapacity() const noexcept { return sections.Count(); }
 
     int32_t bandCount = 0;
+    // Whether the plain configuration makes its section records. An owner that keeps its
+    // equalizer off (the dynamics side chain) clears it and sets it when the equalizer is
+    // switched on, before the set-up that makes them; without records nothing is filtered.
+    bool holdsSections = true;
     YEqualizerBandList bands;
     bool autoListenEnabled = false;
     bool bandHeld = false;
@@ -142,7 +146,7 @@ public:
 
 protected:
     // Grows the section records to hold every section bandCount bands can build; none in the
-    // dynamic configuration, which builds band stages instead.
+    // dynamic configuration, which builds band stages instead, nor without holdsSections.
     virtual void ReserveSections();
 
     YEqualizerConfiguration configuration;
@@ -230,6 +234,12 @@ public:
     int32_t CountWantedStages() const noexcept;
     // The stage records there are. Any thread.
     int32_t GetStageRoom() const noexcept { return stageRoom.load(std::memory_order_acquire); }
+    // The most sections one design of the bands' current types builds (at least 1, for
+    // listening). Every stage's designs and filter states hold room for that many, not for what
+    // any type could build: a band type that needs more asks for it like a missing stage record.
+    int32_t CountWantedSections() const noexcept;
+    // The sections every stage record holds room for. Any thread.
+    int32_t GetSectionRoom() const noexcept { return sectionRoom.load(std::memory_order_acquire); }
     // Adds the records on the requesting thread (offline rendering). Set-up path.
     void SetGrowInPlace(bool on) noexcept { stageGrowth.SetInPlace(on); }
     YGrowthTask& GetStageGrowth() noexcept { return stageGrowth; }
@@ -278,8 +288,12 @@ private:
     void BuildDynamicStages(int32_t first, int32_t last) noexcept;
     YBandStage* MakeStage(int32_t index) noexcept;
     void PrepareChannelStates() noexcept;
-    // Detector records of a channel state for every stage record (set-up path).
-    void ReserveChannelState(YEqualizerChannelState& state);
+    // Detector records of a channel state for every stage record, and room for the given
+    // sections in each record's filter states (set-up path).
+    void ReserveChannelState(YEqualizerChannelState& state, int32_t sections);
+    // Gives the records in use the storage of a larger section room, made away from processLock
+    // and taken under it; false when the records changed meanwhile.
+    bool GrowSectionRoom(int32_t sections);
     void SizeDetectorStorage();
     // The longest detector delay and windows the bands ask for, at the rate.
     struct YDetectorRoom
@@ -308,6 +322,7 @@ private:
     bool sideChainMeasured = false;
     // stages.Count() for other threads; and the growth of the records (see AskForRoom).
     std::atomic<int32_t> stageRoom{0};
+    std::atomic<int32_t> sectionRoom{0};
     void RequestStages() noexcept;
     void GrowStages();
     // ReserveSections for the stage records from index from on (the earlier ones are in use).

@@ -96,6 +96,8 @@ YSideChain::YSideChain() : equalizer(YEqualizerConfiguration::Plain)
     kWeighting.SetCount(kKWeightingSections);
     equalizer.highPassSource = {&highPassFrequency, &highPassType};
     equalizer.lowPassSource = {&lowPassFrequency, &lowPassType};
+    // The section records wait for the equalizer to be switched on (SetSampleRate).
+    equalizer.holdsSections = false;
     Reset();
 }
 
@@ -149,6 +151,9 @@ void YSideChain::SetSampleRate(double rate)
     k.b1 *= kKHighPassGain;
     k.b2 *= kKHighPassGain;
     DesignAllpassPair(allpass, 0, rate);
+    // Switched on (by a load, which a set-up follows), the equalizer keeps its records from here.
+    if (equalizerEnabled)
+        equalizer.holdsSections = true;
     equalizer.Setup(1, rate);
     equalizer.needsUpdate = true;
     SetupListenFilters(rate);
@@ -176,6 +181,8 @@ void YSideChain::PrepareState(YSideChainState& state)
 {
     if (!state.equalizer)
     {
+        if (!equalizerEnabled)
+            return;
         state.equalizer = std::make_unique<YEqualizerChannelState>();
         equalizer.ResetChannelState(*state.equalizer);
         return;

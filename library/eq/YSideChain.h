@@ -57,12 +57,14 @@ public:
     // Automatable before and registers the set after) and its bands laid out; the rate returns to
     // 0 until SetSampleRate. Set-up path.
     void Init(YParameterOwner* bandParameterOwner);
-    // Designs every filter for the rate; below 1 Hz only the rate is kept. Set-up path.
+    // Designs every filter for the rate; below 1 Hz only the rate is kept. The equalizer's
+    // section records are made here once the equalizer is on (none while it has always been
+    // off). Set-up path.
     void SetSampleRate(double rate);
     // Designs only the band-limiting pair from the current settings.
     void SetupListenFilters(double rate);
     // Makes a channel's equalizer state (silent) or grows it to every section the equalizer can
-    // build, so that Process never allocates. Set-up path.
+    // build, so that Process never allocates; none while the equalizer is off. Set-up path.
     void PrepareState(YSideChainState& state);
     // Silences one channel's filters, the equalizer's included; its storage is kept.
     void ResetState(YSideChainState& state) noexcept;

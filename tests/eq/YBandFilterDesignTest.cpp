@@ -283,6 +283,44 @@ TEST(YBandFilterDesignTest, MagnitudeDbMatchesAnIndependentEvaluationForEveryTyp
         }
 }
 
+// The room a band type's stages reserve: no design of the type, in any of its forms, at any
+// rate, frequency, width or order, builds more sections than SectionsFor gives, and the
+// single-section and pass types reach it.
+TEST(YBandFilterDesignTest, SectionsForBoundsEveryDesignOfItsType)
+{
+    const int32_t types[] = {kDesignPeak,     kDesignPeakAnalog, kDesignBandShelfHO, kDesignBandShelfOrderHO,
+                             kDesignLowShelfHO, kDesignHighShelfHO, kDesignLowSlope,  kDesignHighSlope,
+                             kDesignLowShelf, kDesignHighShelf,  kDesignLowPass,     kDesignHighPass,
+                             kDesignBandPass, kDesignNotch,      kDesignAllPass};
+    for (const int32_t type : types)
+    {
+        SCOPED_TRACE(type);
+        const int32_t bound = YBandFilterDesign::SectionsFor(type);
+        ASSERT_GE(bound, 1);
+        ASSERT_LE(bound, YBandFilterDesign::kMaxSections);
+        int32_t most = 0;
+        YBandFilterDesign design;
+        for (const double rate : {22050.0, 48000.0, 192000.0})
+            for (const double frequency : {20.0, 31.0, 150.0, 1000.0, 9000.0, 15000.0, 0.5 * rate - 1.0})
+                for (const double width : {0.0, 0.003, 0.05, 0.37, 0.5, 0.93, 1.0})
+                    for (const double order : {0.0, 0.6, 1.0, 4.5, 9.0, 9.7, 14.3, 20.0})
+                        for (int32_t form = 0; form < 3; ++form)
+                        {
+                            if (form == 0)
+                                design.Design(type, 9.0, frequency, rate, 0.8, width, order);
+                            else
+                                design.DesignRegionFilter(type, 9.0, frequency, rate, 0.8, width, order, form == 2);
+                            most = std::max(most, design.GetCount());
+                        }
+        EXPECT_LE(most, bound);
+        // Every bound but the slopes' is reached.
+        if (type != kDesignLowSlope && type != kDesignHighSlope)
+            EXPECT_EQ(most, bound);
+    }
+    EXPECT_EQ(YBandFilterDesign::SectionsFor(-1), 0);
+    EXPECT_EQ(YBandFilterDesign::SectionsFor(9), 0);
+}
+
 TEST(YBandFilterDesignTest, RebuildsKeepTheStorage)
 {
     YBandFilterDesign design;

@@ -786,6 +786,138 @@ TEST(YDynamicBandProcessingTest, HarmonicsNeedingMoreStagesAreHeardOnceTheRecord
     EXPECT_EQ(loaded.equalizer.GetStageRoom(), 5 + kHarmonicSwitchCount);
 }
 
+// The stages' designs hold room for the sections of the bands' current types, not for what any
+// type builds: peaks need one. A band switched through its parameter to a type of more sections
+// (a higher-order shelf) asks for the room; it is made on the task scheduler and taken under
+// processLock. Until then the blocks allocate nothing and keep the last build; from the rebuild
+// after it lands the output is the same, bit for bit, as that of an equalizer that had the room
+// from the start. A load (types written directly, then the detectors sized) makes it at once.
+TEST(YDynamicBandProcessingTest, ABandTypeOfMoreSectionsIsHeardOnceItsRoomLands)
+{
+    struct Equalizer
+    {
+        explicit Equalizer(int32_t setupType)
+        {
+            equalizer.processLock = &lock;
+            equalizer.bandCount = 4;
+            equalizer.SetBandCount(false);
+            for (int32_t i = 0; i < 4; ++i)
+            {
+                YEqualizerBand& band = *equalizer.bands[i];
+                band.Enabled = i < 2;
+                band.type = i == 0 ? setupType : kDynamicPeak;
+                band.X = 2.2 + 0.6 * i;
+                band.Y = 4.0;
+                // A narrow shelf is of high order: 13 sections.
+                band.Width = 0.2;
+                band.Dynamics.Depth = 5.0;
+            }
+            equalizer.Setup(2, kRate);
+            equalizer.bands[0]->type = kDynamicPeak;
+            equalizer.Process();
+        }
+        // Band 0 to a low shelf of higher order, as its "Type" parameter sets it.
+        void SwitchType()
+        {
+            equalizer.bands[0]->type = kDynamicLowShelfHO;
+            MarkEqualizerChanged(&equalizer);
+        }
+        void Run(const std::vector<float>& left, const std::vector<float>& right, int32_t n)
+        {
+            std::copy_n(left.begin(), n, out[0].begin());
+            std::copy_n(right.begin(), n, out[1].begin());
+            float* channels[] = {out[0].data(), out[1].data()};
+            if (equalizer.needsUpdate.exchange(false))
+                equalizer.Process();
+            equalizer.ProcessBlock(channels, nullptr, channels, n, 2);
+        }
+        bool Same(const Equalizer& other, int32_t n) const
+        {
+            return std::equal(out[0].begin(), out[0].begin() + n, other.out[0].begin()) &&
+                   std::equal(out[1].begin(), out[1].begin() + n, other.out[1].begin());
+        }
+
+        YCriticalSection lock;
+        YIntegratedEqualizer equalizer{YEqualizerConfiguration::Dynamic};
+        std::vector<float> out[2] = {std::vector<float>(256), std::vector<float>(256)};
+    };
+
+    YTaskScheduler scheduler; // no workers until the test lets the growth run
+    Equalizer grown(kDynamicPeak);
+    Equalizer roomy(kDynamicLowShelfHO); // set up with the shelf's room, switched with grown
+    Equalizer alone(kDynamicPeak);       // never switched
+    grown.equalizer.GetStageGrowth().SetScheduler(&scheduler);
+    const int32_t shelfRoom = YBandFilterDesign::SectionsFor(kDesignLowShelfHO);
+    ASSERT_EQ(grown.equalizer.GetSectionRoom(), 1);
+    ASSERT_EQ(roomy.equalizer.GetSectionRoom(), shelfRoom);
+    EXPECT_EQ(grown.equalizer.GetStage(0).Sections[0].GetRoom(), 1);
+
+    Noise noise;
+    std::vector<float> left(256), right(256);
+    const auto next = [&](int32_t call) {
+        const int32_t n = 1 + call * 37 % 256;
+        for (int32_t i = 0; i < n; ++i)
+        {
+            left[size_t(i)] = noise.Next(0.5f);
+            right[size_t(i)] = noise.Next(0.5f);
+        }
+        return n;
+    };
+    int32_t call = 0;
+    {
+        test::YRealtimeChecker checker;
+        for (; call < 40; ++call)
+        {
+            if (call == 20)
+                grown.SwitchType();
+            const int32_t n = next(call);
+            grown.Run(left, right, n);
+            roomy.Run(left, right, n);
+            alone.Run(left, right, n);
+            EXPECT_TRUE(grown.Same(alone, n)) << call;
+            EXPECT_TRUE(grown.Same(roomy, n)) << call;
+        }
+        EXPECT_REALTIME_CLEAN(checker);
+    }
+    EXPECT_EQ(grown.equalizer.GetSectionRoom(), 1);
+
+    scheduler.SetThreadCount(1);
+    for (int32_t tries = 0; tries < 20000 && grown.equalizer.GetSectionRoom() == 1; ++tries)
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    grown.equalizer.GetStageGrowth().WaitUntilIdle();
+    ASSERT_EQ(grown.equalizer.GetSectionRoom(), shelfRoom);
+    for (int32_t i = 0; i < grown.equalizer.GetStageCapacity(); ++i)
+    {
+        const YBandStage& stage = grown.equalizer.GetStage(i);
+        for (const YBandFilterDesign& design : stage.Sections)
+            EXPECT_GE(design.GetRoom(), shelfRoom) << i;
+        EXPECT_GE(stage.DetectorFilter.GetRoom(), shelfRoom) << i;
+    }
+    roomy.SwitchType();
+    {
+        test::YRealtimeChecker checker;
+        bool differs = false;
+        for (; call < 80; ++call)
+        {
+            const int32_t n = next(call);
+            grown.Run(left, right, n);
+            roomy.Run(left, right, n);
+            alone.Run(left, right, n);
+            EXPECT_TRUE(grown.Same(roomy, n)) << call;
+            differs = differs || !grown.Same(alone, n);
+        }
+        EXPECT_REALTIME_CLEAN(checker);
+        EXPECT_TRUE(differs);
+    }
+    EXPECT_GT(grown.equalizer.GetStage(0).Sections[0].GetCount(), 10);
+
+    // A load: the type written directly, then the detectors sized off the audio thread.
+    Equalizer loaded(kDynamicPeak);
+    loaded.equalizer.bands[0]->type = kDynamicHighPass;
+    loaded.equalizer.ReserveDetectorDelays();
+    EXPECT_EQ(loaded.equalizer.GetSectionRoom(), kButterworthRows);
+}
+
 // Set up on the set-up path, the first rebuild and every block after it run on the audio thread:
 // the first Process after a Setup, and the rebuilds that copy a band's gain shape, allocate
 // nothing, in the dynamic and in the plain form.

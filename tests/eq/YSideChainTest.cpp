@@ -210,6 +210,49 @@ TEST(YSideChainTest, EqualizerBandsShapeTheKey)
     EXPECT_NEAR(Db(SettledAmplitude(g.Run(Sine(1000.0, 9600)))), 0.0, 0.05);
 }
 
+// While its equalizer is off the side chain makes neither the equalizer's section records nor a
+// channel's equalizer state. Switched on (as a load does) the set-up that follows makes both, and
+// the key is then shaped in blocks that allocate nothing, as by a side chain set up with the
+// equalizer on.
+TEST(YSideChainTest, TheEqualizerIsMadeOnlyOnceSwitchedOnAtTheSetUp)
+{
+    const auto shape = [](SideChainFixture& f) {
+        YEqualizerBand& band = *f.sideChain.equalizer.bands[2];
+        band.Enabled = true;
+        band.type = kPlainPeak;
+        band.X = 3.0;
+        band.Y = -9.0;
+        band.SyncApplied();
+    };
+    SideChainFixture off;
+    off.Start();
+    EXPECT_EQ(off.sideChain.equalizer.GetSectionCapacity(), 0);
+    EXPECT_EQ(off.state.equalizer, nullptr);
+
+    off.sideChain.equalizerEnabled = true;
+    shape(off);
+    off.Start();
+    EXPECT_EQ(off.sideChain.equalizer.GetSectionCapacity(),
+              YSideChain::kEqualizerBands * YEqualizerModel::kMaxSectionsPerBand);
+    ASSERT_NE(off.state.equalizer, nullptr);
+
+    SideChainFixture on;
+    on.sideChain.equalizerEnabled = true;
+    shape(on);
+    on.Start();
+    const std::vector<float> x = Sine(1000.0, 9600);
+    std::vector<float> a(x.size());
+    std::vector<float> b(x.size());
+    {
+        corvale::test::YRealtimeChecker checker;
+        off.sideChain.Process(off.state, x.data(), a.data(), int32_t(x.size()), true);
+        on.sideChain.Process(on.state, x.data(), b.data(), int32_t(x.size()), true);
+        EXPECT_REALTIME_CLEAN(checker);
+    }
+    EXPECT_EQ(a, b);
+    EXPECT_NEAR(Db(SettledAmplitude(a)), -9.0, 0.3);
+}
+
 TEST(YSideChainTest, ThreePhaseRectifiesOnlyWhenOnAndAllowed)
 {
     const std::vector<float> x = Sine(1000.0, 4800);
