@@ -32,16 +32,26 @@ YAGC::YAGC()
     outputDetector.Reset();
 }
 
-int32_t YAGC::Setup(int32_t channels, double rate)
+int32_t YAGC::Setup(int32_t channels, double rate, bool measuring, YStorageGrowth growth)
 {
     sampleRate = rate;
     channelCount = std::max(channels, 0);
     const double window = windowSeconds * rate;
-    const double length = std::isfinite(window) ? std::clamp(window, 1.0, double(YMovingAverage::kMaxLength)) : 1.0;
+    windowLength = std::isfinite(window) ? std::clamp(window, 1.0, double(YMovingAverage::kMaxLength)) : 1.0;
+    measured = measuring;
+    // Without measuring, a length of 1 fits inside the records and frees a longer history.
+    const double length = measuring ? windowLength : 1.0;
     inputDetector.SetLength(length);
     inputDetector.Reset();
     outputDetector.SetLength(length);
     outputDetector.Reset();
+    if (!measuring)
+    {
+        inputDetector.SetGrowth(growth);
+        outputDetector.SetGrowth(growth);
+        if (growth == YStorageGrowth::Spares)
+            YMovingAverage::KeepSparesFor(windowLength);
+    }
     if (preFilter && rate > 0.0)
     {
         sections[0].SetFilter(kHighShelf, 4.0, 1501.5, rate, 0.7072);
@@ -67,6 +77,14 @@ int32_t YAGC::Setup(int32_t channels, double rate)
     presetInputPower = -1.0;
     warmUp = static_cast<int32_t>(std::min(2.0 * rate, 2147483647.0));
     return warmUp;
+}
+
+bool YAGC::Engage() noexcept
+{
+    if (!measured)
+        measured = inputDetector.SetLengthWithinReserve(windowLength) &&
+                   outputDetector.SetLengthWithinReserve(windowLength);
+    return measured;
 }
 
 void YAGC::MeasurePiece(const float* const* channels, int32_t offset, int32_t n, int32_t count,

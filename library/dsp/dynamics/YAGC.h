@@ -20,8 +20,16 @@ public:
     YAGC();
 
     // Prepares for a rate and channel count and clears every history; returns the warm-up length
-    // in samples (two seconds, during which the gain never exceeds 1).
-    int32_t Setup(int32_t channels, double rate);
+    // in samples (two seconds, during which the gain never exceeds 1). With measuring off (an
+    // owner whose compensation is switched off) the two loudness windows hold no history: the
+    // process's spares are kept for them and Engage takes them when the compensation is switched
+    // on, from the spares as growth says (in place offline).
+    int32_t Setup(int32_t channels, double rate, bool measuring = true,
+                  YStorageGrowth growth = YStorageGrowth::Spares);
+    // Gives the loudness windows their length when Setup left them without, cleared as Setup
+    // would have them; answers whether they have it (false while no spare is left: the owner
+    // leaves the compensation out until one is). Audio thread.
+    bool Engage() noexcept;
     // Measures the input block.
     void ProcessInput(const float* const* channels, int32_t n, int32_t channelCount) noexcept;
     // Measures the processed block and scales it in place towards the input's loudness.
@@ -61,6 +69,9 @@ private:
     YArray<ChannelFilterState, 2> outputStates;
     YArray<YDelayLine> delayLines;
     int32_t warmUp = 0;
+    // The loudness windows' length in samples, and whether they have it.
+    double windowLength = 1.0;
+    bool measured = true;
     double sampleRate = 0.0;
     int32_t channelCount = 0;
     double previousGain = 0.0;

@@ -90,14 +90,14 @@ void ResetCount(Array& values, int32_t n)
 
 } // namespace
 
-void YCrumbletState::Setup(int32_t channels, double sampleRate, int32_t maxBlock)
+void YCrumbletState::Setup(int32_t channels, double sampleRate, int32_t maxBlock, bool compensates, bool offline)
 {
     const int32_t n = std::max(channels, 0);
     delays.SetCount(n);
     for (YChannelDelay& line : delays)
         line.Empty();
     ResetCount(lowPassStates, n);
-    gainCompensation.Setup(n, sampleRate);
+    gainCompensation.Setup(n, sampleRate, compensates, offline ? YStorageGrowth::InPlace : YStorageGrowth::Spares);
     ResetCount(dcBlockerStates, n);
     const int32_t samples = std::max(maxBlock, 1);
     if (workCodes.Count() < samples)
@@ -218,7 +218,7 @@ void YCrumblet::SetupProcessing()
     YProcessorModule::SetupProcessing();
     dcBlockerSection.SetFilter(kBiquadHighPass, 0.0, kDCBlockerFrequency, processingSampleRate, kSectionQ);
     const int32_t channels = std::max(GetChannelCount(), 0);
-    state.Setup(channels, processingSampleRate, GetMaxBlockSize());
+    state.Setup(channels, processingSampleRate, GetMaxBlockSize(), agc.IsOn(), IsRenderingOffline());
     mainPointers.SetCount(channels);
     sidePointers.SetCount(channels);
 }
@@ -324,7 +324,8 @@ void YCrumblet::ProcessBits(YCrumbletState& processing, const float* const* main
                                    processing.controlSamples.Count()});
     if (n <= 0 || channels <= 0 || room <= 0)
         return;
-    const bool compensates = agc.IsOn();
+    // Switched on after the set-up, the compensation takes its windows here first.
+    const bool compensates = agc.IsOn() && processing.gainCompensation.Engage();
     if (compensates)
         processing.gainCompensation.ProcessInput(mainInputs, n, channels);
 

@@ -27,8 +27,10 @@ class YCrumbletState
 {
 public:
     // Sizes everything for the channels and the largest block, empties the delay lines (a new
-    // delay starts from silence) and clears the filter histories and the gain compensation.
-    void Setup(int32_t channels, double sampleRate, int32_t maxBlock);
+    // delay starts from silence) and clears the filter histories and the gain compensation. The
+    // compensation's loudness windows are made only while it is on (compensates); switched on
+    // later, it takes them from the process's spares in the block (in place offline).
+    void Setup(int32_t channels, double sampleRate, int32_t maxBlock, bool compensates = true, bool offline = false);
 
     YArray<YChannelDelay> delays;
     YArray<YBiquadState, 2> lowPassStates;

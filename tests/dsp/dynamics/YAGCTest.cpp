@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 using namespace corvale;
@@ -109,4 +111,60 @@ TEST(YAGCTest, KWeightingPassesMidBandAndBlocksAreRealtimeClean)
     }
     EXPECT_REALTIME_CLEAN(checker);
     EXPECT_NEAR(agc.GetPreviousGain(), 2.0, 0.05);
+}
+
+// Set up without measuring, the compensation holds no loudness windows; engaged on the audio
+// thread it takes them from the process's spares without allocating, and from there measures and
+// scales every block exactly as one set up measuring. Offline (in place) it makes them itself.
+TEST(YAGCTest, WindowsTakenWhenEngagedMeasureAsThoseOfTheSetUp)
+{
+    for (const YStorageGrowth growth : {YStorageGrowth::Spares, YStorageGrowth::InPlace})
+    {
+        SCOPED_TRACE(growth == YStorageGrowth::Spares ? "spares" : "in place");
+        YAGC measuring;
+        measuring.Setup(2, 48000.0);
+        YAGC engaged;
+        engaged.Setup(2, 48000.0, false, growth);
+        EXPECT_EQ(measuring.inputDetector.GetLength(), 19200);
+        EXPECT_LE(engaged.inputDetector.GetCapacity(), YMovingAverage::kInlineLength);
+        EXPECT_LE(engaged.outputDetector.GetCapacity(), YMovingAverage::kInlineLength);
+
+        std::vector<float> in(1024);
+        std::vector<float> a(1024);
+        std::vector<float> b(1024);
+        uint32_t state = 12345u;
+        bool same = true;
+        {
+            corvale::test::YRealtimeChecker checker;
+            for (int32_t call = 0; call < 300; ++call)
+            {
+                const int32_t n = 1 + call * 53 % 1024;
+                for (int32_t i = 0; i < n; ++i)
+                {
+                    state = state * 1664525u + 1013904223u;
+                    in[i] = float(int32_t(state) * (0.5 / 2147483648.0));
+                    a[i] = b[i] = 0.3f * in[i];
+                }
+                if (growth == YStorageGrowth::Spares)
+                    ASSERT_TRUE(engaged.Engage());
+                else
+                {
+                    corvale::test::YRealtimeChecker::YPause offline;
+                    ASSERT_TRUE(engaged.Engage());
+                }
+                const float* inputs[2] = {in.data(), in.data()};
+                float* first[2] = {a.data(), a.data()};
+                float* second[2] = {b.data(), b.data()};
+                measuring.ProcessInput(inputs, n, 2);
+                measuring.ProcessOutput(first, n, 1);
+                engaged.ProcessInput(inputs, n, 2);
+                engaged.ProcessOutput(second, n, 1);
+                same = same && std::equal(a.begin(), a.begin() + n, b.begin());
+            }
+            EXPECT_REALTIME_CLEAN(checker);
+        }
+        EXPECT_TRUE(same);
+        EXPECT_EQ(engaged.inputDetector.GetLength(), 19200);
+        EXPECT_EQ(engaged.GetPreviousGain(), measuring.GetPreviousGain());
+    }
 }

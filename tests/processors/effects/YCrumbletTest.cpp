@@ -444,6 +444,52 @@ TEST(YCrumbletTest, ALongerDelayAllocatesOnlyInTheBlockThatAppliesIt)
     EXPECT_TRUE(driver.realtimeClean) << driver.realtimeReport;
 }
 
+// The gain compensation keeps no loudness windows while it is off. Switched on by the host after
+// the set-up, the block takes them from the process's spares without allocating, and the
+// compensation then brings the crushed output back to the input's loudness.
+TEST(YCrumbletTest, TheCompensationSwitchedOnAfterTheSetUpTakesItsWindowsInTheBlock)
+{
+    YCrumblet* module = NewCrumblet();
+    HostDriver driver(module);
+    driver.Configure(48000.0, 2, 256);
+    ASSERT_FALSE(module->agc.IsOn());
+    const YAGC& compensation = module->GetState().gainCompensation;
+    EXPECT_LE(compensation.inputDetector.GetCapacity(), YMovingAverage::kInlineLength);
+    EXPECT_LE(compensation.outputDetector.GetCapacity(), YMovingAverage::kInlineLength);
+    // The input gain comes before the crushing, which the compensation measures against the
+    // unprocessed input.
+    SetSettledValue(module->inputGain, -12.0);
+    for (int32_t ch = 0; ch < 2; ++ch)
+        for (int32_t i = 0; i < 256; ++i)
+            driver.Input(ch)[i] = float(0.5 * std::sin(2.0 * M_PI * 1000.0 * i / 48000.0));
+    const int32_t agcIndex = module->GetParameterIndex(&module->agc);
+    ASSERT_GE(agcIndex, 0);
+    // Past the two seconds of warm-up, in which the compensation never raises the level.
+    std::vector<int32_t> sizes(700, 256);
+    double input = 0.0;
+    double output = 0.0;
+    driver.RunBlocks(
+        sizes, 2,
+        [&](int32_t block, HostDriver& d) {
+            if (block == 10)
+                d.Automate(0, agcIndex, 1.0);
+        },
+        [&](int32_t block, HostDriver& d) {
+            if (block < 650)
+                return;
+            for (int32_t i = 0; i < 256; ++i)
+            {
+                input += double(d.Input(0)[i]) * d.Input(0)[i];
+                output += double(d.Output(0)[i]) * d.Output(0)[i];
+            }
+        });
+    EXPECT_TRUE(driver.realtimeClean) << driver.realtimeReport;
+    EXPECT_TRUE(module->agc.IsOn());
+    EXPECT_EQ(compensation.inputDetector.GetLength(), 19200);
+    EXPECT_EQ(compensation.outputDetector.GetLength(), 19200);
+    EXPECT_NEAR(10.0 * std::log10(output / input), 0.0, 1.0);
+}
+
 TEST(YCrumbletTest, TheMultibandFormRunsSixCrumbletBands)
 {
     RegisterProcessorModules();
