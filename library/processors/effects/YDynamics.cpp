@@ -114,6 +114,13 @@ void AddDefiner(YArray<YParameterDefiner*>& definers, YParameterDefiner* definer
     definers.Add(definer);
 }
 
+// Whether an attack or release shape is drawn (custom, linear or logarithmic): only those
+// evaluate a curve.
+bool IsCustomShape(int32_t shape) noexcept
+{
+    return shape >= YDynamics::kShapeCustom;
+}
+
 } // namespace
 
 YString FormatDynamicsReadout(double x, double y)
@@ -365,12 +372,17 @@ void YDynamics::SetupProcessing()
     curvePoints.SetCapacity(std::max(curvePoints.Capacity(), kBuiltCurvePointRoom));
     // The module hands the processor one curve (settings.useSecondCurve stays off), so the second
     // evaluator is never prepared. The graph's and the maximize evaluators read only built
-    // curves, which fit the builder's lists.
-    processor.transfer[0].Reserve(kCurvePointRoom);
+    // curves, which fit the builder's lists. The evaluators of the processing are reserved for
+    // what the settings reach: the transfer curve for a drawn shape only while it is on (else a
+    // built curve), the attack and release shapes only in their custom modes. Those settings
+    // change by a load, which a set-up follows; the default shapes fit inside the evaluators.
+    processor.transfer[0].Reserve(customShapeEnabled ? kCurvePointRoom : kBuiltCurvePointRoom);
     graphEvaluator.Reserve(kBuiltCurvePointRoom);
     curveEvaluator.Reserve(kBuiltCurvePointRoom);
-    processor.attackShapeEvaluator.Reserve(kCurvePointRoom);
-    processor.releaseShapeEvaluator.Reserve(kCurvePointRoom);
+    if (IsCustomShape(attackShape))
+        processor.attackShapeEvaluator.Reserve(kCurvePointRoom);
+    if (IsCustomShape(releaseShape))
+        processor.releaseShapeEvaluator.Reserve(kCurvePointRoom);
     {
         YScopedLock hold(GetParameterLock());
         graphEnvelope.Reserve(kCurvePointRoom);

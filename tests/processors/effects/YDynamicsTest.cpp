@@ -428,6 +428,53 @@ TEST(YDynamicsTest, AutomatedBlocksRunRealtimeCleanAndFinite)
     EXPECT_TRUE(finite);
 }
 
+// The set-up reserves the evaluators for what the settings reach: a drawn transfer shape and
+// drawn attack and release shapes only when they are on, as a load (which a set-up follows) sets
+// them. Drawn longer after the set-up, they are rebuilt by deferred set-ups on the audio thread
+// that allocate nothing.
+TEST(YDynamicsTest, EvaluatorsAreReservedForTheShapesTheSettingsDraw)
+{
+    const auto draw = [](YEnvelope& envelope, int32_t points, double bend) {
+        envelope.GetPoints().DeleteAll();
+        for (int32_t i = 0; i < points; ++i)
+        {
+            const double x = double(i) / double(points - 1);
+            envelope.AddPoint(new YEnvelopePoint(x, std::pow(x, bend), 0.0));
+        }
+        envelope.IncreaseChangeCounter();
+    };
+    YDynamics* module = NewDynamics("Dynamics");
+    module->SetInputBusCount(2);
+    HostDriver driver(module);
+    YDynamics& m = *module;
+    SetOn(m.stagePanel[0], true);
+    // Loaded before the set-up: a drawn transfer shape and drawn attack and release shapes, which
+    // later edits make longer.
+    m.customShapeEnabled = true;
+    m.attackShape = YDynamics::kShapeCustom;
+    m.releaseShape = YDynamics::kShapeCustom + 1;
+    draw(m.GetGraphEnvelope(), 20, 1.5);
+    draw(m.GetProcessor().attackShape, 20, 2.0);
+    draw(m.GetProcessor().releaseShape, 20, 0.5);
+    driver.Configure(48000.0, 2, 256);
+    for (int32_t ch = 0; ch < 2; ++ch)
+        for (int32_t i = 0; i < 256; ++i)
+            driver.Input(ch)[i] = float(0.5 * std::sin(0.01 * i));
+    driver.RunBlocks(
+        std::vector<int32_t>(12, 256), 0,
+        [&](int32_t block, HostDriver&) {
+            if (block % 4 != 1)
+                return;
+            corvale::test::YRealtimeChecker::YPause edit;
+            draw(m.GetGraphEnvelope(), 150, 1.0 + 0.1 * block);
+            draw(m.GetProcessor().attackShape, 150, 2.0 + 0.1 * block);
+            draw(m.GetProcessor().releaseShape, 150, 0.5 + 0.01 * block);
+            m.RequestDeferredSetup();
+        });
+    EXPECT_TRUE(driver.realtimeClean) << driver.realtimeReport;
+    EXPECT_TRUE(m.IsGraphEditable());
+}
+
 TEST(YDynamicsTest, ABusyShapeLockKeepsTheSettingsUntilTheNextAttempt)
 {
     Rig rig;
