@@ -1,5 +1,7 @@
 #include "dsp/delay/YDelayBuffer.h"
 
+#include "platform/signalkit/SignalKit.h"
+
 #include <cmath>
 
 namespace corvale
@@ -20,11 +22,22 @@ bool YDelayBuffer::SetLength(int32_t newLength)
     if (length > 0 && newLength == length)
         return false;
     const int32_t ringLength = newLength > 1 ? newLength : 1;
+    // Storage a clear kept serves only the same size again.
+    if (length == 0 && storage.Count() != ringLength)
+        storage.Clear();
     storage.SetCount(ringLength);
     requestedLength = newLength;
     length = ringLength;
     position = 0;
     return true;
+}
+
+void YDelayBuffer::Clear() noexcept
+{
+    platform::ZeroFloats(storage.Data(), storage.Count());
+    length = 0;
+    requestedLength = 0;
+    position = 0;
 }
 
 double YDelayBuffer::Kernel(double t) noexcept

@@ -25,6 +25,10 @@ public:
     // values (new ones are zero). Returns false and changes nothing when length equals the
     // current length.
     bool SetLength(int32_t length);
+    // Back to a fresh buffer (length and position 0), keeping the storage, zeroed, for a buffer
+    // sized the same again (a resume): that SetLength allocates nothing. One to another size
+    // gives the storage back first, as a fresh buffer holds none. Set-up path.
+    void Clear() noexcept;
 
     // The value at the fractional position index + fraction (0 <= fraction < 1) through the
     // 37-tap kernel, the index taken modulo the length, which must be a power of two for this

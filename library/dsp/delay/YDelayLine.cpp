@@ -132,6 +132,7 @@ bool YDelayLine::SetLength(int32_t newLength)
     // A stretch over the thread's budget waits for a later pass, the line left as it is.
     if (!silent && !TakeLineStretchBudget(std::max(ringLength, length)))
         return false;
+    TakeClearedStorage(ringLength);
     // Storage first, so that a failed allocation leaves the line as it was.
     if (storage.Count() < ringLength)
         storage.SetCount(ringLength);
@@ -157,6 +158,7 @@ bool YDelayLine::SetLengthWithinStorage(int32_t newLength) noexcept
 
 void YDelayLine::StretchRing(int32_t ringLength) noexcept
 {
+    cleared = false;
     if (silent)
     {
         // Zeros stretch to zeros.
@@ -165,6 +167,7 @@ void YDelayLine::StretchRing(int32_t ringLength) noexcept
         return;
     }
     const int32_t oldLength = length;
+    writtenCount = std::max({writtenCount, oldLength, ringLength});
     float* data = storage.Data();
     if (position > 0)
     {
@@ -176,8 +179,18 @@ void YDelayLine::StretchRing(int32_t ringLength) noexcept
     length = ringLength;
 }
 
+void YDelayLine::TakeClearedStorage(int32_t ringLength) noexcept
+{
+    if (!cleared)
+        return;
+    cleared = false;
+    if (storage.Count() != ringLength)
+        storage.Clear();
+}
+
 void YDelayLine::Reserve(int32_t newLength)
 {
+    TakeClearedStorage(newLength);
     if (storage.Count() < newLength)
         storage.SetCount(newLength);
     reservedLength = std::max(reservedLength, newLength);
@@ -222,6 +235,10 @@ bool YDelayLine::ResetLength(int32_t newLength) noexcept
     const int32_t ringLength = newLength >= 2 ? newLength : 1;
     if ((newLength == requestedLength && length > 0) || !MakeRoom(ringLength))
         return false;
+    // Samples beyond the new ring stay as they were.
+    if (!silent)
+        writtenCount = std::max(writtenCount, length);
+    cleared = false;
     requestedLength = newLength;
     length = ringLength;
     position = 0;
@@ -231,12 +248,22 @@ bool YDelayLine::ResetLength(int32_t newLength) noexcept
 
 void YDelayLine::Empty() noexcept
 {
+    // Nothing beyond the lengths the line held while it was not silent was written.
     if (!silent)
-        platform::ZeroFloats(storage.Data(), storage.Count());
+        platform::ZeroFloats(storage.Data(), std::min(std::max(writtenCount, length), storage.Count()));
     silent = true;
+    writtenCount = 0;
     length = 0;
     requestedLength = 0;
     position = 0;
+}
+
+void YDelayLine::Clear() noexcept
+{
+    Empty();
+    reservedLength = 0;
+    growth = YStorageGrowth::None;
+    cleared = true;
 }
 
 void TouchRing(const float* ring, int32_t length, int32_t start, int32_t count) noexcept

@@ -63,8 +63,13 @@ public:
     // Keeps spare rings of at least length samples in the process for lines growing from spares
     // (shared with the other float windows of that size). Set-up path.
     static void KeepSparesFor(int32_t length);
-    // Silence, length 0 and position 0, keeping the storage.
+    // Silence, length 0 and position 0, keeping the storage (zeroed where it was written).
     void Empty() noexcept;
+    // Back to a fresh line (length 0, silent, no reserve, no growth), keeping the storage, zeroed
+    // where it was written, for a line sized the same again (a resume): the next SetLength or
+    // Reserve to the storage's size allocates nothing and makes no pass over it; one to another
+    // size gives the storage back first, as a fresh line holds none. Set-up path.
+    void Clear() noexcept;
 
     // output = input delayed by the ring length; with a requested length of 0 or less a copy.
     // input and output may be the same buffer.
@@ -123,9 +128,19 @@ private:
     int32_t position = 0;
     int32_t reservedLength = 0;
     YStorageGrowth growth = YStorageGrowth::None;
+    // Takes the storage a Clear kept for a ring of ringLength samples, giving it back when it
+    // holds another size.
+    void TakeClearedStorage(int32_t ringLength) noexcept;
+
     // True while every stored sample is 0 (nothing written since the line was made or emptied):
     // a length change then needs no pass over the ring.
     bool silent = true;
+    // The storage is what a Clear kept, not yet taken by a length or a reserve.
+    bool cleared = false;
+    // Samples from index 0 up that may be non-zero beyond the current length: the longest of
+    // the lengths the line left while it was not silent (the ring and a stretch stay within its
+    // lengths), so that emptying zeroes only those.
+    int32_t writtenCount = 0;
 };
 
 // Block copies out of and into a ring of length samples starting at position, wrapping at the

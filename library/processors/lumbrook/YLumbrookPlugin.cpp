@@ -76,7 +76,8 @@ void YLumbrookPlugin::SetupProcessing()
     predelayLines.SetCount(channels);
     for (int32_t c = 0; c < predelayLines.Count(); ++c)
         predelayLines[c].Empty();
-    rightDelayLine = YDelayLine();
+    // A fresh line that keeps its storage for the same reserve again (see YDelayLine::Clear).
+    rightDelayLine.Clear();
     PrepareBlockProcessing();
 }
 

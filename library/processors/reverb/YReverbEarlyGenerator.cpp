@@ -92,17 +92,18 @@ void YReverbEarlyGenerator::Setup(int32_t channelCount, int32_t modulationSpan, 
     head.Setup(channelCount, modulationSpan, seed);
     const int32_t channels = std::max(channelCount, 0);
     directRings.SetCount(channels);
+    // Each line starts as a fresh one but keeps its storage for the same size again (a resume):
+    // the sizing that follows allocates nothing then, and only what was written is zeroed.
     for (int32_t c = 0; c < channels; ++c)
     {
-        // A fresh line frees the storage the old one held.
-        directRings[c].ring = YDelayLine();
-        directRings[c].spare = YDelayLine();
+        directRings[c].ring.Clear();
+        directRings[c].spare.Clear();
     }
     for (auto& lines : tapLines)
     {
         lines.SetCount(channels);
         for (int32_t c = 0; c < channels; ++c)
-            lines[c] = YDelayLine();
+            lines[c].Clear();
     }
 }
 

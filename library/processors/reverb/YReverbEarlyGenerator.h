@@ -34,8 +34,8 @@ public:
 
     // Rebuilds the per-channel state for channelCount channels: the head (modulation buffers for
     // the modulation span in samples, a new phase from the seed state, empty predelays), then
-    // every direct ring and tap line emptied with its storage freed. Parameters, taps and the
-    // last mode are kept.
+    // every direct ring and tap line back to a fresh one (its storage kept for the same size
+    // again, see YDelayLine::Clear). Parameters, taps and the last mode are kept.
     void Setup(int32_t channelCount, int32_t modulationSpan, uint64_t& seed);
     // Reads the head and what the next block of up to samples samples reads of the lines (where
     // the block enters them and, through the cached taps, where the taps of the direct rings

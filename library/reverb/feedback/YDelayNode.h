@@ -42,14 +42,10 @@ public:
     void Prepare(const YNodeSettings&, YNodeCounters& counters) override { delayTime.Count(counters); }
     void Reset() override
     {
-        // A split line keeps its storage for the same size again (see YSplitDelayLine::Clear).
+        // A line keeps its storage for the same size again (see YSplitDelayLine::Clear and
+        // YDelayLine::Clear): a resume allocates nothing and zeroes only what was written.
         for (Line& line : lines)
-        {
-            if constexpr (std::is_same_v<Line, YSplitDelayLine>)
-                line.Clear();
-            else
-                line = Line();
-        }
+            line.Clear();
     }
     int32_t GetLatency(int32_t channel) override { return LineLength(channel); }
     void Touch(int32_t samples) const noexcept override

@@ -31,7 +31,8 @@ void YVibratoNode::Reset()
 {
     for (int32_t c = 0; c < channels.Count(); ++c)
     {
-        channels[c].ring = YDelayBuffer();
+        // The ring keeps its storage for the same length again: a resume allocates nothing.
+        channels[c].ring.Clear();
         channels[c].phase = 0.0;
     }
 }

@@ -130,6 +130,33 @@ TEST(YDelayBufferTest, SetLengthAndOutOfRangeFractions)
     EXPECT_TRUE(std::isfinite(buffer.ReadInterpolated(10, 0x1.fffffffffffffp-1)));
 }
 
+// A cleared buffer is a fresh one (length 0, silent) that takes the same length again in its
+// own storage and gives the storage back for another length.
+TEST(YDelayBufferTest, ClearedBufferIsFreshAndKeepsItsStorageForTheSameLength)
+{
+    YDelayBuffer buffer;
+    buffer.SetLength(64);
+    for (int32_t i = 0; i < 64; ++i)
+        buffer.GetData()[i] = 1.0f + float(i);
+    buffer.SetPosition(13);
+    const float* data = buffer.GetData();
+    buffer.Clear();
+    EXPECT_EQ(buffer.GetLength(), 0);
+    EXPECT_EQ(buffer.GetRequestedLength(), 0);
+    EXPECT_EQ(buffer.GetPosition(), 0);
+    EXPECT_EQ(buffer.ReadInterpolated(3, 0.5), 0.0f);
+    EXPECT_TRUE(buffer.SetLength(64));
+    EXPECT_EQ(buffer.GetData(), data);
+    EXPECT_EQ(std::vector<float>(buffer.GetData(), buffer.GetData() + 64), std::vector<float>(64, 0.0f));
+
+    buffer.GetData()[5] = 2.0f;
+    buffer.Clear();
+    EXPECT_TRUE(buffer.SetLength(16));
+    EXPECT_EQ(std::vector<float>(buffer.GetData(), buffer.GetData() + 16), std::vector<float>(16, 0.0f));
+    EXPECT_TRUE(buffer.SetLength(64));
+    EXPECT_EQ(std::vector<float>(buffer.GetData(), buffer.GetData() + 64), std::vector<float>(64, 0.0f));
+}
+
 TEST(YDelayBufferTest, WritingAndInterpolatedReadsNeitherAllocateNorWait)
 {
     constexpr int32_t kLength = 4096;

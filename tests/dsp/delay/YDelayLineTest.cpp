@@ -504,6 +504,71 @@ TEST(YDelayLineTest, ResetLengthClearsTheRingWithinItsReserveOnly)
     EXPECT_TRUE(line.ResetLength(25));
 }
 
+// A cleared line plays as a fresh one: after play with stretches, a shrink that leaves samples
+// past the length, and a reset within the reserve, it holds silence, takes the same length (or
+// reserve) again without allocating, and gives its storage back for another size.
+TEST(YDelayLineTest, ClearedLinePlaysAsAFreshOneAndKeepsItsStorageForTheSameSize)
+{
+    const std::vector<float> x = RandomSignal(4000, 17);
+    const auto played = [&](bool reserved) {
+        YDelayLine line;
+        if (reserved)
+            line.Reserve(400);
+        line.SetLength(300);
+        std::vector<float> head(x.begin(), x.begin() + 700);
+        RunBlocks(line, head, {50, 64}, false); // wraps the ring
+        line.SetLength(380);                    // stretched with content
+        RunBlocks(line, head, {64}, true);
+        line.SetLength(120); // shrunk: samples past 120 stay in the storage
+        RunBlocks(line, head, {33}, false);
+        if (reserved)
+            line.ResetLength(90); // silence within the ring only
+        RunBlocks(line, head, {64}, true);
+        return line;
+    };
+    for (const bool reserved : {false, true})
+    {
+        SCOPED_TRACE(reserved);
+        YDelayLine used = played(reserved);
+        const int32_t storage = used.GetStorageCount();
+        const float* data = used.GetData();
+        used.Clear();
+        EXPECT_EQ(used.GetLength(), 0);
+        EXPECT_EQ(used.GetRequestedLength(), 0);
+        EXPECT_EQ(used.GetGrowth(), YStorageGrowth::None);
+        // The same size again: the same storage, silent.
+        YDelayLine fresh;
+        if (reserved)
+        {
+            used.Reserve(storage);
+            fresh.Reserve(storage);
+        }
+        used.SetLength(storage);
+        fresh.SetLength(storage);
+        EXPECT_EQ(used.GetData(), data);
+        EXPECT_EQ(used.GetStorageCount(), fresh.GetStorageCount());
+        std::vector<float> a(size_t(storage), -1.0f);
+        used.ReadBlock(a.data(), storage);
+        EXPECT_EQ(a, std::vector<float>(size_t(storage), 0.0f));
+        // And every length after it as a fresh line's, the emptied room included.
+        size_t done = 0;
+        for (const int32_t length : {storage, 70, 250, storage})
+        {
+            used.SetLength(length);
+            fresh.SetLength(length);
+            const std::vector<float> piece(x.begin() + 1000 + done, x.begin() + 1000 + done + 500);
+            ASSERT_EQ(RunBlocks(used, piece, {64, 17}, false), RunBlocks(fresh, piece, {64, 17}, false)) << length;
+            done += 500;
+        }
+
+        // Another size after a clear gives the storage back: the storage is that of a fresh line.
+        YDelayLine other = played(reserved);
+        other.Clear();
+        other.SetLength(60);
+        EXPECT_EQ(other.GetStorageCount(), 60);
+    }
+}
+
 } // namespace
 } // namespace delay_line_test
 } // namespace corvale

@@ -1,4 +1,5 @@
 #include "processors/lumbrook/YLumbrookPlugin.h"
+#include "processors/reverb/YEarlyReflectionRenderer.h"
 
 #include "processors/LumbrookProcessTestSupport.h"
 #include "plugin/TestHost.h"
@@ -321,6 +322,53 @@ TEST(YLumbrookPluginProcessTest, PredelaysMovedPastTheirRoomSoundAsWithTheRoomFr
             ASSERT_EQ(output, expected);
         }
         EXPECT_EQ(sized.plugin->predelayLines[0].GetLength(), roomy.plugin->predelayLines[0].GetLength());
+    }
+}
+
+// A set-up again after play (a resume) leaves the reverb as a fresh set-up leaves it: in every
+// early mode, with the right-channel delay on, the blocks after it equal, bit for bit, those of
+// a reverb set up without play, and allocate nothing; the early lines kept their storage.
+TEST(YLumbrookPluginProcessTest, ASetUpAfterPlaySoundsAsAFreshOneAndKeepsTheEarlyLines)
+{
+    Signal noise(2048, 0.0f);
+    for (size_t k = 0; k < noise.size(); ++k)
+        noise[k] = float(std::sin(0.37 * double(k)) * std::cos(0.011 * double(k)));
+    const Signal later(noise.rbegin(), noise.rend());
+    for (int32_t mode = YEarlyReflectionRenderer::kDirect; mode <= YEarlyReflectionRenderer::kRinger; ++mode)
+    {
+        SCOPED_TRACE(mode);
+        Reverb played, fresh;
+        for (Reverb* reverb : {&played, &fresh})
+        {
+            reverb->DirectTap(0, 40, 0.5);
+            reverb->plugin->earlyGenerators[0].mode.property.Write(mode);
+            SetValue(reverb->plugin->rightDelay, 0.004);
+            reverb->plugin->SetupProcessing();
+        }
+        played.Run({noise, noise}, 64);
+        const YReverbEarlyGenerator& early = played.plugin->earlyGenerators[0];
+        const auto line = [&]() {
+            return mode == YEarlyReflectionRenderer::kDirect ? early.directRings[0].ring.GetData()
+                                                             : early.tapLines[0][0].GetData();
+        };
+        const float* storage = line();
+        ASSERT_NE(storage, nullptr);
+        played.plugin->SetupProcessing();
+        EXPECT_EQ(line(), storage);
+        std::vector<Signal> heard(2, Signal(noise.size(), 0.0f));
+        {
+            Signal left = later;
+            Signal right = noise;
+            test::YRealtimeChecker checker;
+            for (size_t done = 0; done < noise.size(); done += 64)
+            {
+                float* inputs[2] = {left.data() + done, right.data() + done};
+                float* outputs[2] = {heard[0].data() + done, heard[1].data() + done};
+                played.plugin->ProcessBasicPlugin(inputs, outputs, 64);
+            }
+            EXPECT_REALTIME_CLEAN(checker);
+        }
+        ASSERT_EQ(heard, fresh.Run({later, noise}, 64));
     }
 }
 

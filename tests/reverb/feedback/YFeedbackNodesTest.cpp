@@ -436,7 +436,7 @@ TEST(YFeedbackNodes, ResumedTreesPlayAsFreshOnes)
     const std::vector<float> noise = Noise(1024, 11);
     const std::vector<int32_t> sizes = corvale::test::RealtimeBlockSizes(512, 300);
     for (const char* text : {"cc[s;s;s;s]", "ca[s;s]", "fdn(4)", "fdn4", "combn(0.7;10)[allpass(0.5;5)]",
-                             "allpassn(0.5;7)[d(3)]"})
+                             "allpassn(0.5;7)[d(3)]", "d", "v(2)", "v(3;0.7)"})
     {
         SCOPED_TRACE(text);
         TreeFixture resumed(text, 1, reach);
