@@ -18,13 +18,19 @@ namespace
 
 constexpr uint64_t kPluginSeed = 0x27659335;
 
-void ExpectEmptyLines(YReverbEarlyGenerator& generator, int32_t channels)
+// Every line of the generator empty; with fresh, no line holds storage either.
+void ExpectEmptyLines(YReverbEarlyGenerator& generator, int32_t channels, bool fresh = true)
 {
     ASSERT_EQ(generator.directRings.Count(), channels);
     for (int32_t c = 0; c < channels; ++c)
     {
-        EXPECT_EQ(generator.directRings[c].ring.GetStorageCount(), 0);
-        EXPECT_EQ(generator.directRings[c].spare.GetStorageCount(), 0);
+        EXPECT_EQ(generator.directRings[c].ring.GetLength(), 0);
+        EXPECT_EQ(generator.directRings[c].spare.GetLength(), 0);
+        if (fresh)
+        {
+            EXPECT_EQ(generator.directRings[c].ring.GetStorageCount(), 0);
+            EXPECT_EQ(generator.directRings[c].spare.GetStorageCount(), 0);
+        }
         EXPECT_EQ(generator.head.predelays[c].GetCapacity(), 0);
         EXPECT_EQ(generator.head.predelays[c].GetLength(), 0);
     }
@@ -32,7 +38,11 @@ void ExpectEmptyLines(YReverbEarlyGenerator& generator, int32_t channels)
     {
         ASSERT_EQ(lines.Count(), channels);
         for (int32_t c = 0; c < channels; ++c)
-            EXPECT_EQ(lines[c].GetStorageCount(), 0);
+        {
+            EXPECT_EQ(lines[c].GetLength(), 0);
+            if (fresh)
+                EXPECT_EQ(lines[c].GetStorageCount(), 0);
+        }
     }
 }
 
@@ -83,7 +93,7 @@ TEST(YReverbEarlyGeneratorTest, FourGeneratorsDrawRepeatablePhasesFromOneSeed)
     EXPECT_EQ(generators[0].head.active, 0);
 }
 
-TEST(YReverbEarlyGeneratorTest, SetupFollowsTheChannelCountAndFreesLineStorage)
+TEST(YReverbEarlyGeneratorTest, SetupFollowsTheChannelCountAndEmptiesTheLines)
 {
     auto generator = std::make_unique<YReverbEarlyGenerator>();
     uint64_t seed = kPluginSeed;
@@ -94,12 +104,15 @@ TEST(YReverbEarlyGeneratorTest, SetupFollowsTheChannelCountAndFreesLineStorage)
     EXPECT_EQ(generator->directRings.Capacity(), 4);
     EXPECT_EQ(generator->tapLines[63].Capacity(), 4);
 
-    // Lines that hold audio state lose it (and their storage) at the next set-up.
+    // Lines that hold audio state lose it at the next set-up; a line kept keeps its storage for
+    // the same size again and gives it back for another.
     generator->directRings[2].ring.SetLength(300);
+    generator->directRings[1].ring.SetLength(200);
     generator->tapLines[5][1].SetLength(100);
     generator->head.predelays[0].SetLength(50);
     generator->head.highPassStates[1].y1 = 0.5;
     generator->lastMode = 3;
+    const float* kept = generator->tapLines[5][1].GetData();
     generator->Setup(2, 240, seed);
     EXPECT_EQ(generator->head.modulation.Count(), 2);
     EXPECT_EQ(generator->head.modulation.Capacity(), 2);
@@ -107,7 +120,11 @@ TEST(YReverbEarlyGeneratorTest, SetupFollowsTheChannelCountAndFreesLineStorage)
     EXPECT_EQ(generator->tapLines[0].Capacity(), 2);
     EXPECT_EQ(generator->head.highPassStates[1].y1, 0.0);
     EXPECT_EQ(generator->lastMode, 3);
-    ExpectEmptyLines(*generator, 2);
+    ExpectEmptyLines(*generator, 2, false);
+    generator->tapLines[5][1].SetLength(100);
+    EXPECT_EQ(generator->tapLines[5][1].GetData(), kept);
+    generator->directRings[1].ring.SetLength(120);
+    EXPECT_EQ(generator->directRings[1].ring.GetStorageCount(), 120);
 }
 
 // Distinct bit patterns in every tap, including those a panel would not show.
