@@ -11,7 +11,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <elf.h>
+#include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -180,6 +184,47 @@ inline void ExpectFlatHeapInAHostOfItsOwn(const char* kind, const char* path)
     {
         EXPECT_LT(growth, int64_t(kCycles) * 64 * 1024) << "heap growth over " << kCycles << " loads";
     }
+}
+
+// The defined global symbols in the dynamic symbol table of an ELF64 object.
+inline std::set<std::string> ReadExportedSymbols(const char* path)
+{
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    std::vector<char> bytes(file ? static_cast<size_t>(file.tellg()) : 0);
+    file.seekg(0);
+    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::set<std::string> names;
+    if (bytes.size() < sizeof(Elf64_Ehdr))
+        return names;
+    Elf64_Ehdr header;
+    std::memcpy(&header, bytes.data(), sizeof header);
+    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64)
+        return names;
+    auto section = [&](size_t index) {
+        Elf64_Shdr entry{};
+        const size_t offset = header.e_shoff + index * header.e_shentsize;
+        if (offset + sizeof entry <= bytes.size())
+            std::memcpy(&entry, bytes.data() + offset, sizeof entry);
+        return entry;
+    };
+    for (size_t i = 0; i < header.e_shnum; ++i)
+    {
+        const Elf64_Shdr symbols = section(i);
+        if (symbols.sh_type != SHT_DYNSYM)
+            continue;
+        const Elf64_Shdr strings = section(symbols.sh_link);
+        for (size_t offset = symbols.sh_offset; offset + sizeof(Elf64_Sym) <= symbols.sh_offset + symbols.sh_size;
+             offset += sizeof(Elf64_Sym))
+        {
+            Elf64_Sym symbol;
+            std::memcpy(&symbol, bytes.data() + offset, sizeof symbol);
+            const int binding = ELF64_ST_BIND(symbol.st_info);
+            if (symbol.st_shndx == SHN_UNDEF || (binding != STB_GLOBAL && binding != STB_WEAK) || symbol.st_name == 0)
+                continue;
+            names.insert(std::string(bytes.data() + strings.sh_offset + symbol.st_name));
+        }
+    }
+    return names;
 }
 
 } // namespace corvale::test

@@ -17,8 +17,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <dlfcn.h>
 #include <random>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -82,12 +82,10 @@ TEST_F(Vst2LoaderTest, TheObjectExportsItsEntryUnderThreeNamesAndNothingElse)
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(platform::FindSharedLibrarySymbol(plugin.library, "main"), entry);
     EXPECT_EQ(platform::FindSharedLibrarySymbol(plugin.library, "MAIN"), entry);
-    // The framework's own functions stay inside: the dispatch this test program also links, looked
-    // up under its symbol name here, is not found in the object.
-    Dl_info info{};
-    ASSERT_NE(::dladdr(reinterpret_cast<void*>(&CreateVST2Effect), &info), 0);
-    ASSERT_NE(info.dli_sname, nullptr);
-    EXPECT_EQ(platform::FindSharedLibrarySymbol(plugin.library, info.dli_sname), nullptr) << info.dli_sname;
+    // The framework's own functions stay inside: the object's dynamic symbol table defines the three
+    // names of the entry and nothing else.
+    const std::set<std::string> expected = {"MAIN", "VSTPluginMain", "main"};
+    EXPECT_EQ(test::ReadExportedSymbols(kProductPath), expected);
 }
 
 TEST_F(Vst2LoaderTest, LoadingAndUnloadingRepeatedlyLeavesNothingBehind)
