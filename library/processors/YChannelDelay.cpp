@@ -64,6 +64,15 @@ bool YChannelDelay::TakeSpare(int32_t ring) noexcept
     const bool live = length > 0 && oldRing > 0;
     const int32_t reader = glideRemaining > 0 ? static_cast<int32_t>(glidePosition) : readPosition;
     const bool wraps = live && writePosition < reader;
+    if (!live)
+        aside.Retire();
+    else if (AdoptAside(ring, reader, wraps))
+    {
+        if (wraps)
+            writePosition += oldRing;
+        storage.AdoptCountWithinCapacity(storage.Capacity());
+        return true;
+    }
     const auto place = [&](const YAlignedFloats& old, YAlignedFloats& spare) noexcept {
         if (!live)
             return;
@@ -83,6 +92,119 @@ bool YChannelDelay::TakeSpare(int32_t ring) noexcept
     if (wraps)
         writePosition += oldRing;
     storage.AdoptCountWithinCapacity(storage.Capacity());
+    return true;
+}
+
+YChannelDelay::YAside& YChannelDelay::YAside::operator=(YAside&& other) noexcept
+{
+    if (this != &other)
+    {
+        Retire();
+        spare = std::exchange(other.spare, nullptr);
+        retiredSlot = std::exchange(other.retiredSlot, -1);
+        ring = other.ring;
+        unmirrored = other.unmirrored;
+        writtenAtStep = other.writtenAtStep;
+        idleCalls = other.idleCalls;
+    }
+    return *this;
+}
+
+void YChannelDelay::YAside::Retire() noexcept
+{
+    if (spare != nullptr)
+        YChannelDelaySpares::Get().Retire(spare, retiredSlot);
+    spare = nullptr;
+    retiredSlot = -1;
+    ring = 0;
+    unmirrored = 0;
+}
+
+void YChannelDelay::MirrorAside(int32_t samples) noexcept
+{
+    // Only a live ring whose next size is past its storage grows into a spare.
+    const bool spareNext = length > 0 && ringSize > 0 && storage.Capacity() < 2 * ringSize;
+    if (aside.spare != nullptr)
+    {
+        aside.idleCalls = samples > length ? 0 : aside.idleCalls + 1;
+        if (!spareNext || aside.ring != ringSize || samples < ringSize / 2 + ringSize / 8 ||
+            aside.idleCalls > kAsideIdleCalls)
+        {
+            aside.Retire();
+            return;
+        }
+    }
+    else
+    {
+        // Taken while the length grows through the last quarter of the ring.
+        if (!spareNext || samples <= length || samples >= ringSize || samples < ringSize - ringSize / 4)
+            return;
+        int32_t slot = -1;
+        YAlignedFloats* spare = YChannelDelaySpares::Get().TakeAside(2 * ringSize, slot);
+        if (spare == nullptr)
+            return;
+        aside.spare = spare;
+        aside.retiredSlot = slot;
+        aside.ring = ringSize;
+        aside.unmirrored = ringSize;
+        aside.writtenAtStep = written;
+        aside.idleCalls = 0;
+    }
+    CopyAside(kAsideStepSamples);
+}
+
+void YChannelDelay::CopyAside(int32_t count) noexcept
+{
+    // What the writer added since the last step joins the samples still to copy, of which only the
+    // live ones (from the reader on) matter.
+    const int32_t ring = ringSize;
+    const uint32_t advanced = written - aside.writtenAtStep;
+    aside.writtenAtStep = written;
+    const int32_t reader = glideRemaining > 0 ? static_cast<int32_t>(glidePosition) : readPosition;
+    const int32_t live = (writePosition - reader + ring) & (ring - 1);
+    const int64_t owed = int64_t(aside.unmirrored) + int64_t(std::min<uint32_t>(advanced, uint32_t(ring)));
+    int32_t unmirrored = int32_t(std::min<int64_t>(owed, live));
+    const int32_t n = std::min(count, unmirrored);
+    const float* from = storage.Data();
+    float* to = aside.spare->Data();
+    int32_t index = (writePosition - unmirrored + ring) & (ring - 1);
+    for (int32_t left = n; left > 0;)
+    {
+        const int32_t piece = std::min(left, ring - index);
+        std::copy_n(from + index, piece, to + index);
+        std::copy_n(from + index, piece, to + index + ring);
+        left -= piece;
+        index = (index + piece) & (ring - 1);
+    }
+    aside.unmirrored = unmirrored - n;
+}
+
+bool YChannelDelay::AdoptAside(int32_t ring, int32_t reader, bool wraps) noexcept
+{
+    if (aside.spare == nullptr)
+        return false;
+    if (aside.ring != ringSize || aside.spare->Capacity() < ring)
+    {
+        aside.Retire();
+        return false;
+    }
+    CopyAside(ringSize);
+    // The guard past the writer as TakeSpare copies it, and zero where it stops.
+    const int32_t oldRing = ringSize;
+    const float* from = storage.Data();
+    float* to = aside.spare->Data();
+    for (int32_t j = writePosition; j < writePosition + kFillGuardSamples; ++j)
+    {
+        if (!wraps)
+            to[j] = j < oldRing ? from[j] : 0.0f;
+        else
+            to[oldRing + j] = j < reader ? from[j] : 0.0f;
+    }
+    YChannelDelaySpares::Get().Adopt(storage, aside.spare, aside.retiredSlot);
+    aside.spare = nullptr;
+    aside.retiredSlot = -1;
+    aside.ring = 0;
+    aside.unmirrored = 0;
     return true;
 }
 
@@ -116,6 +238,7 @@ bool YChannelDelay::SetLength(int32_t samples)
 {
     if (samples <= 0)
     {
+        aside.Retire();
         storage.SetCountWithinCapacity(0);
         length = 0;
         ringSize = 0;
@@ -127,7 +250,10 @@ bool YChannelDelay::SetLength(int32_t samples)
         return true;
     }
     if (growFromSpares)
+    {
         PrepareRoom();
+        MirrorAside(samples);
+    }
     if (samples == length)
         return false;
     // Past what the storage counts now every float is zero once the ring needs it: a count that
@@ -203,6 +329,8 @@ bool YChannelDelay::SetLength(int32_t samples)
     readPosition = (writePosition - samples + ringSize) & (ringSize - 1);
     const float last = storage[std::max(writePosition, 1) - 1];
     FillBehindWriter(samples + kFillGuardSamples, last);
+    // The filled samples are live now: the ring aside takes them again.
+    aside.unmirrored = ringSize;
     length = samples;
     return true;
 }
@@ -269,6 +397,7 @@ void YChannelDelay::Process(float* samples, int32_t count) noexcept
 {
     if (length <= 0 || count <= 0)
         return;
+    NoteWritten(count);
     float* ring = storage.Data();
     const int32_t mask = ringSize - 1;
     const int32_t done = Glide(samples, samples, count);
@@ -319,6 +448,7 @@ void YChannelDelay::ProcessTo(const float* source, float* destination, int32_t c
         return;
     }
     const int32_t done = Glide(source, destination, count);
+    NoteWritten(done);
     if (done < count)
         ProcessPlainTo(source + done, destination + done, count - done);
 }
@@ -327,6 +457,7 @@ void YChannelDelay::ProcessPlainTo(const float* source, float* destination, int3
 {
     if (count <= 0 || length <= 0)
         return;
+    NoteWritten(count);
     if (length >= count)
     {
         TransferRun(source, destination, count);
@@ -368,6 +499,7 @@ void YChannelDelay::TransferRun(const float* source, float* destination, int32_t
 
 void YChannelDelay::Empty() noexcept
 {
+    aside.Retire();
     storage.Clear();
     length = 0;
     ringSize = 0;

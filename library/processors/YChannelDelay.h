@@ -3,6 +3,7 @@
 #include "core/containers/YArray.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace corvale
 {
@@ -60,6 +61,11 @@ public:
     // Frees the storage and zeroes every field (the owner empties its lines this way).
     void Empty() noexcept;
 
+    // Whether a spare ring is held aside for the next growth, and how many of the live samples
+    // it still lacks (tests).
+    bool HoldsSpareAside() const noexcept { return aside.spare != nullptr; }
+    int32_t GetSamplesNotYetAside() const noexcept { return aside.unmirrored; }
+
     int32_t GetLength() const noexcept { return length; }
     int32_t GetRingSize() const noexcept { return ringSize; }
     int32_t GetReadPosition() const noexcept { return readPosition; }
@@ -109,7 +115,44 @@ private:
     // position: count never exceeds the length.
     void TransferRun(const float* source, float* destination, int32_t count) noexcept;
 
+    // A spare ring taken aside while a line growing from spares nears the end of its ring. Each
+    // SetLength copies a step of the live samples into it (MirrorAside), every sample to both its
+    // index and its index plus the ring size, so that TakeSpare finds them placed as it would
+    // place them, whichever way the ring wraps then, and swaps it in with only the last samples
+    // to copy. Given up when the length settles or falls back. Owns the spare: a line destroyed or
+    // emptied hands it to the spares' top-up.
+    struct YAside
+    {
+        YAside() noexcept = default;
+        YAside(YAside&& other) noexcept { *this = std::move(other); }
+        YAside& operator=(YAside&& other) noexcept;
+        ~YAside() { Retire(); }
+        void Retire() noexcept;
+
+        YAlignedFloats* spare = nullptr;
+        int32_t retiredSlot = -1;
+        // The ring size it mirrors, and the samples just behind the writer not copied yet.
+        int32_t ring = 0;
+        int32_t unmirrored = 0;
+        // The samples written when it was last brought up to date, and the SetLength calls since
+        // the length last grew.
+        uint32_t writtenAtStep = 0;
+        int32_t idleCalls = 0;
+    };
+    // Takes, steps or gives up the ring aside for a SetLength to samples (growing from spares).
+    void MirrorAside(int32_t samples) noexcept;
+    // Copies the count samples ending unmirrored behind the writer into the ring aside.
+    void CopyAside(int32_t count) noexcept;
+    // Swaps in the ring aside when it mirrors this ring and holds at least ring floats: the last
+    // live samples and the guard past the writer copied, placed as TakeSpare places them.
+    bool AdoptAside(int32_t ring, int32_t reader, bool wraps) noexcept;
+    void NoteWritten(int32_t count) noexcept { written += static_cast<uint32_t>(count); }
+    static constexpr int32_t kAsideStepSamples = 2048;
+    static constexpr int32_t kAsideIdleCalls = 512;
+
     YAlignedFloats storage;
+    YAside aside;
+    uint32_t written = 0;
     int32_t length = 0;
     int32_t ringSize = 0;
     int32_t writePosition = 0;

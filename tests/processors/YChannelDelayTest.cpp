@@ -425,6 +425,124 @@ TEST(YChannelDelayTest, GrowingFromSparesSoundsLikeALineWithTheRoomFromTheStart)
     EXPECT_GE(YChannelDelay::GetSpareRingSize(), 65536);
 }
 
+// A length moved a little every block, as a host sweeping the parameter moves it: through the
+// last quarter of a ring the line takes a spare aside and copies its live samples into it a step
+// at a time, so that the growth copies only the last ones. It sounds exactly as a line with the
+// room from the start, whichever way the ring wraps at the growth, and a spare aside that is no
+// longer needed (the length settles or falls back, the line empties) goes back to the top-up.
+TEST(YChannelDelayTest, ASweptLineCopiesItsSamplesAsideAheadAndSoundsAsWithTheRoomFromTheStart)
+{
+    constexpr int32_t kLongest = 48000;
+    constexpr int32_t kBlock = 64;
+    YChannelDelay::KeepSparesFor(kLongest);
+    YChannelDelay::WaitForSpares();
+    const struct
+    {
+        const char* name;
+        int32_t from;
+        int32_t to;
+        int32_t step;
+        bool transfer;
+    } cases[] = {
+        {"slowly up", 9000, 40000, 37, false},
+        {"up, ring wrapping", 20000, 47000, 61, false},
+        {"up into a ring four times as long", 3000, 15000, 29, true},
+        {"up in large steps", 5000, 47000, 900, false},
+        {"up to the quarter, then down", 6000, 7000, 5, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        YChannelDelay roomy;
+        roomy.Reserve(kLongest);
+        YChannelDelay growing;
+        growing.SetGrowFromSpares(true);
+        // Back down after the way up, and a last jump that reaches a bigger ring at once.
+        std::vector<int32_t> lengths;
+        for (int32_t length = c.from; length < c.to; length += c.step)
+            lengths.push_back(length);
+        for (int32_t length = c.to; length > c.from; length -= 4 * c.step)
+            lengths.push_back(length);
+        lengths.push_back(kLongest);
+        const int32_t blocks = int32_t(lengths.size()) + 800;
+        const std::vector<float> input = SpareTestNoise(kBlock * blocks, 7u);
+        std::vector<float> a = input;
+        std::vector<float> b = input;
+        std::vector<float> out(kBlock);
+        bool heldAside = false;
+        {
+            test::YRealtimeChecker checker;
+            for (int32_t block = 0; block < blocks; ++block)
+            {
+                const int32_t length = lengths[size_t(std::min(block, int32_t(lengths.size()) - 1))];
+                float* x = a.data() + block * kBlock;
+                float* y = b.data() + block * kBlock;
+                roomy.SetLength(length);
+                growing.SetLength(length);
+                heldAside = heldAside || growing.HoldsSpareAside();
+                roomy.Process(x, kBlock);
+                if (c.transfer && block % 3 == 0)
+                {
+                    growing.ProcessTo(y, out.data(), kBlock);
+                    std::copy(out.begin(), out.end(), y);
+                }
+                else
+                {
+                    growing.Process(y, kBlock);
+                }
+            }
+            EXPECT_REALTIME_CLEAN(checker);
+        }
+        ASSERT_EQ(a, b);
+        EXPECT_TRUE(heldAside);
+        // The length settled long ago: the spare aside went back.
+        EXPECT_FALSE(growing.HoldsSpareAside());
+        YChannelDelay::WaitForSpares();
+    }
+    YChannelDelay::WaitForSpares();
+    EXPECT_EQ(YChannelDelay::GetSpareCount(), 8);
+}
+
+TEST(YChannelDelayTest, ASpareAsideIsCopiedAheadAndGoesBackWhenTheLineEmpties)
+{
+    YChannelDelay::KeepSparesFor(48000);
+    YChannelDelay::WaitForSpares();
+    std::vector<float> block(64, 0.25f);
+    YChannelDelay line;
+    line.SetGrowFromSpares(true);
+    line.Reserve(20000);
+    ASSERT_TRUE(line.SetLength(20000));
+    const int32_t ring = line.GetRingSize();
+    ASSERT_EQ(ring, 32768);
+    for (int32_t i = 0; i < 400; ++i)
+        line.Process(block.data(), 64);
+    {
+        test::YRealtimeChecker checker;
+        // Not yet in the last quarter, then in it but not growing: nothing taken.
+        line.SetLength(24000);
+        EXPECT_FALSE(line.HoldsSpareAside());
+        line.Process(block.data(), 64);
+        line.SetLength(24000);
+        EXPECT_FALSE(line.HoldsSpareAside());
+        line.SetLength(25000);
+        EXPECT_TRUE(line.HoldsSpareAside());
+        // Each further call copies a step of the live samples until none is owed but the block's.
+        for (int32_t i = 0; i < 20; ++i)
+        {
+            line.Process(block.data(), 64);
+            line.SetLength(25001 + i);
+        }
+        EXPECT_LE(line.GetSamplesNotYetAside(), 64);
+        EXPECT_TRUE(line.HoldsSpareAside());
+        EXPECT_EQ(line.GetRingSize(), ring);
+        EXPECT_REALTIME_CLEAN(checker);
+    }
+    line.Empty();
+    EXPECT_FALSE(line.HoldsSpareAside());
+    YChannelDelay::WaitForSpares();
+    EXPECT_EQ(YChannelDelay::GetSpareCount(), 8);
+}
+
 // A line on a spare's storage readies the room its ring may grow into while it follows its
 // parameter, so that a later growth clears nothing in its block.
 TEST(YChannelDelayTest, ALineOnASpareReadiesItsRoomBeforeTheRingGrows)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <thread>
@@ -64,7 +65,7 @@ public:
         {
             // The scheduler the top-up runs on lives longer than the spares.
             (void)YSharedResources::Get();
-            auto task = std::make_unique<YGrowthTask>([this] { TopUp(); });
+            auto task = std::make_unique<YGrowthTask>([this] { TopUp(true); });
             YGrowthTask* expected = nullptr;
             if (topUp.compare_exchange_strong(expected, task.get(), std::memory_order_acq_rel))
                 task.release();
@@ -123,6 +124,24 @@ public:
         retired[retiredSlot].store(spare, std::memory_order_release);
         RequestTopUp();
         return true;
+    }
+
+    // A spare of at least count elements taken aside for an owner that fills it over several
+    // blocks before it swaps it in (Adopt) or gives it up (Retire), with the retired slot claimed
+    // for whichever storage goes to the top-up; null when none is left. Its elements past what the
+    // owner writes are value-initialised, as with GrowPlacing. Never allocates, frees or waits.
+    Array* TakeAside(int32_t count, int32_t& retiredSlot) noexcept { return Take(count, retiredSlot, false); }
+    // Gives array the storage of a spare taken aside and hands the old storage to the top-up.
+    void Adopt(Array& array, Array* spare, int32_t retiredSlot) noexcept
+    {
+        std::swap(array, *spare);
+        Retire(spare, retiredSlot);
+    }
+    // Hands a spare taken aside (or the storage Adopt replaced) to the top-up, which frees it.
+    void Retire(Array* spare, int32_t retiredSlot) noexcept
+    {
+        retired[retiredSlot].store(spare, std::memory_order_release);
+        RequestTopUp();
     }
 
     // The spares there are now and the elements each holds (tests).
@@ -186,7 +205,7 @@ private:
 
     // A spare of at least count elements with the retired slot claimed for what it replaces, or
     // null (the top-up is asked for either way).
-    Array* Take(int32_t count, int32_t& retiredSlot) noexcept
+    Array* Take(int32_t count, int32_t& retiredSlot, bool request = true) noexcept
     {
         Array* found = nullptr;
         retiredSlot = ClaimRetired();
@@ -208,22 +227,23 @@ private:
         }
         if (found == nullptr && retiredSlot >= 0)
             retired[retiredSlot].store(nullptr, std::memory_order_release);
-        RequestTopUp();
+        if (request || found == nullptr)
+            RequestTopUp();
         return found;
     }
 
     // Frees the retired storage, replaces spares made before a longer count was asked for and
-    // fills the empty spare slots. Worker or set-up path.
-    void TopUp()
+    // fills the empty spare slots. Worker or set-up path; paced on the worker (see TopUpAlone).
+    void TopUp(bool paced = false)
     {
         // The worker's and a set-up's top-up take turns (neither runs on the audio thread).
         while (toppingUp.exchange(true, std::memory_order_acquire))
             std::this_thread::yield();
-        TopUpAlone();
+        TopUpAlone(paced);
         toppingUp.store(false, std::memory_order_release);
     }
 
-    void TopUpAlone()
+    void TopUpAlone(bool paced)
     {
         for (std::atomic<Array*>& slot : retired)
         {
@@ -250,8 +270,20 @@ private:
             auto array = std::make_unique<Array>();
             array->SetCapacity(size);
             // Written once here, off the audio thread, so that the owner growing into the spare
-            // there takes no page faults on its fresh pages (a growth's worst block).
-            array->SetCountWithinCapacity(array->Capacity());
+            // there takes no page faults on its fresh pages (a growth's worst block). The worker
+            // writes it a piece at a time with pauses between: the fresh pages' zeroing in one
+            // go displaced an audio thread's lines and table entries on a shared core for the
+            // block that asked for the top-up (the spare is needed only at a later growth).
+            const int32_t capacity = array->Capacity();
+            using Element = std::remove_cvref_t<decltype((*array)[0])>;
+            const int32_t piece = paced ? std::max<int32_t>(1, int32_t(kPacedPieceBytes / sizeof(Element))) : capacity;
+            for (int32_t written = 0; written < capacity;)
+            {
+                written += std::min(piece, capacity - written);
+                array->SetCountWithinCapacity(written);
+                if (paced && written < capacity)
+                    std::this_thread::sleep_for(std::chrono::microseconds(kPacedPauseMicroseconds));
+            }
             array->SetCountWithinCapacity(0);
             spareSizes[index] = array->Capacity();
             Array* expected = nullptr;
@@ -259,6 +291,10 @@ private:
                 array.release();
         }
     }
+
+    // The worker's pieces and the pause after each.
+    static constexpr size_t kPacedPieceBytes = 16384;
+    static constexpr int32_t kPacedPauseMicroseconds = 100;
 
     std::atomic<Array*> spares[kSpareCount]{};
     std::atomic<Array*> retired[kRetiredCount]{};
