@@ -443,19 +443,23 @@ TEST(YChannelDelayTest, ASweptLineCopiesItsSamplesAsideAheadAndSoundsAsWithTheRo
         int32_t to;
         int32_t step;
         bool transfer;
+        bool growsFromAside;
     } cases[] = {
-        {"slowly up", 9000, 40000, 37, false},
-        {"up, ring wrapping", 20000, 47000, 61, false},
-        {"up into a ring four times as long", 3000, 15000, 29, true},
-        {"up in large steps", 5000, 47000, 900, false},
-        {"up to the quarter, then down", 6000, 7000, 5, true},
+        {"slowly up", 9000, 40000, 37, false, true},
+        {"up, ring wrapping", 20000, 47000, 61, false, true},
+        {"up into a ring four times as long", 3000, 15000, 29, true, true},
+        {"up in large steps", 5000, 47000, 900, false, true},
+        // The last jump grows from the ring aside into a ring eight times as long.
+        {"up to the quarter, then down", 6000, 7000, 5, true, true},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         YChannelDelay roomy;
         roomy.Reserve(kLongest);
+        // Sized for its first length, as a set-up sizes the reverb's predelays.
         YChannelDelay growing;
+        growing.Reserve(c.from);
         growing.SetGrowFromSpares(true);
         // Back down after the way up, and a last jump that reaches a bigger ring at once.
         std::vector<int32_t> lengths;
@@ -470,6 +474,7 @@ TEST(YChannelDelayTest, ASweptLineCopiesItsSamplesAsideAheadAndSoundsAsWithTheRo
         std::vector<float> b = input;
         std::vector<float> out(kBlock);
         bool heldAside = false;
+        bool grewFromAside = false;
         {
             test::YRealtimeChecker checker;
             for (int32_t block = 0; block < blocks; ++block)
@@ -478,8 +483,13 @@ TEST(YChannelDelayTest, ASweptLineCopiesItsSamplesAsideAheadAndSoundsAsWithTheRo
                 float* x = a.data() + block * kBlock;
                 float* y = b.data() + block * kBlock;
                 roomy.SetLength(length);
+                const bool asideBefore = growing.HoldsSpareAside();
+                const int32_t capacityBefore = growing.GetCapacity();
                 growing.SetLength(length);
                 heldAside = heldAside || growing.HoldsSpareAside();
+                // The growth swapped the ring aside in.
+                if (growing.GetCapacity() > capacityBefore)
+                    grewFromAside = grewFromAside || (asideBefore && !growing.HoldsSpareAside());
                 roomy.Process(x, kBlock);
                 if (c.transfer && block % 3 == 0)
                 {
@@ -495,6 +505,7 @@ TEST(YChannelDelayTest, ASweptLineCopiesItsSamplesAsideAheadAndSoundsAsWithTheRo
         }
         ASSERT_EQ(a, b);
         EXPECT_TRUE(heldAside);
+        EXPECT_EQ(grewFromAside, c.growsFromAside);
         // The length settled long ago: the spare aside went back.
         EXPECT_FALSE(growing.HoldsSpareAside());
         YChannelDelay::WaitForSpares();
@@ -535,8 +546,15 @@ TEST(YChannelDelayTest, ASpareAsideIsCopiedAheadAndGoesBackWhenTheLineEmpties)
         EXPECT_LE(line.GetSamplesNotYetAside(), 64);
         EXPECT_TRUE(line.HoldsSpareAside());
         EXPECT_EQ(line.GetRingSize(), ring);
+        // A length that settles gives it up after a while; growing again takes one anew.
+        for (int32_t i = 0; i < 1000 && line.HoldsSpareAside(); ++i)
+            line.SetLength(25020);
+        EXPECT_FALSE(line.HoldsSpareAside());
+        line.SetLength(25100);
+        EXPECT_TRUE(line.HoldsSpareAside());
         EXPECT_REALTIME_CLEAN(checker);
     }
+    YChannelDelay::WaitForSpares();
     line.Empty();
     EXPECT_FALSE(line.HoldsSpareAside());
     YChannelDelay::WaitForSpares();
