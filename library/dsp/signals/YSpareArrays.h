@@ -204,7 +204,8 @@ private:
     }
 
     // A spare of at least count elements with the retired slot claimed for what it replaces, or
-    // null (the top-up is asked for either way).
+    // null. The top-up is asked for unless request is off and a spare was found (a spare taken
+    // aside asks for it when it is swapped in or given up).
     Array* Take(int32_t count, int32_t& retiredSlot, bool request = true) noexcept
     {
         Array* found = nullptr;
