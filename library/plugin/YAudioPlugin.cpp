@@ -374,14 +374,11 @@ void YAudioPlugin::ResolveParameterReferences()
         PropagateLoadedMultiParameters();
 }
 
-bool YAudioPlugin::IsOwnMacroValue(const YParameter& parameter) const
+void YAudioPlugin::ListOwnMacroValues(YArray<const YParameter*>& values) const
 {
+    values.SetCapacity(values.Count() + multiParameters.Count());
     for (const YMultiParameter* multiParameter : multiParameters)
-    {
-        if (&multiParameter->value == &parameter)
-            return true;
-    }
-    return false;
+        values.Add(&multiParameter->value);
 }
 
 bool YAudioPlugin::IsParameterControlled(const YParameter* parameter) const

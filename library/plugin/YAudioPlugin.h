@@ -186,7 +186,7 @@ public:
     // list, in line with their switches; answers whether any block was created or deleted.
     virtual bool UpdateExposedParameters();
     void ResolveParameterReferences() override;
-    bool IsOwnMacroValue(const YParameter& parameter) const override;
+    void ListOwnMacroValues(YArray<const YParameter*>& values) const override;
     bool IsParameterControlled(const YParameter* parameter) const override;
     void NotifyParameterChanged(int32_t index, double value) override;
     void FireParameterChanged(int32_t index, double value) override;

@@ -133,14 +133,10 @@ public:
     // of dependent state.
     virtual bool ReleaseParameters() { return false; }
     virtual void SelectHostParameters() {}
-    // Whether the parameter is one of this plug-in's own macro values (multiparameters): after the
+    // Adds this plug-in's own macro values (the multiparameters' values) to the list: after the
     // automatable records, the table puts those that are not automatable before the rest, so that
     // every macro keeps the index of its number.
-    virtual bool IsOwnMacroValue(const YParameter& parameter) const
-    {
-        (void)parameter;
-        return false;
-    }
+    virtual void ListOwnMacroValues(YArray<const YParameter*>& values) const { (void)values; }
     // Builds the table with notification.
     virtual void UpdateParameterList() { UpdateParameterList(true); }
     virtual void ResolveParameterReferences() {}

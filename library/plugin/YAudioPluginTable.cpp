@@ -175,8 +175,16 @@ void YAudioPluginBase::UpdateParameterList(bool notify)
         YParameterRecord** others = std::find_if(records.begin(), records.end(), [](const YParameterRecord* record) {
             return (record->parameter->Flags & YParameter::kAutomatable) == 0;
         });
-        std::stable_partition(others, records.end(),
-                              [this](const YParameterRecord* record) { return IsOwnMacroValue(*record->parameter); });
+        // The macro values in address order, so that each record of a table of thousands asks a
+        // bisection, not every macro in turn.
+        YArray<const YParameter*> macroValues;
+        ListOwnMacroValues(macroValues);
+        const auto byAddress = std::less<const YParameter*>();
+        std::sort(macroValues.begin(), macroValues.end(), byAddress);
+        std::stable_partition(others, records.end(), [&](const YParameterRecord* record) {
+            return std::binary_search(macroValues.begin(), macroValues.end(),
+                                      static_cast<const YParameter*>(record->parameter), byAddress);
+        });
     }
     // Lookups made while the table was defined hold positions from before the reordering: they
     // go, and the first search of the built table makes them again. Most tables a creation or a

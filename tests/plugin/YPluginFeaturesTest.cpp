@@ -148,6 +148,32 @@ TEST_F(YPluginFeaturesTest, HostsCanBeOfferedOnlyTheMultiParameters)
     EXPECT_NE(plugin.GetMultiParameter(1)->GetValueParameter().Flags & YParameter::kAutomatable, 0u);
 }
 
+TEST_F(YPluginFeaturesTest, HiddenMacrosComeAfterTheAutomatableRecordsAndBeforeTheRest)
+{
+    TestPlugin plugin({{"Size", false}, {"Tone", true}, {"Width", false}});
+    plugin.OmitBuiltIns();
+    plugin.options.multiParameterCount = 3;
+    plugin.Initialize();
+    // The second macro stays visible; the first and third are hidden from hosts.
+    plugin.GetMultiParameter(0)->SetHostVisible(false);
+    plugin.GetMultiParameter(2)->SetHostVisible(false);
+    plugin.ClearParameters();
+    plugin.UpdateParameterList(true);
+    // The hidden macros' values come before the other records that hosts do not see, each group
+    // in the order the table defined it.
+    const std::vector<std::string> order = plugin.TableNames();
+    const auto at = [&](const char* name) {
+        return std::find(order.begin(), order.end(), std::string(name)) - order.begin();
+    };
+    ASSERT_LT(at("Width"), std::ptrdiff_t(order.size()));
+    EXPECT_LT(at("Tone"), at("Param 2"));
+    EXPECT_LT(at("Param 2"), at("Param 1"));
+    EXPECT_LT(at("Param 1"), at("Param 3"));
+    EXPECT_LT(at("Param 3"), at("Size"));
+    EXPECT_LT(at("Size"), at("Width"));
+    EXPECT_EQ(plugin.GetAutomatableCount(), 2);
+}
+
 TEST_F(YPluginFeaturesTest, AChildMayOfferItsParentOnlyItsMultiParametersAndBypass)
 {
     TestPlugin parent;
