@@ -40,7 +40,7 @@ std::atomic<uint32_t>& GetTableNoticeCount() noexcept
 
 YParameterRecord::~YParameterRecord()
 {
-    if (listedWith != nullptr)
+    if (listed)
     {
         detail::YGlobalSectionHold hold;
         LeaveList();
@@ -59,15 +59,15 @@ void YParameterRecord::SubscribeToParameter(bool withAutomationRequests)
         end = &(*end)->nextListed;
     joinSerial = lastJoinSerial.fetch_add(1, std::memory_order_relaxed) + 1;
     nextListed = nullptr;
-    listedWith = parameter;
+    listed = true;
     *end = this;
 }
 
 void YParameterRecord::LeaveList() noexcept
 {
-    if (listedWith == nullptr)
+    if (!listed)
         return;
-    for (YParameterRecord** link = &listedWith->firstRecord; *link != nullptr; link = &(*link)->nextListed)
+    for (YParameterRecord** link = &parameter->firstRecord; *link != nullptr; link = &(*link)->nextListed)
     {
         if (*link == this)
         {
@@ -75,7 +75,7 @@ void YParameterRecord::LeaveList() noexcept
             break;
         }
     }
-    listedWith = nullptr;
+    listed = false;
     nextListed = nullptr;
 }
 
@@ -178,7 +178,7 @@ YParameterBase::~YParameterBase()
     for (YParameterRecord* record = firstRecord; record != nullptr;)
     {
         YParameterRecord* next = record->nextListed;
-        record->listedWith = nullptr;
+        record->listed = false;
         record->nextListed = nullptr;
         record = next;
     }

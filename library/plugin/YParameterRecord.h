@@ -31,8 +31,9 @@ public:
     // Joins the parameter's list of table records unless it is on it already (a record keeps its
     // place), hearing automation requests from now on or not.
     void SubscribeToParameter(bool withAutomationRequests);
-    // Whether the record is on the list of the parameter it names now.
-    bool IsListedWithParameter() const noexcept { return listedWith != nullptr && listedWith == parameter; }
+    // Whether the record is on the list of the parameter it names (the parameter is named before
+    // the record joins and stays while it is listed).
+    bool IsListedWithParameter() const noexcept { return listed; }
 
     YParameter* parameter = nullptr;
     YAudioPluginBase* plugin = nullptr;
@@ -44,6 +45,12 @@ public:
     bool inTable = false;
 
 private:
+    // Beside the flags above, so that a record of a table of thousands takes 56 bytes: whether
+    // the list of the parameter holds the record (cleared once either side left), and whether it
+    // hears automation requests.
+    bool listed = false;
+    bool hearsAutomationRequests = false;
+
     friend class YParameterBase;
     friend bool detail::NotifyTableRecords(const YParameterGesturePayload& payload, YTableNotice notice);
 
@@ -57,12 +64,9 @@ private:
     void OnAutomationRequested(const YParameterEventPayload& payload);
     void OnEditRequested(const YParameterEventPayload& payload);
 
-    // The parameter whose list holds the record (null once either side left), the next record
-    // of that list and the record's place in the order of joining.
-    YParameterBase* listedWith = nullptr;
+    // The next record of the parameter's list and the record's place in the order of joining.
     YParameterRecord* nextListed = nullptr;
     uint64_t joinSerial = 0;
-    bool hearsAutomationRequests = false;
 };
 
 // The count of notices heard by table records in the process (changes, gestures, edit and
