@@ -568,8 +568,9 @@ void YAudioPlugin::AddParametersOf(YAudioPlugin& child, const YString& prefix, b
     }
     for (int32_t i = 0; i < child.GetParameterCount(); ++i)
     {
-        const YParameterRecord& record = child.GetRecord(i);
-        add(record.parameter, JoinNameParts(prefix, YString(record.name)));
+        YParameterRecord& record = AddParameterRecord(child.GetRecord(i), prefix);
+        if (hide)
+            record.parameter->Flags &= ~uint32_t(YParameter::kAutomatable);
     }
 }
 

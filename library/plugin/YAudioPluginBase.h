@@ -553,6 +553,8 @@ protected:
     // Appends a record with the full name; a record that is not borrowed makes this plug-in the
     // parameter's owner when it has none.
     YParameterRecord& AppendRecord(YParameter* parameter, const YString& fullName, bool borrowed);
+    // The same with the full name already in the name set.
+    YParameterRecord& AppendNamedRecord(YParameter* parameter, const char* storedName, bool borrowed);
     // The MD5 of the host-visible parameters' full names (8-bit, no separators) as 32 digits of
     // "0123456789ABCDEF".
     YString DigestHostParameterNames();

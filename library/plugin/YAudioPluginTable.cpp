@@ -30,13 +30,18 @@ constexpr uint8_t kClosesGroup = 0x08;
 
 YParameterRecord& YAudioPluginBase::AppendRecord(YParameter* parameter, const YString& fullName, bool borrowed)
 {
+    return AppendNamedRecord(parameter, nameSet.Add(fullName), borrowed);
+}
+
+YParameterRecord& YAudioPluginBase::AppendNamedRecord(YParameter* parameter, const char* storedName, bool borrowed)
+{
     std::unique_ptr<YParameterRecord> record(TakeSpareRecord(parameter, borrowed));
     if (record == nullptr)
         record = std::make_unique<YParameterRecord>();
     record->parameter = parameter;
     record->plugin = this;
     record->borrowed = borrowed;
-    record->name = nameSet.Add(fullName);
+    record->name = storedName;
     {
         // A search on another thread may be making its lookups from the records.
         YScopedLock lookupHold(lookupLock);
@@ -93,6 +98,15 @@ YParameterRecord& YAudioPluginBase::AddParameter(YParameter* parameter, const YS
 
 YParameterRecord& YAudioPluginBase::AddParameterRecord(const YParameterRecord& other, const YString& prefix)
 {
+    // A child's table lends thousands of records: their names go into the name set straight from
+    // the prefix and the other record's 8-bit name, joined as JoinNameParts joins them.
+    if (!prefix.IsEmpty() && other.name[0] != 0)
+    {
+        const int32_t length = prefix.GetLength();
+        const bool endsWithSeparator = length >= 2 && prefix.GetAt(length - 2) == u'-' && prefix.GetAt(length - 1) == u' ';
+        if (const char* stored = nameSet.AddParts(prefix, endsWithSeparator ? "" : " - ", other.name))
+            return AppendNamedRecord(other.parameter, stored, true);
+    }
     return AppendRecord(other.parameter, JoinNameParts(prefix, YString(other.name)), true);
 }
 

@@ -27,6 +27,11 @@ public:
     // view returns its own literal and stores nothing. A text of kBlockBytes units or more raises
     // YException "YStringSet failure" and leaves the set unchanged.
     const char* Add(const YString& text);
+    // The copy Add makes of the text first + separator + second, without making that text: for
+    // a first whose units are all below 256 and a separator and second of 7-bit bytes (a name
+    // this set handed out earlier, joined under a prefix). Answers null and stores nothing for
+    // any other parts, or a joined text of kBlockBytes units or more: Add is the general path.
+    const char* AddParts(const YString& first, const char* separator, const char* second);
 
     // Frees every block: all pointers handed out become invalid.
     void Clear() noexcept;
@@ -36,6 +41,9 @@ public:
     int32_t GetUsedBytes() const noexcept { return used; }
 
 private:
+    // Room for length bytes and the zero after them, in a fresh block when the newest is full.
+    char* Place(int32_t length);
+
     YArray<char*> blocks;
     int32_t used = kBlockBytes;
 };

@@ -72,5 +72,48 @@ TEST(YStringSetTest, BlocksFillToTheirSizeAndLongTextsAreRefused)
     EXPECT_EQ(set.GetUsedBytes(), 1);
 }
 
+TEST(YStringSetTest, PartsAreStoredAsTheJoinedTextWouldBeOrLeftToAdd)
+{
+    struct Case
+    {
+        YString first;
+        const char* separator;
+        const char* second;
+        bool joined;
+    };
+    const Case cases[] = {
+        {YString(u"Reverb"), " - ", "Early - Size", true},
+        {YString::Literal("Chain"), " - ", "Bypass", true},
+        {YString(u"Gain \u00E9"), "", "x", true},
+        {YString(), "", "Width", true},
+        // A unit above 255 folds through the accent table, a byte above 127 is no 7-bit byte:
+        // both are left to the general path.
+        {YString(u"Gain \u0101"), " - ", "x", false},
+        {YString(u"Gain"), " - ", "\xE9t\xE9", false},
+        {Repeat(u'a', YStringSet::kBlockBytes - 3), " - ", "", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.second);
+        YStringSet set;
+        YStringSet reference;
+        const char* stored = set.AddParts(c.first, c.separator, c.second);
+        if (!c.joined)
+        {
+            EXPECT_EQ(stored, nullptr);
+            EXPECT_EQ(set.GetBlockCount(), 0);
+            continue;
+        }
+        YString joined = c.first;
+        joined.Append(c.separator);
+        joined.Append(YString(c.second).GetRef());
+        ASSERT_NE(stored, nullptr);
+        EXPECT_STREQ(stored, reference.Add(joined));
+        EXPECT_EQ(set.GetUsedBytes(), reference.GetUsedBytes());
+        // The next text follows it in the same block.
+        EXPECT_EQ(set.Add(YString(u"Next")), stored + std::strlen(stored) + 1);
+    }
+}
+
 } // namespace
 } // namespace corvale
