@@ -315,7 +315,9 @@ TEST(YBandFilterDesignTest, SectionsForBoundsEveryDesignOfItsType)
         EXPECT_LE(most, bound);
         // Every bound but the slopes' is reached.
         if (type != kDesignLowSlope && type != kDesignHighSlope)
+        {
             EXPECT_EQ(most, bound);
+        }
     }
     EXPECT_EQ(YBandFilterDesign::SectionsFor(-1), 0);
     EXPECT_EQ(YBandFilterDesign::SectionsFor(9), 0);

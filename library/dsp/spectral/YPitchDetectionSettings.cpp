@@ -123,7 +123,7 @@ void YPitchDetectionSettings::Store(YStoreContext& context)
     }
     for (int32_t i = 0; i < kNoteCount; ++i)
     {
-        char key[8];
+        char key[16];
         std::snprintf(key, sizeof(key), "Note%d", int(i));
         StoreInt(context, key, Notes[i], kDefaultNotes[i]);
     }

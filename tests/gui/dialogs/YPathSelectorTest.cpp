@@ -38,7 +38,7 @@ protected:
     void ChooseInNextRun(const std::string& expectedSelection, const char* choice, int32_t result)
     {
         modalActions.push_back(
-            [=](YControl* running)
+            [=, this](YControl* running)
             {
                 auto* chooser = dynamic_cast<YDirectorySelectionWindow*>(running);
                 ASSERT_NE(chooser, nullptr);

@@ -342,7 +342,9 @@ TEST_F(Vst2PopupLoaderTest, EveryPopupOpensPaintedInPlaceAsAFocusedPopupOfTheHos
     for (const int32_t sizeRow : {-1, 0, 3})
     {
         if (sizeRow >= 0)
+        {
             ASSERT_TRUE(ChooseSize(sizeRow));
+        }
         SCOPED_TRACE(testing::Message() << "editor " << width << " x " << height);
         const auto knob = At(242 + 82, 338 + 78);
         const auto presetName = At(880 + 128, 8 + 20);

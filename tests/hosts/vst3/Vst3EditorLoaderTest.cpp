@@ -112,7 +112,9 @@ struct StartedInstance
     {
         host.Close();
         if (entered)
+        {
             EXPECT_TRUE(module.exit());
+        }
     }
 
     Vst3LoadedModule module{kModulePath};
