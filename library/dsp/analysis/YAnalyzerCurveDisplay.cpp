@@ -42,7 +42,7 @@ void StoreSonogramColors(uint32_t* colors, YStoreContext& context)
         return;
     for (int32_t i = 0; i < 5; ++i)
     {
-        char key[16];
+        char key[24];
         std::snprintf(key, sizeof(key), "Color%d", int(i));
         if (context.IsStoring())
         {
