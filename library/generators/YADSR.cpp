@@ -15,7 +15,8 @@ namespace
 {
 
 constexpr double kNotBuilt = -1e49;
-// Evaluators and kept curves are made ready for this many points at construction.
+// While drawn shapes are on, evaluators and kept curves are made ready for at least this many
+// points, so that an edit adding a few points rebuilds without allocating.
 constexpr int32_t kReservedPoints = 32;
 
 // A time that cannot be used (negative, not finite) counts as 0.
@@ -133,13 +134,23 @@ int32_t YADSR::GetBuildPointCount() const noexcept
     return std::max(YADSR::SparePoints::kInlineCount, drawnAttack.GetPointCount() + drawnRelease.GetPointCount());
 }
 
+int32_t YADSR::GetEvaluatorRoom() const noexcept
+{
+    // Without drawn shapes the curve is one of stages (the drawn shapes as they are still fit, in
+    // case the switch is flipped without a load); with them the drawn points and some more.
+    const int32_t points = GetBuildPointCount();
+    return CustomShape ? std::max(points + 8, kReservedPoints) : points;
+}
+
 void YADSR::ReserveBuildPoints()
 {
-    const int32_t points = GetBuildPointCount();
-    curve.ReservePoints(std::max(points, kReservedPoints), curveSpares);
-    attackCopy.ReservePoints(std::max(drawnAttack.GetPointCount(), kReservedPoints), attackSpares);
-    releaseCopy.ReservePoints(std::max(drawnRelease.GetPointCount(), kReservedPoints), releaseSpares);
-    shared.evaluator.Reserve(std::max(points + 8, kReservedPoints));
+    // The room follows the drawn-shapes switch, which a load sets and follows with this call.
+    const bool drawn = CustomShape;
+    const int32_t floor = drawn ? kReservedPoints : 0;
+    curve.ReservePoints(std::max(GetBuildPointCount(), floor), curveSpares);
+    attackCopy.ReservePoints(std::max(drawnAttack.GetPointCount(), floor), attackSpares);
+    releaseCopy.ReservePoints(std::max(drawnRelease.GetPointCount(), floor), releaseSpares);
+    shared.evaluator.Reserve(GetEvaluatorRoom());
 }
 
 void YADSR::ResetDrawnShapes()
@@ -455,9 +466,8 @@ void YADSR::PostProcessRandom()
 
 void YADSR::ReserveVoice(Voice& voice)
 {
-    const int32_t points = GetBuildPointCount();
-    voice.evaluator.Reserve(std::max(points + 8, kReservedPoints));
-    voice.curve.ReservePoints(points, voice.curveSpares);
+    voice.evaluator.Reserve(GetEvaluatorRoom());
+    voice.curve.ReservePoints(GetBuildPointCount(), voice.curveSpares);
     ReserveBuildPoints();
 }
 

@@ -185,6 +185,10 @@ public:
     // path: a load calls it, and so must whoever edits the drawn shapes (before the next rebuild,
     // under the lock); ResetVoice does it for a voice's own curve as well.
     void ReserveBuildPoints();
+    // The points the shared and voice evaluators hold room for: a curve of stages (at most eight
+    // points, or the drawn shapes' points when more) while drawn shapes are off, the drawn
+    // shapes' points with room for a few more edited in while they are on.
+    int32_t GetEvaluatorRoom() const noexcept;
     // Copies the edited parameters over the ones the voices and the curve build read (the bound
     // parameters' commit). GUI thread.
     void CommitState() noexcept { working = stored; }

@@ -587,6 +587,79 @@ TEST(YADSRStoreTest, LoadedDrawnShapesOfManyPointsRebuildWithoutAllocating)
     }
 }
 
+// The evaluators hold room for the curve the drawn-shapes switch selects: a curve of stages while
+// it is off, the drawn points and more while a load turns it on. A voice reset before the load
+// gets the room from ReserveVoice (the owner's load calls it); the curve's rebuilds, triggers and
+// steps then allocate nothing on the audio thread and play what an ADSR fresh from the same state
+// plays.
+TEST(YADSRStoreTest, TheEvaluatorRoomFollowsTheDrawnShapesSwitch)
+{
+    EXPECT_EQ(MakeADSR()->GetEvaluatorRoom(), 8);
+    struct Case
+    {
+        bool drawn;
+        int32_t extraAttackPoints;
+        int32_t leastRoom;
+    };
+    for (const Case& c : {Case{false, 0, 8}, Case{true, 0, 32}, Case{true, 30, 32 + 8 + 2}})
+    {
+        SCOPED_TRACE(c.extraAttackPoints);
+        auto source = MakeADSR();
+        source->CustomShape = c.drawn;
+        source->stored.Sustain = 0.3;
+        source->stored.AttackShape = 0.4;
+        for (int32_t i = 1; i <= c.extraAttackPoints; ++i)
+            source->drawnAttack.AddPoint(new YEnvelopePoint(0.5 * i / (c.extraAttackPoints + 1.0), 0.02 * i, 0.0));
+        source->drawnAttack.SortPoints();
+        source->drawnAttack.Update();
+        auto node = Save(*source);
+
+        auto adsr = MakeADSR();
+        YADSR::Voice voice;
+        adsr->ResetVoice(voice);
+        Load(*adsr, *node);
+        adsr->ReserveVoice(voice);
+        EXPECT_GE(adsr->GetEvaluatorRoom(), c.leastRoom);
+        if (!c.drawn)
+            EXPECT_EQ(adsr->GetEvaluatorRoom(), 8);
+
+        auto reference = MakeADSR();
+        YADSR::Voice referenceVoice;
+        Load(*reference, *node);
+        reference->ResetVoice(referenceVoice);
+        std::vector<double> levels;
+        std::vector<double> referenceLevels;
+        {
+            test::YRealtimeChecker checker;
+            for (int32_t i = 0; i < 40; ++i)
+            {
+                if (i % 10 == 0)
+                {
+                    adsr->Update(true);
+                    adsr->Trigger(voice, 0.0);
+                }
+                if (i % 10 == 6)
+                    adsr->Release(voice, 0.0);
+                levels.push_back(adsr->StepVoice(voice, 480.0));
+            }
+            EXPECT_REALTIME_CLEAN(checker);
+        }
+        for (int32_t i = 0; i < 40; ++i)
+        {
+            if (i % 10 == 0)
+            {
+                reference->Update(true);
+                reference->Trigger(referenceVoice, 0.0);
+            }
+            if (i % 10 == 6)
+                reference->Release(referenceVoice, 0.0);
+            referenceLevels.push_back(reference->StepVoice(referenceVoice, 480.0));
+        }
+        EXPECT_EQ(levels, referenceLevels);
+        EXPECT_EQ(adsr->GetCurve().GetPointCount(), c.drawn ? 5 + c.extraAttackPoints : 5);
+    }
+}
+
 TEST(YADSRStoreTest, ChoicesLoadByNameWithoutCase)
 {
     auto adsr = MakeADSR();
