@@ -372,14 +372,14 @@ void YReverbDynamics::SetupChannels(int32_t channels, double sampleRate, YLockab
         processor.sideChain->ResetState(channel.sideChain);
         channel.lookAhead.Empty();
     }
-    // Room for the curves Configure rebuilds and for the evaluators that read them.
+    // Room for the curves Configure rebuilds and for the evaluators that read them. The attack
+    // and release shape evaluators get none: Configure keeps the engine's attack and release
+    // laws at their fixed defaults, so no drawn shape is ever evaluated.
     curveRoom.Reserve(kCurvePointRoom);
     settings.firstCurve.Reserve(kCurvePointRoom);
     settings.secondCurve.Reserve(kCurvePointRoom);
     for (YEnvelopeEvaluator& evaluator : processor.transfer)
         evaluator.Reserve(kCurvePointRoom);
-    processor.attackShapeEvaluator.Reserve(kCurvePointRoom);
-    processor.releaseShapeEvaluator.Reserve(kCurvePointRoom);
     transferCurve.Reserve(kCurvePointRoom);
     meters.lock = criticalSection;
     meters.Setup(channels, sampleRate);

@@ -306,6 +306,62 @@ TEST(YReverbDynamicsTest, LongerWindowsAndLookAheadsLaterSoundAsWithTheRoomFromT
     }
 }
 
+// The section never draws an attack or release shape, so their evaluators get no room: every
+// change of its settings, configured on the audio thread and followed by blocks, allocates
+// nothing, leaves those evaluators unbuilt and sounds, bit for bit, like a section whose shape
+// evaluators had room.
+TEST(YReverbDynamicsTest, SettingsChangesNeverReachTheUnreservedShapeEvaluators)
+{
+    constexpr int32_t kBlocks = 6;
+    std::vector<float> noise(size_t(kBlock) * kBlocks);
+    uint32_t seed = 11;
+    for (float& value : noise)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        value = float(seed >> 8) / 16777216.0f - 0.5f;
+    }
+    Section plain;
+    Section roomy;
+    plain.SetUp();
+    roomy.SetUp();
+    roomy.dynamics.processor.attackShapeEvaluator.Reserve(YReverbDynamics::kCurvePointRoom);
+    roomy.dynamics.processor.releaseShapeEvaluator.Reserve(YReverbDynamics::kCurvePointRoom);
+    // One change a stretch: each release mode, the stage switches, times, thresholds and knees.
+    const auto change = [](YReverbDynamics& d, int32_t step) {
+        d.releaseMode.property.Write(step % YReverbDynamics::kReleaseModeCount);
+        d.compressor.Write(step % 2 == 1);
+        d.gate.Write(step % 3 != 2);
+        d.attack.property.Write(0.001 * (step + 1));
+        d.release.property.Write(0.05 * (step + 1));
+        d.compThreshold.property.Write(0.2 + 0.07 * step);
+        d.gateKnee.property.Write(0.1 * step);
+        d.comprRatio.property.Write(step == 5 ? 20.0 : 1.5 + step);
+    };
+    for (int32_t step = 0; step < 8; ++step)
+    {
+        SCOPED_TRACE(step);
+        std::vector<std::vector<float>> outputs;
+        for (Section* section : {&plain, &roomy})
+        {
+            change(section->dynamics, step);
+            std::vector<float> left = noise;
+            std::vector<float> right = noise;
+            YRealtimeChecker checker;
+            EXPECT_TRUE(section->dynamics.Configure(section->sampleRate, nullptr));
+            for (int32_t b = 0; b < kBlocks; ++b)
+            {
+                float* block[2] = {left.data() + b * kBlock, right.data() + b * kBlock};
+                section->dynamics.Process(block, block, block, block, kBlock, 2, false, &section->criticalSection);
+            }
+            EXPECT_REALTIME_CLEAN(checker);
+            outputs.push_back(left);
+        }
+        ASSERT_EQ(outputs[0], outputs[1]);
+        EXPECT_FALSE(plain.dynamics.processor.attackShapeEvaluator.IsBuilt());
+        EXPECT_FALSE(plain.dynamics.processor.releaseShapeEvaluator.IsBuilt());
+    }
+}
+
 TEST(YReverbDynamicsTest, ABusyCriticalSectionSkipsOnlyTheMeters)
 {
     Section free;
