@@ -621,7 +621,9 @@ TEST(YADSRStoreTest, TheEvaluatorRoomFollowsTheDrawnShapesSwitch)
         adsr->ReserveVoice(voice);
         EXPECT_GE(adsr->GetEvaluatorRoom(), c.leastRoom);
         if (!c.drawn)
+        {
             EXPECT_EQ(adsr->GetEvaluatorRoom(), 8);
+        }
 
         auto reference = MakeADSR();
         YADSR::Voice referenceVoice;
@@ -629,6 +631,7 @@ TEST(YADSRStoreTest, TheEvaluatorRoomFollowsTheDrawnShapesSwitch)
         reference->ResetVoice(referenceVoice);
         std::vector<double> levels;
         std::vector<double> referenceLevels;
+        levels.reserve(40);
         {
             test::YRealtimeChecker checker;
             for (int32_t i = 0; i < 40; ++i)
