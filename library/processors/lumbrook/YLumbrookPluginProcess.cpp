@@ -97,7 +97,7 @@ void YLumbrookPlugin::PrepareBlockProcessing()
     const bool offline = IsRenderingOffline();
     for (YReverbEarlyGenerator& generator : earlyGenerators)
     {
-        YEarlyReflectionRenderer::SizeLines(generator, channels, rate);
+        YEarlyReflectionRenderer::SizeLines(generator, channels, rate, !offline);
         SizePredelays(generator.head.predelays.Data(), std::min(channels, generator.head.predelays.Count()),
                       generator.predelay, rate, offline);
     }
@@ -272,7 +272,7 @@ void YLumbrookPlugin::ProcessEarlyGenerator(int32_t index, const float* const* s
     const float* const* in = source;
     if (YReverbGeneratorStages::MixInput(input, generator.cross, source, outputs, mix, channels, n))
         in = mix;
-    YEarlyReflectionRenderer::ApplyModeChange(generator);
+    YEarlyReflectionRenderer::ApplyModeChange(generator, channels, rate);
     if (generator.modulationSwitch.IsOn() &&
         YReverbGeneratorStages::Modulate(generator.head, modulationSpan, generator.modulationDepth,
                                          generator.modulationRate, rate, in, mix, modulationOffsets.Data(),

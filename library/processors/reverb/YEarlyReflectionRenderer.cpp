@@ -227,12 +227,12 @@ const YEarlyReflectionRenderer::YTaps& YEarlyReflectionRenderer::CurrentTaps(YRe
     return cache.taps;
 }
 
-void YEarlyReflectionRenderer::ApplyModeChange(YReverbEarlyGenerator& generator) noexcept
+namespace
 {
-    const int32_t mode = CurrentMode(generator);
-    if (mode == generator.lastMode)
-        return;
-    // Fresh lines give their storage back; the next block grows them for the new structure.
+
+// Every line back to a fresh one, its storage given back; the block grows the new mode's lines.
+void StartLinesAfresh(YReverbEarlyGenerator& generator) noexcept
+{
     for (int32_t c = 0; c < generator.directRings.Count(); ++c)
     {
         generator.directRings[c].ring = YDelayLine();
@@ -241,15 +241,89 @@ void YEarlyReflectionRenderer::ApplyModeChange(YReverbEarlyGenerator& generator)
     for (auto& lines : generator.tapLines)
         for (int32_t c = 0; c < lines.Count(); ++c)
             lines[c] = YDelayLine();
-    generator.lastMode = mode;
+}
+
+// The channels the generator keeps lines for, when every kind of line has them all (a set-up
+// gives each the same count), else -1.
+int32_t LineChannels(const YReverbEarlyGenerator& generator) noexcept
+{
+    const int32_t channels = generator.directRings.Count();
+    for (const auto& lines : generator.tapLines)
+        if (lines.Count() != channels)
+            return -1;
+    return channels;
+}
+
+// Swaps the built lines in for the generator's, which the record then holds.
+void SwapLinesIn(YReverbEarlyGenerator& generator, YEarlyModeLines::YLines& lines) noexcept
+{
+    for (int32_t c = 0; c < lines.channels; ++c)
+    {
+        std::swap(generator.directRings[c].ring, lines.rings[c]);
+        std::swap(generator.directRings[c].spare, lines.spares[c]);
+    }
+    for (int32_t i = 0; i < YEarlyModeLines::kTaps; ++i)
+        for (int32_t c = 0; c < lines.channels; ++c)
+            std::swap(generator.tapLines[i][c], lines.tapLines[i][c]);
+}
+
+} // namespace
+
+void YEarlyReflectionRenderer::ApplyModeChange(YReverbEarlyGenerator& generator, int32_t channelCount,
+                                               double sampleRate) noexcept
+{
+    const int32_t mode = CurrentMode(generator);
+    YEarlyModeLines& builder = generator.modeLines;
+    if (!builder.IsRealTime())
+    {
+        if (mode != generator.lastMode)
+        {
+            StartLinesAfresh(generator);
+            generator.lastMode = mode;
+        }
+        return;
+    }
+    const int32_t channels = LineChannels(generator);
+    if (YEarlyModeLines::YLines* lines = builder.TakeLines())
+    {
+        // Lines built for a mode since left again, or for other channels, are only handed back.
+        if (lines->mode == mode && mode != generator.lastMode && lines->channels == channels)
+        {
+            SwapLinesIn(generator, *lines);
+            generator.lastMode = mode;
+        }
+        builder.Retire(lines);
+    }
+    if (mode == generator.lastMode || channels < 0 || !builder.CanPlan())
+        return;
+    // The lengths the block would give the fresh lines now, through the tap cache the block reads.
+    YEarlyModeLines::YPlan& plan = builder.GetPlan();
+    plan.mode = mode;
+    plan.channels = channels;
+    plan.sizedChannels = std::clamp(channelCount, 0, channels);
+    plan.directRing = mode == kDirect;
+    plan.ringLength = DirectRingLength(Held(generator.length.GetAppliedValue(), 0.0, 1e3, 0.0), sampleRate);
+    plan.monophonic = generator.monophonic.IsOn();
+    for (int32_t set = 0; set < YEarlyModeLines::kTapSets; ++set)
+    {
+        plan.counts[set] = 0;
+        if (plan.directRing || (set > 0 && plan.monophonic) || set >= plan.sizedChannels)
+            continue;
+        const YTaps& taps = CurrentTaps(generator, set, sampleRate);
+        plan.counts[set] = taps.count;
+        for (int32_t i = 0; i < taps.count; ++i)
+            plan.delays[set][i] = taps.delays[i];
+    }
+    builder.Request();
 }
 
 double YEarlyReflectionRenderer::Render(YReverbEarlyGenerator& generator, const float* const* inputs,
                                         float* const* outputs, int32_t channelCount, int32_t n, double sampleRate,
                                         float* chunk) noexcept
 {
-    ApplyModeChange(generator);
-    const int32_t mode = CurrentMode(generator);
+    ApplyModeChange(generator, channelCount, sampleRate);
+    // The mode whose lines are in place: in real time a new one is heard once its lines are made.
+    const int32_t mode = generator.lastMode;
     const bool monophonic = generator.monophonic.IsOn();
     int32_t channels = std::min(channelCount, generator.directRings.Count());
     for (const auto& lines : generator.tapLines)
@@ -414,10 +488,17 @@ double YEarlyReflectionRenderer::Render(YReverbEarlyGenerator& generator, const 
     return factor > 10000.0 ? 1.0 : factor;
 }
 
-void YEarlyReflectionRenderer::SizeLines(YReverbEarlyGenerator& generator, int32_t channelCount, double sampleRate)
+void YEarlyReflectionRenderer::SizeLines(YReverbEarlyGenerator& generator, int32_t channelCount, double sampleRate,
+                                         bool realTime)
 {
-    ApplyModeChange(generator);
+    // Lines a build made or was handed back are dropped; a new mode takes its lines here.
+    generator.modeLines.Prepare(realTime);
     const int32_t mode = CurrentMode(generator);
+    if (mode != generator.lastMode)
+    {
+        StartLinesAfresh(generator);
+        generator.lastMode = mode;
+    }
     const bool monophonic = generator.monophonic.IsOn();
     int32_t channels = std::min(channelCount, generator.directRings.Count());
     for (const auto& lines : generator.tapLines)

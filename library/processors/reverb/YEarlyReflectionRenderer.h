@@ -12,7 +12,8 @@ namespace corvale
 // mode names (a multi-tap delay, allpass chains or banks, comb banks, a feedback ring, a
 // cross-coupled allpass chain or a comb chain). Each channel keeps its own lines in the generator;
 // even channels use tap set 0 and odd ones set 1 unless the generator is monophonic. Audio thread:
-// allocates only when a line must grow (a longer tap, a new mode), never in steady blocks.
+// allocates only when a tap line must grow for a longer tap, never in steady blocks; after a set-up
+// for real time a new mode's lines are made off the audio thread (see YEarlyModeLines).
 class YEarlyReflectionRenderer
 {
 public:
@@ -42,9 +43,14 @@ public:
     // The answer is the cache's own record, valid until the next call for the set.
     static const YTaps& CurrentTaps(YReverbEarlyGenerator& generator, int32_t set, double sampleRate) noexcept;
 
-    // When the mode differs from the one the previous block saw: every channel's direct ring, its
-    // spare line and all tap lines are emptied with their storage released; the mode is kept.
-    static void ApplyModeChange(YReverbEarlyGenerator& generator) noexcept;
+    // When the mode differs from the one whose lines are in place (lastMode): every channel's
+    // direct ring, its spare line and all tap lines start afresh and the mode is kept. After a
+    // set-up for real time the fresh lines, the ones the new mode uses sized for the taps (or the
+    // ring length) of channels 0..channelCount-1 now, are made on the task scheduler, and the
+    // old ones freed there: this block plans them, a later one swaps them in, and the blocks in
+    // between render the mode in place. Otherwise the old storage is released here and the block
+    // grows the lines. Audio thread.
+    static void ApplyModeChange(YReverbEarlyGenerator& generator, int32_t channelCount, double sampleRate) noexcept;
 
     // Renders channels 0..channelCount-1 of inputs into outputs (n samples each; the outputs are
     // other buffers than the inputs). chunk holds at least min(n, kMaxBlock) floats of scratch. Answers the
@@ -54,8 +60,11 @@ public:
                          int32_t channelCount, int32_t n, double sampleRate, float* chunk) noexcept;
 
     // Gives every line the current parameters use its length now (set-up path; may allocate), so
-    // that the blocks after a set-up allocate nothing, and computes the taps into the cache.
-    static void SizeLines(YReverbEarlyGenerator& generator, int32_t channelCount, double sampleRate);
+    // that the blocks after a set-up allocate nothing, and computes the taps into the cache. A
+    // mode change takes its lines here; realTime chooses how the blocks after it meet the next
+    // one (see ApplyModeChange).
+    static void SizeLines(YReverbEarlyGenerator& generator, int32_t channelCount, double sampleRate,
+                          bool realTime = true);
 
     // The direct ring's length for the generator's length in seconds.
     static int32_t DirectRingLength(double lengthSeconds, double sampleRate) noexcept;

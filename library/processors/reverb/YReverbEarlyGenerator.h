@@ -3,6 +3,7 @@
 #include "core/containers/YArray.h"
 #include "dsp/delay/YDelayLine.h"
 #include "io/store/YStoreContext.h"
+#include "processors/reverb/YEarlyModeLines.h"
 #include "processors/reverb/YReverbGeneratorHead.h"
 #include "processors/YReverbValueProperties.h"
 #include "processors/reverb/YTapRecords.h"
@@ -100,8 +101,11 @@ public:
 
     YEarlyTapParameters taps;
 
-    // The mode the renderer saw in the previous block.
+    // The mode whose lines are in place: the one the renderer renders.
     int32_t lastMode = 0;
+    // A new mode's lines, made off the audio thread in real time.
+    YEarlyModeLines modeLines;
+    static_assert(YEarlyModeLines::kTaps == kTapsPerSet && YEarlyModeLines::kTapSets == kTapSets);
 
     // The taps of one set as the renderer uses them: count, delays in samples, gains.
     struct YTaps

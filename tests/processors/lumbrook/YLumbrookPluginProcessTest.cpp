@@ -372,6 +372,138 @@ TEST(YLumbrookPluginProcessTest, ASetUpAfterPlaySoundsAsAFreshOneAndKeepsTheEarl
     }
 }
 
+// An early generator's mode written between blocks (what a host's change, an edit or a preset
+// writes: the mode asks for no set-up). In real time the blocks allocate nothing: the new mode's
+// lines are made on the task scheduler, the mode in place sounds until they are there, and from
+// the block that takes them on the reverb sounds, bit for bit, as one set up in the new mode and
+// fed from that block on. Offline the block of the change takes it.
+TEST(YLumbrookPluginProcessTest, AnEarlyModeMovedBetweenBlocksTakesLinesMadeOffTheAudioThread)
+{
+    constexpr int32_t kBlock = 64;
+    constexpr int32_t kBlocks = 10;
+    const int32_t modes[] = {2, 0, 1, 6, 3, 5, 4, 0, 4};
+    const auto shape = [](Reverb& reverb, int32_t mode, bool offline) {
+        reverb.DirectTap(0, 40, 0.5);
+        YReverbEarlyGenerator& early = reverb.plugin->earlyGenerators[0];
+        SetValue(early.complexity, 3.0);
+        for (int32_t s = 0; s < 2; ++s)
+            for (int32_t i = 1; i < 3; ++i)
+            {
+                SetValue(early.Time(s, i), 0.3 * i + 0.1 * s);
+                SetValue(early.Level(s, i), i == 1 ? -0.6 : 0.7);
+            }
+        early.mode.property.Write(mode);
+        reverb.plugin->SetRenderingOffline(offline);
+        reverb.plugin->SetupProcessing();
+    };
+    for (const bool offline : {false, true})
+    {
+        SCOPED_TRACE(offline ? "offline" : "real time");
+        Reverb played;
+        shape(played, 0, offline);
+        YReverbEarlyGenerator& early = played.plugin->earlyGenerators[0];
+        int32_t stretch = 0;
+        for (const int32_t mode : modes)
+        {
+            SCOPED_TRACE(mode);
+            Signal left(size_t(kBlock * kBlocks)), right(left.size());
+            for (size_t k = 0; k < left.size(); ++k)
+            {
+                left[k] = float(std::sin(0.37 * double(k + 7 * stretch)) * std::cos(0.011 * double(k)));
+                right[k] = float(std::cos(0.23 * double(k)) * std::sin(0.017 * double(k + stretch)));
+            }
+            ++stretch;
+            early.mode.property.Write(mode);
+            const int32_t before = early.lastMode;
+            std::vector<Signal> output(2, Signal(left.size(), 0.0f));
+            int32_t taken = -1;
+            {
+                Signal l = left, r = right;
+                test::YRealtimeChecker checker;
+                for (int32_t b = 0; b < kBlocks; ++b)
+                {
+                    float* inputs[2] = {l.data() + b * kBlock, r.data() + b * kBlock};
+                    float* outputs[2] = {output[0].data() + b * kBlock, output[1].data() + b * kBlock};
+                    played.plugin->ProcessBasicPlugin(inputs, outputs, kBlock);
+                    test::YRealtimeChecker::YPause pause;
+                    if (taken < 0 && early.lastMode == mode)
+                        taken = b;
+                    else if (taken < 0)
+                        EXPECT_EQ(early.lastMode, before) << b;
+                    early.modeLines.WaitForBuild();
+                }
+                if (!offline)
+                {
+                    EXPECT_REALTIME_CLEAN(checker);
+                }
+            }
+            // Planned in the block of the change, taken by the next (or already by the first when
+            // the build was quick).
+            if (offline)
+                ASSERT_EQ(taken, 0);
+            else
+                ASSERT_TRUE(taken == 0 || taken == 1) << taken;
+            Reverb fresh;
+            shape(fresh, mode, offline);
+            const Signal tailLeft(left.begin() + taken * kBlock, left.end());
+            const Signal tailRight(right.begin() + taken * kBlock, right.end());
+            const std::vector<Signal> expected = fresh.Run({tailLeft, tailRight}, kBlock);
+            for (int32_t c = 0; c < 2; ++c)
+                ASSERT_EQ(Signal(output[size_t(c)].begin() + taken * kBlock, output[size_t(c)].end()),
+                          expected[size_t(c)])
+                    << c;
+        }
+    }
+}
+
+// Through the host: the early mode automated on the audio thread between blocks, through every
+// mode and back, allocates nothing in the blocks, and each mode is heard once its lines are made.
+TEST(YLumbrookPluginProcessTest, AnEarlyModeAutomatedByTheHostRunsRealtimeClean)
+{
+    constexpr int32_t kBlock = 256;
+    constexpr int32_t kBlocksPerMode = 3;
+    const int32_t modes[] = {2, 0, 1, 6, 3, 5, 4, 0, 5};
+    auto* plugin = new YLumbrookPlugin(Record());
+    test::HostDriver driver(plugin);
+    YReverbEarlyGenerator& early = plugin->earlyGenerators[0];
+    early.early.Write(true);
+    early.mode.property.Write(0);
+    SetValue(early.complexity, 12.0);
+    SetValue(early.length, 0.2);
+    driver.Configure(48000.0, 2, kBlock);
+    const int32_t index = plugin->GetParameterIndex(&early.mode);
+    ASSERT_GE(index, 0);
+    for (int32_t c = 0; c < 2; ++c)
+        for (int32_t i = 0; i < kBlock; ++i)
+            driver.Input(c)[i] = float(std::sin(0.01 * (i + 1) * (c + 1)));
+    constexpr int32_t kModes = int32_t(std::size(modes));
+    const int32_t warmUp = 2;
+    std::vector<int32_t> sizes(size_t(warmUp + kModes * kBlocksPerMode), kBlock);
+    bool heard = true;
+    bool finite = true;
+    driver.RunBlocks(
+        sizes, warmUp,
+        [&](int32_t block, test::HostDriver& d) {
+            const int32_t step = block - warmUp;
+            if (step >= 0 && step % kBlocksPerMode == 0)
+                d.Automate(0, index, early.mode.property.PositionOf(modes[step / kBlocksPerMode]));
+        },
+        [&](int32_t block, test::HostDriver& d) {
+            for (int32_t c = 0; c < 2; ++c)
+                for (int32_t i = 0; i < kBlock; ++i)
+                    finite = finite && std::isfinite(d.Output(c)[i]);
+            const int32_t step = block - warmUp;
+            // The block of the change plans the lines, the one after it takes them at the latest.
+            if (step >= 0 && step % kBlocksPerMode == 1)
+                heard = heard && early.lastMode == modes[step / kBlocksPerMode];
+            test::YRealtimeChecker::YPause pause;
+            early.modeLines.WaitForBuild();
+        });
+    EXPECT_TRUE(driver.realtimeClean) << driver.realtimeReport;
+    EXPECT_TRUE(heard);
+    EXPECT_TRUE(finite);
+}
+
 // Through the host: an impulse into a reverb with one early generator of comb taps (the parameter
 // definitions' defaults aside) gives a finite, decaying stereo tail; a long silence after it has
 // no NaN and no subnormal number; blocks allocate nothing from the first one after the set-up on.

@@ -469,6 +469,47 @@ TEST(YEarlyReflectionRendererTest, ModeChangeEmptiesTheLines)
         ASSERT_FLOAT_EQ(y[t], 0.5f * 0.8f + 0.5f * -0.4f) << t;
 }
 
+// After a set-up for real time a mode change allocates nothing in the blocks: the lines come from
+// the task scheduler. A mode left again before its lines came is never heard: its lines are
+// handed back and the last mode's are made. The lines taken are fresh, the ones in use sized for
+// the taps, as those the block would have grown.
+TEST(YEarlyReflectionRendererTest, AModeLeftBeforeItsLinesCameIsNeverHeard)
+{
+    Generator gen;
+    gen.Mode(0);
+    Set(gen.g->complexity, 2.0);
+    for (int32_t s = 0; s < 2; ++s)
+    {
+        gen.Tap(s, 0, 0.2 + 0.1 * s, 0.8); // 96 / 144 samples
+        gen.Tap(s, 1, 0.5, -0.4);          // 240 samples
+    }
+    Renderer::SizeLines(*gen.g, 2, kRate);
+    Signal a = Noise(256, 7), b = Noise(256, 8), ya(256), yb(256), chunk(256);
+    const float* in[2] = {a.data(), b.data()};
+    float* out[2] = {ya.data(), yb.data()};
+    test::YRealtimeChecker checker;
+    const auto block = [&] {
+        Renderer::Render(*gen.g, in, out, 2, 256, kRate, chunk.data());
+        test::YRealtimeChecker::YPause pause;
+        gen.g->modeLines.WaitForBuild();
+    };
+    block();
+    gen.Mode(2);
+    Renderer::Render(*gen.g, in, out, 2, 256, kRate, chunk.data());
+    gen.Mode(5);
+    block();
+    EXPECT_NE(gen.g->lastMode, 2);
+    block();
+    block();
+    EXPECT_REALTIME_CLEAN(checker);
+    EXPECT_EQ(gen.g->lastMode, 5);
+    EXPECT_EQ(gen.g->directRings[0].ring.GetStorageCount(), 0);
+    EXPECT_EQ(gen.g->tapLines[0][0].GetLength(), 96);
+    EXPECT_EQ(gen.g->tapLines[0][1].GetLength(), 144);
+    EXPECT_EQ(gen.g->tapLines[1][1].GetLength(), 240);
+    EXPECT_EQ(gen.g->tapLines[2][0].GetStorageCount(), 0);
+}
+
 // Lines past the taps in use keep their content and position.
 TEST(YEarlyReflectionRendererTest, LinesPastTheTapsInUseStayUntouched)
 {
