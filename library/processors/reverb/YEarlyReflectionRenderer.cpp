@@ -488,8 +488,8 @@ double YEarlyReflectionRenderer::Render(YReverbEarlyGenerator& generator, const 
     return factor > 10000.0 ? 1.0 : factor;
 }
 
-void YEarlyReflectionRenderer::SizeLines(YReverbEarlyGenerator& generator, int32_t channelCount, double sampleRate,
-                                         bool realTime)
+void YEarlyReflectionRenderer::SizeLines(YReverbEarlyGenerator& generator, int32_t channelCount,
+                                         double sampleRate, bool realTime)
 {
     // Lines a build made or was handed back are dropped; a new mode takes its lines here.
     generator.modeLines.Prepare(realTime);

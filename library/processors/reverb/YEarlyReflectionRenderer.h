@@ -12,8 +12,8 @@ namespace corvale
 // mode names (a multi-tap delay, allpass chains or banks, comb banks, a feedback ring, a
 // cross-coupled allpass chain or a comb chain). Each channel keeps its own lines in the generator;
 // even channels use tap set 0 and odd ones set 1 unless the generator is monophonic. Audio thread:
-// allocates only when a tap line must grow for a longer tap, never in steady blocks; after a set-up
-// for real time a new mode's lines are made off the audio thread (see YEarlyModeLines).
+// allocates only when a line must grow for a longer tap or length, never in steady blocks; after
+// a set-up for real time a new mode's lines are made off the audio thread (see YEarlyModeLines).
 class YEarlyReflectionRenderer
 {
 public:
@@ -50,7 +50,8 @@ public:
     // old ones freed there: this block plans them, a later one swaps them in, and the blocks in
     // between render the mode in place. Otherwise the old storage is released here and the block
     // grows the lines. Audio thread.
-    static void ApplyModeChange(YReverbEarlyGenerator& generator, int32_t channelCount, double sampleRate) noexcept;
+    static void ApplyModeChange(YReverbEarlyGenerator& generator, int32_t channelCount,
+                                double sampleRate) noexcept;
 
     // Renders channels 0..channelCount-1 of inputs into outputs (n samples each; the outputs are
     // other buffers than the inputs). chunk holds at least min(n, kMaxBlock) floats of scratch. Answers the
