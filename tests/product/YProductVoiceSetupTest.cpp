@@ -616,7 +616,9 @@ TEST(YProductVoiceSetupTest, AHostSetUpKeepsTheVoicesUsedBeforeLiveAndSoundingAs
             // The same history in both: each switch set off the audio thread, ahead of its block.
             RenderModeSetOffTheAudioThread(*rig, {{2, 0.5}, {10, 1.0}, {18, 0.0}}, 24);
             if (setUp.loadFirst)
+            {
                 ASSERT_TRUE(rig->LoadChunk(settings));
+            }
             rig->driver.Configure(setUp.rate, 2, setUp.maxBlock);
             for (const char* processor : kVoiceProcessors)
                 EXPECT_FALSE(IsDeferred(*rig, processor)) << processor;

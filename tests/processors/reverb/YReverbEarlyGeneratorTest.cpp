@@ -41,7 +41,9 @@ void ExpectEmptyLines(YReverbEarlyGenerator& generator, int32_t channels, bool f
         {
             EXPECT_EQ(lines[c].GetLength(), 0);
             if (fresh)
+            {
                 EXPECT_EQ(lines[c].GetStorageCount(), 0);
+            }
         }
     }
 }
