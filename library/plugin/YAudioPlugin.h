@@ -363,6 +363,33 @@ public:
     // Something a multiparameter's block steps read changed: the next block's activity check
     // walks the multiparameters again. Any thread; allocates nothing.
     void NoteMultiParameterChange() noexcept { multiParameterChanges.fetch_add(1, std::memory_order_acq_rel); }
+    // Whether a multiparameter's value applied now leaves its propagation to wait: the plug-in
+    // sits behind a switch of its holder that is off, so that no block of it hears the targets,
+    // and the value came inside a block of the topmost plug-in (a macro of the host moved it).
+    // The propagation then waits as a retry: the holder's next blocks catch it up, one plug-in a
+    // block (CatchUpWaitingPropagations), and the plug-in's own first block after the switch
+    // runs it before its audio. A value applied outside the blocks propagates at once.
+    bool DefersPropagationWhileOff() const noexcept
+    {
+        // The catch-up's mark is read on the thread of the topmost plug-in's block only, which
+        // writes it.
+        return setupSwitch != nullptr && GetParent() != nullptr && !setupSwitch->IsOn() &&
+               GetParent()->GetTopPlugin().IsCallerInBlockLoop() && !catchingUpPropagations;
+    }
+    // A propagation left waiting: marks it here and at the holder. Audio thread.
+    void NotePropagationWaiting() noexcept
+    {
+        propagationsWaiting.store(true, std::memory_order_relaxed);
+        if (YAudioPlugin* holder = GetParent())
+            holder->childPropagationsWaiting.store(true, std::memory_order_relaxed);
+    }
+    // Runs the multiparameter propagations left waiting, with their dependents, in index order;
+    // answers whether any waited. One whose lock is busy waits on. Audio thread, inside a block
+    // of the topmost plug-in.
+    bool CatchUpWaitingPropagations();
+    // Whether a plug-in this one holds has propagations waiting (see DefersPropagationWhileOff);
+    // the holder's block clears it once none has.
+    std::atomic<bool> childPropagationsWaiting{false};
     // Stepped multiparameters whose editor allows it move continuously (off unless set).
     bool continuousSteppedMultiParameters = false;
     // The editor shows and enables the controls of multiparameters marked GUIAdvanced.
@@ -1125,6 +1152,10 @@ protected:
     bool modulatorsActive = false;
     std::atomic<bool> multiParametersEnabled{false};
     std::atomic<bool> multiParameterRetry{false};
+    // Propagations left waiting while the holder's switch is off, and the mark that the catch-up
+    // runs them (it does not defer them again). Audio thread.
+    std::atomic<bool> propagationsWaiting{false};
+    bool catchingUpPropagations = false;
     // The activity check's change tracking: the count of multiparameter changes, and what the
     // last walk over the multiparameters saw (valid once a walk ran). A walk that found nothing
     // to step holds until a change, a retry or another enabled state.

@@ -144,6 +144,8 @@ public:
     // Whether the host renders offline: storage then grows inside the block, where no deadline
     // applies, so that a render does not depend on a worker's timing.
     virtual bool IsRenderingOffline() const noexcept { return false; }
+    // Whether the caller is the thread inside this plug-in's block loop right now.
+    bool IsCallerInBlockLoop() const noexcept { return IsInBlockLoop(); }
     // Whether the caller is the thread inside the block loop or the one that ran the last block.
     bool IsAudioThreadCaller() const noexcept
     {

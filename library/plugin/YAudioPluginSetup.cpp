@@ -615,6 +615,27 @@ void YAudioPlugin::UpdateMultiParameterProcessing()
     multiParametersEnabled.store(needed, std::memory_order_release);
 }
 
+bool YAudioPlugin::CatchUpWaitingPropagations()
+{
+    if (!propagationsWaiting.load(std::memory_order_relaxed))
+        return false;
+    propagationsWaiting.store(false, std::memory_order_relaxed);
+    catchingUpPropagations = true;
+    const YScopeExit done([this]() noexcept { catchingUpPropagations = false; });
+    bool busy = false;
+    for (YMultiParameter* multiParameter : multiParameters)
+    {
+        if (multiParameter->IsPropagationPending())
+        {
+            multiParameter->PropagateValue(false, false);
+            busy |= multiParameter->IsPropagationPending();
+        }
+    }
+    if (busy)
+        NotePropagationWaiting();
+    return true;
+}
+
 void YAudioPlugin::UpdateModulatorsActive()
 {
     modulatorsActive = false;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <complex>
@@ -504,6 +505,111 @@ TEST(YProductRenderTest, HostAutomationOfModeStaysRealtimeClean)
     EXPECT_TRUE(driver.realtimeClean) << driver.realtimeReport;
 }
 
+
+namespace
+{
+
+// Whether a multiparameter of the reverb still owes its propagation: "Mod range" (Param 26) or
+// "Modulation" (Param 47), the ones "LR Modulation" and "Lush" reach.
+bool ModulationMacrosWait(ProductRig& rig, const char* voice)
+{
+    YAudioPlugin* reverb = rig.product->FindModule(YString(voice)).GetPlugin();
+    return reverb->GetMultiParameter(25)->IsPropagationPending() ||
+           reverb->GetMultiParameter(46)->IsPropagationPending();
+}
+
+// Channel 0 of the fully wet product rendered offline from steady noise in blocks of 32, one
+// sub-block each: "Lush" (host index 12) and "LR Modulation" (7) move at sample 5 of block 20, by
+// the host inside that block (inBlock) or by the editor between two pieces of it, and "Mode" (16)
+// goes to the value at sample 10 of block modeBlock. waited, when given, receives whether the
+// second and third reverbs owed the macros' propagation after block 20.
+std::vector<float> RenderModulationMacrosThenMode(bool inBlock, int32_t modeBlock, double mode,
+                                                  std::vector<bool>* waited = nullptr)
+{
+    constexpr int32_t kBlock = 32;
+    constexpr int32_t kMoveBlock = 20;
+    constexpr int32_t kMoveAt = 5;
+    ProductRig rig;
+    test::HostDriver& driver = rig.driver;
+    driver.Configure(48000.0, 2, 512, true);
+    rig.SetMacro(2, 1.0);
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+    std::vector<float> output;
+    float block[2][kBlock];
+    // Runs samples from..to of the block as one host block.
+    const auto run = [&](int32_t from, int32_t to) {
+        for (int32_t c = 0; c < 2; ++c)
+            std::copy(block[c] + from, block[c] + to, driver.Input(c));
+        driver.RunBlockHere(to - from);
+        output.insert(output.end(), driver.Output(0), driver.Output(0) + (to - from));
+    };
+    for (int32_t at = 0; at < 800; ++at)
+    {
+        for (int32_t c = 0; c < 2; ++c)
+            for (float& x : block[c])
+                x = noise(random);
+        if (at != kMoveBlock || inBlock)
+        {
+            if (at == kMoveBlock)
+            {
+                driver.Automate(kMoveAt, 12, 0.8);
+                driver.Automate(kMoveAt, 7, 0.3);
+            }
+            if (at == modeBlock)
+                driver.Automate(10, 16, mode);
+            run(0, kBlock);
+        }
+        else
+        {
+            run(0, kMoveAt);
+            rig.SetMacro(12, 0.8);
+            rig.SetMacro(7, 0.3);
+            if (at == modeBlock)
+                driver.Automate(10 - kMoveAt, 16, mode);
+            run(kMoveAt, kBlock);
+        }
+        if (at == kMoveBlock && waited != nullptr)
+            *waited = {ModulationMacrosWait(rig, "Lumbrook 2"), ModulationMacrosWait(rig, "Lumbrook 3")};
+    }
+    // Every reverb holds the depth both macros set, l + m - l m.
+    EachLateGeneratorValue(rig, "Modulation - Depth", [](double v) { EXPECT_NEAR(v, 0.86, 1e-9); });
+    EXPECT_FALSE(ModulationMacrosWait(rig, "Lumbrook 2"));
+    EXPECT_FALSE(ModulationMacrosWait(rig, "Lumbrook 3"));
+    return output;
+}
+
+} // namespace
+
+// A macro moved by the host inside a block sets the reverbs "Mode" has switched off in the blocks
+// after it, one a block; a voice switched on before it is caught up, or after, sounds to the bit
+// as if the move had reached it at once.
+TEST(YProductRenderTest, AVoiceSwitchedOffTakesTheModulationMacrosMovedInABlockAsIfAtOnce)
+{
+    std::vector<bool> waited;
+    RenderModulationMacrosThenMode(true, -1, 0.0, &waited);
+    // After the move's block the third voice still waits: the second is caught up in that
+    // block, the third in the next one.
+    EXPECT_FALSE(waited[0]);
+    EXPECT_TRUE(waited[1]);
+    for (const double mode : {0.5, 1.0})
+    {
+        for (const int32_t modeBlock : {20, 21, 22, 100})
+        {
+            SCOPED_TRACE(testing::Message() << "Mode " << mode << " at block " << modeBlock);
+            const std::vector<float> moved = RenderModulationMacrosThenMode(true, modeBlock, mode);
+            const std::vector<float> atOnce = RenderModulationMacrosThenMode(false, modeBlock, mode);
+            ASSERT_EQ(moved.size(), atOnce.size());
+            size_t firstDifference = moved.size();
+            for (size_t i = 0; i < moved.size() && firstDifference == moved.size(); ++i)
+            {
+                if (std::bit_cast<uint32_t>(moved[i]) != std::bit_cast<uint32_t>(atOnce[i]))
+                    firstDifference = i;
+            }
+            EXPECT_EQ(firstDifference, moved.size()) << "first difference at sample " << firstDifference;
+        }
+    }
+}
 
 TEST(YProductRenderTest, MovingLRSizeOverItsRangeStaysRealtimeClean)
 {

@@ -192,6 +192,11 @@ private:
     // compiled ahead for the switches as they are now, when its nodes and stand-ins still fit the
     // set-ups (FitsSetUps) and the latency is unchanged. Audio thread: takes no memory or frees.
     void TakePreparedRouting() noexcept;
+    // A macro that reached processors switched off left its propagation there waiting (see
+    // YAudioPlugin::DefersPropagationWhileOff): each block catches one such processor up, so that
+    // a move reaching every voice spreads its work over blocks, as its other steps do. Audio
+    // thread.
+    void CatchUpSwitchedOffProcessor();
     // One pass through the routing nodes; answers whether it left every host output the bound
     // covers inside it (the last node's processor bounded those very channels).
     bool ProcessBlockPiece(float** inputs, float** outputs, int32_t n) noexcept;

@@ -766,6 +766,8 @@ void YAudioPluginModular::ProcessBasicPlugin(float** inputs, float** outputs, in
         else
             TakePreparedRouting();
     }
+    if (childPropagationsWaiting.load(std::memory_order_relaxed))
+        CatchUpSwitchedOffProcessor();
     // The lane buffers hold the longest block set-up expects; anything longer runs in pieces,
     // with the caller's arrays moved along and set back afterwards.
     const int32_t piece = std::max(laneBuffers.GetLength(), 1);
@@ -796,6 +798,17 @@ void YAudioPluginModular::ProcessBasicPlugin(float** inputs, float** outputs, in
     }
     advance(-done);
     outputsLeftBounded = bounded;
+}
+
+void YAudioPluginModular::CatchUpSwitchedOffProcessor()
+{
+    for (YSubPluginSlot* slot : slots)
+    {
+        YAudioPlugin* effect = slot->GetPlugin();
+        if (effect != nullptr && effect->CatchUpWaitingPropagations())
+            return;
+    }
+    childPropagationsWaiting.store(false, std::memory_order_relaxed);
 }
 
 YModularBlockContext YAudioPluginModular::MakeBlockContext(float** inputs, float** outputs, int32_t n,

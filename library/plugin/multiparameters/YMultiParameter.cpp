@@ -296,7 +296,19 @@ void YMultiParameter::SetLoadedValue(double loaded) noexcept
     value.WriteBothValues(loaded);
 }
 
-void YMultiParameter::OnValueParameterChanged(const YParameterEventPayload&) { PropagateValue(false, false); }
+void YMultiParameter::OnValueParameterChanged(const YParameterEventPayload&)
+{
+    // Nothing hears the targets of a plug-in switched off by its holder: a value that comes in a
+    // block waits as a retry, so that a macro reaching several such plug-ins sets only the heard
+    // ones in that block (see YAudioPlugin::DefersPropagationWhileOff).
+    if (plugin != nullptr && plugin->DefersPropagationWhileOff())
+    {
+        MarkPropagationPending();
+        plugin->NotePropagationWaiting();
+        return;
+    }
+    PropagateValue(false, false);
+}
 
 void YMultiParameter::OnSettingChanged(const YParameterEventPayload& payload)
 {
