@@ -2,6 +2,7 @@
 
 #include "hosts/YHostQueryLock.h"
 #include "support/TailMeasures.h"
+#include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <complex>
+#include <optional>
 #include <cstdlib>
 #include <string>
 #include <random>
@@ -522,7 +524,8 @@ bool ModulationMacrosWait(ProductRig& rig, const char* voice)
 // sub-block each: "Lush" (host index 12) and "LR Modulation" (7) move at sample 5 of block 20, by
 // the host inside that block (inBlock) or by the editor between two pieces of it, and "Mode" (16)
 // goes to the value at sample 10 of block modeBlock. waited, when given, receives whether the
-// second and third reverbs owed the macros' propagation after block 20.
+// second and third reverbs owed the macros' propagation after block 20; that render runs in real
+// time, under the realtime checker from block 10 on.
 std::vector<float> RenderModulationMacrosThenMode(bool inBlock, int32_t modeBlock, double mode,
                                                   std::vector<bool>* waited = nullptr)
 {
@@ -531,11 +534,13 @@ std::vector<float> RenderModulationMacrosThenMode(bool inBlock, int32_t modeBloc
     constexpr int32_t kMoveAt = 5;
     ProductRig rig;
     test::HostDriver& driver = rig.driver;
-    driver.Configure(48000.0, 2, 512, true);
+    driver.Configure(48000.0, 2, 512, waited == nullptr);
     rig.SetMacro(2, 1.0);
+    std::optional<test::YRealtimeChecker> checker;
     std::mt19937 random(5);
     std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
     std::vector<float> output;
+    output.reserve(800 * kBlock);
     float block[2][kBlock];
     // Runs samples from..to of the block as one host block.
     const auto run = [&](int32_t from, int32_t to) {
@@ -549,10 +554,13 @@ std::vector<float> RenderModulationMacrosThenMode(bool inBlock, int32_t modeBloc
         for (int32_t c = 0; c < 2; ++c)
             for (float& x : block[c])
                 x = noise(random);
+        if (at == 10 && waited != nullptr)
+            checker.emplace();
         if (at != kMoveBlock || inBlock)
         {
             if (at == kMoveBlock)
             {
+                const test::YRealtimeChecker::YPause pause;
                 driver.Automate(kMoveAt, 12, 0.8);
                 driver.Automate(kMoveAt, 7, 0.3);
             }
@@ -570,7 +578,14 @@ std::vector<float> RenderModulationMacrosThenMode(bool inBlock, int32_t modeBloc
             run(kMoveAt, kBlock);
         }
         if (at == kMoveBlock && waited != nullptr)
+        {
+            const test::YRealtimeChecker::YPause pause;
             *waited = {ModulationMacrosWait(rig, "Lumbrook 2"), ModulationMacrosWait(rig, "Lumbrook 3")};
+        }
+    }
+    if (checker)
+    {
+        EXPECT_REALTIME_CLEAN(*checker);
     }
     // Every reverb holds the depth both macros set, l + m - l m.
     EachLateGeneratorValue(rig, "Modulation - Depth", [](double v) { EXPECT_NEAR(v, 0.86, 1e-9); });
