@@ -189,32 +189,36 @@ void YAudioPlugin::ProcessPassThrough(float** inputs, float** outputs, int32_t n
         }
         const double end = std::clamp(start + step * double(n), 0.0, 1.0);
         float dry[kPieceSamples];
-        for (int32_t bus = 0; bus < pairs; ++bus)
+        // Every channel follows the same weights: a piece's weights are stepped once, then each
+        // channel is mixed with them in a loop without a dependency from sample to sample.
+        double weights[kPieceSamples];
+        double weight = start;
+        for (int32_t begin = 0; begin < n; begin += kPieceSamples)
         {
-            for (int32_t channel = 0; channel < channels; ++channel)
+            const int32_t length = std::min(kPieceSamples, n - begin);
+            for (int32_t i = 0; i < length; ++i)
             {
-                const float* input = inputs[bus * busStride + channel];
-                float* output = outputs[bus * busStride + channel];
-                const int32_t index = bus * processingChannelCount + channel;
-                if (input == nullptr || output == nullptr)
-                    continue;
-                YDelayLine* line = delayed && index < int32_t(dryDelayLines.size()) ? &dryDelayLines[index] : nullptr;
-                double weight = start;
-                for (int32_t begin = 0; begin < n; begin += kPieceSamples)
+                weights[i] = weight;
+                weight = std::clamp(weight + step, 0.0, 1.0);
+            }
+            for (int32_t bus = 0; bus < pairs; ++bus)
+            {
+                for (int32_t channel = 0; channel < channels; ++channel)
                 {
-                    const int32_t length = std::min(kPieceSamples, n - begin);
+                    const float* input = inputs[bus * busStride + channel];
+                    float* output = outputs[bus * busStride + channel];
+                    const int32_t index = bus * processingChannelCount + channel;
+                    if (input == nullptr || output == nullptr)
+                        continue;
                     const float* drySamples = input + begin;
-                    if (line != nullptr)
+                    if (delayed && index < int32_t(dryDelayLines.size()))
                     {
-                        line->Process(input + begin, dry, length);
+                        dryDelayLines[index].Process(input + begin, dry, length);
                         drySamples = dry;
                     }
                     float* processed = output + begin;
                     for (int32_t i = 0; i < length; ++i)
-                    {
-                        processed[i] = float((double(processed[i]) - drySamples[i]) * weight + drySamples[i]);
-                        weight = std::clamp(weight + step, 0.0, 1.0);
-                    }
+                        processed[i] = float((double(processed[i]) - drySamples[i]) * weights[i] + drySamples[i]);
                 }
             }
         }
