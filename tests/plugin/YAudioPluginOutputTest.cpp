@@ -235,6 +235,44 @@ TEST(YAudioPluginOutputTest, SmartBypassFadesOverATwentiethOfASecondAndReversesF
     EXPECT_FLOAT_EQ(out.Channel(0, 1)[0], -1.0f);
 }
 
+TEST(YAudioPluginOutputTest, AFadeEndingInsideALongBlockGivesEveryChannelTheSameSteppedWeights)
+{
+    // A fade out of the bypass that completes at about sample 512 of a block of 600 (three pieces
+    // of the mix): each sample of both channels is the processed signal weighted by the weight
+    // stepped sample by sample from where the fade stood, held at 1 once it gets there.
+    OutputPlugin plugin;
+    plugin.Configure(2, 1, 1, YAudioPlugin::kLeftRight, 0, 0, 600);
+    Buffers in(1, 2, 600), out(1, 2, 600);
+    in.Fill(0, 0, 1.0f);
+    in.Fill(0, 1, -0.5f);
+    plugin.RunBypassBlock(in.Get(), out.Get(), 512);
+    plugin.SetBypass(true);
+    plugin.RunBypassBlock(in.Get(), out.Get(), 512);
+    plugin.SetBypass(false);
+    const float reached = plugin.GetCrossfadePosition();
+    {
+        test::YRealtimeChecker checker;
+        plugin.RunBypassBlock(in.Get(), out.Get(), 600);
+        EXPECT_REALTIME_CLEAN(checker);
+    }
+    const double step = 20.0 / kRate;
+    double weight = double(1.0f - reached);
+    int32_t held = 0;
+    for (int32_t i = 0; i < 600; ++i)
+    {
+        for (int32_t c = 0; c < 2; ++c)
+        {
+            const double dry = c == 0 ? 1.0 : -0.5;
+            ASSERT_EQ(out.Channel(0, c)[size_t(i)], float((2.0 * dry - dry) * weight + dry)) << c << " " << i;
+        }
+        held += weight >= 1.0 ? 1 : 0;
+        weight = std::clamp(weight + step, 0.0, 1.0);
+    }
+    EXPECT_GT(held, 50);
+    EXPECT_LT(held, 150);
+    EXPECT_FLOAT_EQ(plugin.GetCrossfadePosition(), 1.0f);
+}
+
 TEST(YAudioPluginOutputTest, PassThroughWithoutTheDryDelayCopiesAndLeavesTheFadeAlone)
 {
     // The block loop's path while the processing lock is busy: the outputs hold nothing
