@@ -170,15 +170,6 @@ function(corvale_area name)
   if(sources)
     add_library(corvale_${name} STATIC ${sources})
     corvale_unity(corvale_${name} NO_UNITY ${ARG_NO_UNITY})
-    # The areas are compiled as position-independent code for the plug-in modules, where a symbol of
-    # default visibility may be replaced at load time by another object's: the compiler then neither
-    # inlines nor clones a function into its callers in its own batch, and reaches it and the
-    # thread-locals through the module's tables. Nothing outside a module calls into the areas (each
-    # module exports its entries only, through its version script), so their symbols are hidden and
-    # bind inside the module.
-    set_target_properties(corvale_${name} PROPERTIES
-      CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
-    target_compile_options(corvale_${name} PRIVATE -fno-semantic-interposition)
     set(scope PUBLIC)
   else()
     add_library(corvale_${name} INTERFACE)

@@ -6,7 +6,6 @@
 #include "core/YErrorReporting.h"
 #include "core/YScopeExit.h"
 #include "core/threads/YScopedLock.h"
-#include "dsp/kernels/YKernelWarmUp.h"
 #include "plugin/YAudioPluginInterface.h"
 #include "plugin/editor/YEditorFeeds.h"
 #include "plugin/midi/YArp.h"
@@ -101,8 +100,6 @@ void YAudioPlugin::Setup()
             lastSetup = MakeSetupRecord();
             lastSetup.valid = true;
             TouchProcessingState(std::min(std::max(GetMaxBlockSize(), 1), kTouchedBlockSamples));
-            // And the code of the kernels every block runs, over scratch blocks of its own.
-            YKernelWarmUp::RunBlockKernels();
         }
     });
 }
