@@ -650,6 +650,30 @@ TEST(YDynamicBandProcessingTest, StagesAreReservedByTheFirstSetupAndByBandCounts
     EXPECT_EQ(equalizer.GetStageRoom(), 7);
 }
 
+// A dynamic equalizer of two channels whose blocks the room-growth tests run side by side: each
+// block's input is copied in, a pending update is taken first, and outputs compare bit for bit.
+struct GrowthRig
+{
+    void Run(const std::vector<float>& left, const std::vector<float>& right, int32_t n)
+    {
+        std::copy_n(left.begin(), n, out[0].begin());
+        std::copy_n(right.begin(), n, out[1].begin());
+        float* channels[] = {out[0].data(), out[1].data()};
+        if (equalizer.needsUpdate.exchange(false))
+            equalizer.Process();
+        equalizer.ProcessBlock(channels, nullptr, channels, n, 2);
+    }
+    bool Same(const GrowthRig& other, int32_t n) const
+    {
+        return std::equal(out[0].begin(), out[0].begin() + n, other.out[0].begin()) &&
+               std::equal(out[1].begin(), out[1].begin() + n, other.out[1].begin());
+    }
+
+    YCriticalSection lock;
+    YIntegratedEqualizer equalizer{YEqualizerConfiguration::Dynamic};
+    std::vector<float> out[2] = {std::vector<float>(256), std::vector<float>(256)};
+};
+
 // The stage records follow the settings: a band's harmonics switched on through its parameter
 // need records the set-up did not make. They are added on the task scheduler under processLock;
 // until then the blocks allocate nothing and keep the last build (the same output as an
@@ -658,7 +682,7 @@ TEST(YDynamicBandProcessingTest, StagesAreReservedByTheFirstSetupAndByBandCounts
 // the block at once.
 TEST(YDynamicBandProcessingTest, HarmonicsNeedingMoreStagesAreHeardOnceTheRecordsLand)
 {
-    struct Equalizer
+    struct Equalizer : GrowthRig
     {
         explicit Equalizer(double setupDepth)
         {
@@ -685,24 +709,6 @@ TEST(YDynamicBandProcessingTest, HarmonicsNeedingMoreStagesAreHeardOnceTheRecord
             equalizer.bands[0]->Harmonics.Depth = 0.6;
             MarkEqualizerChanged(&equalizer);
         }
-        void Run(const std::vector<float>& left, const std::vector<float>& right, int32_t n)
-        {
-            std::copy_n(left.begin(), n, out[0].begin());
-            std::copy_n(right.begin(), n, out[1].begin());
-            float* channels[] = {out[0].data(), out[1].data()};
-            if (equalizer.needsUpdate.exchange(false))
-                equalizer.Process();
-            equalizer.ProcessBlock(channels, nullptr, channels, n, 2);
-        }
-        bool Same(const Equalizer& other, int32_t n) const
-        {
-            return std::equal(out[0].begin(), out[0].begin() + n, other.out[0].begin()) &&
-                   std::equal(out[1].begin(), out[1].begin() + n, other.out[1].begin());
-        }
-
-        YCriticalSection lock;
-        YIntegratedEqualizer equalizer{YEqualizerConfiguration::Dynamic};
-        std::vector<float> out[2] = {std::vector<float>(256), std::vector<float>(256)};
     };
 
     YTaskScheduler scheduler; // no workers until the test lets the growth run
@@ -794,7 +800,7 @@ TEST(YDynamicBandProcessingTest, HarmonicsNeedingMoreStagesAreHeardOnceTheRecord
 // from the start. A load (types written directly, then the detectors sized) makes it at once.
 TEST(YDynamicBandProcessingTest, ABandTypeOfMoreSectionsIsHeardOnceItsRoomLands)
 {
-    struct Equalizer
+    struct Equalizer : GrowthRig
     {
         explicit Equalizer(int32_t setupType)
         {
@@ -822,24 +828,6 @@ TEST(YDynamicBandProcessingTest, ABandTypeOfMoreSectionsIsHeardOnceItsRoomLands)
             equalizer.bands[0]->type = kDynamicLowShelfHO;
             MarkEqualizerChanged(&equalizer);
         }
-        void Run(const std::vector<float>& left, const std::vector<float>& right, int32_t n)
-        {
-            std::copy_n(left.begin(), n, out[0].begin());
-            std::copy_n(right.begin(), n, out[1].begin());
-            float* channels[] = {out[0].data(), out[1].data()};
-            if (equalizer.needsUpdate.exchange(false))
-                equalizer.Process();
-            equalizer.ProcessBlock(channels, nullptr, channels, n, 2);
-        }
-        bool Same(const Equalizer& other, int32_t n) const
-        {
-            return std::equal(out[0].begin(), out[0].begin() + n, other.out[0].begin()) &&
-                   std::equal(out[1].begin(), out[1].begin() + n, other.out[1].begin());
-        }
-
-        YCriticalSection lock;
-        YIntegratedEqualizer equalizer{YEqualizerConfiguration::Dynamic};
-        std::vector<float> out[2] = {std::vector<float>(256), std::vector<float>(256)};
     };
 
     YTaskScheduler scheduler; // no workers until the test lets the growth run
