@@ -84,7 +84,7 @@ public:
     void ProcessUpdate() override;
     // The audio operation: the routing nodes in order, then the final mix. Audio thread.
     void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override;
-    int32_t GetProcessingLatency() const override { return latency; }
+    int32_t GetProcessingLatency() const override { return latency.load(std::memory_order_relaxed); }
     // Tries the processing lock without waiting (false when busy: the latency update is skipped),
     // then compiles the routing again and reports a changed latency.
     bool MayReportLatency() override;
@@ -228,7 +228,9 @@ private:
     int32_t GetLongestBlock() const noexcept;
     int32_t GetVoiceTableSize() const noexcept;
 
-    int32_t latency = 0;
+    // The installed routing's latency. The host's latency checks read it on the GUI tick while a
+    // block may install a routing compiled ahead (which keeps the same latency).
+    std::atomic<int32_t> latency{0};
     int32_t rowCount = kDefaultRowCount;
     std::vector<std::unique_ptr<RoutingNode>> routingNodes;
     // Per slot, of the routing in use: the processors switched on that stand in as silence

@@ -349,7 +349,9 @@ void YAudioPluginModular::InstallRouting(CompiledRouting& compiled) noexcept
     rowLive.swap(compiled.live);
     rowSteal.swap(compiled.steal);
     rowWritten.swap(compiled.written);
-    std::swap(latency, compiled.latency);
+    const int32_t installed = compiled.latency;
+    compiled.latency = latency.load(std::memory_order_relaxed);
+    latency.store(installed, std::memory_order_relaxed);
     std::swap(zeroBeforeMix, compiled.zeroBeforeMix);
     AdvanceLayoutGeneration();
 }
@@ -480,7 +482,7 @@ void YAudioPluginModular::TakePreparedRouting() noexcept
     switchApplied.store(false, std::memory_order_relaxed);
     for (const std::unique_ptr<CompiledRouting>& prepared : preparedRoutings)
     {
-        if (prepared->switches.size() != size_t(slots.Count()) || prepared->latency != latency)
+        if (prepared->switches.size() != size_t(slots.Count()) || prepared->latency != latency.load(std::memory_order_relaxed))
             continue;
         bool matches = true;
         for (int32_t i = 0; i < slots.Count() && matches; ++i)
@@ -586,9 +588,9 @@ void YAudioPluginModular::RebuildRouting(bool onlyWhenBehind)
             return;
         // Read under the block locks: a block that swaps a routing compiled ahead in swaps its
         // latency with it.
-        const int32_t before = latency;
+        const int32_t before = latency.load(std::memory_order_relaxed);
         UpdateRouting(true);
-        changedLatency = latency != before;
+        changedLatency = latency.load(std::memory_order_relaxed) != before;
     }
     if (changedLatency)
         SetupChangeRequested.ExecuteImmediately({nullptr, this, 0});
@@ -680,9 +682,9 @@ void YAudioPluginModular::FollowSwitchesInBlock()
     switchApplied.store(false, std::memory_order_relaxed);
     if (!IsRoutingBehindSwitches())
         return;
-    const int32_t before = latency;
+    const int32_t before = latency.load(std::memory_order_relaxed);
     UpdateRouting(false);
-    if (latency != before)
+    if (latency.load(std::memory_order_relaxed) != before)
         SetupChangeRequested.ExecuteImmediately({nullptr, this, 0});
 }
 
@@ -692,13 +694,13 @@ bool YAudioPluginModular::MayReportLatency()
     const YTriedLock tried(processingLock);
     if (!tried.IsHeld())
         return false;
-    const int32_t before = latency;
+    const int32_t before = latency.load(std::memory_order_relaxed);
     {
         YScopedLock processingHold(processingLock);
         YScopedLock parameterHold(GetParameterLock());
         UpdateRouting(false);
     }
-    if (latency != before)
+    if (latency.load(std::memory_order_relaxed) != before)
         SetupChangeRequested.ExecuteImmediately({nullptr, this, 0});
     return true;
 }
