@@ -527,7 +527,12 @@ TEST_F(Vst2PopupLoaderTest, APresetsWindowBehindTheHostComesBackAtTheNextClickAn
         ASSERT_FALSE(onTop());
         User::Pause(300);
         user.Click(1);
-        User::Pause(300);
+        // The raise reaches the server once the host's idle call has taken the click: a slow
+        // build takes longer than a fixed pause.
+        const auto deadline = std::chrono::steady_clock::now() + kWindowDeadline;
+        while (!onTop() && std::chrono::steady_clock::now() < deadline)
+            User::Pause(10);
+        User::Pause(100);
         XWindowAttributes attributes{};
         ASSERT_NE(XGetWindowAttributes(user.display, presets.window, &attributes), 0) << "the click closed it";
         EXPECT_EQ(attributes.map_state, IsViewable);
