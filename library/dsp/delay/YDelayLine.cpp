@@ -224,6 +224,29 @@ bool YDelayLine::MakeRoom(int32_t newLength) noexcept
     return false;
 }
 
+bool YDelayLine::MakeRoomWithinCapacity(int32_t newLength) noexcept
+{
+    const int32_t ringLength = newLength >= 2 ? newLength : 1;
+    if (ringLength <= storage.Count())
+        return true;
+    return storage.SetCountWithinCapacity(ringLength);
+}
+
+void YDelayLine::AdoptStorage(YFloatArray& fresh) noexcept
+{
+    if (fresh.Count() <= storage.Count())
+        return;
+    // Only what may be non-zero moves: the rest of the fresh storage is zero already.
+    if (!silent)
+    {
+        const int32_t live = std::min(std::max(writtenCount, length), storage.Count());
+        if (live > 0)
+            platform::CopyFloats(storage.Data(), fresh.Data(), live);
+    }
+    std::swap(storage, fresh);
+    cleared = false;
+}
+
 void YDelayLine::KeepSparesFor(int32_t newLength)
 {
     if (newLength > 0)

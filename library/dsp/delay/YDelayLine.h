@@ -60,6 +60,14 @@ public:
     // stored samples stay, the new room is zero). False, changing nothing, without growth or with
     // no spare left.
     bool MakeRoom(int32_t length) noexcept;
+    // Whether the storage holds a ring of length samples, taking room its capacity holds already
+    // into it (zeroed) when needed. Never allocates. Audio thread.
+    bool MakeRoomWithinCapacity(int32_t length) noexcept;
+    // Takes the storage of fresh, longer than this line's and zeroed, in place of its own, the
+    // stored samples copied over, so the line sounds as before and may then grow within it; fresh
+    // then holds the old storage, for its owner to free off the audio thread. Never allocates or
+    // frees. Audio thread.
+    void AdoptStorage(YFloatArray& fresh) noexcept;
     // Keeps spare rings of at least length samples in the process for lines growing from spares
     // (shared with the other float windows of that size). Set-up path.
     static void KeepSparesFor(int32_t length);

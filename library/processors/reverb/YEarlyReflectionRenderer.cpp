@@ -267,6 +267,61 @@ void SwapLinesIn(YReverbEarlyGenerator& generator, YEarlyModeLines::YLines& line
             std::swap(generator.tapLines[i][c], lines.tapLines[i][c]);
 }
 
+// The growth slot of tap line tap of channel c, or of channel c's direct ring (tap kMaxTaps); -1
+// for a channel the slots were not made for.
+int32_t GrowthSlot(const YReverbEarlyGenerator& generator, int32_t tap, int32_t channel) noexcept
+{
+    const int32_t channels = generator.lineGrowthChannels;
+    return channel < channels ? tap * channels + channel : -1;
+}
+
+// Gives a line the length it needs now. In real time a line whose storage is too short keeps the
+// longest length its storage holds, up to the one it needs, while the storage is made off the
+// audio thread; answers false when it holds none, so the block cannot use it. Otherwise (offline,
+// or before a set-up) the line grows here.
+bool FitLine(YReverbEarlyGenerator& generator, YDelayLine& line, int32_t slot, int32_t length) noexcept
+{
+    YEarlyLineGrowth& growth = generator.lineGrowth;
+    if (!growth.IsRealTime())
+    {
+        line.SetLength(length);
+        return true;
+    }
+    if (growth.Fit(line, slot, length))
+    {
+        line.SetLengthWithinStorage(length);
+        return true;
+    }
+    const int32_t room = line.GetStorageCount();
+    if (room <= 0)
+        return false;
+    line.SetLengthWithinStorage(std::min(length, room));
+    return true;
+}
+
+// Gives tap lines 0..count-1 of channel c their delays and answers how many of them, from tap 0
+// on, the block can use: in real time a line still waiting for its first storage ends the taps
+// in use there (the coupled structures need every line up to the last), and the lines after it
+// only ask for their storage, so that every line that must grow is made in the same run.
+int32_t FitTapLines(YReverbEarlyGenerator& generator, const YEarlyReflectionRenderer::YTaps& taps,
+                    int32_t channel) noexcept
+{
+    int32_t usable = taps.count;
+    for (int32_t i = 0; i < taps.count; ++i)
+    {
+        YDelayLine& line = generator.tapLines[i][channel];
+        const int32_t slot = GrowthSlot(generator, i, channel);
+        if (i < usable)
+        {
+            if (!FitLine(generator, line, slot, taps.delays[i]))
+                usable = i;
+        }
+        else
+            generator.lineGrowth.Fit(line, slot, taps.delays[i]);
+    }
+    return usable;
+}
+
 } // namespace
 
 void YEarlyReflectionRenderer::ApplyModeChange(YReverbEarlyGenerator& generator, int32_t channelCount,
@@ -335,18 +390,43 @@ double YEarlyReflectionRenderer::Render(YReverbEarlyGenerator& generator, const 
         const YTaps& taps = CurrentTaps(generator, monophonic ? 0 : (c & 1), sampleRate);
         const float* x = inputs[c];
         float* y = outputs[c];
-        const int32_t count = taps.count;
-        if (mode != kDirect)
-            for (int32_t i = 0; i < count; ++i)
-                generator.tapLines[i][c].SetLength(taps.delays[i]);
+        int32_t count = taps.count;
         double channelFactor = 1.0;
+        if (mode != kDirect)
+        {
+            count = FitTapLines(generator, taps, c);
+            if (count == 0)
+            {
+                // No line has storage yet (real time): silence until it comes.
+                platform::ZeroFloats(y, n);
+                factor = std::min(factor, channelFactor);
+                continue;
+            }
+        }
         switch (mode)
         {
         case kDirect:
         {
             YDelayLine& ring = generator.directRings[c].ring;
-            ring.SetLength(DirectRingLength(Held(generator.length.GetAppliedValue(), 0.0, 1e3, 0.0), sampleRate));
-            RenderDirect(ring, taps, x, y, n);
+            const int32_t ringLength =
+                DirectRingLength(Held(generator.length.GetAppliedValue(), 0.0, 1e3, 0.0), sampleRate);
+            if (!FitLine(generator, ring, GrowthSlot(generator, kMaxTaps, c), ringLength))
+            {
+                platform::ZeroFloats(y, n);
+                break;
+            }
+            if (ring.GetLength() < ringLength)
+            {
+                // A ring still waiting for its storage (real time): the taps reaching past it are
+                // left out until it comes.
+                YTaps reachable = taps;
+                for (int32_t i = 0; i < reachable.count; ++i)
+                    if (reachable.delays[i] > ring.GetLength() - kMaxBlock)
+                        reachable.gains[i] = 0.0f;
+                RenderDirect(ring, reachable, x, y, n);
+            }
+            else
+                RenderDirect(ring, taps, x, y, n);
             channelFactor = taps.directFactor;
             break;
         }
@@ -493,6 +573,8 @@ void YEarlyReflectionRenderer::SizeLines(YReverbEarlyGenerator& generator, int32
 {
     // Lines a build made or was handed back are dropped; a new mode takes its lines here.
     generator.modeLines.Prepare(realTime);
+    generator.lineGrowthChannels = std::max(LineChannels(generator), 0);
+    generator.lineGrowth.Prepare(realTime, (kMaxTaps + 1) * generator.lineGrowthChannels);
     const int32_t mode = CurrentMode(generator);
     if (mode != generator.lastMode)
     {

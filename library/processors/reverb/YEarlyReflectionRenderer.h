@@ -11,9 +11,10 @@ namespace corvale
 // taps in use become delays in samples and gains, which run through the structure the generator's
 // mode names (a multi-tap delay, allpass chains or banks, comb banks, a feedback ring, a
 // cross-coupled allpass chain or a comb chain). Each channel keeps its own lines in the generator;
-// even channels use tap set 0 and odd ones set 1 unless the generator is monophonic. Audio thread:
-// allocates only when a line must grow for a longer tap or length, never in steady blocks; after
-// a set-up for real time a new mode's lines are made off the audio thread (see YEarlyModeLines).
+// even channels use tap set 0 and odd ones set 1 unless the generator is monophonic. Audio thread.
+// After a set-up for real time the blocks never allocate: a new mode's lines (see YEarlyModeLines)
+// and the longer storage of a line that must grow (see YEarlyLineGrowth) are made off the audio
+// thread. Offline, or before any set-up, a line grows in the block.
 class YEarlyReflectionRenderer
 {
 public:
@@ -56,7 +57,10 @@ public:
     // Renders channels 0..channelCount-1 of inputs into outputs (n samples each; the outputs are
     // other buffers than the inputs). chunk holds at least min(n, kMaxBlock) floats of scratch. Answers the
     // normalisation factor of the generator: the smallest channel factor of the mode, 1 when that
-    // exceeds 10,000.
+    // exceeds 10,000. In real time a line whose storage is too short for its length keeps the
+    // longest length its storage holds until its storage comes: a tap line waiting for its first
+    // storage ends the channel's taps in use there, and the "Direct" taps reaching past a short
+    // ring are left out.
     static double Render(YReverbEarlyGenerator& generator, const float* const* inputs, float* const* outputs,
                          int32_t channelCount, int32_t n, double sampleRate, float* chunk) noexcept;
 

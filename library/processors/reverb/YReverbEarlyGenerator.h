@@ -3,6 +3,7 @@
 #include "core/containers/YArray.h"
 #include "dsp/delay/YDelayLine.h"
 #include "io/store/YStoreContext.h"
+#include "processors/reverb/YEarlyLineGrowth.h"
 #include "processors/reverb/YEarlyModeLines.h"
 #include "processors/reverb/YReverbGeneratorHead.h"
 #include "processors/YReverbValueProperties.h"
@@ -106,6 +107,11 @@ public:
     // A new mode's lines, made off the audio thread in real time.
     YEarlyModeLines modeLines;
     static_assert(YEarlyModeLines::kTaps == kTapsPerSet && YEarlyModeLines::kTapSets == kTapSets);
+    // Longer storage for lines that must grow in the block, made off the audio thread in real
+    // time: a slot per tap line (tap i of channel c is slot i x channels + c) and then one per
+    // direct ring, for the channels of the last sizing.
+    YEarlyLineGrowth lineGrowth;
+    int32_t lineGrowthChannels = 0;
 
     // The taps of one set as the renderer uses them: count, delays in samples, gains.
     struct YTaps

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -502,6 +503,83 @@ TEST(YLumbrookPluginProcessTest, AnEarlyModeAutomatedByTheHostRunsRealtimeClean)
     EXPECT_TRUE(driver.realtimeClean) << driver.realtimeReport;
     EXPECT_TRUE(heard);
     EXPECT_TRUE(finite);
+}
+
+// Through the host: the early "Length" automated to its longest, the "Complexity" raised to all
+// 64 taps and a tap time moved to the end, each on the audio thread between blocks, allocate
+// nothing in the blocks and let no NaN out, in "Direct", a parallel and a coupled mode; once the
+// storage made off the audio thread came, every line in use has the length its taps ask for.
+TEST(YLumbrookPluginProcessTest, EarlyLinesGrownByTheHostRunRealtimeCleanAndReachTheirLengths)
+{
+    constexpr int32_t kBlock = 256;
+    constexpr double kRate = 48000.0;
+    for (const int32_t mode : {YEarlyReflectionRenderer::kDirect, YEarlyReflectionRenderer::kRoom,
+                               YEarlyReflectionRenderer::kReverb2})
+    {
+        SCOPED_TRACE(mode);
+        auto* plugin = new YLumbrookPlugin(Record());
+        test::HostDriver driver(plugin);
+        YReverbEarlyGenerator& early = plugin->earlyGenerators[0];
+        early.early.Write(true);
+        early.mode.property.Write(mode);
+        SetValue(early.complexity, 8.0);
+        SetValue(early.length, 0.05);
+        driver.Configure(kRate, 2, kBlock);
+        // Each move to the top of its range, one every third block: the length and the complexity
+        // through the host, the taps (not in the host's table) as the taps graph writes them.
+        const int32_t length = plugin->GetParameterIndex(&early.length);
+        const int32_t complexity = plugin->GetParameterIndex(&early.complexity);
+        ASSERT_GE(length, 0);
+        ASSERT_GE(complexity, 0);
+        const std::function<void(test::HostDriver&)> moves[] = {
+            [&](test::HostDriver& d) { d.Automate(0, length, 1.0); },
+            [&](test::HostDriver& d) { d.Automate(0, complexity, 1.0); },
+            [&](test::HostDriver&) {
+                test::YRealtimeChecker::YPause pause;
+                for (int32_t s = 0; s < 2; ++s)
+                    SetValue(early.Time(s, 3), 1.0);
+            },
+        };
+        for (int32_t c = 0; c < 2; ++c)
+            for (int32_t i = 0; i < kBlock; ++i)
+                driver.Input(c)[i] = float(std::sin(0.01 * (i + 1) * (c + 1)));
+        const int32_t warmUp = 2;
+        std::vector<int32_t> sizes(size_t(warmUp + 3 * int32_t(std::size(moves)) + 3), kBlock);
+        bool finite = true;
+        driver.RunBlocks(
+            sizes, warmUp,
+            [&](int32_t block, test::HostDriver& d) {
+                const int32_t step = block - warmUp;
+                if (step >= 0 && step % 3 == 0 && step / 3 < int32_t(std::size(moves)))
+                    moves[step / 3](d);
+            },
+            [&](int32_t, test::HostDriver& d) {
+                for (int32_t c = 0; c < 2; ++c)
+                    for (int32_t i = 0; i < kBlock; ++i)
+                        finite = finite && std::isfinite(d.Output(c)[i]);
+                test::YRealtimeChecker::YPause pause;
+                early.modeLines.WaitForBuild();
+                early.lineGrowth.WaitForBuild();
+            });
+        EXPECT_TRUE(driver.realtimeClean) << driver.realtimeReport;
+        EXPECT_TRUE(finite);
+        ASSERT_EQ(early.length.GetAppliedValue(), 1.0);
+        ASSERT_EQ(early.complexity.GetAppliedValue(), 64.0);
+        for (int32_t c = 0; c < 2; ++c)
+        {
+            if (mode == YEarlyReflectionRenderer::kDirect)
+            {
+                EXPECT_EQ(early.directRings[c].ring.GetLength(), YEarlyReflectionRenderer::DirectRingLength(1.0, kRate));
+                continue;
+            }
+            YEarlyReflectionRenderer::YTaps taps;
+            YEarlyReflectionRenderer::ComputeTaps(early, c, kRate, taps);
+            ASSERT_EQ(taps.count, 64);
+            EXPECT_EQ(taps.delays[3], 48000);
+            for (int32_t i = 0; i < taps.count; ++i)
+                ASSERT_EQ(early.tapLines[i][c].GetLength(), taps.delays[i]) << c << " " << i;
+        }
+    }
 }
 
 // Through the host: an impulse into a reverb with one early generator of comb taps (the parameter

@@ -562,5 +562,95 @@ TEST(YEarlyReflectionRendererTest, SizedLinesRenderWithoutAllocation)
     }
 }
 
+// In real time a line that must grow in the block takes storage made on the task scheduler: the
+// "Length" moved up, the "Complexity" raised and a tap moved later allocate nothing in the blocks.
+// The block of the move keeps the lengths the lines' storage holds, so it sounds as the settings
+// before the move (but for the "Direct" taps past the ring, left out); from the next block on,
+// once the storage came, it sounds to the bit as a generator that grew its lines in the block a
+// block later: the lines keep their content.
+TEST(YEarlyReflectionRendererTest, LinesThatMustGrowInRealTimeTakeStorageMadeOffTheAudioThread)
+{
+    enum Move
+    {
+        kLength,
+        kComplexity,
+        kTapTime,
+    };
+    constexpr int32_t kBlock = 256;
+    constexpr int32_t kBlocks = 10;
+    constexpr int32_t kMoveAt = 3;
+    const auto shape = [](Generator& gen, int32_t mode) {
+        gen.Mode(mode);
+        Set(gen.g->complexity, 8.0);
+        for (int32_t s = 0; s < 2; ++s)
+            for (int32_t i = 0; i < 16; ++i)
+                gen.Tap(s, i, (i + 1 + 0.5 * s) / 20.0, i % 2 ? -0.7 : 0.6); // 24..396 samples
+    };
+    const auto move = [](Generator& gen, Move what) {
+        if (what == kLength)
+            Set(gen.g->length, 0.05); // five times as long: past the storage's capacity
+        else if (what == kComplexity)
+            Set(gen.g->complexity, 12.0); // taps 8..11, whose lines hold no storage
+        else
+            for (int32_t s = 0; s < 2; ++s)
+                Set(gen.g->Time(s, 2), 0.95); // 72 or 84 samples to 456
+    };
+    struct Case
+    {
+        int32_t mode;
+        Move what;
+    };
+    std::vector<Case> cases = {{Renderer::kDirect, kLength}};
+    for (int32_t mode = Renderer::kDiffuser; mode <= Renderer::kRinger; ++mode)
+        for (const Move what : {kLength, kComplexity, kTapTime})
+            cases.push_back({mode, what});
+    const Signal left = Noise(kBlock * kBlocks, 11), right = Noise(kBlock * kBlocks, 12);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", move " << int32_t(c.what));
+        Generator played, grown;
+        shape(played, c.mode);
+        shape(grown, c.mode);
+        Renderer::SizeLines(*played.g, 2, kRate);
+        Renderer::SizeLines(*grown.g, 2, kRate, false);
+        std::vector<Signal> outPlayed(2, Signal(left.size())), outGrown(2, Signal(left.size()));
+        Signal chunk(kBlock);
+        test::YRealtimeChecker checker;
+        for (int32_t b = 0; b < kBlocks; ++b)
+        {
+            const float* in[2] = {left.data() + b * kBlock, right.data() + b * kBlock};
+            float* yPlayed[2] = {outPlayed[0].data() + b * kBlock, outPlayed[1].data() + b * kBlock};
+            float* yGrown[2] = {outGrown[0].data() + b * kBlock, outGrown[1].data() + b * kBlock};
+            {
+                test::YRealtimeChecker::YPause pause;
+                if (b == kMoveAt)
+                    move(played, c.what);
+                if (b == kMoveAt + 1)
+                    move(grown, c.what);
+            }
+            const double factor = Renderer::Render(*played.g, in, yPlayed, 2, kBlock, kRate, chunk.data());
+            test::YRealtimeChecker::YPause pause;
+            EXPECT_EQ(factor, Renderer::Render(*grown.g, in, yGrown, 2, kBlock, kRate, chunk.data())) << b;
+            played.g->lineGrowth.WaitForBuild();
+        }
+        EXPECT_REALTIME_CLEAN(checker);
+        for (int32_t ch = 0; ch < 2; ++ch)
+        {
+            for (const float v : outPlayed[size_t(ch)])
+                ASSERT_TRUE(std::isfinite(v));
+            for (int32_t b = 0; b < kBlocks; ++b)
+            {
+                if (c.mode == Renderer::kDirect && b == kMoveAt)
+                    continue;
+                const auto at = [&](const Signal& s) { return Signal(s.begin() + b * kBlock, s.begin() + (b + 1) * kBlock); };
+                ASSERT_EQ(at(outPlayed[size_t(ch)]), at(outGrown[size_t(ch)])) << "channel " << ch << ", block " << b;
+            }
+            EXPECT_EQ(played.g->directRings[ch].ring.GetLength(), grown.g->directRings[ch].ring.GetLength());
+            for (int32_t i = 0; i < 12; ++i)
+                EXPECT_EQ(played.g->tapLines[i][ch].GetLength(), grown.g->tapLines[i][ch].GetLength()) << i;
+        }
+    }
+}
+
 } // namespace
 } // namespace corvale
