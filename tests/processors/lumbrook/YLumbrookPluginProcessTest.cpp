@@ -508,15 +508,21 @@ TEST(YLumbrookPluginProcessTest, AnEarlyModeAutomatedByTheHostRunsRealtimeClean)
 // Through the host: the early "Length" automated to its longest, the "Complexity" raised to all
 // 64 taps and a tap time moved to the end, each on the audio thread between blocks, allocate
 // nothing in the blocks and let no NaN out, in "Direct", a parallel and a coupled mode; once the
-// storage made off the audio thread came, every line in use has the length its taps ask for.
+// storage made off the audio thread came, every line in use has the length its taps ask for. The
+// storage comes between the blocks, or races them (the blocks then run on with what the lines
+// have), and in the last blocks it is let come between them.
 TEST(YLumbrookPluginProcessTest, EarlyLinesGrownByTheHostRunRealtimeCleanAndReachTheirLengths)
 {
     constexpr int32_t kBlock = 256;
     constexpr double kRate = 48000.0;
-    for (const int32_t mode : {YEarlyReflectionRenderer::kDirect, YEarlyReflectionRenderer::kRoom,
-                               YEarlyReflectionRenderer::kReverb2})
+    constexpr int32_t kLastBlocks = 4;
+    const int32_t modes[] = {YEarlyReflectionRenderer::kDirect, YEarlyReflectionRenderer::kRoom,
+                             YEarlyReflectionRenderer::kReverb2};
+    for (int32_t run = 0; run < 2 * int32_t(std::size(modes)); ++run)
     {
-        SCOPED_TRACE(mode);
+        const bool racing = run >= int32_t(std::size(modes));
+        const int32_t mode = modes[run % int32_t(std::size(modes))];
+        SCOPED_TRACE(testing::Message() << "mode " << mode << (racing ? ", racing" : ""));
         auto* plugin = new YLumbrookPlugin(Record());
         test::HostDriver driver(plugin);
         YReverbEarlyGenerator& early = plugin->earlyGenerators[0];
@@ -544,7 +550,8 @@ TEST(YLumbrookPluginProcessTest, EarlyLinesGrownByTheHostRunRealtimeCleanAndReac
             for (int32_t i = 0; i < kBlock; ++i)
                 driver.Input(c)[i] = float(std::sin(0.01 * (i + 1) * (c + 1)));
         const int32_t warmUp = 2;
-        std::vector<int32_t> sizes(size_t(warmUp + 3 * int32_t(std::size(moves)) + 3), kBlock);
+        const int32_t movingBlocks = warmUp + 3 * int32_t(std::size(moves));
+        std::vector<int32_t> sizes(size_t(movingBlocks + kLastBlocks), kBlock);
         bool finite = true;
         driver.RunBlocks(
             sizes, warmUp,
@@ -553,10 +560,12 @@ TEST(YLumbrookPluginProcessTest, EarlyLinesGrownByTheHostRunRealtimeCleanAndReac
                 if (step >= 0 && step % 3 == 0 && step / 3 < int32_t(std::size(moves)))
                     moves[step / 3](d);
             },
-            [&](int32_t, test::HostDriver& d) {
+            [&](int32_t block, test::HostDriver& d) {
                 for (int32_t c = 0; c < 2; ++c)
                     for (int32_t i = 0; i < kBlock; ++i)
                         finite = finite && std::isfinite(d.Output(c)[i]);
+                if (racing && block < movingBlocks)
+                    return;
                 test::YRealtimeChecker::YPause pause;
                 early.modeLines.WaitForBuild();
                 early.lineGrowth.WaitForBuild();
@@ -569,7 +578,8 @@ TEST(YLumbrookPluginProcessTest, EarlyLinesGrownByTheHostRunRealtimeCleanAndReac
         {
             if (mode == YEarlyReflectionRenderer::kDirect)
             {
-                EXPECT_EQ(early.directRings[c].ring.GetLength(), YEarlyReflectionRenderer::DirectRingLength(1.0, kRate));
+                EXPECT_EQ(early.directRings[c].ring.GetLength(),
+                          YEarlyReflectionRenderer::DirectRingLength(1.0, kRate));
                 continue;
             }
             YEarlyReflectionRenderer::YTaps taps;

@@ -642,8 +642,11 @@ TEST(YEarlyReflectionRendererTest, LinesThatMustGrowInRealTimeTakeStorageMadeOff
             {
                 if (c.mode == Renderer::kDirect && b == kMoveAt)
                     continue;
-                const auto at = [&](const Signal& s) { return Signal(s.begin() + b * kBlock, s.begin() + (b + 1) * kBlock); };
-                ASSERT_EQ(at(outPlayed[size_t(ch)]), at(outGrown[size_t(ch)])) << "channel " << ch << ", block " << b;
+                const auto at = [&](const Signal& s) {
+                    return Signal(s.begin() + b * kBlock, s.begin() + (b + 1) * kBlock);
+                };
+                ASSERT_EQ(at(outPlayed[size_t(ch)]), at(outGrown[size_t(ch)]))
+                    << "channel " << ch << ", block " << b;
             }
             EXPECT_EQ(played.g->directRings[ch].ring.GetLength(), grown.g->directRings[ch].ring.GetLength());
             for (int32_t i = 0; i < 12; ++i)
