@@ -410,7 +410,9 @@ double YEarlyReflectionRenderer::Render(YReverbEarlyGenerator& generator, const 
             YDelayLine& ring = generator.directRings[c].ring;
             const int32_t ringLength =
                 DirectRingLength(Held(generator.length.GetAppliedValue(), 0.0, 1e3, 0.0), sampleRate);
-            if (!FitLine(generator, ring, GrowthSlot(generator, kMaxTaps, c), ringLength))
+            // A ring needs room for a block besides its taps (a ring still without storage has none).
+            if (!FitLine(generator, ring, GrowthSlot(generator, kMaxTaps, c), ringLength) ||
+                ring.GetLength() <= kMaxBlock)
             {
                 platform::ZeroFloats(y, n);
                 break;
