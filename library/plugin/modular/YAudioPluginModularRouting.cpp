@@ -190,6 +190,9 @@ void YAudioPluginModular::CompileRouting(const std::vector<uint8_t>& switches, b
 {
     compiled.switches = switches;
     compiled.standIns.assign(switches.size(), 0);
+    compiled.processors.assign(size_t(slots.Count()), nullptr);
+    for (int32_t i = 0; i < slots.Count(); ++i)
+        compiled.processors[size_t(i)] = dynamic_cast<Processor*>(slots[i]);
     compiled.nodes.clear();
     compiled.finalMix.clear();
     compiled.directInput.assign(size_t(laneCount), 0);
@@ -324,17 +327,18 @@ void YAudioPluginModular::CompileRouting(const std::vector<uint8_t>& switches, b
 
 void YAudioPluginModular::InstallRouting(CompiledRouting& compiled) noexcept
 {
-    for (int32_t i = 0; i < slots.Count() && size_t(i) < compiled.switches.size(); ++i)
+    const size_t count = std::min({size_t(slots.Count()), compiled.switches.size(), compiled.processors.size()});
+    for (size_t i = 0; i < count; ++i)
     {
-        if (auto* processor = dynamic_cast<Processor*>(slots[i]))
+        if (Processor* processor = compiled.processors[i])
         {
             // A processor standing in is not routed: the routing stays behind its switch, so the
             // rebuild after its set-up still comes.
-            const bool wasStandIn = size_t(i) < routingStandIns.size() && routingStandIns[size_t(i)] != 0;
-            const bool standsIn = size_t(i) < compiled.standIns.size() && compiled.standIns[size_t(i)] != 0;
+            const bool wasStandIn = i < routingStandIns.size() && routingStandIns[i] != 0;
+            const bool standsIn = i < compiled.standIns.size() && compiled.standIns[i] != 0;
             const bool before = processor->routing.active.load(std::memory_order_relaxed) || wasStandIn;
-            processor->routing.active.store(compiled.switches[size_t(i)] != 0 && !standsIn, std::memory_order_relaxed);
-            compiled.switches[size_t(i)] = before ? 1 : 0;
+            processor->routing.active.store(compiled.switches[i] != 0 && !standsIn, std::memory_order_relaxed);
+            compiled.switches[i] = before ? 1 : 0;
         }
     }
     routingStandIns.swap(compiled.standIns);
@@ -419,12 +423,15 @@ bool YAudioPluginModular::SwitchedOnAreSetUp(const std::vector<uint8_t>& switche
 
 bool YAudioPluginModular::FitsSetUps(const CompiledRouting& compiled) const noexcept
 {
-    for (int32_t i = 0; i < slots.Count() && size_t(i) < compiled.switches.size(); ++i)
+    // A routing whose processors were taken for other slots fits nothing.
+    if (compiled.processors.size() != size_t(slots.Count()))
+        return false;
+    for (size_t i = 0; i < compiled.processors.size() && i < compiled.switches.size(); ++i)
     {
-        const auto* processor = dynamic_cast<const Processor*>(slots[i]);
-        if (processor == nullptr || compiled.switches[size_t(i)] == 0)
+        const Processor* processor = compiled.processors[i];
+        if (processor == nullptr || compiled.switches[i] == 0)
             continue;
-        const bool standsIn = size_t(i) < compiled.standIns.size() && compiled.standIns[size_t(i)] != 0;
+        const bool standsIn = i < compiled.standIns.size() && compiled.standIns[i] != 0;
         if (processor->IsSetupDeferred() != standsIn)
             return false;
     }
@@ -482,12 +489,13 @@ void YAudioPluginModular::TakePreparedRouting() noexcept
     switchApplied.store(false, std::memory_order_relaxed);
     for (const std::unique_ptr<CompiledRouting>& prepared : preparedRoutings)
     {
-        if (prepared->switches.size() != size_t(slots.Count()) || prepared->latency != latency.load(std::memory_order_relaxed))
+        if (prepared->switches.size() != size_t(slots.Count()) || prepared->processors.size() != size_t(slots.Count()) ||
+            prepared->latency != latency.load(std::memory_order_relaxed))
             continue;
         bool matches = true;
-        for (int32_t i = 0; i < slots.Count() && matches; ++i)
-            if (const auto* processor = dynamic_cast<const Processor*>(slots[i]))
-                matches = processor->enabled.IsOn() == (prepared->switches[size_t(i)] != 0);
+        for (size_t i = 0; i < prepared->processors.size() && matches; ++i)
+            if (const Processor* processor = prepared->processors[i])
+                matches = processor->enabled.IsOn() == (prepared->switches[i] != 0);
         if (matches && FitsSetUps(*prepared))
         {
             InstallRouting(*prepared);

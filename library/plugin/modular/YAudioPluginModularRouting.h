@@ -59,6 +59,10 @@ struct YAudioPluginModular::CompiledRouting
     // Per slot: whether the processor is switched on but was still waiting for its set-up, so
     // that it stands in as silence on its lanes (no node) until a compilation after its set-up.
     std::vector<uint8_t> standIns;
+    // Per slot: the slot as a processor of the grid, null for any other slot. Taken at the
+    // compilation, so that a block matching the routing against the switches and swapping it in
+    // reads each processor once and casts none; every removal of a slot drops the routings first.
+    std::vector<Processor*> processors;
     std::vector<std::unique_ptr<RoutingNode>> nodes;
     std::vector<YModularRoutingCompiler::MixEntry> finalMix;
     std::vector<uint8_t> directInput;
