@@ -423,7 +423,7 @@ bool YAudioPluginModular::SwitchedOnAreSetUp(const std::vector<uint8_t>& switche
 
 bool YAudioPluginModular::FitsSetUps(const CompiledRouting& compiled) const noexcept
 {
-    // A routing whose processors were taken for other slots fits nothing.
+    // A routing compiled for another slot list fits nothing.
     if (compiled.processors.size() != size_t(slots.Count()))
         return false;
     for (size_t i = 0; i < compiled.processors.size() && i < compiled.switches.size(); ++i)

@@ -61,7 +61,7 @@ struct YAudioPluginModular::CompiledRouting
     std::vector<uint8_t> standIns;
     // Per slot: the slot as a processor of the grid, null for any other slot. Taken at the
     // compilation, so that a block matching the routing against the switches and swapping it in
-    // reads each processor once and casts none; every removal of a slot drops the routings first.
+    // casts no slot; every removal of a slot drops the routings first, as for the nodes.
     std::vector<Processor*> processors;
     std::vector<std::unique_ptr<RoutingNode>> nodes;
     std::vector<YModularRoutingCompiler::MixEntry> finalMix;
