@@ -338,18 +338,22 @@ void YEarlyReflectionRenderer::ApplyModeChange(YReverbEarlyGenerator& generator,
         }
         return;
     }
-    const int32_t channels = LineChannels(generator);
+    // The channel count walks every tap line: only a block that takes built lines or sees the
+    // mode moved asks for it, not every steady block.
     if (YEarlyModeLines::YLines* lines = builder.TakeLines())
     {
         // Lines built for a mode since left again, or for other channels, are only handed back.
-        if (lines->mode == mode && mode != generator.lastMode && lines->channels == channels)
+        if (lines->mode == mode && mode != generator.lastMode && lines->channels == LineChannels(generator))
         {
             SwapLinesIn(generator, *lines);
             generator.lastMode = mode;
         }
         builder.Retire(lines);
     }
-    if (mode == generator.lastMode || channels < 0 || !builder.CanPlan())
+    if (mode == generator.lastMode)
+        return;
+    const int32_t channels = LineChannels(generator);
+    if (channels < 0 || !builder.CanPlan())
         return;
     // The lengths the block would give the fresh lines now, through the tap cache the block reads.
     YEarlyModeLines::YPlan& plan = builder.GetPlan();
