@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace corvale
 {
@@ -155,9 +156,21 @@ void YRatio::ProcessPiece(float** inputs, float** outputs, int32_t n)
         return;
     }
 
-    float sideGain = 0.0f;
-    float mainGain = 1.0f;
-    ComputeCrossfadeGains(&lawInUse, last, &sideGain, &mainGain);
+    // A ratio that holds still gives the gains of the block before: the law is evaluated again
+    // only when the law or the ratio's bits moved.
+    uint64_t lastBits = 0;
+    std::memcpy(&lastBits, &last, sizeof(lastBits));
+    if (!settledGainsValid || settledLaw != lawInUse || settledRatioBits != lastBits)
+    {
+        settledSideGain = 0.0f;
+        settledMainGain = 1.0f;
+        ComputeCrossfadeGains(&lawInUse, last, &settledSideGain, &settledMainGain);
+        settledLaw = lawInUse;
+        settledRatioBits = lastBits;
+        settledGainsValid = true;
+    }
+    const float sideGain = settledSideGain;
+    const float mainGain = settledMainGain;
     for (int32_t c = 0; c < channels; ++c)
     {
         const float* side = sideChannel(c);

@@ -56,6 +56,13 @@ private:
     YFloatArray sideGains;
     YFloatArray mainGains;
     int32_t lawInUse = kDefaultLaw;
+    // The gains of the last settled ratio, with the law and the ratio's bits they were worked out
+    // for (audio thread).
+    bool settledGainsValid = false;
+    int32_t settledLaw = kDefaultLaw;
+    uint64_t settledRatioBits = 0;
+    float settledSideGain = 0.0f;
+    float settledMainGain = 1.0f;
     std::atomic<bool> editorRefreshPending{false};
 };
 

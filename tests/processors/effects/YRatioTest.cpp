@@ -85,6 +85,37 @@ TEST(YRatioTest, EveryLawMixesMainAndSideChainByItsGains)
     }
 }
 
+TEST(YRatioTest, ALawSwitchedUnderAStillRatioIsHeardFromTheNextBlock)
+{
+    // One module whose ratio never moves: each block after a switch mixes by the new law's gains
+    // (at 0.25), and going back to a law gives its gains again.
+    const double r = std::sqrt(0.5);
+    struct Step
+    {
+        int32_t law;
+        double side;
+        double main;
+    };
+    const Step steps[] = {{1, 0.25, 0.75}, {0, 0.0625, 0.5625}, {4, r, 1.0}, {6, 1.0, 1.0}, {1, 0.25, 0.75}};
+    YRatio* module = NewRatio();
+    HostDriver driver(module);
+    driver.Configure(48000.0, 2, 256);
+    SetValue(module->ratio, 0.25);
+    module->ratio.SetLastValue(0.25);
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(YRatio::GetLawName(step.law));
+        module->mode.property.Write(step.law);
+        FillInputs(driver, 0.5f, -0.25f, 0.125f, 0.75f, 64);
+        driver.RunBlocks({64}, 2);
+        for (int32_t i = 0; i < 64; ++i)
+        {
+            ASSERT_NEAR(driver.Output(0)[i], 0.5 * step.main + 0.125 * step.side, 2e-6) << i;
+            ASSERT_NEAR(driver.Output(1)[i], -0.25 * step.main + 0.75 * step.side, 2e-6) << i;
+        }
+    }
+}
+
 TEST(YRatioTest, MainInputIsAdjustedAndTheSideChainIsNot)
 {
     YRatio* module = NewRatio();
