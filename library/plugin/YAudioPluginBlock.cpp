@@ -391,7 +391,7 @@ int32_t YAudioPlugin::ProcessLocked(float** inputs, float** outputs, int32_t n, 
     }
 }
 
-bool YAudioPlugin::ProcessBlockLocked(float** inputs, float** outputs, int32_t n,
+[[gnu::always_inline]] inline bool YAudioPlugin::ProcessBlockLocked(float** inputs, float** outputs, int32_t n,
                                       const YTransportInfo& transport)
 {
     if (subOutputPointers.empty())
@@ -451,14 +451,15 @@ bool YAudioPlugin::ProcessBlockLocked(float** inputs, float** outputs, int32_t n
     const int32_t factor = std::max(options.oversamplingFactor, 1);
     const bool direct = factor < 2 || oversampler == nullptr;
     outputsLeftBounded = false;
-    if (direct)
-    {
-        ProcessSubBlocks(in, outputs, n);
-    }
-    else
+    // One call of the sub-block loop for both paths: it is inlined here, and the oversampled path
+    // only points it at the oversampler's channels.
+    float** subInputs = in;
+    float** subOutputs = outputs;
+    int32_t subLength = n;
+    const int32_t states = int32_t(oversamplerChannels.size());
+    if (!direct)
     {
         const int32_t buses = std::max(inputBusCount, outputBusCount);
-        const int32_t states = int32_t(oversamplerChannels.size());
         std::fill(oversampledInputPointers.begin(), oversampledInputPointers.end(), nullptr);
         std::fill(oversampledOutputPointers.begin(), oversampledOutputPointers.end(), nullptr);
         for (int32_t bus = 0; bus < buses; ++bus)
@@ -478,8 +479,13 @@ bool YAudioPlugin::ProcessBlockLocked(float** inputs, float** outputs, int32_t n
                 oversampledOutputPointers[size_t(slot)] = channel.GetOutput();
             }
         }
-        ProcessSubBlocks(inputBusCount > 0 ? oversampledInputPointers.data() : nullptr, oversampledOutputPointers.data(),
-                         n * factor);
+        subInputs = inputBusCount > 0 ? oversampledInputPointers.data() : nullptr;
+        subOutputs = oversampledOutputPointers.data();
+        subLength = n * factor;
+    }
+    ProcessSubBlocks(subInputs, subOutputs, subLength);
+    if (!direct)
+    {
         for (int32_t bus = 0; bus < outputBusCount; ++bus)
         {
             for (int32_t c = 0; c < processingChannelCount && c < busStride; ++c)
@@ -508,7 +514,7 @@ bool YAudioPlugin::ProcessBlockLocked(float** inputs, float** outputs, int32_t n
 
 // --- Sub-blocks -----------------------------------------------------------------------------------
 
-void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n)
+[[gnu::always_inline]] inline void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n)
 {
     // Every instance publishes here: written only when the tempo moved, so that instances running
     // blocks on several threads do not keep taking the line from each other.
@@ -670,7 +676,7 @@ int32_t YAudioPlugin::DispatchDueMIDIEvents(int32_t length, bool limitByAutomati
     return length;
 }
 
-void YAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t n)
+[[gnu::always_inline]] inline void YAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t n)
 {
     // The prepare step has something to do only for these.
     if (!GetModulatedParameters().IsEmpty() || modulationActive || multiParameterStepsDue || meterUpdatesDue ||
