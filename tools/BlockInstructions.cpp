@@ -1,19 +1,21 @@
 // Runs a VST2 plug-in as a host would (loaded from its file, default state, 48 kHz stereo, noise in
-// blocks of 64) and, under callgrind, collects the instructions of 200 steady blocks only: one
-// second of blocks runs first, uncounted, so that the blocks counted are past the start and
-// its set-up. Run it as
+// blocks of 64, or of the size given after the file) and, under callgrind, collects the
+// instructions of 200 steady blocks only: one second of blocks runs first, uncounted, so that the
+// blocks counted are past the start and its set-up (callgrind's call counts take in the uncounted
+// blocks too; its instruction counts do not). Run it as
 //   valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file=OUT BlockInstructions PLUGIN.so
 // and read OUT with callgrind_annotate --inclusive=yes: ./run.sh takes the framework's share of
 // the block from it (what the block costs outside its processors' own block calls). Outside
 // callgrind it runs the same blocks and counts nothing.
 //
-// Usage: BlockInstructions PLUGIN.so
+// Usage: BlockInstructions PLUGIN.so [BLOCK]
 
 #include "hosts/Vst2TestHost.h"
 #include "platform/SharedLibrary.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -33,7 +35,6 @@ namespace vst2 = corvale::platform::vst2;
 namespace platform = corvale::platform;
 
 constexpr float kRate = 48000.0f;
-constexpr int32_t kBlock = 64;
 constexpr int32_t kCountedBlocks = 200;
 
 } // namespace
@@ -42,7 +43,13 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::fprintf(stderr, "Usage: %s PLUGIN.so\n", argv[0]);
+        std::fprintf(stderr, "Usage: %s PLUGIN.so [BLOCK]\n", argv[0]);
+        return 2;
+    }
+    const int32_t block = argc > 2 ? int32_t(std::atoi(argv[2])) : 64;
+    if (block < 1 || block > 8192)
+    {
+        std::fprintf(stderr, "Block size %s is out of 1..8192\n", argv[2]);
         return 2;
     }
     std::string error;
@@ -64,14 +71,14 @@ int main(int argc, char** argv)
         Vst2TestHost host;
         if (entry != nullptr && host.Open(entry) != nullptr && host.effect->numOutputs >= 2)
         {
-            host.Start(kRate, kBlock);
-            std::vector<float> in[2] = {std::vector<float>(size_t(kBlock)), std::vector<float>(size_t(kBlock))};
-            std::vector<float> out[2] = {std::vector<float>(size_t(kBlock)), std::vector<float>(size_t(kBlock))};
+            host.Start(kRate, block);
+            std::vector<float> in[2] = {std::vector<float>(size_t(block)), std::vector<float>(size_t(block))};
+            std::vector<float> out[2] = {std::vector<float>(size_t(block)), std::vector<float>(size_t(block))};
             float* inputs[2] = {in[0].data(), in[1].data()};
             float* outputs[2] = {out[0].data(), out[1].data()};
             std::mt19937 random(1);
             std::uniform_real_distribution<float> noise(-0.25f, 0.25f);
-            const int32_t uncounted = int32_t(kRate) / kBlock;
+            const int32_t uncounted = int32_t(kRate) / block;
             for (int32_t i = 0; i < uncounted + kCountedBlocks; ++i)
             {
                 for (int32_t c = 0; c < 2; ++c)
@@ -80,7 +87,7 @@ int main(int argc, char** argv)
                 const bool counted = i >= uncounted;
                 if (counted)
                     CORVALE_TOGGLE_COLLECT;
-                host.Process(inputs, outputs, kBlock);
+                host.Process(inputs, outputs, block);
                 if (counted)
                     CORVALE_TOGGLE_COLLECT;
             }
