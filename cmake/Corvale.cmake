@@ -12,6 +12,35 @@ set(CORVALE_UNITY_BATCH 8 CACHE STRING "Source files in one batch of a unity bui
 # batches of 32 take about a fifth less time than two of 16 (the cold CI run, .ci/run, uses 64).
 set(CORVALE_TEST_BATCH 32 CACHE STRING "Source files in one batch of a test or benchmark unity build")
 
+# Link-time optimisation of the shipped plug-in modules (Release builds, GCC): the areas compile
+# with their intermediate code beside their machine code, and the modules' link optimises across
+# the areas (inlining a node's small calls into the trees that run them). Every other executable
+# (tests, benchmarks, build tools) links the machine code as before, at its usual link time. The
+# test and sanitizer builds are not Release builds and compile as they did. Floating-point
+# contraction stays off across the link as in each file (-ffp-contract=off is recorded in the
+# intermediate code and given to the link), so the output is the same to the bit.
+if(CMAKE_BUILD_TYPE STREQUAL "Release" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT CORVALE_SANITIZE
+   AND NOT CORVALE_TSAN AND NOT CORVALE_FUZZ)
+  set(corvale_lto_default ON)
+else()
+  set(corvale_lto_default OFF)
+endif()
+option(CORVALE_LTO "Optimise the shipped plug-in modules at link time (Release)" ${corvale_lto_default})
+if(CORVALE_LTO)
+  # Executables link the areas' machine code; the plug-in modules (MODULE libraries) take the
+  # intermediate code through corvale_module_lto.
+  string(APPEND CMAKE_EXE_LINKER_FLAGS " -fno-lto")
+endif()
+
+# corvale_module_lto(TARGET): a shipped plug-in module linked with link-time optimisation when
+# CORVALE_LTO is on.
+function(corvale_module_lto target)
+  if(CORVALE_LTO)
+    target_compile_options(${target} PRIVATE -flto=auto -ffat-lto-objects)
+    target_link_options(${target} PRIVATE -flto=auto -ffp-contract=off -fno-fast-math)
+  endif()
+endfunction()
+
 # The opening of a batch of files that include Xlib: every header those files name, in their order,
 # except Xlib's own and the headers that include it (whose other headers come in their place), so
 # that Xlib's macros (None, Bool, Status, True) are defined only after every framework header of the
@@ -170,6 +199,9 @@ function(corvale_area name)
   if(sources)
     add_library(corvale_${name} STATIC ${sources})
     corvale_unity(corvale_${name} NO_UNITY ${ARG_NO_UNITY})
+    if(CORVALE_LTO)
+      target_compile_options(corvale_${name} PRIVATE -flto=auto -ffat-lto-objects)
+    endif()
     set(scope PUBLIC)
   else()
     add_library(corvale_${name} INTERFACE)
