@@ -247,10 +247,17 @@ void StartLinesAfresh(YReverbEarlyGenerator& generator) noexcept
 // gives each the same count), else -1.
 int32_t LineChannels(const YReverbEarlyGenerator& generator) noexcept
 {
-    const int32_t channels = generator.directRings.Count();
+    return generator.lineChannels;
+}
+
+// The channels of channelCount that every kind of line has.
+int32_t RenderedChannels(const YReverbEarlyGenerator& generator, int32_t channelCount) noexcept
+{
+    int32_t channels = std::min(channelCount, generator.directRings.Count());
+    if (generator.lineChannels >= 0)
+        return channels;
     for (const auto& lines : generator.tapLines)
-        if (lines.Count() != channels)
-            return -1;
+        channels = std::min(channels, lines.Count());
     return channels;
 }
 
@@ -384,9 +391,7 @@ double YEarlyReflectionRenderer::Render(YReverbEarlyGenerator& generator, const 
     // The mode whose lines are in place: in real time a new one is heard once its lines are made.
     const int32_t mode = generator.lastMode;
     const bool monophonic = generator.monophonic.IsOn();
-    int32_t channels = std::min(channelCount, generator.directRings.Count());
-    for (const auto& lines : generator.tapLines)
-        channels = std::min(channels, lines.Count());
+    const int32_t channels = RenderedChannels(generator, channelCount);
     double factor = 1.7e308;
     for (int32_t c = 0; c < channels && n > 0; ++c)
     {
@@ -588,9 +593,7 @@ void YEarlyReflectionRenderer::SizeLines(YReverbEarlyGenerator& generator, int32
         generator.lastMode = mode;
     }
     const bool monophonic = generator.monophonic.IsOn();
-    int32_t channels = std::min(channelCount, generator.directRings.Count());
-    for (const auto& lines : generator.tapLines)
-        channels = std::min(channels, lines.Count());
+    const int32_t channels = RenderedChannels(generator, channelCount);
     for (int32_t c = 0; c < channels; ++c)
     {
         // Through the cache, so that the first block after the set-up finds its taps computed.

@@ -91,6 +91,7 @@ void YReverbEarlyGenerator::Setup(int32_t channelCount, int32_t modulationSpan, 
 {
     head.Setup(channelCount, modulationSpan, seed);
     const int32_t channels = std::max(channelCount, 0);
+    lineChannels = -1;
     directRings.SetCount(channels);
     // Each line starts as a fresh one but keeps its storage for the same size again (a resume):
     // the sizing that follows allocates nothing then, and only what was written is zeroed.
@@ -105,6 +106,7 @@ void YReverbEarlyGenerator::Setup(int32_t channelCount, int32_t modulationSpan, 
         for (int32_t c = 0; c < channels; ++c)
             lines[c].Clear();
     }
+    lineChannels = channels;
 }
 
 void YReverbEarlyGenerator::StoreTaps(YStoreContext& context)

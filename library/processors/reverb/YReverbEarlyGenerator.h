@@ -70,6 +70,10 @@ public:
     YArray<YDirectRing, 2> directRings;
     // Per tap index, one line per channel: the delay of that tap in the other modes.
     YArray<YDelayLine, 2> tapLines[kTapsPerSet];
+    // The channel count directRings and every entry of tapLines hold, -1 while they differ (a
+    // set-up left part way). Setup, the one place their counts change, keeps it, so that a block
+    // need not look through the 64 tap entries.
+    int32_t lineChannels = 0;
 
     // The section parameters; the Early panel's definitions give them captions, identifiers,
     // ranges and defaults.

@@ -388,6 +388,36 @@ TEST(YEarlyReflectionRendererTest, DirectTapsPastAGroupOfEightMatchTheReference)
     }
 }
 
+TEST(YEarlyReflectionRendererTest, ChannelsRenderedAreThoseEveryLineOfTheLastSetUpHas)
+{
+    const std::vector<int32_t> blocks = {64, 37, 256};
+    const int32_t total = 2000;
+    const std::vector<Signal> in = {Noise(total, 5), Noise(total, 6)};
+    for (int32_t mode : {Renderer::kDirect, Renderer::kRoom})
+    {
+        SCOPED_TRACE(mode);
+        Generator fresh(2);
+        fresh.Mode(mode);
+        const std::vector<Signal> expected = RenderBlocks(*fresh.g, in, blocks);
+        // Set up for one channel, then again for two: both channels sound as a fresh generator's.
+        Generator again(1);
+        uint64_t seed = 0x27659335;
+        again.g->Setup(2, 240, seed);
+        again.Mode(mode);
+        const std::vector<Signal> out = RenderBlocks(*again.g, in, blocks);
+        EXPECT_EQ(out, expected);
+        // A set-up left part way, one tap entry holding a single channel: only channel 0 is
+        // rendered, the other output is left as it was.
+        Generator partial(2);
+        partial.Mode(mode);
+        partial.g->tapLines[40].SetCount(1);
+        partial.g->lineChannels = -1;
+        const std::vector<Signal> left = RenderBlocks(*partial.g, in, blocks);
+        EXPECT_EQ(left[0], expected[0]);
+        EXPECT_EQ(left[1], Signal(total, 0.0f));
+    }
+}
+
 TEST(YEarlyReflectionRendererTest, FactorsPerMode)
 {
     const double levels[3] = {0.5, -0.8, 0.6};
