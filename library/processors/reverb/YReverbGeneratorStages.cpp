@@ -2,6 +2,7 @@
 
 #include "dsp/kernels/filters/YCascadeKernels.h"
 #include "dsp/kernels/YVectorKernels.h"
+#include "dsp/kernels/stereo/YInterpolationKernels.h"
 #include "plugin/YAudioPluginBase.h"
 #include "plugin/parameters/YPropertyParameter.h"
 #include "platform/signalkit/SignalKit.h"
@@ -138,6 +139,9 @@ inline float Hermite(float ym1, float y0, float y1, float y2, float f) noexcept
                      f * (2.0f * y1 + ym1 + (-5.0f * y0 - y2 + f * (y2 - ym1 + 3.0f * (y0 - y1))) * 0.5f));
 }
 
+// The shortest stretch of equal whole parts that the vector kernel interpolates.
+constexpr int32_t kHermiteKernelRun = 8;
+
 // Room of the straight copy of the taps one channel's pass reads: the pass and the spread of its
 // read points (wider spreads, at very fast rates, read the ring tap by tap).
 constexpr int32_t kModulationTapRoom = 2048;
@@ -198,6 +202,13 @@ void ReadModulationRing(YReverbModulationRecord& record, const float* x, float* 
             const int32_t start = points.starts[i];
             const int32_t end = points.starts[i + 1];
             const float* t = taps + (start + wholes[start] - lowest);
+            // Stretches of a vector and more take the kernel (the same steps, a vector at a
+            // time); the short ones of fast, deep modulation stay here, below its call's cost.
+            if (end - start >= kHermiteKernelRun)
+            {
+                YInterpolationKernels::HermiteTaps(y + start, t, fractions + start, end - start);
+                continue;
+            }
             for (int32_t k = 0; k < end - start; ++k)
                 y[start + k] = Hermite(t[k], t[k + 1], t[k + 2], t[k + 3], fractions[start + k]);
         }

@@ -80,6 +80,23 @@ void AllpassLine(float* line, const float* input, float* output, int32_t count, 
     });
 }
 
+void HermiteTaps(float* dst, const float* taps, const float* fractions, int32_t count)
+{
+    ForEach(count, [=](auto lanes, int32_t i) {
+        using L = decltype(lanes);
+        const auto ym1 = L::Load(taps + i);
+        const auto y0 = L::Load(taps + i + 1);
+        const auto y1 = L::Load(taps + i + 2);
+        const auto y2 = L::Load(taps + i + 3);
+        const auto f = L::Load(fractions + i);
+        const auto inner = L::Add(L::Sub(y2, ym1), L::Mul(L::Set(3.0f), L::Sub(y0, y1)));
+        const auto third = L::Add(L::Sub(L::Mul(L::Set(-5.0f), y0), y2), L::Mul(f, inner));
+        const auto second = L::Add(L::Add(L::Mul(L::Set(2.0f), y1), ym1), L::Mul(third, L::Set(0.5f)));
+        const auto first = L::Add(L::Mul(L::Sub(y1, ym1), L::Set(0.5f)), L::Mul(f, second));
+        L::Store(dst + i, L::Add(y0, L::Mul(f, first)));
+    });
+}
+
 void AddInPlace(float* dst, const float* src, int32_t count)
 {
     ForEach(count, [=](auto lanes, int32_t i) {

@@ -1,5 +1,6 @@
-// Table entries of the gain and mix kernels.
+// Table entries of the gain, mix and interpolation kernels.
 #include "dsp/kernels/YVectorKernels.h"
+#include "dsp/kernels/stereo/YInterpolationKernels.h"
 
 namespace corvale
 {
@@ -15,6 +16,7 @@ YVectorKernels::WeightedSumRampedKernel WeightedSumRamped;
 YVectorKernels::InterpolatePerSampleKernel InterpolatePerSample;
 YVectorKernels::AddInPlaceKernel AddInPlace;
 YVectorKernels::AllpassLineKernel AllpassLine;
+YInterpolationKernels::HermiteTapsKernel HermiteTaps;
 } // namespace kernels::sse2
 
 namespace kernels::avx2
@@ -28,6 +30,7 @@ YVectorKernels::WeightedSumRampedKernel WeightedSumRamped;
 YVectorKernels::InterpolatePerSampleKernel InterpolatePerSample;
 YVectorKernels::AddInPlaceKernel AddInPlace;
 YVectorKernels::AllpassLineKernel AllpassLine;
+YInterpolationKernels::HermiteTapsKernel HermiteTaps;
 } // namespace kernels::avx2
 
 namespace kernels::avx512
@@ -41,6 +44,7 @@ YVectorKernels::WeightedSumRampedKernel WeightedSumRamped;
 YVectorKernels::InterpolatePerSampleKernel InterpolatePerSample;
 YVectorKernels::AddInPlaceKernel AddInPlace;
 YVectorKernels::AllpassLineKernel AllpassLine;
+YInterpolationKernels::HermiteTapsKernel HermiteTaps;
 } // namespace kernels::avx512
 
 constinit YKernelEntry<YVectorKernels::MultiplyScaledKernel> YVectorKernels::AddScaledProduct{
@@ -63,5 +67,8 @@ constinit YKernelEntry<YVectorKernels::AddInPlaceKernel> YVectorKernels::AddInPl
 constinit YKernelEntry<YVectorKernels::AllpassLineKernel> YVectorKernels::AllpassLine{
     YKernelDispatcher<AllpassLine>::Call, kernels::sse2::AllpassLine, kernels::avx2::AllpassLine,
     kernels::avx512::AllpassLine};
+constinit YKernelEntry<YInterpolationKernels::HermiteTapsKernel> YInterpolationKernels::HermiteTaps{
+    YKernelDispatcher<HermiteTaps>::Call, kernels::sse2::HermiteTaps, kernels::avx2::HermiteTaps,
+    kernels::avx512::HermiteTaps};
 
 } // namespace corvale

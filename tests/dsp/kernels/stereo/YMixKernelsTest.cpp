@@ -1,4 +1,5 @@
 #include "dsp/kernels/YVectorKernels.h"
+#include "dsp/kernels/stereo/YInterpolationKernels.h"
 
 #include "dsp/KernelTestSupport.h"
 
@@ -148,6 +149,30 @@ TEST_P(MixKernels, AllpassLineEqualsThePlainLoopBitForBit)
             }
             EXPECT_TRUE(line.GuardsIntact() && input.GuardsIntact() && output.GuardsIntact());
         }
+    });
+}
+
+// The Hermite interpolation of a run of taps gives the plain expression's bits at every level (no
+// fused steps), across the vector widths and the elements left, with fractions over [0, 1).
+TEST_P(MixKernels, HermiteTapsEqualsThePlainExpressionBitForBit)
+{
+    const auto body = Body(YInterpolationKernels::HermiteTaps);
+    const auto hermite = [](float ym1, float y0, float y1, float y2, float f) {
+        return y0 + f * ((y1 - ym1) * 0.5f +
+                         f * (2.0f * y1 + ym1 + (-5.0f * y0 - y2 + f * (y2 - ym1 + 3.0f * (y0 - y1))) * 0.5f));
+    };
+    ForEachShape([&](int32_t count, int32_t offset) {
+        GuardedBuffer taps(count + 3, (offset + 1) % 4);
+        GuardedBuffer fractions(count, offset);
+        GuardedBuffer output(count, offset);
+        taps.Random(7);
+        fractions.Random(8);
+        for (int32_t i = 0; i < count; ++i)
+            fractions[i] = std::fabs(fractions[i]) - std::floor(std::fabs(fractions[i]));
+        body(output.data(), taps.data(), fractions.data(), count);
+        for (int32_t i = 0; i < count; ++i)
+            ASSERT_EQ(output[i], hermite(taps[i], taps[i + 1], taps[i + 2], taps[i + 3], fractions[i])) << i;
+        EXPECT_TRUE(taps.GuardsIntact() && fractions.GuardsIntact() && output.GuardsIntact());
     });
 }
 
