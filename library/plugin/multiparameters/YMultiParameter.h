@@ -277,9 +277,10 @@ public:
     double bankValuePower = 1.0;
     bool cyclicMode = false;
     int32_t bankCount = 4;
-    // "BankName" and "BankNameCheck" (a second label the bank lists show when not empty).
-    YStringArray bankNames;
-    YStringArray bankNameChecks;
+    // "BankName" and "BankNameCheck" (a second label the bank lists show when not empty). Small
+    // strings: most banks have no name, and every multiparameter holds a row of each.
+    YArray<YTinyString> bankNames;
+    YArray<YTinyString> bankNameChecks;
     // Selects the value display; the Expression display (9) gets its template object first.
     // Loading or GUI thread.
     void SetValueMode(int32_t mode);

@@ -117,9 +117,9 @@ YValueListProperty* YMultiParameter::BuildValueList(YStringArray& items, std::un
                 items.Add(YString::FromInteger(i + 1));
                 continue;
             }
-            const YString& check = i < bankNameChecks.Count() ? bankNameChecks[i] : YString();
+            const YString check = i < bankNameChecks.Count() ? YString(bankNameChecks[i]) : YString();
             // A label that begins with "~" keeps its mark: the editor shows it as formatted text.
-            items.Add(!check.IsEmpty() ? check : i < bankNames.Count() ? bankNames[i] : YString());
+            items.Add(!check.IsEmpty() ? check : i < bankNames.Count() ? YString(bankNames[i]) : YString());
         }
         const int32_t span = cyclicMode ? banks : banks - 1;
         const double position = std::rint(double(span) * value.GetSetValue());

@@ -61,7 +61,7 @@ bool ReadFlag(YXMLNode* element, const char* key, bool missingValue)
 
 // A bank's name under the prefix and the bank's decimal number, written when not empty, as it
 // is (no trimming); a missing one loads empty.
-void StoreBankName(YStoreContext& context, const char* prefix, int32_t bank, YString& text)
+void StoreBankName(YStoreContext& context, const char* prefix, int32_t bank, YTinyString& text)
 {
     YString key(prefix);
     key += YString::FromInteger(bank).GetRef();
@@ -69,11 +69,11 @@ void StoreBankName(YStoreContext& context, const char* prefix, int32_t bank, YSt
     if (context.IsStoring())
     {
         if (!text.IsEmpty())
-            context.node->SetAttribute(hashedKey, YVariant(text));
+            context.node->SetAttribute(hashedKey, YVariant(YString(text)));
         return;
     }
     const YXMLAttribute* stored = context.node->FindAttribute(hashedKey);
-    text = stored != nullptr ? stored->GetValue().GetString() : YString();
+    text = stored != nullptr ? YTinyString(stored->GetValue().GetString()) : YTinyString();
 }
 
 // "Banks" and "Meter" keep banks.

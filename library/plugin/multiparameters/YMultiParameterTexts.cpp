@@ -172,7 +172,7 @@ YString YMultiParameter::GetBankName(int32_t bank) const
     bank %= count;
     if (bank < 0)
         bank += count;
-    return bankNames[bank];
+    return YString(bankNames[bank]);
 }
 
 double YMultiParameter::GetBankSpan() const noexcept
@@ -324,7 +324,7 @@ double YMultiParameter::ParseValueText(const YString& text)
             int32_t bestScore = 0;
             for (int32_t bank = 0; bank < bankNames.Count(); ++bank)
             {
-                const int32_t score = MatchTextScore(bankNames[bank], text);
+                const int32_t score = MatchTextScore(YString(bankNames[bank]), text);
                 if (score > bestScore)
                 {
                     best = bank;
