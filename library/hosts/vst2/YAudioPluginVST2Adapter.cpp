@@ -90,8 +90,8 @@ YAudioPluginVST2Adapter::YAudioPluginVST2Adapter(HostCallback callback, std::uni
 
     // The input queue gets its whole room now: the audio thread never allocates for it. The
     // output's room follows once the plug-in may send MIDI (PrepareMIDIOutput).
-    midiIn.events = std::make_unique<vst2::MidiEvent[]>(kMidiQueueRoom);
-    midiInSpare = std::make_unique<vst2::MidiEvent[]>(kMidiQueueRoom);
+    midiIn.events = std::make_unique<MidiInRecord[]>(kMidiQueueRoom);
+    midiInSpare = std::make_unique<MidiInRecord[]>(kMidiQueueRoom);
 
     try
     {

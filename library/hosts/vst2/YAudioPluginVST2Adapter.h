@@ -158,11 +158,19 @@ private:
     // A fixed-room list of MIDI event records guarded by a lock that the audio thread only
     // tries: filled by one side, swapped out whole by the other. The count is written under the
     // lock; the audio thread reads it first, so that an empty queue costs it no lock.
+    template <typename Record>
     struct MidiQueue
     {
         YCriticalSection lock;
-        std::unique_ptr<platform::vst2::MidiEvent[]> events;
+        std::unique_ptr<Record[]> events;
         std::atomic<int32_t> count{0};
+    };
+    // An incoming MIDI event as the block hands it on: its sample offset and its four bytes, all
+    // that is read of the host's 32-byte record (the input room is a quarter of a list of them).
+    struct MidiInRecord
+    {
+        int32_t deltaFrames;
+        uint8_t bytes[4];
     };
 
     intptr_t CallHost(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* pointer = nullptr,
@@ -175,10 +183,12 @@ private:
     void SendMidiOutput();
     // Takes a queue's lock: tries only on the audio thread, spins briefly elsewhere (the audio
     // thread holds it only to swap two pointers).
-    static bool LockQueue(MidiQueue& queue, bool audioThread) noexcept;
+    template <typename Record>
+    static bool LockQueue(MidiQueue<Record>& queue, bool audioThread) noexcept;
     // On the audio thread: swaps a queue's events with the spare list when it holds any and its
     // lock is free, and answers how many events the spare list now holds (0 when the lock is busy).
-    static int32_t TakeQueue(MidiQueue& queue, std::unique_ptr<platform::vst2::MidiEvent[]>& spare) noexcept;
+    template <typename Record>
+    static int32_t TakeQueue(MidiQueue<Record>& queue, std::unique_ptr<Record[]>& spare) noexcept;
     bool IsEcho(int32_t index) const noexcept;
 
     // The static entries in the effect record.
@@ -196,10 +206,10 @@ private:
     float sampleRate = 44100.0f;
     intptr_t blockSize = 1024;
     YMemoryStream chunkStream;
-    MidiQueue midiIn;
-    MidiQueue midiOut;
+    MidiQueue<MidiInRecord> midiIn;
+    MidiQueue<platform::vst2::MidiEvent> midiOut;
     // The lists the audio thread swaps in (so that it never allocates).
-    std::unique_ptr<platform::vst2::MidiEvent[]> midiInSpare;
+    std::unique_ptr<MidiInRecord[]> midiInSpare;
     std::unique_ptr<platform::vst2::MidiEvent[]> midiOutSpare;
     // The outgoing event block: count, reserved word, then one pointer per event.
     std::unique_ptr<uint8_t[]> midiOutBlock;

@@ -34,7 +34,8 @@ constexpr int32_t kSpinsBeforeYield = 64;
 
 } // namespace
 
-bool YAudioPluginVST2Adapter::LockQueue(MidiQueue& queue, bool audioThread) noexcept
+template <typename Record>
+bool YAudioPluginVST2Adapter::LockQueue(MidiQueue<Record>& queue, bool audioThread) noexcept
 {
     if (audioThread)
         return queue.lock.Lock(false, true, false);
@@ -50,7 +51,8 @@ bool YAudioPluginVST2Adapter::LockQueue(MidiQueue& queue, bool audioThread) noex
     }
 }
 
-int32_t YAudioPluginVST2Adapter::TakeQueue(MidiQueue& queue, std::unique_ptr<vst2::MidiEvent[]>& spare) noexcept
+template <typename Record>
+int32_t YAudioPluginVST2Adapter::TakeQueue(MidiQueue<Record>& queue, std::unique_ptr<Record[]>& spare) noexcept
 {
     // A count of 0 read while another thread fills the queue is what a busy lock would give: the
     // events come with the next block.
@@ -117,10 +119,8 @@ void YAudioPluginVST2Adapter::DeliverMidiInput()
     const int32_t count = TakeQueue(midiIn, midiInSpare);
     for (int32_t i = 0; i < count; ++i)
     {
-        const vst2::MidiEvent& event = midiInSpare[size_t(i)];
-        const uint8_t message[4] = {uint8_t(event.midiData[0]), uint8_t(event.midiData[1]), uint8_t(event.midiData[2]),
-                                    uint8_t(event.midiData[3])};
-        audio->ScheduleMIDIEvent(event.deltaFrames, message);
+        const MidiInRecord& event = midiInSpare[size_t(i)];
+        audio->ScheduleMIDIEvent(event.deltaFrames, event.bytes);
     }
 }
 
@@ -213,7 +213,12 @@ int32_t YAudioPluginVST2Adapter::ProcessEvents(const vst2::Events* events)
             const vst2::Event* event = list[i];
             if (event == nullptr || event->type != vst2::kEventMidi)
                 continue;
-            std::memcpy(&midiIn.events[size_t(count)], event, sizeof(vst2::MidiEvent));
+            vst2::MidiEvent midi;
+            std::memcpy(&midi, event, sizeof(vst2::MidiEvent));
+            MidiInRecord& record = midiIn.events[size_t(count)];
+            record.deltaFrames = midi.deltaFrames;
+            for (int32_t b = 0; b < 4; ++b)
+                record.bytes[b] = uint8_t(midi.midiData[b]);
             ++count;
         }
         midiIn.count.store(count, std::memory_order_release);
