@@ -205,9 +205,9 @@ YString YMultiParameter::GetGroupName() const
     for (int32_t i = 0; i < group.GetLength(); ++i)
     {
         if (group.GetAt(i) == u'#')
-            return group.Mid(i + 1, group.GetLength() - i - 1);
+            return YString(group).Mid(i + 1, group.GetLength() - i - 1);
     }
-    return group;
+    return YString(group);
 }
 
 bool YMultiParameter::BindLinks()

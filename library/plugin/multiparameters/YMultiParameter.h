@@ -266,9 +266,11 @@ public:
     YMultiParameterStepCount stepCount;
 
     // --- Settings ------------------------------------------------------------------------------------
-    YString name;
-    YString group;
-    YString info;
+    // The texts are small strings (16 bytes; a longer text in a shared block): most
+    // multiparameters leave them empty.
+    YTinyString name;
+    YTinyString group;
+    YTinyString info;
     YMultiParameterMode mode{*this};
     bool randomizer = false;
     bool actLikeRandomizer = false;
@@ -290,8 +292,8 @@ public:
     bool minIsOff = false;
     bool maxIsOff = false;
     bool originIsOff = false;
-    YString vmExpression;
-    YString vmExpressionToValue;
+    YTinyString vmExpression;
+    YTinyString vmExpressionToValue;
 
     // Editor options, stored under their "GUI..." keys.
     int32_t guiEditorMode = 0;

@@ -208,9 +208,10 @@ bool YMultiParameter::SetupOrderControl(YMultiParameterOrderList& order)
         }
         return int32_t(-1);
     };
-    const int32_t helpStart = find(info, u'<');
-    const YString list = helpStart >= 0 ? info.Left(helpStart) : info;
-    const YString help = helpStart >= 0 ? info.Mid(helpStart, info.GetLength() - helpStart) : YString();
+    const YString text(info);
+    const int32_t helpStart = find(text, u'<');
+    const YString list = helpStart >= 0 ? text.Left(helpStart) : text;
+    const YString help = helpStart >= 0 ? text.Mid(helpStart, text.GetLength() - helpStart) : YString();
     YStringArray items;
     list.Split(u';', items);
     // The order is a permutation of at most twelve items; the rest are not shown.

@@ -21,11 +21,24 @@ namespace
 constexpr double kStoredSpeedDefault = 0.2;
 
 // A text key whose field loses its surrounding blanks after the step, in both directions.
-void StoreTrimmedText(YStoreContext& context, const char* key, YString& field)
+// A small-string field through StoreSparseText; the field takes the text back only where it
+// differs, so that a save leaves its block alone.
+void StoreSparseText(YStoreContext& context, const char* key, YTinyString& field)
 {
-    StoreSparseText(context, key, field, YString());
-    field.TrimLeft();
-    field.TrimRight();
+    YString text(field);
+    StoreSparseText(context, key, text, YString());
+    if (!field.Equals(text.GetRef()))
+        field = YTinyString(text);
+}
+
+void StoreTrimmedText(YStoreContext& context, const char* key, YTinyString& field)
+{
+    YString text(field);
+    StoreSparseText(context, key, text, YString());
+    text.TrimLeft();
+    text.TrimRight();
+    if (!field.Equals(text.GetRef()))
+        field = YTinyString(text);
 }
 
 // A word of a name table written whatever its row; a missing, empty or unknown word loads row 0.
@@ -130,8 +143,8 @@ void YMultiParameter::Store(YStoreContext& context)
     StoreSparseFlag(context, "OriginIsOff", originIsOff, false);
     if (valueMode == kValueModeExpression)
     {
-        StoreSparseText(context, "VMExpression", vmExpression, YString());
-        StoreSparseText(context, "VMExpressionToValue", vmExpressionToValue, YString());
+        StoreSparseText(context, "VMExpression", vmExpression);
+        StoreSparseText(context, "VMExpressionToValue", vmExpressionToValue);
     }
     else
     {
