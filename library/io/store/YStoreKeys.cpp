@@ -84,6 +84,14 @@ void StoreSparseText(YStoreContext& context, const char* key, YString& field, co
     field = value != nullptr ? value->GetString() : defaultValue;
 }
 
+void StoreSparseText(YStoreContext& context, const char* key, YTinyString& field, const YString& defaultValue)
+{
+    YString text(field);
+    StoreSparseText(context, key, text, defaultValue);
+    if (context.IsLoading() && !field.Equals(text.GetRef()))
+        field = YTinyString(text);
+}
+
 void StoreSparseFlag(YStoreContext& context, const char* key, bool& field, bool defaultValue)
 {
     if (context.IsStoring())

@@ -8,6 +8,7 @@ namespace corvale
 class YHashedName;
 class YNameIndexBase;
 class YString;
+class YTinyString;
 class YStoreContext;
 class YVariant;
 class YXMLNode;
@@ -34,6 +35,8 @@ void StoreSparseInt(YStoreContext& context, const char* key, int32_t& field, int
 // A text, written when it differs from the default without regard to case or accents (so an
 // empty default writes any text that is not empty); a missing key loads the default.
 void StoreSparseText(YStoreContext& context, const char* key, YString& field, const YString& defaultValue);
+// The same for a small-string field: a load writes the field only where the text differs.
+void StoreSparseText(YStoreContext& context, const char* key, YTinyString& field, const YString& defaultValue);
 // A switch, written as an 8-bit value.
 void StoreSparseFlag(YStoreContext& context, const char* key, bool& field, bool defaultValue);
 // An enumeration stored by its name in the table; the default is not written and a missing key

@@ -21,16 +21,8 @@ namespace
 constexpr double kStoredSpeedDefault = 0.2;
 
 // A text key whose field loses its surrounding blanks after the step, in both directions.
-// A small-string field through StoreSparseText; the field takes the text back only where it
+// A small-string field trimmed after its store; the field takes the text back only where it
 // differs, so that a save leaves its block alone.
-void StoreSparseText(YStoreContext& context, const char* key, YTinyString& field)
-{
-    YString text(field);
-    StoreSparseText(context, key, text, YString());
-    if (!field.Equals(text.GetRef()))
-        field = YTinyString(text);
-}
-
 void StoreTrimmedText(YStoreContext& context, const char* key, YTinyString& field)
 {
     YString text(field);
@@ -143,8 +135,8 @@ void YMultiParameter::Store(YStoreContext& context)
     StoreSparseFlag(context, "OriginIsOff", originIsOff, false);
     if (valueMode == kValueModeExpression)
     {
-        StoreSparseText(context, "VMExpression", vmExpression);
-        StoreSparseText(context, "VMExpressionToValue", vmExpressionToValue);
+        StoreSparseText(context, "VMExpression", vmExpression, YString());
+        StoreSparseText(context, "VMExpressionToValue", vmExpressionToValue, YString());
     }
     else
     {

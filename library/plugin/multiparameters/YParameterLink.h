@@ -160,8 +160,8 @@ public:
     std::atomic<int32_t> targetIndex{0};
     // "ParameterEnabled": an unassigned link sets nothing.
     bool assigned = true;
-    // "Name": the link's own caption.
-    YString caption;
+    // "Name": the link's own caption (a small string: most links have none).
+    YTinyString caption;
     // "Value": the start (mode 4) or centre of the mapped range in the target's normalised scale;
     // "MaxValue": the end in mode 4; "Range": the width in modes 0 to 3. All 0..1; host-visible
     // when the owner exposes them.
@@ -185,7 +185,7 @@ public:
 
     // "ParameterExpression" with its switches "ParameterExpressionEnabled" and
     // "ParameterExpressionPostProcess" (after the range mapping instead of before it).
-    YString expressionText = YString::Literal("x");
+    YTinyString expressionText{kLiteral, "x"};
     bool expressionEnabled = false;
     bool expressionPostProcess = false;
     // Made at the first compile that succeeds; guarded by the expression lock.
