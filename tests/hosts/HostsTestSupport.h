@@ -28,6 +28,8 @@ public:
     {
         int64_t position; // samples processed before it
         int32_t number;
+        int32_t channel;
+        double value;
     };
     static constexpr size_t kControllerRoom = 4096;
 
@@ -77,7 +79,7 @@ public:
                                double value) override
     {
         if (controllers.size() < kControllerRoom)
-            controllers.push_back({samplesProcessed + offset, number});
+            controllers.push_back({samplesProcessed + offset, number, channel, value});
         return YAudioPlugin::ProcessMIDIController(offset, position, channel, number, value);
     }
 

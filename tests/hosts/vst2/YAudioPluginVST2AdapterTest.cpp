@@ -564,7 +564,9 @@ TEST_F(YAudioPluginVST2AdapterTest, MIDIKeepsItsOffsetsBothWaysAndProcessingStay
     first.midiData[2] = 64;
     vst2::MidiEvent second = first;
     second.deltaFrames = 40;
+    second.midiData[0] = char(0xB3);
     second.midiData[1] = 22;
+    second.midiData[2] = 127;
     vst2::Event sysex{};
     sysex.type = vst2::kEventSysEx;
     sysex.byteSize = sizeof(vst2::Event);
@@ -588,6 +590,10 @@ TEST_F(YAudioPluginVST2AdapterTest, MIDIKeepsItsOffsetsBothWaysAndProcessingStay
     EXPECT_EQ(plugin.controllers[0].number, 21);
     EXPECT_EQ(plugin.controllers[1].position - start, 40);
     EXPECT_EQ(plugin.controllers[1].number, 22);
+    // Each event's channel and value come through as the host sent them.
+    EXPECT_EQ(plugin.controllers[0].channel, 0);
+    EXPECT_EQ(plugin.controllers[1].channel, 3);
+    EXPECT_LT(plugin.controllers[0].value, plugin.controllers[1].value);
     // The plug-in emits one message per sub-block (cut at the two events), at its last sample.
     ASSERT_FALSE(host.midiOut.empty());
     for (const Vst2TestHost::ReceivedMidi& midi : host.midiOut)
