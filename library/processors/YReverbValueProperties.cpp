@@ -219,6 +219,8 @@ YEarlyTapParameters::YEarlyTapParameters()
     {
         times[i].BindApplied(&appliedTimes[i]);
         levels[i].BindApplied(&appliedLevels[i]);
+        times[i].CountWritesIn(&writes[i / kTaps]);
+        levels[i].CountWritesIn(&writes[i / kTaps]);
         SetUpTap(times[i], 1.0);
         SetUpTap(levels[i], 0.0);
     }

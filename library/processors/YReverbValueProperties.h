@@ -4,7 +4,9 @@
 #include "plugin/parameters/YNumberProperty.h"
 #include "plugin/parameters/YPropertyParameter.h"
 
+#include <atomic>
 #include <cstdint>
+#include <cstring>
 
 namespace corvale
 {
@@ -138,8 +140,56 @@ using YBipolarTimeParameter = YTimeParameterOf<YBipolarTimeProperty>;
 // linear, shown in milliseconds) and a level (a fraction shown in percent). Until the Early
 // panel defines them every time is 1.0 and every level 0, both on 0..1 with increments 0.00025
 // and 0.0025.
-using YTapTimeParameter = YTimeParameterOf<YLinearTimeProperty>;
-using YTapLevelParameter = YPercentParameter;
+// A tap parameter: every write that moves its applied value (set-up, apply step, automation, a
+// loaded preset, a reset to the default) also advances the count of writes of its tap set, so that
+// the renderer finds the set's taps unmoved by one comparison instead of reading every value.
+template <typename Base>
+class YEarlyTapParameterOf : public Base
+{
+public:
+    void CountWritesIn(std::atomic<uint32_t>* counter) noexcept { writes = counter; }
+
+    void ApplyNormalizedValue(double normalized) override
+    {
+        const double before = this->GetAppliedValue();
+        Base::ApplyNormalizedValue(normalized);
+        NoteWrite(before);
+    }
+    void SyncAppliedValue() override
+    {
+        const double before = this->GetAppliedValue();
+        Base::SyncAppliedValue();
+        NoteWrite(before);
+    }
+    void WriteMeterValue(double value) noexcept override
+    {
+        const double before = this->GetAppliedValue();
+        Base::WriteMeterValue(value);
+        NoteWrite(before);
+    }
+
+protected:
+    void ResetAppliedToDefault() override
+    {
+        const double before = this->GetAppliedValue();
+        Base::ResetAppliedToDefault();
+        NoteWrite(before);
+    }
+
+private:
+    // Counted when the bits moved: a value written again as it was leaves the taps as they are.
+    void NoteWrite(double before) noexcept
+    {
+        const double after = this->GetAppliedValue();
+        if (writes != nullptr && std::memcmp(&before, &after, sizeof before) != 0)
+            writes->fetch_add(1, std::memory_order_release);
+    }
+
+    std::atomic<uint32_t>* writes = nullptr;
+};
+
+using YTapTimeParameter = YEarlyTapParameterOf<YTimeParameterOf<YLinearTimeProperty>>;
+using YTapLevelParameter = YEarlyTapParameterOf<YPercentParameter>;
 
 struct YEarlyTapParameters
 {
@@ -160,10 +210,13 @@ struct YEarlyTapParameters
     // Stored row by row: channel 0's 64 taps, then channel 1's.
     YTapTimeParameter times[kChannels * kTaps];
     YTapLevelParameter levels[kChannels * kTaps];
-    // The applied values of times and levels side by side, so that the renderer's check for a
-    // moved tap reads two runs of numbers instead of every parameter. Audio thread reads.
+    // The applied values of times and levels side by side, written only through the parameters
+    // above. Audio thread reads.
     double appliedTimes[kChannels * kTaps] = {};
     double appliedLevels[kChannels * kTaps] = {};
+    // Per channel, how many writes moved a time or level of its taps (see YEarlyTapParameterOf):
+    // taps computed at one count hold until it moves.
+    std::atomic<uint32_t> writes[kChannels] = {};
 
     YTapTimeParameter& Time(int32_t channel, int32_t tap) { return times[channel * kTaps + tap]; }
     YTapLevelParameter& Level(int32_t channel, int32_t tap) { return levels[channel * kTaps + tap]; }

@@ -73,6 +73,8 @@ public:
     // The lines built for the plan, once they are there (else null). The owner swaps them in and
     // gives the record, which then holds its old lines, back through Retire. Audio thread.
     YLines* TakeLines() noexcept;
+    // Whether TakeLines has lines to give: one load, for the block that finds nothing changed.
+    bool HasLines() const noexcept { return state.load(std::memory_order_acquire) == kBuilt; }
     // Hands a record taken by TakeLines back, to be freed on the task scheduler. Audio thread.
     void Retire(YLines* lines) noexcept;
 

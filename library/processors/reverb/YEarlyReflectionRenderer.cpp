@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace corvale
@@ -187,6 +186,7 @@ void YEarlyReflectionRenderer::ComputeTaps(const YReverbEarlyGenerator& generato
     for (int32_t i = 0; i < count; ++i)
         sum += taps.gains[i] * taps.gains[i];
     taps.directFactor = 1.0 / std::sqrt(std::max(double(sum), 1e-10));
+    taps.directRingLength = DirectRingLength(length, sampleRate);
 }
 
 const YEarlyReflectionRenderer::YTaps& YEarlyReflectionRenderer::CurrentTaps(YReverbEarlyGenerator& generator,
@@ -194,34 +194,25 @@ const YEarlyReflectionRenderer::YTaps& YEarlyReflectionRenderer::CurrentTaps(YRe
 {
     set = std::clamp(set, 0, YReverbEarlyGenerator::kTapSets - 1);
     YReverbEarlyGenerator::YTapCache& cache = generator.tapCache[set];
+    // The count before the values: a write between the two is computed again next time.
+    const uint32_t tapWrites = generator.taps.writes[set].load(std::memory_order_acquire);
     const double complexity = generator.complexity.GetAppliedValue();
     const double length = generator.length.GetAppliedValue();
     const double decay = generator.decay.GetAppliedValue();
     const double deform = generator.deform.GetAppliedValue();
     // A NaN never equals itself: such a value is computed every block, as it was before.
-    bool same = cache.valid && cache.complexity == complexity && cache.length == length && cache.decay == decay &&
-                cache.deform == deform && cache.sampleRate == sampleRate;
-    const int32_t base = set * kMaxTaps;
-    const int32_t count = same ? cache.taps.count : 0;
-    const double* times = generator.taps.appliedTimes + base;
-    const double* levels = generator.taps.appliedLevels + base;
-    // Compared as bytes: a value whose bits moved is computed again, which gives what a fresh
-    // computation gives whatever the bits are.
-    const size_t bytes = sizeof(double) * size_t(count);
-    same = same && std::memcmp(cache.times, times, bytes) == 0 && std::memcmp(cache.levels, levels, bytes) == 0;
+    const bool same = cache.valid && cache.tapWrites == tapWrites && cache.complexity == complexity &&
+                      cache.length == length && cache.decay == decay && cache.deform == deform &&
+                      cache.sampleRate == sampleRate;
     if (!same)
     {
         ComputeTaps(generator, set, sampleRate, cache.taps);
+        cache.tapWrites = tapWrites;
         cache.complexity = complexity;
         cache.length = length;
         cache.decay = decay;
         cache.deform = deform;
         cache.sampleRate = sampleRate;
-        for (int32_t i = 0; i < cache.taps.count; ++i)
-        {
-            cache.times[i] = times[i];
-            cache.levels[i] = levels[i];
-        }
         cache.valid = true;
     }
     return cache.taps;
@@ -244,7 +235,7 @@ void StartLinesAfresh(YReverbEarlyGenerator& generator) noexcept
 }
 
 // The channels the generator keeps lines for, when every kind of line has them all (a set-up
-// gives each the same count), else -1.
+// gives each the same count), else -1, as Setup kept it.
 int32_t LineChannels(const YReverbEarlyGenerator& generator) noexcept
 {
     return generator.lineChannels;
@@ -288,6 +279,9 @@ int32_t GrowthSlot(const YReverbEarlyGenerator& generator, int32_t tap, int32_t 
 // or before a set-up) the line grows here.
 bool FitLine(YReverbEarlyGenerator& generator, YDelayLine& line, int32_t slot, int32_t length) noexcept
 {
+    // A line at its length already (the steady block) has nothing to fit nor to wait for.
+    if (length >= 2 && line.GetLength() == length)
+        return true;
     YEarlyLineGrowth& growth = generator.lineGrowth;
     if (!growth.IsRealTime())
     {
@@ -345,9 +339,11 @@ void YEarlyReflectionRenderer::ApplyModeChange(YReverbEarlyGenerator& generator,
         }
         return;
     }
-    // The channel count walks every tap line: only a block that takes built lines or sees the
-    // mode moved asks for it, not every steady block.
-    if (YEarlyModeLines::YLines* lines = builder.TakeLines())
+    YEarlyModeLines::YLines* lines = builder.HasLines() ? builder.TakeLines() : nullptr;
+    // The steady block: the mode in place and nothing built for it to take.
+    if (lines == nullptr && mode == generator.lastMode)
+        return;
+    if (lines != nullptr)
     {
         // Lines built for a mode since left again, or for other channels, are only handed back.
         if (lines->mode == mode && mode != generator.lastMode && lines->channels == LineChannels(generator))
@@ -417,8 +413,7 @@ double YEarlyReflectionRenderer::Render(YReverbEarlyGenerator& generator, const 
         case kDirect:
         {
             YDelayLine& ring = generator.directRings[c].ring;
-            const int32_t ringLength =
-                DirectRingLength(Held(generator.length.GetAppliedValue(), 0.0, 1e3, 0.0), sampleRate);
+            const int32_t ringLength = taps.directRingLength;
             // A ring needs room for a block besides its taps (a ring still without storage has none).
             if (!FitLine(generator, ring, GrowthSlot(generator, kMaxTaps, c), ringLength) ||
                 ring.GetLength() <= kMaxBlock)

@@ -38,7 +38,8 @@ public:
 
     // The taps of set 0 or 1 at the generator's processing values and the sample rate: the first
     // min(ceil(complexity), 64) taps, times shaped by the deform (t to the power 4^-deform), the
-    // last one faded by the fraction of the complexity, levels weighted by the decay over time.
+    // last one faded by the fraction of the complexity, levels weighted by the decay over time;
+    // and the "Direct" mode's ring length for the length.
     static void ComputeTaps(const YReverbEarlyGenerator& generator, int32_t set, double sampleRate, YTaps& taps) noexcept;
     // The same through the generator's tap cache: computed only when a value it depends on moved.
     // The answer is the cache's own record, valid until the next call for the set.

@@ -125,20 +125,22 @@ public:
         float gains[kTapsPerSet] = {};
         // The "Direct" mode's normalisation of these gains: 1 / sqrt(sum of their squares).
         double directFactor = 1.0;
+        // The "Direct" mode's ring length for the length and the sample rate.
+        int32_t directRingLength = 0;
     };
-    // Per tap set, the taps the renderer computed last and the values it computed them from (the
-    // processing values of the complexity, length, decay, deform and the taps in use, and the
-    // sample rate): a block whose values did not move takes them as they are. Audio thread.
+    // Per tap set, the taps the renderer computed last and what it computed them from (the
+    // processing values of the complexity, length, decay and deform, the sample rate, and the
+    // set's count of tap writes, see YEarlyTapParameters::writes): a block where none of them
+    // moved takes them as they are. Audio thread.
     struct YTapCache
     {
         bool valid = false;
+        uint32_t tapWrites = 0;
         double complexity = 0.0;
         double length = 0.0;
         double decay = 0.0;
         double deform = 0.0;
         double sampleRate = 0.0;
-        double times[kTapsPerSet] = {};
-        double levels[kTapsPerSet] = {};
         YTaps taps;
     };
     YTapCache tapCache[kTapSets];
