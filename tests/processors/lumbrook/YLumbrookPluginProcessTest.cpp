@@ -1,12 +1,16 @@
 #include "processors/lumbrook/YLumbrookPlugin.h"
 #include "processors/reverb/YEarlyReflectionRenderer.h"
 
+#include "io/store/YStoreContext.h"
+#include "io/xml/YXMLNode.h"
+
 #include "processors/LumbrookProcessTestSupport.h"
 #include "plugin/TestHost.h"
 #include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -589,6 +593,142 @@ TEST(YLumbrookPluginProcessTest, EarlyLinesGrownByTheHostRunRealtimeCleanAndReac
             for (int32_t i = 0; i < taps.count; ++i)
                 ASSERT_EQ(early.tapLines[i][c].GetLength(), taps.delays[i]) << c << " " << i;
         }
+    }
+}
+
+// Through the host, steady blocks keep the taps computed once until something they depend on is
+// written. Each way one comes between two blocks (a tap as the taps graph writes it, the taps of
+// a loaded preset or state, the host automating "Length", "Complexity" or "Mode")
+// is heard from the next block on exactly as when the taps are computed afresh every block, and
+// the blocks allocate nothing.
+TEST(YLumbrookPluginProcessTest, EarlyTapsWrittenBetweenSteadyBlocksAreHeardInTheNextBlock)
+{
+    constexpr int32_t kBlock = 64;
+    constexpr int32_t kBlocks = 10;
+    constexpr int32_t kWriteBlock = 5;
+    using Renderer = YEarlyReflectionRenderer;
+    const auto shape = [](YReverbEarlyGenerator& early, int32_t mode) {
+        early.early.Write(true);
+        early.mode.property.Write(mode);
+        SetValue(early.complexity, 4.5);
+        SetValue(early.length, 0.02);
+        for (int32_t s = 0; s < 2; ++s)
+            for (int32_t i = 0; i < 5; ++i)
+            {
+                SetValue(early.Time(s, i), 0.15 * (i + 1) + 0.05 * s);
+                SetValue(early.Level(s, i), i % 2 == 0 ? 0.8 - 0.1 * i : -0.5);
+            }
+    };
+    // The taps a preset or a stored state carries: the same section with two taps moved.
+    YXMLNode preset("ERTaps0");
+    {
+        auto source = std::make_unique<YLumbrookPlugin>(Record());
+        YReverbEarlyGenerator& early = source->earlyGenerators[0];
+        shape(early, Renderer::kRoom);
+        SetValue(early.Time(0, 1), 0.9);
+        SetValue(early.Level(1, 3), 0.35);
+        YStoreContext storing(YStoreContext::kStoring, &preset);
+        early.StoreTaps(storing);
+    }
+    // The host's indices of the generator's "Length", "Complexity" and "Mode", found before the
+    // blocks (the search takes the table's lock).
+    struct Indices
+    {
+        int32_t length = -1;
+        int32_t complexity = -1;
+        int32_t mode = -1;
+    };
+    using Write = std::function<void(YLumbrookPlugin&, YReverbEarlyGenerator&, test::HostDriver&, const Indices&)>;
+    // A tap moved as the taps graph writes it: the value set, then announced as an edit.
+    const auto graphWrite = [](YPropertyParameter& parameter, double normalized) {
+        test::YRealtimeChecker::YPause pause;
+        parameter.SetNormalizedValue(normalized);
+        parameter.NotifyValueChanged(true, false, true);
+    };
+    const struct
+    {
+        const char* name;
+        int32_t mode;
+        Write write;
+    } writes[] = {
+        {"tap time as the taps graph writes it", Renderer::kDirect,
+         [&](YLumbrookPlugin&, YReverbEarlyGenerator& early, test::HostDriver&, const Indices&) {
+             graphWrite(early.Time(0, 2), 0.7);
+         }},
+        {"tap level as the taps graph writes it", Renderer::kRoom,
+         [&](YLumbrookPlugin&, YReverbEarlyGenerator& early, test::HostDriver&, const Indices&) {
+             graphWrite(early.Level(1, 1), 0.9);
+         }},
+        {"taps of a loaded preset", Renderer::kRoom,
+         [&](YLumbrookPlugin&, YReverbEarlyGenerator& early, test::HostDriver&, const Indices&) {
+             test::YRealtimeChecker::YPause pause;
+             YStoreContext loading(0, &preset);
+             early.StoreTaps(loading);
+         }},
+        {"Length automated", Renderer::kDirect,
+         [](YLumbrookPlugin&, YReverbEarlyGenerator&, test::HostDriver& d, const Indices& indices) {
+             d.Automate(0, indices.length, 0.01);
+         }},
+        {"Complexity automated", Renderer::kReverb2,
+         [](YLumbrookPlugin&, YReverbEarlyGenerator&, test::HostDriver& d, const Indices& indices) {
+             d.Automate(0, indices.complexity, 0.02);
+         }},
+        {"Mode automated", Renderer::kDirect,
+         [](YLumbrookPlugin&, YReverbEarlyGenerator& early, test::HostDriver& d, const Indices& indices) {
+             d.Automate(0, indices.mode, early.mode.property.PositionOf(Renderer::kRinger));
+         }},
+    };
+    // Runs the blocks with the write before block kWriteBlock (none: without it); afresh computes
+    // the taps in every block. Answers both channels' output.
+    const auto run = [&](int32_t mode, const Write* write, bool afresh) {
+        auto* plugin = new YLumbrookPlugin(Record());
+        test::HostDriver driver(plugin);
+        YReverbEarlyGenerator& early = plugin->earlyGenerators[0];
+        shape(early, mode);
+        driver.Configure(48000.0, 2, kBlock);
+        const Indices indices{plugin->GetParameterIndex(&early.length), plugin->GetParameterIndex(&early.complexity),
+                              plugin->GetParameterIndex(&early.mode)};
+        EXPECT_TRUE(indices.length >= 0 && indices.complexity >= 0 && indices.mode >= 0);
+        std::vector<Signal> output(2, Signal(size_t(kBlock * kBlocks)));
+        driver.RunBlocks(
+            std::vector<int32_t>(size_t(kBlocks), kBlock), 1,
+            [&](int32_t block, test::HostDriver& d) {
+                for (int32_t c = 0; c < 2; ++c)
+                    for (int32_t i = 0; i < kBlock; ++i)
+                        d.Input(c)[i] = float(std::sin(0.05 * (block * kBlock + i + 1) * (c + 2)));
+                if (write != nullptr && block == kWriteBlock)
+                    (*write)(*plugin, early, d, indices);
+                if (afresh)
+                    for (auto& cache : early.tapCache)
+                        cache.valid = false;
+            },
+            [&](int32_t block, test::HostDriver& d) {
+                for (int32_t c = 0; c < 2; ++c)
+                    std::copy(d.Output(c), d.Output(c) + kBlock, output[size_t(c)].begin() + block * kBlock);
+                test::YRealtimeChecker::YPause pause;
+                early.modeLines.WaitForBuild();
+                early.lineGrowth.WaitForBuild();
+            });
+        EXPECT_TRUE(driver.realtimeClean) << driver.realtimeReport;
+        return output;
+    };
+    for (const auto& w : writes)
+    {
+        SCOPED_TRACE(w.name);
+        const std::vector<Signal> played = run(w.mode, &w.write, false);
+        const std::vector<Signal> afresh = run(w.mode, &w.write, true);
+        const std::vector<Signal> unwritten = run(w.mode, nullptr, false);
+        EXPECT_TRUE(played == afresh);
+        // Nothing differs before the write, and the write is heard from the block after it on.
+        const auto split = [](const std::vector<Signal>& out, bool before) {
+            std::vector<Signal> part;
+            for (const Signal& s : out)
+                part.push_back(before ? Signal(s.begin(), s.begin() + kWriteBlock * kBlock)
+                                      : Signal(s.begin() + kWriteBlock * kBlock, s.end()));
+            return part;
+        };
+        EXPECT_TRUE(split(played, true) == split(unwritten, true));
+        EXPECT_TRUE(split(played, false) != split(unwritten, false));
     }
 }
 

@@ -298,6 +298,9 @@ TEST(YEarlyReflectionRendererTest, CachedTapsFollowEveryValueTheyDependOn)
         {"deform", [](Generator& gen, double&) { Set(gen.g->deform, 0.5); }},
         {"last tap time", [](Generator& gen, double&) { Set(gen.g->Time(0, 4), 0.25); }},
         {"first tap level", [](Generator& gen, double&) { Set(gen.g->Level(0, 0), -0.1); }},
+        // Host automation and the apply step of a changed parameter write the applied value so.
+        {"set 1 tap time applied", [](Generator& gen, double&) { gen.g->Time(1, 2).ApplyNormalizedValue(0.75); }},
+        {"set 1 tap level applied", [](Generator& gen, double&) { gen.g->Level(1, 0).ApplyNormalizedValue(0.2); }},
         {"sample rate", [](Generator&, double& rate) { rate = 96000.0; }},
     };
     for (const auto& c : changes)
