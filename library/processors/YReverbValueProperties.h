@@ -136,10 +136,6 @@ using YQuarticNumberParameter = YPropertyParameterOf<YQuarticLaw<YTwoDecimalNumb
 // The time parameter over a bipolar time property.
 using YBipolarTimeParameter = YTimeParameterOf<YBipolarTimeProperty>;
 
-// The taps of an early-reflection generator: per channel 0..1 and tap 0..63 a time (seconds,
-// linear, shown in milliseconds) and a level (a fraction shown in percent). Until the Early
-// panel defines them every time is 1.0 and every level 0, both on 0..1 with increments 0.00025
-// and 0.0025.
 // A tap parameter: every write that moves its applied value (set-up, apply step, automation, a
 // loaded preset, a reset to the default) also advances the count of writes of its tap set, so that
 // the renderer finds the set's taps unmoved by one comparison instead of reading every value.
@@ -188,6 +184,10 @@ private:
     std::atomic<uint32_t>* writes = nullptr;
 };
 
+// The taps of an early-reflection generator: per channel 0..1 and tap 0..63 a time (seconds,
+// linear, shown in milliseconds) and a level (a fraction shown in percent). Until the Early
+// panel defines them every time is 1.0 and every level 0, both on 0..1 with increments 0.00025
+// and 0.0025.
 using YTapTimeParameter = YEarlyTapParameterOf<YTimeParameterOf<YLinearTimeProperty>>;
 using YTapLevelParameter = YEarlyTapParameterOf<YPercentParameter>;
 
