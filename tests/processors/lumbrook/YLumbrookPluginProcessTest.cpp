@@ -432,9 +432,13 @@ TEST(YLumbrookPluginProcessTest, AnEarlyModeMovedBetweenBlocksTakesLinesMadeOffT
                     played.plugin->ProcessBasicPlugin(inputs, outputs, kBlock);
                     test::YRealtimeChecker::YPause pause;
                     if (taken < 0 && early.lastMode == mode)
+                    {
                         taken = b;
+                    }
                     else if (taken < 0)
+                    {
                         EXPECT_EQ(early.lastMode, before) << b;
+                    }
                     early.modeLines.WaitForBuild();
                 }
                 if (!offline)
