@@ -77,8 +77,6 @@ void YBandStage::Reserve(int32_t channels, double sampleRate, int32_t sections)
     for (YArray<float>* row : LinkGrid)
         if (row->Capacity() < gridSize)
             row->SetCapacity(gridSize);
-    GainShape.Reserve(YEnvelope::kSnapshotSize);
-    shapeCopy.ReservePoints(YEnvelope::kSnapshotSize, shapeSpares);
     if (sampleRate > 0.0)
         Transient.Setup(sampleRate, kTransientWindow);
 }
@@ -88,6 +86,26 @@ void YBandStage::ReserveSections(int32_t sections)
     for (YBandFilterDesign& design : Sections)
         design.Reserve(sections);
     DetectorFilter.Reserve(sections);
+}
+
+std::unique_ptr<YBandStage::YGainShapeRoom> YBandStage::MakeGainShapeRoom()
+{
+    auto room = std::make_unique<YGainShapeRoom>();
+    room->evaluator.Reserve(YEnvelope::kSnapshotSize);
+    room->copy.ReservePoints(YEnvelope::kSnapshotSize, room->spares);
+    return room;
+}
+
+void YBandStage::ReserveGainShape()
+{
+    if (gainShape == nullptr)
+        gainShape = MakeGainShapeRoom();
+}
+
+void YBandStage::AdoptGainShapeRoom(std::unique_ptr<YGainShapeRoom>& room) noexcept
+{
+    if (gainShape == nullptr)
+        gainShape = std::move(room);
 }
 
 bool YBandStage::AdoptRoom(YBandFilterDesign* roomy) noexcept
@@ -147,6 +165,13 @@ void YBandStage::CopyLinkGrid(const YBandLinkGrid& grid) noexcept
 
 void YBandStage::PrepareGainShape(YBandDynamics& dynamics) noexcept
 {
+    if (gainShape == nullptr)
+    {
+        GainShapeOn = false;
+        return;
+    }
+    YEnvelopeEvaluator& evaluator = gainShape->evaluator;
+    YEnvelope& shapeCopy = gainShape->copy;
     const bool force = renewed;
     try
     {
@@ -159,7 +184,7 @@ void YBandStage::PrepareGainShape(YBandDynamics& dynamics) noexcept
                 curve.IncreaseChangeCounter();
             // The copy reuses its point objects: a rebuild on the audio thread allocates nothing
             // for shapes up to the points reserved at set-up.
-            shapeCopy.AssignPoints(curve, 0, &shapeSpares);
+            shapeCopy.AssignPoints(curve, 0, &gainShape->spares);
             shapeCopy.minX = curve.minX;
             shapeCopy.maxX = curve.maxX;
             shapeCopy.minY = curve.minY;
@@ -167,11 +192,11 @@ void YBandStage::PrepareGainShape(YBandDynamics& dynamics) noexcept
             shapeCopy.IncreaseChangeCounter();
             shapeCopy.Offset(0.0, dynamics.GainShapeShift, true);
             shapeCopy.ScaleY(dynamics.GainShapeScale, true);
-            GainShape.Prepare(shapeCopy, false, force);
+            evaluator.Prepare(shapeCopy, false, force);
         }
         else
         {
-            GainShape.Prepare(dynamics.DynamicGainShape, false, force);
+            evaluator.Prepare(dynamics.DynamicGainShape, false, force);
         }
     }
     catch (...)
@@ -179,7 +204,7 @@ void YBandStage::PrepareGainShape(YBandDynamics& dynamics) noexcept
         // A curve that cannot be compiled shapes nothing.
         GainShapeOn = false;
     }
-    if (!GainShape.IsBuilt())
+    if (!evaluator.IsBuilt())
         GainShapeOn = false;
 }
 

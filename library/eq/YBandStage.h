@@ -11,6 +11,7 @@
 #include "eq/YBandFilterDesign.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace corvale
 {
@@ -43,8 +44,9 @@ class YBandStage
 public:
     YBandStage();
 
-    // Room for designs of every channel, each of the given sections, and for the gain-shape
-    // curve; the transient detector's windows for the rate. Set-up path.
+    // Room for designs of every channel, each of the given sections; the transient detector's
+    // windows for the rate. Set-up path. The gain shape has a room of its own (see
+    // ReserveGainShape): most bands never set one.
     void Reserve(int32_t channels, double sampleRate, int32_t sections);
     // Room for the given sections in every design and in the detector filter. Set-up path.
     void ReserveSections(int32_t sections);
@@ -54,6 +56,24 @@ public:
     // storage in them (see YBandFilterDesign::AdoptRoom). False when one of them is too small; the
     // designs before it have taken theirs.
     bool AdoptRoom(YBandFilterDesign* roomy) noexcept;
+    // The evaluator of the band's gain shape, the shifted and scaled copy of the curve and the
+    // point objects it reuses, reserved so that a rebuild on the audio thread allocates nothing.
+    struct YGainShapeRoom
+    {
+        YEnvelopeEvaluator evaluator;
+        YEnvelope copy;
+        YEnvelope::SparePoints spares;
+    };
+    // A gain-shape room made anywhere (no stage is touched), for AdoptGainShapeRoom.
+    static std::unique_ptr<YGainShapeRoom> MakeGainShapeRoom();
+    // Makes the stage's gain-shape room when it has none. Set-up path.
+    void ReserveGainShape();
+    // Takes the room when the stage has none (leaving room empty), else leaves it where it is.
+    void AdoptGainShapeRoom(std::unique_ptr<YGainShapeRoom>& room) noexcept;
+    // Whether the stage can run a gain shape: without the room a band's shape stays off.
+    bool HasGainShapeRoom() const noexcept { return gainShape != nullptr; }
+    // The evaluator of the band's gain shape; only while HasGainShapeRoom().
+    YEnvelopeEvaluator& GetGainShape() noexcept { return gainShape->evaluator; }
     // Forgets what a record made anew would not have: the transient detector's history and the
     // prepared gain shape.
     void Renew() noexcept;
@@ -110,8 +130,8 @@ public:
     bool DetectorLowPassOn = false;
     YBiquadSection DetectorHighPass;
     YBiquadSection DetectorLowPass;
+    // The band's gain shape runs (never without its room).
     bool GainShapeOn = false;
-    YEnvelopeEvaluator GainShape;
 
     // The detector's transient window in seconds.
     static constexpr double kTransientWindow = 0.01;
@@ -122,9 +142,8 @@ private:
     void CopyLinkGrid(const YBandLinkGrid& grid) noexcept;
     void PrepareGainShape(YBandDynamics& dynamics) noexcept;
 
-    // The shifted and scaled copy of the band's gain shape, and the point objects it dropped.
-    YEnvelope shapeCopy;
-    YEnvelope::SparePoints shapeSpares;
+    // Null until a band's gain shape asks for it.
+    std::unique_ptr<YGainShapeRoom> gainShape;
     bool renewed = true;
 };
 

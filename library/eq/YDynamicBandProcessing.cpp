@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <new>
+#include <vector>
 
 namespace corvale
 {
@@ -126,10 +128,25 @@ int32_t YIntegratedEqualizer::CountWantedSections() const noexcept
     return wanted;
 }
 
+bool YIntegratedEqualizer::WantsGainShapes() const noexcept
+{
+    const int32_t last = std::min(std::clamp(bandCount, 1, kMaxEqualizerBands), bands.Count());
+    for (int32_t i = 0; i < last; ++i)
+        if (bands[i]->Dynamics.GainShapeEnabled)
+            return true;
+    return false;
+}
+
+bool YIntegratedEqualizer::IsGainShapeRoomShort() const noexcept
+{
+    return !HasGainShapeRoom() && WantsGainShapes();
+}
+
 void YIntegratedEqualizer::AskForRoom() noexcept
 {
     if (configuration != YEqualizerConfiguration::Dynamic ||
-        (CountWantedStages() <= GetStageRoom() && CountWantedSections() <= GetSectionRoom()))
+        (CountWantedStages() <= GetStageRoom() && CountWantedSections() <= GetSectionRoom() &&
+         !IsGainShapeRoomShort()))
         return;
     RequestStages();
 }
@@ -154,6 +171,8 @@ void YIntegratedEqualizer::GrowStages()
     int32_t wanted = 0;
     int32_t sections = 0;
     bool moreSections = false;
+    bool shapes = false;
+    bool moreShapes = false;
     int32_t channels = 0;
     int32_t stateCount = 0;
     double rate = 0.0;
@@ -164,7 +183,9 @@ void YIntegratedEqualizer::GrowStages()
         wanted = CountWantedStages();
         sections = std::max(CountWantedSections(), GetSectionRoom());
         moreSections = sections > GetSectionRoom() && sampleRate > 0.0;
-        if (wanted <= from && !moreSections)
+        moreShapes = IsGainShapeRoomShort() && sampleRate > 0.0;
+        shapes = moreShapes || HasGainShapeRoom();
+        if (wanted <= from && !moreSections && !moreShapes)
             return;
         channels = std::max(channelCount, 1);
         rate = sampleRate;
@@ -173,6 +194,13 @@ void YIntegratedEqualizer::GrowStages()
     }
     // The records there are take the larger room first, so that the new ones match them.
     if (moreSections && !GrowSectionRoom(sections))
+    {
+        YScopedLock hold(processLock);
+        ReserveStages(stages.Count());
+        needsUpdate = true;
+        return;
+    }
+    if (moreShapes && !GrowGainShapeRoom())
     {
         YScopedLock hold(processLock);
         ReserveStages(stages.Count());
@@ -190,7 +218,10 @@ void YIntegratedEqualizer::GrowStages()
     YObjectArray<YBandDetectorState> newDetectors;
     for (int32_t i = 0; i < n; ++i)
     {
-        newStages.Add(new YBandStage())->Reserve(channels, rate, sections);
+        YBandStage& stage = *newStages.Add(new YBandStage());
+        stage.Reserve(channels, rate, sections);
+        if (shapes)
+            stage.ReserveGainShape();
         newUnits.Add(new YDynamicsProcessor(YDynamicsProcessor::YDetectorOnly()));
         YArray<double>& row = *newRows.Add(new YArray<double>());
         row.SetCount(channels);
@@ -208,7 +239,7 @@ void YIntegratedEqualizer::GrowStages()
     YScopedLock hold(processLock);
     bool fits = stages.Count() == from && dynamicsUnits.Count() == from && channelBuffers.Count() == from &&
                 std::max(channelCount, 1) == channels && sampleRate == rate && channelStates.Count() == stateCount &&
-                GetSectionRoom() >= sections;
+                GetSectionRoom() >= sections && (shapes || !HasGainShapeRoom());
     for (const YEqualizerChannelState* state : channelStates)
         fits = fits && state->SectionStates.Count() == from && state->DetectorStates.Count() == from;
     if (!fits)
@@ -311,6 +342,29 @@ bool YIntegratedEqualizer::GrowSectionRoom(int32_t sections)
     return true;
 }
 
+bool YIntegratedEqualizer::GrowGainShapeRoom()
+{
+    int32_t count = 0;
+    {
+        YScopedLock hold(processLock);
+        count = stages.Count();
+    }
+    std::vector<std::unique_ptr<YBandStage::YGainShapeRoom>> rooms;
+    rooms.reserve(size_t(count));
+    for (int32_t i = 0; i < count; ++i)
+        rooms.push_back(YBandStage::MakeGainShapeRoom());
+
+    // Pointer moves under the lock; a room a stage did not need goes with the vector.
+    YScopedLock hold(processLock);
+    if (stages.Count() != count)
+        return false;
+    for (int32_t i = 0; i < count; ++i)
+        stages[i]->AdoptGainShapeRoom(rooms[size_t(i)]);
+    shapeRoom.store(true, std::memory_order_release);
+    needsUpdate = true;
+    return true;
+}
+
 void YIntegratedEqualizer::ReserveStages(int32_t from)
 {
     // Nothing processes before the first set-up, which reserves every stage from the first: an
@@ -327,6 +381,12 @@ void YIntegratedEqualizer::ReserveStages(int32_t from)
         stages[i]->ReserveSections(sections);
     for (int32_t i = from; i < stages.Count(); ++i)
         stages[i]->Reserve(channels, sampleRate, sections);
+    // Any stage index can hold any band's stage: once a band sets a gain shape, every record has
+    // the room for one.
+    const bool shapes = HasGainShapeRoom() || WantsGainShapes();
+    if (shapes)
+        for (YBandStage* stage : stages)
+            stage->ReserveGainShape();
     while (dynamicsUnits.Count() < wanted)
         dynamicsUnits.Add(new YDynamicsProcessor(YDynamicsProcessor::YDetectorOnly()));
     while (channelBuffers.Count() < wanted)
@@ -345,6 +405,8 @@ void YIntegratedEqualizer::ReserveStages(int32_t from)
         ReserveChannelState(*state, sections);
     SizeDetectorStorage();
     sectionRoom.store(sections, std::memory_order_release);
+    if (shapes)
+        shapeRoom.store(true, std::memory_order_release);
     stageRoom.store(stages.Count(), std::memory_order_release);
 }
 
@@ -458,7 +520,8 @@ void YIntegratedEqualizer::ReserveDetectorDelays()
     YScopedLock hold(processLock);
     // A load may also ask for more stages than there are, or band types of more sections.
     if (configuration == YEqualizerConfiguration::Dynamic &&
-        (CountWantedStages() > stages.Count() || CountWantedSections() > GetSectionRoom()))
+        (CountWantedStages() > stages.Count() || CountWantedSections() > GetSectionRoom() ||
+         IsGainShapeRoomShort()))
         ReserveSections();
     SizeDetectorStorage();
     // The windows take their new lengths when the next rebuild binds the detectors.
@@ -746,7 +809,7 @@ void YIntegratedEqualizer::ProcessBandDynamics(YObjectArray<YEqualizerChannelSta
     }
 
     if (stage.GainShapeOn)
-        stage.GainShape.EvaluateBuffer(x, x, n);
+        stage.GetGainShape().EvaluateBuffer(x, x, n);
 
     const float scaled = static_cast<float>(stage.DepthScaled);
     const float limit = static_cast<float>(stage.DepthLimit);

@@ -289,11 +289,12 @@ void YIntegratedEqualizer::Process() noexcept
         needsUpdate = true;
         return;
     }
-    // Settings that build more stages than there are records, or band types that build more
-    // sections than the records hold, keep the last build until the room is there; the growth
-    // asks for the rebuild then.
+    // Settings that build more stages than there are records, band types that build more
+    // sections than the records hold, or a gain shape switched on before the records hold room
+    // for one, keep the last build until the room is there; the growth asks for the rebuild then.
     const auto roomShort = [this] {
-        return CountWantedStages() > GetStageCapacity() || CountWantedSections() > GetSectionRoom();
+        return CountWantedStages() > GetStageCapacity() || CountWantedSections() > GetSectionRoom() ||
+               IsGainShapeRoomShort();
     };
     if (configuration == YEqualizerConfiguration::Dynamic && roomShort())
     {

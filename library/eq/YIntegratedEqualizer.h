@@ -240,6 +240,12 @@ public:
     int32_t CountWantedSections() const noexcept;
     // The sections every stage record holds room for. Any thread.
     int32_t GetSectionRoom() const noexcept { return sectionRoom.load(std::memory_order_acquire); }
+    // Whether a band in use switches its gain shape on. The stage records hold a gain-shape room
+    // only from the first set-up, load or growth that finds one: a shape switched on before then
+    // asks for the rooms like a missing stage record.
+    bool WantsGainShapes() const noexcept;
+    // Every stage record holds a gain-shape room. Any thread.
+    bool HasGainShapeRoom() const noexcept { return shapeRoom.load(std::memory_order_acquire); }
     // Adds the records on the requesting thread (offline rendering). Set-up path.
     void SetGrowInPlace(bool on) noexcept { stageGrowth.SetInPlace(on); }
     YGrowthTask& GetStageGrowth() noexcept { return stageGrowth; }
@@ -294,6 +300,10 @@ private:
     // Gives the records in use the storage of a larger section room, made away from processLock
     // and taken under it; false when the records changed meanwhile.
     bool GrowSectionRoom(int32_t sections);
+    // Gives every record a gain-shape room, made away from processLock and moved in under it;
+    // false when the records changed meanwhile.
+    bool GrowGainShapeRoom();
+    bool IsGainShapeRoomShort() const noexcept;
     void SizeDetectorStorage();
     // The longest detector delay and windows the bands ask for, at the rate.
     struct YDetectorRoom
@@ -323,6 +333,7 @@ private:
     // stages.Count() for other threads; and the growth of the records (see AskForRoom).
     std::atomic<int32_t> stageRoom{0};
     std::atomic<int32_t> sectionRoom{0};
+    std::atomic<bool> shapeRoom{false};
     void RequestStages() noexcept;
     void GrowStages();
     // ReserveSections for the stage records from index from on (the earlier ones are in use).

@@ -263,18 +263,18 @@ TEST(YBandStageTest, GainShapeUsesTheCurveOrAShiftedScaledCopy)
     d.GainShapeEnabled = true;
     eq.Rebuild();
     ASSERT_TRUE(eq.Stage().GainShapeOn);
-    EXPECT_NEAR(eq.Stage().GainShape.GetValue(0.5), 0.5, 1e-9);
+    EXPECT_NEAR(eq.Stage().GetGainShape().GetValue(0.5), 0.5, 1e-9);
 
     d.GainShapeShift = 0.1;
     d.GainShapeScale = 2.0;
     const int32_t counter = d.DynamicGainShape.GetChangeCounter();
     eq.Rebuild();
-    EXPECT_NEAR(eq.Stage().GainShape.GetValue(0.5), 1.2, 1e-9);
+    EXPECT_NEAR(eq.Stage().GetGainShape().GetValue(0.5), 1.2, 1e-9);
     EXPECT_NE(d.DynamicGainShape.GetChangeCounter(), counter);
     const int32_t again = d.DynamicGainShape.GetChangeCounter();
     eq.Rebuild();
     EXPECT_NE(d.DynamicGainShape.GetChangeCounter(), again);
-    EXPECT_NEAR(eq.Stage().GainShape.GetValue(0.0), 0.2, 1e-9);
+    EXPECT_NEAR(eq.Stage().GetGainShape().GetValue(0.0), 0.2, 1e-9);
 }
 
 TEST(YBandStageTest, SoloBuildsOnePlainStageEvenForAFlatBand)

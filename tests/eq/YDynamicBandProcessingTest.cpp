@@ -906,6 +906,131 @@ TEST(YDynamicBandProcessingTest, ABandTypeOfMoreSectionsIsHeardOnceItsRoomLands)
     EXPECT_EQ(loaded.equalizer.GetSectionRoom(), kButterworthRows);
 }
 
+// The stage records hold a gain-shape room only once a band in use switches its shape on: a
+// shape switched on while running asks for the rooms, made on the task scheduler and moved in
+// under processLock. Until then the blocks allocate nothing and keep the last build; from the
+// rebuild after they land the output is the same, bit for bit, as that of an equalizer set up
+// with the room. A load (the shape written directly, then the detectors sized) makes them at once.
+TEST(YDynamicBandProcessingTest, AGainShapeSwitchedOnIsHeardOnceItsRoomLands)
+{
+    struct Equalizer : GrowthRig
+    {
+        explicit Equalizer(bool setupShape)
+        {
+            equalizer.processLock = &lock;
+            equalizer.bandCount = 3;
+            equalizer.SetBandCount(false);
+            for (int32_t i = 0; i < 3; ++i)
+            {
+                YEqualizerBand& band = *equalizer.bands[i];
+                band.Enabled = i < 2;
+                band.type = kDynamicPeak;
+                band.X = 2.4 + 0.7 * i;
+                band.Y = 3.0;
+                band.Dynamics.Depth = 9.0;
+                band.Dynamics.Threshold = 0.05;
+                // A bent, shifted and scaled shape: the copy path, and plainly heard.
+                band.Dynamics.GainShapeShift = 0.1;
+                band.Dynamics.GainShapeScale = 2.0;
+                band.Dynamics.DynamicGainShape.AddPoint(new YEnvelopePoint(0.3, 0.8, 0.0));
+                band.Dynamics.DynamicGainShape.Update();
+            }
+            equalizer.bands[0]->Dynamics.GainShapeEnabled = setupShape;
+            equalizer.Setup(2, kRate);
+            equalizer.bands[0]->Dynamics.GainShapeEnabled = false;
+            equalizer.Process();
+        }
+        // As an edit of the band's dynamics switches the shape on.
+        void SwitchShapeOn()
+        {
+            equalizer.bands[0]->Dynamics.GainShapeEnabled = true;
+            MarkEqualizerChanged(&equalizer);
+        }
+        bool StagesHoldRoom()
+        {
+            bool all = equalizer.GetStageCapacity() > 0;
+            for (int32_t i = 0; i < equalizer.GetStageCapacity(); ++i)
+                all = all && equalizer.GetStage(i).HasGainShapeRoom();
+            return all;
+        }
+    };
+
+    YTaskScheduler scheduler; // no workers until the test lets the growth run
+    Equalizer grown(false);
+    Equalizer roomy(true); // set up with the room, switched on with grown
+    Equalizer alone(false); // never switched on
+    Equalizer loaded(false); // switched on by a load once grown's room lands
+    grown.equalizer.GetStageGrowth().SetScheduler(&scheduler);
+    ASSERT_FALSE(grown.equalizer.HasGainShapeRoom());
+    EXPECT_FALSE(grown.equalizer.GetStage(0).HasGainShapeRoom());
+    ASSERT_TRUE(roomy.equalizer.HasGainShapeRoom());
+    EXPECT_TRUE(roomy.StagesHoldRoom());
+
+    Noise noise;
+    std::vector<float> left(256), right(256);
+    const auto next = [&](int32_t call) {
+        const int32_t n = 1 + call * 37 % 256;
+        for (int32_t i = 0; i < n; ++i)
+        {
+            left[size_t(i)] = noise.Next(0.5f);
+            right[size_t(i)] = noise.Next(0.5f);
+        }
+        return n;
+    };
+    int32_t call = 0;
+    {
+        test::YRealtimeChecker checker;
+        for (; call < 40; ++call)
+        {
+            if (call == 20)
+                grown.SwitchShapeOn();
+            const int32_t n = next(call);
+            grown.Run(left, right, n);
+            roomy.Run(left, right, n);
+            alone.Run(left, right, n);
+            loaded.Run(left, right, n);
+            EXPECT_TRUE(grown.Same(alone, n)) << call;
+            EXPECT_TRUE(grown.Same(roomy, n)) << call;
+            EXPECT_TRUE(loaded.Same(alone, n)) << call;
+        }
+        EXPECT_REALTIME_CLEAN(checker);
+    }
+    EXPECT_FALSE(grown.equalizer.HasGainShapeRoom());
+
+    scheduler.SetThreadCount(1);
+    for (int32_t tries = 0; tries < 20000 && !grown.equalizer.HasGainShapeRoom(); ++tries)
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    grown.equalizer.GetStageGrowth().WaitUntilIdle();
+    ASSERT_TRUE(grown.equalizer.HasGainShapeRoom());
+    EXPECT_TRUE(grown.StagesHoldRoom());
+    EXPECT_TRUE(grown.equalizer.needsUpdate);
+    roomy.SwitchShapeOn();
+
+    // A load: the shape written directly, then the detectors sized off the audio thread.
+    loaded.equalizer.bands[0]->Dynamics.GainShapeEnabled = true;
+    loaded.equalizer.ReserveDetectorDelays();
+    EXPECT_TRUE(loaded.equalizer.HasGainShapeRoom());
+    EXPECT_TRUE(loaded.StagesHoldRoom());
+    {
+        test::YRealtimeChecker checker;
+        bool differs = false;
+        for (; call < 80; ++call)
+        {
+            const int32_t n = next(call);
+            grown.Run(left, right, n);
+            roomy.Run(left, right, n);
+            loaded.Run(left, right, n);
+            alone.Run(left, right, n);
+            EXPECT_TRUE(grown.Same(roomy, n)) << call;
+            EXPECT_TRUE(loaded.Same(roomy, n)) << call;
+            differs = differs || !grown.Same(alone, n);
+        }
+        EXPECT_REALTIME_CLEAN(checker);
+        EXPECT_TRUE(differs);
+    }
+    EXPECT_TRUE(grown.equalizer.GetStage(0).GainShapeOn);
+}
+
 // Set up on the set-up path, the first rebuild and every block after it run on the audio thread:
 // the first Process after a Setup, and the rebuilds that copy a band's gain shape, allocate
 // nothing, in the dynamic and in the plain form.
