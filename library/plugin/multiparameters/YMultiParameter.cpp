@@ -197,7 +197,9 @@ void YMultiParameter::UpdateValueName()
     YString text = YString::Literal("Param ");
     text.Append(YString::FromInteger(int64_t(index) + 1));
     value.Name = YTinyString(text);
-    value.ShortName = YTinyString(text);
+    // One shared block for both (copied on write): a further one per multiparameter for the same
+    // text would be heap for nothing.
+    value.ShortName = value.Name;
 }
 
 YString YMultiParameter::GetGroupName() const

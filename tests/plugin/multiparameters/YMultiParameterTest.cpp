@@ -94,6 +94,9 @@ TEST(YMultiParameterTest, StartsAndResetsToItsDefaults)
         EXPECT_TRUE(multi.enabled.IsOn());
         EXPECT_TRUE(multi.visible.IsOn());
         EXPECT_EQ(YString(multi.value.Name), YString("Param 3"));
+        // The short name is the same text in the same block.
+        EXPECT_EQ(YString(multi.value.ShortName), YString("Param 3"));
+        EXPECT_EQ(multi.value.ShortName.GetBlockCount(), 2);
         EXPECT_EQ(multi.value.GetSetValue(), 0.5);
         EXPECT_EQ(multi.value.GetAnnouncedValue(), 0.5);
         EXPECT_EQ(multi.value.property.defaultValue, 0.5);
