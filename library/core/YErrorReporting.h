@@ -55,9 +55,11 @@ void LogUnexpectedException(const char* methodName) noexcept;
 // any other exception is described with the method's "Class::Method" name to LogMessage. In both
 // cases the neutral result is returned; nothing escapes. A body that wants to show the message
 // inside a sentence of its own catches the YException itself, shows it and rethrows.
+// Always inlined: each instantiation serves the one call site whose lambda it takes, so the guard
+// costs no code of its own, and a guard on the audio path is no call of its own per block.
 template <typename Result, typename Body>
     requires std::invocable<Body&>
-Result GuardedCall(const char* methodName, Result neutralResult, Body&& body,
+[[gnu::always_inline]] inline Result GuardedCall(const char* methodName, Result neutralResult, Body&& body,
                    YGuardHandling handling = YGuardHandling::Swallow) noexcept
 {
     static_assert(std::is_nothrow_move_constructible_v<Result>,
@@ -80,7 +82,7 @@ Result GuardedCall(const char* methodName, Result neutralResult, Body&& body,
 // The same for methods without a result.
 template <typename Body>
     requires std::invocable<Body&>
-void GuardedCall(const char* methodName, Body&& body, YGuardHandling handling = YGuardHandling::Swallow) noexcept
+[[gnu::always_inline]] inline void GuardedCall(const char* methodName, Body&& body, YGuardHandling handling = YGuardHandling::Swallow) noexcept
 {
     try
     {

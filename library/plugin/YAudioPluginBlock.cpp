@@ -682,21 +682,10 @@ int32_t YAudioPlugin::DispatchDueMIDIEvents(int32_t length, bool limitByAutomati
     if (!GetModulatedParameters().IsEmpty() || modulationActive || multiParameterStepsDue || meterUpdatesDue ||
         arpeggiator != nullptr)
         GuardedCall("YAudioPlugin::ProcessAudio_Prepare", [&] { ProcessAudio_Prepare(inputs, n); });
-    // Guarded as GuardedCall guards, written out: the guard then stays inline in the block entry
-    // like the rest of the block's steps instead of a call of its own per block.
-    try
-    {
+    GuardedCall("YAudioPlugin::ProcessAudio", [&] {
         RunDeferredSetup();
         ProcessBasicPlugin(inputs, outputs, n);
-    }
-    catch (const YException& exception)
-    {
-        detail::HandleGuardedException(exception, YGuardHandling::Swallow);
-    }
-    catch (...)
-    {
-        detail::LogUnexpectedException("YAudioPlugin::ProcessAudio");
-    }
+    });
     // The finish step feeds the editor's displays: without an editor it has nothing to do.
     if (editorPresent.load(std::memory_order_relaxed))
         GuardedCall("YAudioPlugin::ProcessAudio_Finish", [&] { ProcessAudio_Finish(); });
