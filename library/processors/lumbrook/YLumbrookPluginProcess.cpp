@@ -272,7 +272,7 @@ void YLumbrookPlugin::ProcessEarlyGenerator(int32_t index, const float* const* s
     const float* const* in = source;
     if (YReverbGeneratorStages::MixInput(input, generator.cross, source, outputs, mix, channels, n))
         in = mix;
-    YEarlyReflectionRenderer::ApplyModeChange(generator, channels, rate);
+    // Render takes a mode change (and lines built for it) first.
     if (generator.modulationSwitch.IsOn() &&
         YReverbGeneratorStages::Modulate(generator.head, modulationSpan, generator.modulationDepth,
                                          generator.modulationRate, rate, in, mix, modulationOffsets.Data(),
