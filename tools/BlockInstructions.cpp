@@ -8,7 +8,13 @@
 // the block from it (what the block costs outside its processors' own block calls). Outside
 // callgrind it runs the same blocks and counts nothing.
 //
-// Usage: BlockInstructions PLUGIN.so [BLOCK]
+// With "resume" after the block size it counts instead the first block after each of 20 resumes
+// (mains off and on, each after a second of blocks): a resume's set-up writes more than the cache
+// holds, so run it with callgrind's --cache-sim=yes and the cache sizes of the machine (for
+// example --LL=1048576,16,64 for a core's own level 2) to see what that first block misses. The
+// set-ups themselves are not counted.
+//
+// Usage: BlockInstructions PLUGIN.so [BLOCK [resume]]
 
 #include "hosts/Vst2TestHost.h"
 #include "platform/SharedLibrary.h"
@@ -36,6 +42,7 @@ namespace platform = corvale::platform;
 
 constexpr float kRate = 48000.0f;
 constexpr int32_t kCountedBlocks = 200;
+constexpr int32_t kCountedResumes = 20;
 
 } // namespace
 
@@ -43,13 +50,19 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::fprintf(stderr, "Usage: %s PLUGIN.so [BLOCK]\n", argv[0]);
+        std::fprintf(stderr, "Usage: %s PLUGIN.so [BLOCK [resume]]\n", argv[0]);
         return 2;
     }
     const int32_t block = argc > 2 ? int32_t(std::atoi(argv[2])) : 64;
     if (block < 1 || block > 8192)
     {
         std::fprintf(stderr, "Block size %s is out of 1..8192\n", argv[2]);
+        return 2;
+    }
+    const bool resumes = argc > 3 && std::string(argv[3]) == "resume";
+    if (argc > 3 && !resumes)
+    {
+        std::fprintf(stderr, "Unknown mode %s (only \"resume\")\n", argv[3]);
         return 2;
     }
     std::string error;
@@ -79,18 +92,32 @@ int main(int argc, char** argv)
             std::mt19937 random(1);
             std::uniform_real_distribution<float> noise(-0.25f, 0.25f);
             const int32_t uncounted = int32_t(kRate) / block;
-            for (int32_t i = 0; i < uncounted + kCountedBlocks; ++i)
+            const auto run = [&](int32_t blocks, int32_t firstCounted, int32_t endCounted) {
+                for (int32_t i = 0; i < blocks; ++i)
+                {
+                    for (int32_t c = 0; c < 2; ++c)
+                        for (float& sample : in[c])
+                            sample = noise(random);
+                    const bool counted = i >= firstCounted && i < endCounted;
+                    if (counted)
+                        CORVALE_TOGGLE_COLLECT;
+                    host.Process(inputs, outputs, block);
+                    if (counted)
+                        CORVALE_TOGGLE_COLLECT;
+                }
+            };
+            if (resumes)
             {
-                for (int32_t c = 0; c < 2; ++c)
-                    for (float& sample : in[c])
-                        sample = noise(random);
-                const bool counted = i >= uncounted;
-                if (counted)
-                    CORVALE_TOGGLE_COLLECT;
-                host.Process(inputs, outputs, block);
-                if (counted)
-                    CORVALE_TOGGLE_COLLECT;
+                for (int32_t r = 0; r < kCountedResumes; ++r)
+                {
+                    run(uncounted, 0, 0);
+                    host.Dispatch(vst2::kEffMainsChanged, 0, 0);
+                    host.Dispatch(vst2::kEffMainsChanged, 0, 1);
+                    run(1, 0, 1);
+                }
             }
+            else
+                run(uncounted + kCountedBlocks, uncounted, uncounted + kCountedBlocks);
             host.Dispatch(vst2::kEffMainsChanged, 0, 0);
             result = 0;
         }
