@@ -83,7 +83,15 @@ bool RampMoved(double x, double y) noexcept { return std::fabs(x - y) >= kRampCh
 
 void YPropertyParameter::SetRampSpan(int32_t samples) noexcept
 {
-    rampSpan = std::max(samples, 0);
+    const int32_t span = std::max(samples, 0);
+    // Set-ups give every span again: a ramp of the same span settled at the applied value keeps
+    // its mark, as the first query after a settle would mark it again (its gain is looked up anew).
+    if (span == rampSpan && rampSettled != 0 && rampLeft == 0 && SameBits(rampTarget, GetAppliedValue()))
+    {
+        settledGainKnown = 0;
+        return;
+    }
+    rampSpan = span;
     SettleRamp(GetAppliedValue());
 }
 
