@@ -6,6 +6,7 @@
 #include "core/YErrorReporting.h"
 #include "core/YScopeExit.h"
 #include "core/threads/YScopedLock.h"
+#include "platform/signalkit/SignalKit.h"
 #include "plugin/YAudioPluginInterface.h"
 #include "plugin/editor/YEditorFeeds.h"
 #include "plugin/midi/YArp.h"
@@ -102,6 +103,16 @@ void YAudioPlugin::Setup()
             TouchProcessingState(std::min(std::max(GetMaxBlockSize(), 1), kTouchedBlockSamples));
         }
     });
+}
+
+void YAudioPlugin::TouchProcessingState(int32_t samples) const noexcept
+{
+    (void)samples;
+    platform::TouchBytes(this, sizeof(YAudioPlugin));
+    for (const std::vector<float*>* pointers : {&copiedInputPointers, &oversampledInputPointers,
+                                                &oversampledOutputPointers, &subInputPointers, &subOutputPointers,
+                                                &channelModeInputs, &channelModeOutputs})
+        platform::TouchBytes(pointers->data(), sizeof(float*) * pointers->size());
 }
 
 void YAudioPlugin::ReleaseHeldStorage()

@@ -99,6 +99,14 @@ void YAudioPluginModular::ClearProcessors()
     std::fill(grid.begin(), grid.end(), nullptr);
 }
 
+void YAudioPluginModular::TouchProcessingState(int32_t samples) const noexcept
+{
+    YAudioPluginProcessorHost::TouchProcessingState(samples);
+    laneBuffers.Touch(samples);
+    for (const std::vector<float>* block : {&silence, &scratch})
+        platform::TouchBytes(block->data(), sizeof(float) * std::min(block->size(), size_t(std::max(samples, 0))));
+}
+
 void YAudioPluginModular::Setup_Locked()
 {
     YAudioPluginWithFX::Setup_Locked();

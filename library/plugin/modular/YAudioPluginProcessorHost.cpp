@@ -138,6 +138,7 @@ void YAudioPluginProcessorHost::RunDeferredSetup()
 
 void YAudioPluginProcessorHost::TouchProcessingState(int32_t samples) const noexcept
 {
+    YAudioPluginWithFX::TouchProcessingState(samples);
     const int32_t count = GetProcessorCount();
     for (int32_t i = 0; i < count; ++i)
         if (const YAudioPlugin* plugin = GetProcessor(i)->GetPlugin())

@@ -40,7 +40,7 @@ public:
     void VoiceOperation4(intptr_t argument, YVoiceRecord& voice) override;
     // The own deferred set-up, the block limits, then every processor's.
     void RunDeferredSetup() override;
-    // Every routed processor's.
+    // The host's own, then every routed processor's.
     void TouchProcessingState(int32_t samples) const noexcept override;
 
     // --- Processors -------------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "plugin/modular/YModularLaneBuffers.h"
 
+#include "platform/signalkit/SignalKit.h"
+
 #include <algorithm>
 
 namespace corvale
@@ -27,6 +29,14 @@ void YModularLaneBuffers::Resize(int32_t lanes, int32_t ownedSlots, int32_t stri
         }
     }
     length = samples;
+}
+
+void YModularLaneBuffers::Touch(int32_t samples) const noexcept
+{
+    platform::TouchBytes(slots.data(), sizeof(Slot) * slots.size());
+    for (const Slot& slot : slots)
+        for (const YFloatArray& half : slot.halves)
+            platform::TouchBytes(half.Data(), sizeof(float) * size_t(std::clamp(samples, 0, half.Count())));
 }
 
 void YModularLaneBuffers::Clear() noexcept

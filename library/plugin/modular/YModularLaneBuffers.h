@@ -20,6 +20,9 @@ public:
     void Resize(int32_t lanes, int32_t ownedSlots, int32_t stride, int32_t length);
     // Drops every buffer.
     void Clear() noexcept;
+    // Reads the first samples samples of every buffer and changes nothing, for the first block
+    // after a set-up to find them cached (see YAudioPlugin::TouchProcessingState). Set-up path.
+    void Touch(int32_t samples) const noexcept;
 
     int32_t GetSlotCount() const noexcept { return int32_t(slots.size()); }
     int32_t GetLength() const noexcept { return length; }

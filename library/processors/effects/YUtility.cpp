@@ -295,6 +295,12 @@ void YUtility::ProcessUpdate()
 
 // --- Set-up ---
 
+void YUtility::TouchProcessingState(int32_t samples) const noexcept
+{
+    YProcessorModule::TouchProcessingState(samples);
+    platform::TouchBytes(this, sizeof(YUtility));
+}
+
 void YUtility::SetupProcessing()
 {
     YProcessorModule::SetupProcessing();

@@ -37,6 +37,7 @@ YLumbrookPlugin::~YLumbrookPlugin() = default;
 
 void YLumbrookPlugin::TouchProcessingState(int32_t samples) const noexcept
 {
+    YProcessorModule::TouchProcessingState(samples);
     for (const YReverbEarlyGenerator& generator : earlyGenerators)
         generator.Touch(samples);
     for (const YReverbLateGenerator& generator : lateGenerators)
