@@ -82,6 +82,12 @@ int32_t CompareWithUnmarked(double minimum, double maximum, double defaultValue,
             testedField = minimum + (maximum - minimum) * position;
             referenceField = testedField;
         }
+        else if (choice == 4)
+        {
+            // A set-up gives the same span again.
+            tested.SetRampSpan(span);
+            reference.SetRampSpan(span);
+        }
         else
         {
             answeredFromMark += tested.IsMarkedSettled() ? 1 : 0;
@@ -122,9 +128,9 @@ int32_t CompareWithUnmarked(double minimum, double maximum, double defaultValue,
     return answeredFromMark;
 }
 
-// A settled ramp answers from its mark, and every edit, last-value write, ramp reset or write of
-// a bound value brings the full computation back: the answers equal an unmarked twin's bit for
-// bit, with and without a ramp span, for the gain laws (decibels, root, linear) and a plain
+// A settled ramp answers from its mark, also after a set-up gives it the same span again, and
+// every edit, last-value write, ramp reset or write of a bound value brings the full computation
+// back: the answers equal an unmarked twin's bit for bit, with and without a ramp span, for the gain laws (decibels, root, linear) and a plain
 // number.
 TEST(YPropertyParameterSettledRampTest, AMarkedParameterAnswersAsAnUnmarkedTwin)
 {
