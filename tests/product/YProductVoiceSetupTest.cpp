@@ -786,4 +786,78 @@ TEST(YProductVoiceSetupTest, ATickThatSetsUpAVoiceSwitchedOnTheAudioThreadLeaves
     EXPECT_EQ(firstDifference, heard.size()) << "first difference in block " << firstDifference / kBlock;
 }
 
+TEST(YProductVoiceSetupTest, AVoiceBackOnSoundsTheSameWhereverItsWaitingSetUpStepRuns)
+{
+    // Voice 2, set up and used before (the built-in chain's own switch holds its set-up while
+    // off), has a setting of its own changed; "Mode" brings it back on the audio thread in block
+    // 30 with no sample position, as a VST2 host sets it: applied after that block's audio, the
+    // routing with the voice coming in with block 31. Whether the change came before that block
+    // (the set-up step it asks for may run in the block where the switch lands) or right after it
+    // (the step left to the voice's first block), the output is the same to the bit.
+    constexpr int32_t kBlocks = 60;
+    constexpr int32_t kSwitchBlock = 30;
+    constexpr int32_t kNoSamplePosition = 0x7FFFFFFF;
+    const auto render = [&](bool changeBeforeSwitch) {
+        ProductRig rig;
+        rig.SetMacro(2, 1.0);
+        const int32_t setting = rig.product->FindParameter(YString("Lumbrook 2 - Param 41"));
+        EXPECT_GE(setting, 0);
+        const auto change = [&] {
+            YParameter& parameter = *rig.product->GetParameter(setting);
+            if (parameter.SetNormalizedValue(0.7))
+                parameter.ApplyNormalizedValue(0.7);
+        };
+        std::mt19937 random(37);
+        std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+        std::vector<float> output;
+        output.reserve(size_t(kBlocks) * 2 * 256);
+        const auto run = [&](int32_t first, int32_t count) {
+            rig.driver.RunBlocks(
+                std::vector<int32_t>(size_t(count), 256), first == 0 ? 1 : 0,
+                [&](int32_t block, test::HostDriver& host) {
+                    for (int32_t c = 0; c < 2; ++c)
+                        for (int32_t i = 0; i < 256; ++i)
+                            host.Input(c)[i] = noise(random);
+                    const int32_t at = first + block;
+                    if (at == 2 || at == 12)
+                        host.Automate(100, 16, at == 12 ? 0.0 : 0.5);
+                    if (at == kSwitchBlock)
+                        host.Automate(kNoSamplePosition, 16, 0.5);
+                },
+                [&](int32_t, test::HostDriver& host) {
+                    for (int32_t c = 0; c < 2; ++c)
+                        output.insert(output.end(), host.Output(c), host.Output(c) + 256);
+                });
+            EXPECT_TRUE(rig.driver.realtimeClean) << rig.driver.realtimeReport;
+        };
+        // Voice 2 on in block 2, set up and routed by the GUI tick, and off again in block 12.
+        run(0, 3);
+        rig.driver.Tick();
+        EXPECT_TRUE(IsRouted(rig, "Lumbrook 2"));
+        run(3, 10);
+        rig.driver.Tick();
+        run(13, kSwitchBlock - 13);
+        EXPECT_FALSE(IsRouted(rig, "Lumbrook 2"));
+        if (changeBeforeSwitch)
+            change();
+        run(kSwitchBlock, 1);
+        EXPECT_FALSE(IsRouted(rig, "Lumbrook 2"));
+        if (!changeBeforeSwitch)
+            change();
+        run(kSwitchBlock + 1, kBlocks - kSwitchBlock - 1);
+        EXPECT_TRUE(IsRouted(rig, "Lumbrook 2"));
+        return output;
+    };
+    const std::vector<float> heard = render(true);
+    const std::vector<float> expected = render(false);
+    ASSERT_EQ(heard.size(), expected.size());
+    size_t firstDifference = heard.size();
+    for (size_t i = 0; i < heard.size() && firstDifference == heard.size(); ++i)
+    {
+        if (heard[i] != expected[i])
+            firstDifference = i;
+    }
+    EXPECT_EQ(firstDifference, heard.size()) << "first difference in block " << firstDifference / 512;
+}
+
 } // namespace corvale

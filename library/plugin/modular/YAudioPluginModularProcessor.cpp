@@ -1,5 +1,6 @@
 #include "plugin/modular/YAudioPluginModularProcessor.h"
 
+#include "core/YErrorReporting.h"
 #include "core/maps/YHashedName.h"
 #include "io/store/YStoreKeys.h"
 #include "io/xml/YVariant.h"
@@ -44,8 +45,9 @@ YAudioPluginModular::Processor::Processor(YAudioPluginModular& host, const YModu
     YAudioPluginModular* modular = &host;
     // Switching the processor on or off changes the routing: an offline block compiles it where
     // the switch lands, otherwise the GUI thread does unless a block did already.
-    enabled.Applied.Subscribe(this, [modular](const YParameterEventPayload&) {
+    enabled.Applied.Subscribe(this, [modular, this](const YParameterEventPayload&) {
         modular->switchApplied.store(true, std::memory_order_release);
+        TakeSetupStepAheadOfFirstBlock();
     });
     enabled.ChangedLater.Subscribe(this, [modular](const YParameterEventPayload&) { modular->RebuildRouting(true); });
 
@@ -94,6 +96,17 @@ void YAudioPluginModular::Processor::SetupWhileSwitchedOff()
     modularHost->SetupChildPlugin(*effect, false);
     effect->SetupAheadOfSwitch();
     NoteSetUp();
+}
+
+void YAudioPluginModular::Processor::TakeSetupStepAheadOfFirstBlock() noexcept
+{
+    // Only a switch on that a block applied in real time (the next block swaps the routing in),
+    // to a plug-in set up and not yet routed.
+    YAudioPlugin& top = modularHost->GetTopPlugin();
+    if (!enabled.IsOn() || routing.active.load(std::memory_order_relaxed) || IsSetupDeferred() ||
+        !top.IsCallerInBlockLoop() || top.IsRenderingOffline() || effect == nullptr)
+        return;
+    GuardedCall("YAudioPluginModular::Processor::TakeSetupStepAheadOfFirstBlock", [&] { effect->RunDeferredSetup(); });
 }
 
 void YAudioPluginModular::Processor::NoteSetUp() noexcept

@@ -40,6 +40,11 @@ public:
     // Sets the plug-in up while its switch is still off, when its set-up waits for the switch: a
     // switch about to come on (the routing prepared ahead of it).
     void SetupAheadOfSwitch();
+    // In real time, where a block applies the switch on to a plug-in set up before (the next
+    // block swaps the routing in and runs it): the plug-in's deferred set-up step, which its
+    // settings asked for while it was off, runs here and not at the start of that first block,
+    // which finds the plug-in's state cold as well. Audio thread, inside the block loop.
+    void TakeSetupStepAheadOfFirstBlock() noexcept;
     // The slot's set-up; inside the chain's set-up that follows a switch (a routing rebuild), a
     // processor switched off whose plug-in is set up for the host's view as it is keeps that
     // set-up and its state: a switch back to it then swaps in its routing compiled ahead, live
