@@ -425,8 +425,43 @@ void YChannelDelay::Process(float* samples, int32_t count) noexcept
         ExchangeChunk(samples + i, std::min(chunk, count - i));
 }
 
+namespace
+{
+
+// Each sample takes the delayed one's place while it enters the ring: three stretches that do
+// not meet.
+void SwapThroughRing(const float* __restrict delayed, float* __restrict entry, float* __restrict samples,
+                     int32_t count) noexcept
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const float out = delayed[i];
+        entry[i] = samples[i];
+        samples[i] = out;
+    }
+}
+
+} // namespace
+
 void YChannelDelay::ExchangeChunk(float* samples, int32_t count) noexcept
 {
+    const int32_t mask = ringSize - 1;
+    const int32_t distance = (writePosition - readPosition) & mask;
+    if (count <= distance && count <= ringSize - distance)
+    {
+        // The stretch read and the stretch written do not meet: one pass in place of the copies
+        // out of the ring, into it and back, with the same samples in the same places.
+        float* ring = storage.Data();
+        for (int32_t done = 0; done < count;)
+        {
+            const int32_t run = std::min({count - done, ringSize - readPosition, ringSize - writePosition});
+            SwapThroughRing(ring + readPosition, ring + writePosition, samples + done, run);
+            readPosition = (readPosition + run) & mask;
+            writePosition = (writePosition + run) & mask;
+            done += run;
+        }
+        return;
+    }
     alignas(32) float scratch[kLargeChunkSamples];
     TransferRun(samples, scratch, count);
     std::memcpy(samples, scratch, sizeof(float) * static_cast<size_t>(count));
