@@ -220,7 +220,10 @@ TEST(YChannelDelayTest, LengthZeroPassesAudioAndTheNextLengthStartsFromSilence)
 
 TEST(YChannelDelayTest, ChunkedAndSampleWiseExchangesMatchAPlainDelay)
 {
-    for (const int32_t length : {200, 20, 10, 128, 16, 1})
+    // Rings where a chunk's read and write stretches meet (200, 20) and where they do not (128,
+    // 16, and 600, whose stretches reach the ring's end at other samples), short lines sample by
+    // sample (10, 1).
+    for (const int32_t length : {200, 20, 10, 128, 16, 600, 1})
     {
         SCOPED_TRACE(length);
         YChannelDelay line;

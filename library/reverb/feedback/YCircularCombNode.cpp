@@ -4,6 +4,7 @@
 #include "platform/signalkit/SignalKit.h"
 
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 namespace corvale
@@ -351,15 +352,22 @@ void YCircularCombNode::ProcessRingChannel(bool allpass, int32_t channel, const 
     alignas(32) float spare[kNodeBlockSamples];
     float* const mBlocks[1] = {m};
     float* const rBlocks[1] = {r};
-    float* const sBlocks[1] = {s};
+    // The output sum is made in the output itself when the output does not meet the input (every
+    // line of a chunk reads the input); in place it is made aside and copied after the chunk.
+    const uintptr_t from = reinterpret_cast<uintptr_t>(input);
+    const uintptr_t to = reinterpret_cast<uintptr_t>(output);
+    const uintptr_t bytes = uintptr_t(count) * sizeof(float);
+    const bool direct = from < to ? to - from >= bytes : from - to >= bytes;
     ForEachChunk(count, limit, [&](int32_t done, int32_t k) {
         const float* const x[1] = {input + done};
+        float* const sBlocks[1] = {direct ? output + done : s};
         Lanes lanes{false, channel, 1, x, mBlocks, rBlocks, sBlocks};
         if (allpass)
             RunAllpassChunk(lanes, k);
         else
             RunCombChunkInPairs(lanes, second, spare, k);
-        platform::CopyFloats(s, output + done, k);
+        if (!direct)
+            platform::CopyFloats(s, output + done, k);
     });
 }
 

@@ -259,7 +259,8 @@ TEST(YRingNodes, FilterChildrenSideBySideMatchTheJointRing)
     // make a link signal straight in the line it enters where they can; joint calls (the probe on
     // the last line asks for them) run every child on its own. Both take the same call sizes, no
     // longer than the shortest line, so the filters see the same pieces and the outputs agree bit
-    // for bit. Three lines close the ring from the odd last line, four from the last pair.
+    // for bit. Three lines close the ring from the odd last line, four from the last pair. A
+    // channel call whose output is its input (every line reads the input) agrees too.
     const std::vector<std::vector<const char*>> rings = {
         {"f(900;LowPass)", "f(2500;Peak;1;4)", nullptr, "f(7000;LowPass)", "f(300;HighPass)", "d(1)"},
         {"f(900;LowPass)", "f(2500;Peak;1;4)", "f(5000;Peak;1;-3)", nullptr, "f(7000;LowPass)", "f(300;HighPass)",
@@ -295,6 +296,7 @@ TEST(YRingNodes, FilterChildrenSideBySideMatchTheJointRing)
         };
         auto joint = build();
         auto single = build();
+        auto inPlace = build();
         ASSERT_TRUE(joint->root->NeedsJointChannels());
         const int32_t limit = dynamic_cast<YCircularCombNode*>(joint->root.get())->GetJointChunkLimit();
         ASSERT_GE(limit, 256);
@@ -303,6 +305,7 @@ TEST(YRingNodes, FilterChildrenSideBySideMatchTheJointRing)
         const auto right = Noise(6000, 4);
         std::vector<float> jointLeft(left), jointRight(right);
         std::vector<float> singleLeft(6000), singleRight(6000);
+        std::vector<float> inPlaceLeft(left), inPlaceRight(right);
         const int32_t sizes[] = {std::min(limit, 64), 7, std::min(limit, 256), 33, 1, std::min(limit, 1024)};
         for (int32_t done = 0, i = 0; done < 6000; ++i)
         {
@@ -312,10 +315,14 @@ TEST(YRingNodes, FilterChildrenSideBySideMatchTheJointRing)
             joint->root->ProcessChannels(in, out, k, 2);
             single->root->ProcessChannel(0, left.data() + done, singleLeft.data() + done, k);
             single->root->ProcessChannel(1, right.data() + done, singleRight.data() + done, k);
+            inPlace->root->ProcessChannel(0, inPlaceLeft.data() + done, inPlaceLeft.data() + done, k);
+            inPlace->root->ProcessChannel(1, inPlaceRight.data() + done, inPlaceRight.data() + done, k);
             done += k;
         }
         EXPECT_EQ(jointLeft, singleLeft);
         EXPECT_EQ(jointRight, singleRight);
+        EXPECT_EQ(inPlaceLeft, singleLeft);
+        EXPECT_EQ(inPlaceRight, singleRight);
         EXPECT_FALSE(IsSilent(singleLeft));
     }
 }
