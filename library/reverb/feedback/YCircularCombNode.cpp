@@ -215,7 +215,8 @@ void YCircularCombNode::RunChildPair(int32_t first, int32_t next, int32_t channe
     children[next]->ProcessChannel(channel, inputNext, outputNext, k);
 }
 
-void YCircularCombNode::RunCombChunkInPairs(Lanes& lanes, float* second, float* spare, int32_t k) noexcept
+void YCircularCombNode::RunCombChunkInPairs(Lanes& lanes, float* second, float* spare, float* ahead,
+                                            int32_t k) noexcept
 {
     const int32_t t = GetLineCount();
     const int32_t c = lanes.channel;
@@ -223,9 +224,9 @@ void YCircularCombNode::RunCombChunkInPairs(Lanes& lanes, float* second, float* 
     const float* x = lanes.x[0];
     float* m = lanes.m[0];
     float* s = lanes.s[0];
-    // The last link signal, on its way into the next line, and a free block.
-    float* link = lanes.r[0];
-    float* free = spare;
+    // Two free blocks for link signals whose stretch of the line wraps.
+    float* const link = lanes.r[0];
+    float* const free = spare;
     // A line's delayed samples times its feedback gain plus the input times its input gain, read
     // where they lie in the line (the roundings of a copy and WeightedSumInPlace).
     const auto read = [&](int32_t i, float* block) {
@@ -235,15 +236,6 @@ void YCircularCombNode::RunCombChunkInPairs(Lanes& lanes, float* second, float* 
             YVectorKernels::WeightedSum(block + offset, delayed, x + offset, n, g, a);
         });
     };
-    const auto enter = [&](int32_t i, float* block) {
-        read(i, block);
-        // The previous line's link signal enters this line.
-        if (i > 0)
-        {
-            ring[i].Write(link, k);
-            std::swap(link, free);
-        }
-    };
     const auto sum = [&](int32_t i, const float* block) {
         const float o = outputGains[c][i];
         if (i == 0)
@@ -251,8 +243,9 @@ void YCircularCombNode::RunCombChunkInPairs(Lanes& lanes, float* second, float* 
         else
             YVectorKernels::AddScaled(s, block, k, o);
     };
-    // A link signal for a line already read this chunk is made straight into the line where its
-    // stretch does not wrap (the values Write would copy in), else into a block written after.
+    // A link signal is made straight into the line it enters where the line was read this chunk
+    // and its stretch does not wrap (the values Write would copy in), else into a block written
+    // after.
     const auto into = [&](int32_t line, float* block) {
         float* stretch = ring[line].GetWriteStretch(k);
         return stretch != nullptr ? stretch : block;
@@ -263,40 +256,39 @@ void YCircularCombNode::RunCombChunkInPairs(Lanes& lanes, float* second, float* 
         else
             ring[line].Wrote(k);
     };
+    read(0, m);
     int32_t i = 0;
     for (; i + 1 < t; i += 2)
     {
-        // Line i + 1 is read before line i's link signal, made below, enters it.
-        enter(i, m);
+        // Line i is in m. Line i + 1 is read before line i's link signal, made below, enters it.
         read(i + 1, second);
         RunChildPair(i, i + 1, c, m, m, second, second, k);
         sum(i, m);
         sum(i + 1, second);
-        // Both link signals: line i's enters line i + 1; line i + 1's stays the last one, unless
-        // it closes the ring (line 0 was read first).
+        // Both link signals: line i's enters line i + 1; line i + 1's enters line i + 2, read
+        // ahead for it here (its delayed samples do not depend on this pair), or closes the ring
+        // (line 0 was read first).
         const bool closing = i + 2 == t;
+        if (!closing)
+            read(i + 2, ahead);
         float* const first = into(i + 1, free);
-        float* const next = closing ? into(0, link) : link;
+        float* const next = into(closing ? 0 : i + 2, link);
         RunChildPair(t + i, t + i + 1, c, m, first, second, next, k);
         entered(i + 1, first);
+        entered(closing ? 0 : i + 2, next);
         if (closing)
-        {
-            entered(0, next);
             return;
-        }
+        std::swap(m, ahead);
     }
     if (i < t)
     {
-        enter(i, m);
+        // The odd last line, read (and its link signal entered) already.
         children[i]->ProcessChannel(c, m, m, k);
         sum(i, m);
         float* const last = into(0, free);
         children[t + i]->ProcessChannel(c, m, last, k);
         entered(0, last);
-        return;
     }
-    // The last line's link signal closes the ring.
-    ring[0].Write(link, k);
 }
 
 void YCircularCombNode::RunAllpassChunk(Lanes& lanes, int32_t k) noexcept
@@ -350,6 +342,7 @@ void YCircularCombNode::ProcessRingChannel(bool allpass, int32_t channel, const 
     alignas(32) float s[kNodeBlockSamples];
     alignas(32) float second[kNodeBlockSamples];
     alignas(32) float spare[kNodeBlockSamples];
+    alignas(32) float ahead[kNodeBlockSamples];
     float* const mBlocks[1] = {m};
     float* const rBlocks[1] = {r};
     // The output sum is made in the output itself when the output does not meet the input (every
@@ -365,7 +358,7 @@ void YCircularCombNode::ProcessRingChannel(bool allpass, int32_t channel, const 
         if (allpass)
             RunAllpassChunk(lanes, k);
         else
-            RunCombChunkInPairs(lanes, second, spare, k);
+            RunCombChunkInPairs(lanes, second, spare, ahead, k);
         if (!direct)
             platform::CopyFloats(s, output + done, k);
     });

@@ -61,9 +61,11 @@ protected:
     void RunCombChunk(Lanes& lanes, int32_t k) noexcept;
     // The comb ring's chunk for one channel, two lines at a time: the second line is read before
     // the first line's link signal enters it, so the two line children, and the two link
-    // children, run side by side (two filter sections at once). Each line sees what RunCombChunk
-    // gives it. second and spare are two more work blocks of k samples.
-    void RunCombChunkInPairs(Lanes& lanes, float* second, float* spare, int32_t k) noexcept;
+    // children, run side by side (two filter sections at once); the line after a pair is read
+    // before the pair's link signals are made, so that the second one may be made straight into
+    // it. Each line sees what RunCombChunk gives it. second, spare and ahead are three more work
+    // blocks of k samples.
+    void RunCombChunkInPairs(Lanes& lanes, float* second, float* spare, float* ahead, int32_t k) noexcept;
     // Children first and next of the channel from their inputs to their outputs, side by side
     // when both are filter nodes running a fixed section.
     void RunChildPair(int32_t first, int32_t next, int32_t channel, const float* inputFirst, float* outputFirst,
