@@ -14,23 +14,41 @@
 // example --LL=1048576,16,64 for a core's own level 2) to see what that first block misses. The
 // set-ups themselves are not counted.
 //
-// Usage: BlockInstructions PLUGIN.so [BLOCK [resume]]
+// With "sweep PARAMETER [SECONDS]" after the block size it runs RenderVst2's sweep row of that
+// parameter instead (half a second of silence, a resume, then noise with the parameter over its
+// whole range once a second, a new value every block) and, under callgrind, dumps each block's
+// counts as a part of its own (run with --combine-dumps=yes to keep them in one file; each part's
+// "totals:" line is that block's instructions). Outside callgrind it prints each block's thread
+// CPU time in microseconds, the least over three passes, and the most page faults it took in one.
+// Either way the last line on the standard error is a hash of the first pass's output bits, to
+// compare two builds' output of the same sweep.
+//
+// Usage: BlockInstructions PLUGIN.so [BLOCK [resume | sweep PARAMETER [SECONDS]]]
 
 #include "hosts/Vst2TestHost.h"
 #include "platform/SharedLibrary.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+#include <time.h>
+
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
 #define CORVALE_TOGGLE_COLLECT CALLGRIND_TOGGLE_COLLECT
+#define CORVALE_DUMP_STATS_AT(name) CALLGRIND_DUMP_STATS_AT(name)
+#define CORVALE_UNDER_VALGRIND (RUNNING_ON_VALGRIND != 0)
 #else
 #define CORVALE_TOGGLE_COLLECT
+#define CORVALE_DUMP_STATS_AT(name)
+#define CORVALE_UNDER_VALGRIND false
 #endif
 
 namespace
@@ -43,6 +61,106 @@ namespace platform = corvale::platform;
 constexpr float kRate = 48000.0f;
 constexpr int32_t kCountedBlocks = 200;
 constexpr int32_t kCountedResumes = 20;
+constexpr int32_t kSweepPasses = 3;
+
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
+
+// What reading the thread's CPU clock costs itself, taken off each block's time.
+double ThreadCpuClockCost()
+{
+    double least = 1.0;
+    for (int32_t i = 0; i < 1000; ++i)
+    {
+        const double start = ThreadCpuSeconds();
+        least = std::min(least, ThreadCpuSeconds() - start);
+    }
+    return least;
+}
+
+// The value of a swept parameter at block i, as RenderVst2's sweep rows set it: up over the whole
+// range in one second, down in the next.
+float SweepValue(int32_t i, int32_t blocksPerSecond)
+{
+    const int32_t period = 2 * blocksPerSecond;
+    const int32_t at = i % period;
+    const int32_t up = at <= blocksPerSecond ? at : period - at;
+    return float(up) / float(blocksPerSecond);
+}
+
+// One parameter swept for seconds, block by block: under callgrind each block's counts are a dump
+// of their own; outside it each block's least CPU time over the passes is printed.
+void RunSweep(Vst2TestHost& host, int32_t block, int32_t parameter, double seconds, float** inputs,
+              float** outputs, std::vector<float>* in)
+{
+    const int32_t blocksPerSecond = int32_t(kRate) / block;
+    const int32_t blocks = int32_t(seconds * kRate / block);
+    const bool counting = CORVALE_UNDER_VALGRIND;
+    std::vector<double> least(size_t(blocks), 0.0);
+    std::vector<long> faults(size_t(blocks), 0);
+    const float before = host.GetParameter(parameter);
+    const double clockCost = counting ? 0.0 : ThreadCpuClockCost();
+    // FNV-1a over the first pass's output bits.
+    uint64_t hash = 14695981039346656037ull;
+    for (int32_t pass = 0; pass < (counting ? 1 : kSweepPasses); ++pass)
+    {
+        host.SetParameter(parameter, before);
+        host.Start(kRate, block);
+        for (int32_t c = 0; c < 2; ++c)
+            std::fill(in[c].begin(), in[c].end(), 0.0f);
+        for (int32_t i = 0; i < blocksPerSecond / 2; ++i)
+            host.Process(inputs, outputs, block);
+        host.Dispatch(vst2::kEffMainsChanged, 0, 0);
+        host.Start(kRate, block);
+        std::mt19937 random(1);
+        std::uniform_real_distribution<float> noise(-0.25f, 0.25f);
+        for (int32_t i = 0; i < blocks; ++i)
+        {
+            host.SetParameter(parameter, SweepValue(i, blocksPerSecond));
+            for (int32_t c = 0; c < 2; ++c)
+                for (float& sample : in[c])
+                    sample = noise(random);
+            if (counting)
+            {
+                char name[32];
+                std::snprintf(name, sizeof(name), "block %d", int(i));
+                CORVALE_TOGGLE_COLLECT;
+                host.Process(inputs, outputs, block);
+                CORVALE_TOGGLE_COLLECT;
+                CORVALE_DUMP_STATS_AT(name);
+            }
+            else
+            {
+                rusage usage{};
+                getrusage(RUSAGE_THREAD, &usage);
+                const long faultsBefore = usage.ru_minflt + usage.ru_majflt;
+                const double start = ThreadCpuSeconds();
+                host.Process(inputs, outputs, block);
+                const double cpu = std::max(ThreadCpuSeconds() - start - clockCost, 0.0);
+                getrusage(RUSAGE_THREAD, &usage);
+                long& most = faults[size_t(i)];
+                most = std::max(most, usage.ru_minflt + usage.ru_majflt - faultsBefore);
+                double& own = least[size_t(i)];
+                own = pass == 0 ? cpu : std::min(own, cpu);
+            }
+            for (int32_t c = 0; pass == 0 && c < 2; ++c)
+                for (int32_t s = 0; s < block; ++s)
+                {
+                    uint32_t bits = 0;
+                    std::memcpy(&bits, &outputs[c][s], sizeof(bits));
+                    hash = (hash ^ bits) * 1099511628211ull;
+                }
+        }
+        host.Dispatch(vst2::kEffMainsChanged, 0, 0);
+    }
+    for (int32_t i = 0; !counting && i < blocks; ++i)
+        std::printf("%d %.2f %ld\n", int(i), 1e6 * least[size_t(i)], faults[size_t(i)]);
+    std::fprintf(stderr, "output hash %016llx\n", static_cast<unsigned long long>(hash));
+}
 
 } // namespace
 
@@ -50,7 +168,7 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::fprintf(stderr, "Usage: %s PLUGIN.so [BLOCK [resume]]\n", argv[0]);
+        std::fprintf(stderr, "Usage: %s PLUGIN.so [BLOCK [resume | sweep PARAMETER [SECONDS]]]\n", argv[0]);
         return 2;
     }
     const int32_t block = argc > 2 ? int32_t(std::atoi(argv[2])) : 64;
@@ -59,10 +177,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Block size %s is out of 1..8192\n", argv[2]);
         return 2;
     }
-    const bool resumes = argc > 3 && std::string(argv[3]) == "resume";
-    if (argc > 3 && !resumes)
+    const bool resumes = argc == 4 && std::string(argv[3]) == "resume";
+    const bool sweep = argc > 4 && std::string(argv[3]) == "sweep";
+    const int32_t swept = sweep ? int32_t(std::atoi(argv[4])) : -1;
+    const double sweepSeconds = sweep && argc > 5 ? std::atof(argv[5]) : 2.0;
+    if (argc > 3 && !resumes && (!sweep || !(sweepSeconds > 0.0 && sweepSeconds <= 60.0)))
     {
-        std::fprintf(stderr, "Unknown mode %s (only \"resume\")\n", argv[3]);
+        std::fprintf(stderr, "Expected \"resume\" or \"sweep PARAMETER [SECONDS]\" (SECONDS in 0..60) after the block size\n");
         return 2;
     }
     std::string error;
@@ -89,6 +210,20 @@ int main(int argc, char** argv)
             std::vector<float> out[2] = {std::vector<float>(size_t(block)), std::vector<float>(size_t(block))};
             float* inputs[2] = {in[0].data(), in[1].data()};
             float* outputs[2] = {out[0].data(), out[1].data()};
+            if (sweep)
+            {
+                if (swept >= 0 && swept < host.effect->numParams)
+                {
+                    host.Dispatch(vst2::kEffMainsChanged, 0, 0);
+                    RunSweep(host, block, swept, sweepSeconds, inputs, outputs, in);
+                    result = 0;
+                }
+                else
+                    std::fprintf(stderr, "%s has no parameter %d\n", argv[1], int(swept));
+                host.Close();
+                platform::UnloadSharedLibrary(library);
+                return result;
+            }
             std::mt19937 random(1);
             std::uniform_real_distribution<float> noise(-0.25f, 0.25f);
             const int32_t uncounted = int32_t(kRate) / block;
