@@ -36,7 +36,7 @@ public:
     bool GrowsFromSpares() const noexcept { return growFromSpares; }
     // Keeps spare rings for delays up to samples in the process, shared by every line that grows
     // from spares: a few rings of the longest size asked for, made at once when missing and
-    // topped up on the main task scheduler after each take. Set-up path.
+    // topped up on the main task scheduler once they run short. Set-up path.
     static void KeepSparesFor(int32_t samples);
     // The spares there are now and the floats each holds (tests).
     static int32_t GetSpareCount() noexcept;

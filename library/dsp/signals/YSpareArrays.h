@@ -33,9 +33,13 @@ enum class YStorageGrowth : uint8_t
 // longest count asked for, shared by every owner of one array type. An owner sized for what its
 // settings need now swaps in a spare when a setting needs more (GrowInto) and leaves its old
 // storage in a retired slot; the audio thread neither allocates nor frees. The top-up on the main
-// task scheduler frees the retired storage and makes new spares. Slots are atomic pointers taken
-// and filled by exchange, so owners on several audio threads and the top-up never wait for each
-// other. KeepFor on the set-up path; GrowInto on any thread.
+// task scheduler frees the retired storage and makes new spares. It is asked for once the spares
+// run short (more than kTakesBeforeTopUp gone, or none left for a take), not at every take or
+// hand-back: waking a worker is a system call in the audio thread's block, and on a core it
+// shares with that thread the worker runs in the middle of the block. What is owed till then
+// runs with the next top-up asked for, the next set-up's (KeepFor) or WaitForTopUp. Slots are
+// atomic pointers taken and filled by exchange, so owners on several audio threads and the top-up
+// never wait for each other. KeepFor on the set-up path; GrowInto on any thread.
 template <typename Array> class YSpareArrays
 {
 public:
@@ -43,6 +47,9 @@ public:
     // block.
     static constexpr int32_t kSpareCount = 8;
     static constexpr int32_t kRetiredCount = 64;
+    // Spares taken before the top-up is asked for: a product macro's lines on a full set of spares
+    // grow in one block still.
+    static constexpr int32_t kTakesBeforeTopUp = 2;
 
     // The spares of the process. Constant-initialised and trivially destroyed, so that nothing
     // is registered to run at exit or unload; YSharedResources::Release frees what they hold.
@@ -122,7 +129,7 @@ public:
         std::swap(array, *spare);
         // The old storage goes to the top-up, which frees it.
         retired[retiredSlot].store(spare, std::memory_order_release);
-        RequestTopUp();
+        NoteTopUp();
         return true;
     }
 
@@ -141,7 +148,7 @@ public:
     void Retire(Array* spare, int32_t retiredSlot) noexcept
     {
         retired[retiredSlot].store(spare, std::memory_order_release);
-        RequestTopUp();
+        NoteTopUp();
     }
 
     // The spares there are now and the elements each holds (tests).
@@ -153,9 +160,11 @@ public:
         return count;
     }
     int32_t GetSpareSize() const noexcept { return spareCount.load(std::memory_order_relaxed); }
-    // Waits until the top-up has run (tests).
+    // Asks for a top-up still owed, then waits until it has run (tests).
     void WaitForTopUp()
     {
+        if (topUpOwed.exchange(false, std::memory_order_acq_rel))
+            RequestTopUp();
         if (YGrowthTask* task = topUp.load(std::memory_order_acquire))
             task->WaitUntilIdle();
     }
@@ -176,6 +185,19 @@ private:
             task->Request();
     }
 
+    // A take or a hand-back leaves the top-up something to do: asked for once the spares run
+    // short, else owed (see the class comment).
+    void NoteTopUp() noexcept
+    {
+        if (CountSpares() < kSpareCount - kTakesBeforeTopUp)
+        {
+            topUpOwed.store(false, std::memory_order_relaxed);
+            RequestTopUp();
+        }
+        else
+            topUpOwed.store(true, std::memory_order_release);
+    }
+
     // Cancels the top-up and frees every spare and retired array (the resources' release).
     static void ReleaseSpares()
     {
@@ -190,6 +212,7 @@ private:
                 delete array;
         }
         pool.spareCount.store(0, std::memory_order_relaxed);
+        pool.topUpOwed.store(false, std::memory_order_relaxed);
     }
 
     int32_t ClaimRetired() noexcept
@@ -204,8 +227,8 @@ private:
     }
 
     // A spare of at least count elements with the retired slot claimed for what it replaces, or
-    // null. The top-up is asked for unless request is off and a spare was found (a spare taken
-    // aside asks for it when it is swapped in or given up).
+    // null. The top-up is asked for at once when none was found, else noted unless request is off
+    // (a spare taken aside notes it when it is swapped in or given up).
     Array* Take(int32_t count, int32_t& retiredSlot, bool request = true) noexcept
     {
         Array* found = nullptr;
@@ -228,8 +251,10 @@ private:
         }
         if (found == nullptr && retiredSlot >= 0)
             retired[retiredSlot].store(nullptr, std::memory_order_release);
-        if (request || found == nullptr)
+        if (found == nullptr)
             RequestTopUp();
+        else if (request)
+            NoteTopUp();
         return found;
     }
 
@@ -246,6 +271,8 @@ private:
 
     void TopUpAlone(bool paced)
     {
+        // This run does what was owed; a take or hand-back from here on notes it again.
+        topUpOwed.store(false, std::memory_order_relaxed);
         for (std::atomic<Array*>& slot : retired)
         {
             Array* array = slot.load(std::memory_order_acquire);
@@ -304,6 +331,8 @@ private:
     // The capacity of each spare slot's array, and the top-up's turn.
     int32_t spareSizes[kSpareCount]{};
     std::atomic<bool> toppingUp{false};
+    // A take or hand-back happened since the last top-up that did not ask for one.
+    std::atomic<bool> topUpOwed{false};
 };
 
 } // namespace corvale

@@ -1,11 +1,13 @@
 #include "dsp/signals/YSpareArrays.h"
 
 #include "core/containers/YArray.h"
+#include "support/HoldingTask.h"
 #include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -73,6 +75,45 @@ TEST(YSpareArraysTest, GrowingIntoASpareTouchesNoFreshPages)
     const long taken = faults() - before;
     EXPECT_LT(taken, kPages / 8) << "of " << kPages << " pages";
     EXPECT_EQ(array[kCount - 1], 0);
+}
+
+// A take with most of the spares still there asks for no top-up (waking a worker from the block
+// costs more than the block); once more are gone it is asked for, and what is owed runs with it
+// or with the next wait for it.
+TEST(YSpareArraysTest, TheTopUpIsAskedForOnceTheSparesRunShort)
+{
+    using Ints = YArray<int32_t, 0, YHeapKind::Aligned32>;
+    constexpr int32_t kFree = YSpareArrays<Ints>::kTakesBeforeTopUp;
+    YSpareArrays<Ints>& spares = YSpareArrays<Ints>::Get();
+    spares.KeepFor(1000);
+    ASSERT_EQ(spares.CountSpares(), YSpareArrays<Ints>::kSpareCount);
+    std::vector<Ints> grown(size_t(kFree) + 2);
+    {
+        test::HeldScheduler held;
+        spares.SetScheduler(&held.scheduler);
+        {
+            test::YRealtimeChecker checker;
+            for (int32_t i = 0; i < kFree; ++i)
+                ASSERT_TRUE(spares.GrowInto(grown[size_t(i)], 1000, false));
+            EXPECT_REALTIME_CLEAN(checker);
+        }
+        EXPECT_EQ(held.scheduler.GetQueuedCount(), 0);
+        {
+            test::YRealtimeChecker checker;
+            ASSERT_TRUE(spares.GrowInto(grown[size_t(kFree)], 1000, false));
+            EXPECT_REALTIME_CLEAN(checker);
+        }
+        EXPECT_EQ(held.scheduler.GetQueuedCount(), 1);
+        held.Release();
+        spares.WaitForTopUp();
+        spares.SetScheduler(nullptr);
+    }
+    EXPECT_EQ(spares.CountSpares(), YSpareArrays<Ints>::kSpareCount);
+    // One take owes the top-up; the wait asks for it.
+    ASSERT_TRUE(spares.GrowInto(grown[size_t(kFree) + 1], 1000, false));
+    EXPECT_EQ(spares.CountSpares(), YSpareArrays<Ints>::kSpareCount - 1);
+    spares.WaitForTopUp();
+    EXPECT_EQ(spares.CountSpares(), YSpareArrays<Ints>::kSpareCount);
 }
 
 } // namespace spare_arrays_test
