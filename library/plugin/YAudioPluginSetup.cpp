@@ -108,7 +108,7 @@ void YAudioPlugin::Setup()
 void YAudioPlugin::TouchProcessingState(int32_t samples) const noexcept
 {
     (void)samples;
-    platform::TouchBytes(this, sizeof(YAudioPlugin));
+    platform::PrefetchBytes(this, sizeof(YAudioPlugin));
     for (const std::vector<float*>* pointers : {&copiedInputPointers, &oversampledInputPointers,
                                                 &oversampledOutputPointers, &subInputPointers, &subOutputPointers,
                                                 &channelModeInputs, &channelModeOutputs})

@@ -76,6 +76,19 @@ void TouchBytes(const void* data, size_t bytes) noexcept
     (void)sum;
 }
 
+void PrefetchBytes(const void* data, size_t bytes) noexcept
+{
+    constexpr size_t kLineBytes = 64;
+    if (data == nullptr || bytes == 0)
+        return;
+    const auto* first = static_cast<const unsigned char*>(data);
+    const unsigned char* end = first + bytes;
+    const auto* line = reinterpret_cast<const unsigned char*>(reinterpret_cast<uintptr_t>(first) & ~(kLineBytes - 1));
+    // A prefetch is a hint, not an access: it reads nothing the program sees.
+    for (; line < end; line += kLineBytes)
+        __builtin_prefetch(line, 0, 3);
+}
+
 void FloatsToDoubles(const float* src, double* dst, int32_t count) noexcept
 {
     for (int32_t i = 0; i < count; ++i)

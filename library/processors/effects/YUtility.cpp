@@ -298,7 +298,7 @@ void YUtility::ProcessUpdate()
 void YUtility::TouchProcessingState(int32_t samples) const noexcept
 {
     YProcessorModule::TouchProcessingState(samples);
-    platform::TouchBytes(this, sizeof(YUtility));
+    platform::PrefetchBytes(this, sizeof(YUtility));
 }
 
 void YUtility::SetupProcessing()

@@ -95,7 +95,7 @@ public:
     void DefineParameters() override;
     void SetupProcessing() override;
     void DeferredSetup() override;
-    // The whole module: the parameters its block reads are its members.
+    // The whole module, prefetched: the parameters its block reads are its members.
     void TouchProcessingState(int32_t samples) const noexcept override;
     void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override;
     int32_t GetProcessingLatency() const override;
