@@ -18,7 +18,9 @@ set(CORVALE_TEST_BATCH 32 CACHE STRING "Source files in one batch of a test or b
 # (tests, benchmarks, build tools) links the machine code as before, at its usual link time. The
 # test and sanitizer builds are not Release builds and compile as they did. Floating-point
 # contraction stays off across the link as in each file (-ffp-contract=off is recorded in the
-# intermediate code and given to the link), so the output is the same to the bit.
+# intermediate code and given to the link), so the output is the same to the bit. The same builds
+# compile without semantic interposition: nothing replaces a function of ours at load time (the
+# modules export only their entry points), so calls within a file may be inlined.
 if(CMAKE_BUILD_TYPE STREQUAL "Release" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT CORVALE_SANITIZE
    AND NOT CORVALE_TSAN AND NOT CORVALE_FUZZ)
   set(corvale_lto_default ON)
@@ -36,8 +38,8 @@ endif()
 # CORVALE_LTO is on.
 function(corvale_module_lto target)
   if(CORVALE_LTO)
-    target_compile_options(${target} PRIVATE -flto=auto -ffat-lto-objects)
-    target_link_options(${target} PRIVATE -flto=auto -ffp-contract=off -fno-fast-math)
+    target_compile_options(${target} PRIVATE -flto=auto -ffat-lto-objects -fno-semantic-interposition)
+    target_link_options(${target} PRIVATE -flto=auto -ffp-contract=off -fno-fast-math -fno-semantic-interposition)
   endif()
 endfunction()
 
@@ -200,7 +202,7 @@ function(corvale_area name)
     add_library(corvale_${name} STATIC ${sources})
     corvale_unity(corvale_${name} NO_UNITY ${ARG_NO_UNITY})
     if(CORVALE_LTO)
-      target_compile_options(corvale_${name} PRIVATE -flto=auto -ffat-lto-objects)
+      target_compile_options(corvale_${name} PRIVATE -flto=auto -ffat-lto-objects -fno-semantic-interposition)
     endif()
     set(scope PUBLIC)
   else()
