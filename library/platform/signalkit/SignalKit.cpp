@@ -61,32 +61,39 @@ void ZeroDoubles(double* dst, int32_t count) noexcept
         std::memset(dst, 0, Bytes(count, sizeof(double)));
 }
 
-void TouchBytes(const void* data, size_t bytes) noexcept
+namespace
+{
+
+// Calls visit with the first byte of every cache line of bytes bytes from data on, from the line
+// holding the first byte to the one holding the last (the first line's address clipped to data).
+template <typename Visit>
+void ForEachCacheLine(const void* data, size_t bytes, Visit&& visit) noexcept
 {
     constexpr size_t kLineBytes = 64;
     if (data == nullptr || bytes == 0)
         return;
     const auto* first = static_cast<const unsigned char*>(data);
     const unsigned char* end = first + bytes;
-    // From the line holding the first byte: one load per line, the last line included.
     const auto* line = reinterpret_cast<const unsigned char*>(reinterpret_cast<uintptr_t>(first) & ~(kLineBytes - 1));
-    unsigned sum = 0;
     for (; line < end; line += kLineBytes)
-        sum += *reinterpret_cast<const volatile unsigned char*>(line < first ? first : line);
+        visit(line < first ? first : line);
+}
+
+} // namespace
+
+void TouchBytes(const void* data, size_t bytes) noexcept
+{
+    // One load per line.
+    unsigned sum = 0;
+    ForEachCacheLine(data, bytes,
+                     [&](const unsigned char* line) { sum += *reinterpret_cast<const volatile unsigned char*>(line); });
     (void)sum;
 }
 
 void PrefetchBytes(const void* data, size_t bytes) noexcept
 {
-    constexpr size_t kLineBytes = 64;
-    if (data == nullptr || bytes == 0)
-        return;
-    const auto* first = static_cast<const unsigned char*>(data);
-    const unsigned char* end = first + bytes;
-    const auto* line = reinterpret_cast<const unsigned char*>(reinterpret_cast<uintptr_t>(first) & ~(kLineBytes - 1));
     // A prefetch is a hint, not an access: it reads nothing the program sees.
-    for (; line < end; line += kLineBytes)
-        __builtin_prefetch(line, 0, 3);
+    ForEachCacheLine(data, bytes, [](const unsigned char* line) { __builtin_prefetch(line, 0, 3); });
 }
 
 void FloatsToDoubles(const float* src, double* dst, int32_t count) noexcept
