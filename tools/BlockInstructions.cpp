@@ -25,6 +25,7 @@
 //
 // Usage: BlockInstructions PLUGIN.so [BLOCK [resume | sweep PARAMETER [SECONDS]]]
 
+#include "ThreadCpuClock.h"
 #include "hosts/Vst2TestHost.h"
 #include "platform/SharedLibrary.h"
 
@@ -38,7 +39,6 @@
 #include <vector>
 
 #include <sys/resource.h>
-#include <time.h>
 
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
@@ -55,6 +55,8 @@ namespace
 {
 
 using corvale::test::Vst2TestHost;
+using corvale::tools::ThreadCpuClockCost;
+using corvale::tools::ThreadCpuSeconds;
 namespace vst2 = corvale::platform::vst2;
 namespace platform = corvale::platform;
 
@@ -62,25 +64,6 @@ constexpr float kRate = 48000.0f;
 constexpr int32_t kCountedBlocks = 200;
 constexpr int32_t kCountedResumes = 20;
 constexpr int32_t kSweepPasses = 3;
-
-double ThreadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
-}
-
-// What reading the thread's CPU clock costs itself, taken off each block's time.
-double ThreadCpuClockCost()
-{
-    double least = 1.0;
-    for (int32_t i = 0; i < 1000; ++i)
-    {
-        const double start = ThreadCpuSeconds();
-        least = std::min(least, ThreadCpuSeconds() - start);
-    }
-    return least;
-}
 
 // The value of a swept parameter at block i, as RenderVst2's sweep rows set it: up over the whole
 // range in one second, down in the next.

@@ -11,14 +11,12 @@
 // Usage: CreationInstructions PLUGIN.so [COUNT]
 
 #include "hosts/Vst2TestHost.h"
-#include "platform/SharedLibrary.h"
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
-#include <string>
 #include <vector>
 
 #include <sys/resource.h>
@@ -35,7 +33,6 @@ namespace
 
 using corvale::test::Vst2TestHost;
 namespace vst2 = corvale::platform::vst2;
-namespace platform = corvale::platform;
 
 constexpr float kRate = 48000.0f;
 constexpr int32_t kBlock = 256;
@@ -64,20 +61,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Count %s is not a positive number\n", argv[2]);
         return 2;
     }
-    std::string error;
-    platform::SharedLibrary* library = platform::LoadSharedLibrary(argv[1], &error);
-    if (library == nullptr)
+    const corvale::test::Vst2LoadedObject object(argv[1]);
+    if (object.library == nullptr)
     {
-        std::fprintf(stderr, "Could not load %s: %s\n", argv[1], error.c_str());
+        std::fprintf(stderr, "Could not load %s: %s\n", argv[1], object.error.c_str());
         return 1;
     }
-    // Older objects export the entry as "main" only.
-    vst2::EntryProc entry = nullptr;
-    for (const char* name : {"VSTPluginMain", "main"})
-    {
-        if (entry == nullptr)
-            entry = reinterpret_cast<vst2::EntryProc>(platform::FindSharedLibrarySymbol(library, name));
-    }
+    const vst2::EntryProc entry = object.entry;
     int result = 1;
     {
         Vst2TestHost first;
@@ -118,6 +108,5 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s gives no stereo VST2 effect\n", argv[1]);
         first.Close();
     }
-    platform::UnloadSharedLibrary(library);
     return result;
 }

@@ -20,6 +20,7 @@
 // Usage: RenderVst2 PLUGIN.so OUTPUT.wav [OTHER.so]
 
 #include "support/TailMeasures.h"
+#include "ThreadCpuClock.h"
 #include "WavWriter.h"
 #include "hosts/Vst2TestHost.h"
 #include "platform/SharedLibrary.h"
@@ -39,13 +40,14 @@
 #include <malloc.h>
 #include <pthread.h>
 #include <sched.h>
-#include <time.h>
 #include <unistd.h>
 
 namespace
 {
 
 using corvale::test::Vst2TestHost;
+using corvale::tools::ThreadCpuClockCost;
+using corvale::tools::ThreadCpuSeconds;
 namespace vst2 = corvale::platform::vst2;
 namespace platform = corvale::platform;
 
@@ -85,27 +87,6 @@ struct Load
         return ownMeanMicroseconds > 0.0 ? ownWorstAfterFirstMicroseconds / ownMeanMicroseconds : 0.0;
     }
 };
-
-// Seconds of CPU time the calling thread has used: time it did not run is left out.
-double ThreadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
-}
-
-// The least CPU time between two readings of the thread's CPU clock with nothing between them: what
-// the readings themselves add to an interval.
-double ThreadCpuClockCost()
-{
-    double least = 1.0;
-    for (int32_t i = 0; i < 1000; ++i)
-    {
-        const double start = ThreadCpuSeconds();
-        least = std::min(least, ThreadCpuSeconds() - start);
-    }
-    return least;
-}
 
 // Pins the calling thread to the core it runs on for its lifetime, and gives it its previous core
 // set back at the end. The plug-in's own threads keep theirs, as beside a host's audio thread.
