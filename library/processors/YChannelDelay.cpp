@@ -327,7 +327,8 @@ bool YChannelDelay::SetLength(int32_t samples)
     // reaches past these is written after them, so a long ring costs no more than a short delay.
     glideRemaining = 0;
     readPosition = (writePosition - samples + ringSize) & (ringSize - 1);
-    const float last = storage[std::max(writePosition, 1) - 1];
+    // The writer wraps with the ring: at the ring's start the last sample is at its end.
+    const float last = storage[(writePosition - 1 + ringSize) & (ringSize - 1)];
     FillBehindWriter(samples + kFillGuardSamples, last);
     // The filled samples are live now: the ring aside takes them again.
     aside.unmirrored = ringSize;

@@ -131,10 +131,11 @@ TEST(YChannelDelayTest, ShortDistanceJumpsAndFillsTheRingWithTheLastSample)
 }
 
 // A jump on a ring far longer than the delay: the ring still holds the long delay's samples, and
-// none of them may reach the output, whether the fill wraps at the ring's end or not.
+// none of them may reach the output, whether the fill wraps at the ring's end or not, and also
+// when the writer has just wrapped to the ring's start (the last sample is then at its end).
 TEST(YChannelDelayTest, JumpOnALongRingReadsOnlyTheLastSampleThenTheNewInput)
 {
-    for (const int32_t offset : {0, 6394, 6424})
+    for (const int32_t offset : {0, 6384, 6394, 6424})
     {
         YChannelDelay line;
         line.SetLength(5000);
