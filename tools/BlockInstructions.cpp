@@ -17,8 +17,12 @@
 // With "sweep PARAMETER [SECONDS]" after the block size it runs RenderVst2's sweep row of that
 // parameter instead (half a second of silence, a resume, then noise with the parameter over its
 // whole range once a second, a new value every block) and, under callgrind, dumps each block's
-// counts as a part of its own (run with --combine-dumps=yes to keep them in one file; each part's
-// "totals:" line is that block's instructions). Outside callgrind it prints each block's thread
+// counts as a part of its own (run with --collect-atstart=no, as above, for the toggles to count
+// the blocks and not what lies between them, and with --combine-dumps=yes to keep them in one
+// file; each part's "totals:" line is that block's instructions). The plug-in's own tick thread
+// runs beside the blocks: under callgrind, which runs one thread at a time, work it does under
+// the block locks (a voice's first set-up after a "Mode" switch) spans many blocks, which pass
+// their input through meanwhile. Outside callgrind it prints each block's thread
 // CPU time in microseconds, the least over three passes, and the most page faults it took in one.
 // Either way the last line on the standard error is a hash of the first pass's output bits, to
 // compare two builds' output of the same sweep.
