@@ -214,10 +214,14 @@ private:
     // right before their set-ups.
     using SetupStorageAhead = std::vector<std::pair<YAudioPlugin*, std::unique_ptr<YSetupStorageSource::Storage>>>;
     bool SetUpStandIns(SetupStorageAhead& ahead);
-    // The storage of the set-ups that processors switched on and still waiting have ahead of them
+    // The storage of the set-ups that processors still waiting have ahead of them
     // (YSetupStorageSource): planned under the block locks, a short hold, then built with the
-    // locks given back while the blocks go on. GUI thread, under the store lock.
-    void BuildSetupStorageAhead(SetupStorageAhead& ahead);
+    // locks given back while the blocks go on. For the processors switched on, or with switches
+    // (per slot) for those they turn on. GUI thread, under the store lock.
+    void BuildSetupStorageAhead(SetupStorageAhead& ahead, const std::vector<uint8_t>* switches = nullptr);
+    // Hands the processor's plug-in the storage built ahead for it, when it still waits for its
+    // set-up; right before that set-up, under the block locks.
+    void HandOverSetupStorage(SetupStorageAhead& ahead, YSubPluginSlot& slot) noexcept;
     // Offline, at the start of a block after a processor was switched: compiles the routing for
     // the switches there and then (every processor was set up with the plug-in), so that a
     // render hears the switch at its sample whatever the GUI thread does. Audio thread.

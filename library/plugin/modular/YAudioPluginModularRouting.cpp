@@ -463,13 +463,20 @@ void YAudioPluginModular::PrepareForComingValue(int32_t index, double value)
             return SwitchesAtValue(multi, value, switches) && !SwitchedOnAreSetUp(switches);
         };
         std::vector<uint8_t> switches;
+        // What stays of the storage built ahead is freed after the block locks are given back.
+        SetupStorageAhead ahead;
         // The look goes first under the store lock only (it keeps the processors in place and
         // blocks never take it), so that the values of a drag with nothing to set up never make
-        // a block pass its input through.
+        // a block pass its input through. The storage of the set-ups to come is built there too,
+        // off the block locks, so that the set-ups below hold them for a short while only.
         {
             const YTriedLock storeHold(owner.GetTableLock());
-            if (storeHold.IsHeld() && !switchesOnDeferred(switches))
-                return;
+            if (storeHold.IsHeld())
+            {
+                if (!switchesOnDeferred(switches))
+                    return;
+                BuildSetupStorageAhead(ahead, &switches);
+            }
         }
         YScopedLock processingHold(owner.GetProcessingLock());
         YScopedLock parameterHold(owner.GetParameterLock());
@@ -483,6 +490,7 @@ void YAudioPluginModular::PrepareForComingValue(int32_t index, double value)
             auto* processor = dynamic_cast<Processor*>(slots[i]);
             if (processor != nullptr && switches[size_t(i)] != 0 && processor->IsSetupDeferred())
             {
+                HandOverSetupStorage(ahead, *processor);
                 processor->SetupAheadOfSwitch();
                 setUp = true;
             }
@@ -612,7 +620,7 @@ void YAudioPluginModular::RebuildRouting(bool onlyWhenBehind)
         SetupChangeRequested.ExecuteImmediately({nullptr, this, 0});
 }
 
-void YAudioPluginModular::BuildSetupStorageAhead(SetupStorageAhead& ahead)
+void YAudioPluginModular::BuildSetupStorageAhead(SetupStorageAhead& ahead, const std::vector<uint8_t>* switches)
 {
     {
         YAudioPlugin& top = GetTopPlugin();
@@ -620,10 +628,14 @@ void YAudioPluginModular::BuildSetupStorageAhead(SetupStorageAhead& ahead)
         YScopedLock parameterHold(top.GetParameterLock());
         if (laneBuffers.GetSlotCount() == 0)
             return;
-        for (YSubPluginSlot* slot : slots)
+        for (int32_t i = 0; i < slots.Count(); ++i)
         {
-            auto* processor = dynamic_cast<Processor*>(slot);
-            if (processor == nullptr || !processor->enabled.IsOn() || !processor->IsSetupDeferred())
+            auto* processor = dynamic_cast<Processor*>(slots[i]);
+            if (processor == nullptr || !processor->IsSetupDeferred())
+                continue;
+            const bool on = switches != nullptr ? size_t(i) < switches->size() && (*switches)[size_t(i)] != 0
+                                                : processor->enabled.IsOn();
+            if (!on)
                 continue;
             YAudioPlugin& plugin = *processor->GetPlugin();
             auto* source = dynamic_cast<YSetupStorageSource*>(&plugin);
@@ -662,12 +674,8 @@ bool YAudioPluginModular::SetUpStandIns(SetupStorageAhead& ahead)
     if (!rebuildGuard.compare_exchange_strong(idle, 1, std::memory_order_acq_rel))
         return false;
     YRebuildGuardRelease release{rebuildGuard};
-    // Only to a plug-in still among the slots and still waiting for its set-up.
-    for (auto& [plugin, storage] : ahead)
-        for (YSubPluginSlot* slot : slots)
-            if (slot->GetPlugin() == plugin && slot->IsSetupDeferred())
-                if (auto* source = dynamic_cast<YSetupStorageSource*>(slot->GetPlugin()))
-                    source->AdoptSetupStorage(std::move(storage));
+    for (YSubPluginSlot* slot : slots)
+        HandOverSetupStorage(ahead, *slot);
     for (YSubPluginSlot* slot : slots)
         if (auto* processor = dynamic_cast<Processor*>(slot))
             processor->SetupIfSwitchedOn();
@@ -678,6 +686,16 @@ bool YAudioPluginModular::SetUpStandIns(SetupStorageAhead& ahead)
     InstallRouting(compiled);
     PrepareBankRoutings();
     return true;
+}
+
+void YAudioPluginModular::HandOverSetupStorage(SetupStorageAhead& ahead, YSubPluginSlot& slot) noexcept
+{
+    if (!slot.IsSetupDeferred())
+        return;
+    for (auto& [plugin, storage] : ahead)
+        if (plugin == slot.GetPlugin() && storage != nullptr)
+            if (auto* source = dynamic_cast<YSetupStorageSource*>(plugin))
+                source->AdoptSetupStorage(std::move(storage));
 }
 
 bool YAudioPluginModular::IsRoutingBehindSwitches() const noexcept
