@@ -147,6 +147,68 @@ void RunCoupled(YArray<YDelayLine, 2>* lines, int32_t channel, int32_t count, co
     }
 }
 
+// "Reverb 2": T lines in a ring, each sample's output the sum of the T delayed values times their
+// gains, line i storing the input plus line i - 1's product (line 0 the last's). As in RunCoupled,
+// runs of at most the shortest line's length are read from every line, worked through and written
+// back; within a run nothing stored is read again, so it is worked through line by line over all
+// its samples rather than sample by sample over the lines: each sample sees the same operations in
+// the same order (the sum from 0 over lines 0..T-1).
+void RunReverb2(YArray<YDelayLine, 2>* lines, int32_t channel, int32_t count, const float* gains,
+                const float* x, float* y, int32_t n) noexcept
+{
+    if (count <= 0)
+    {
+        platform::ZeroFloats(y, n);
+        return;
+    }
+    alignas(64) float values[YEarlyReflectionRenderer::kMaxTaps][kCoupledChunk];
+    // The last line's products; the line worked on and the one before it take the other two in
+    // turn.
+    alignas(64) float lastProducts[kCoupledChunk];
+    alignas(64) float products[2][kCoupledChunk];
+    alignas(64) float sum[kCoupledChunk];
+    int32_t shortest = kCoupledChunk;
+    for (int32_t i = 0; i < count; ++i)
+        shortest = std::min(shortest, lines[i][channel].GetLength());
+    const int32_t last = count - 1;
+    for (int32_t done = 0; done < n;)
+    {
+        const int32_t c = std::min(n - done, shortest);
+        const float* in = x + done;
+        for (int32_t i = 0; i < count; ++i)
+            lines[i][channel].ReadBlock(values[i], c);
+        // The last line's products first: line 0 stores them.
+        for (int32_t k = 0; k < c; ++k)
+            lastProducts[k] = gains[last] * values[last][k];
+        for (int32_t k = 0; k < c; ++k)
+            sum[k] = 0.0f;
+        const float* previous = lastProducts;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            float* stored = values[i];
+            const float* current = lastProducts;
+            if (i < last)
+            {
+                float* lineProducts = products[i & 1];
+                for (int32_t k = 0; k < c; ++k)
+                    lineProducts[k] = gains[i] * stored[k];
+                current = lineProducts;
+            }
+            for (int32_t k = 0; k < c; ++k)
+                sum[k] += current[k];
+            for (int32_t k = 0; k < c; ++k)
+                stored[k] = in[k] + previous[k];
+            previous = current;
+        }
+        for (int32_t i = 0; i < count; ++i)
+            lines[i][channel].WriteBlock(values[i], c);
+        // Written last: y may be the input.
+        for (int32_t k = 0; k < c; ++k)
+            y[done + k] = sum[k];
+        done += c;
+    }
+}
+
 } // namespace
 
 int32_t YEarlyReflectionRenderer::DirectRingLength(double lengthSeconds, double sampleRate) noexcept
@@ -500,22 +562,7 @@ double YEarlyReflectionRenderer::Render(YReverbEarlyGenerator& generator, const 
             shaped.count = count;
             for (int32_t i = 0; i < count; ++i)
                 shaped.gains[i] = taps.gains[i] * 0.9f;
-            const float* gains = shaped.gains;
-            RunCoupled(generator.tapLines, c, count, x, y, n, [&](float in, const float* delayed, float* stored) {
-                float sum = 0.0f;
-                float previous = 0.0f;
-                for (int32_t i = 0; i < count; ++i)
-                {
-                    const float o = gains[i] * delayed[i];
-                    sum += o;
-                    // Line i takes the feed of line i - 1; line 0 that of the last.
-                    if (i > 0)
-                        stored[i] = previous;
-                    previous = in + o;
-                }
-                stored[0] = previous;
-                return sum;
-            });
+            RunReverb2(generator.tapLines, c, count, shaped.gains, x, y, n);
             channelFactor = CombFactor(shaped);
             break;
         }

@@ -332,36 +332,41 @@ TEST(YEarlyReflectionRendererTest, CachedTapsFollowEveryValueTheyDependOn)
 }
 
 // Two channels with different tap sets, a tap at time 0 (one sample), the last tap faded, through
-// blocks of uneven sizes: each mode's output matches its recursion written sample by sample.
+// blocks of uneven sizes: each mode's output matches its recursion written sample by sample, with
+// six taps and with a single one.
 TEST(YEarlyReflectionRendererTest, EveryModeMatchesItsReferenceRecursion)
 {
     const char* names[] = {"Direct", "Diffuser", "Room", "Reverb 1", "Reverb 2", "Canyon", "Ringer"};
     const std::vector<int32_t> blocks = {37, 256, 1, 1024, 300, 64};
     const int32_t total = 6000;
-    for (bool monophonic : {false, true})
-        for (int32_t mode = 0; mode < 7; ++mode)
-        {
-            SCOPED_TRACE(testing::Message() << names[mode] << (monophonic ? " mono" : ""));
-            Generator gen;
-            gen.Mode(mode);
-            gen.g->monophonic.Write(monophonic);
-            Set(gen.g->complexity, 5.6);
-            Set(gen.g->decay, -6.0);
-            const double times[2][6] = {{0.3, 0.0, 0.71, 0.05, 1.0, 0.42}, {0.9, 0.13, 0.2, 0.0, 0.66, 0.5}};
-            const double levels[2][6] = {{0.9, -0.6, 0.4, 1.0, -0.3, 0.8}, {-1.0, 0.5, 0.7, -0.2, 0.35, 0.6}};
-            for (int32_t s = 0; s < 2; ++s)
-                for (int32_t i = 0; i < 6; ++i)
-                    gen.Tap(s, i, times[s][i], levels[s][i]);
-            const std::vector<Signal> in = {Noise(total, 1), Noise(total, 2)};
-            const std::vector<Signal> out = RenderBlocks(*gen.g, in, blocks);
-            for (int32_t c = 0; c < 2; ++c)
+    for (double complexity : {5.6, 1.0})
+        for (bool monophonic : {false, true})
+            for (int32_t mode = 0; mode < 7; ++mode)
             {
-                Renderer::YTaps taps;
-                Renderer::ComputeTaps(*gen.g, monophonic ? 0 : c, kRate, taps);
-                ASSERT_EQ(taps.count, 6);
-                ExpectClose(out[c], Reference(mode, taps, in[c]));
+                SCOPED_TRACE(testing::Message()
+                             << names[mode] << (monophonic ? " mono" : "") << " complexity " << complexity);
+                Generator gen;
+                gen.Mode(mode);
+                gen.g->monophonic.Write(monophonic);
+                Set(gen.g->complexity, complexity);
+                Set(gen.g->decay, -6.0);
+                const double times[2][6] = {{0.3, 0.0, 0.71, 0.05, 1.0, 0.42},
+                                            {0.9, 0.13, 0.2, 0.0, 0.66, 0.5}};
+                const double levels[2][6] = {{0.9, -0.6, 0.4, 1.0, -0.3, 0.8},
+                                             {-1.0, 0.5, 0.7, -0.2, 0.35, 0.6}};
+                for (int32_t s = 0; s < 2; ++s)
+                    for (int32_t i = 0; i < 6; ++i)
+                        gen.Tap(s, i, times[s][i], levels[s][i]);
+                const std::vector<Signal> in = {Noise(total, 1), Noise(total, 2)};
+                const std::vector<Signal> out = RenderBlocks(*gen.g, in, blocks);
+                for (int32_t c = 0; c < 2; ++c)
+                {
+                    Renderer::YTaps taps;
+                    Renderer::ComputeTaps(*gen.g, monophonic ? 0 : c, kRate, taps);
+                    ASSERT_EQ(taps.count, complexity > 1.0 ? 6 : 1);
+                    ExpectClose(out[c], Reference(mode, taps, in[c]));
+                }
             }
-        }
 }
 
 TEST(YEarlyReflectionRendererTest, DirectTapsPastAGroupOfEightMatchTheReference)
