@@ -27,7 +27,11 @@
 // Either way the last line on the standard error is a hash of the first pass's output bits, to
 // compare two builds' output of the same sweep.
 //
-// Usage: BlockInstructions PLUGIN.so [BLOCK [resume | sweep PARAMETER [SECONDS]]]
+// With "moves [SECONDS]" (10 unless given) it runs RenderVst2's moved row the same way, block by
+// block: noise with the host setting parameter move % count to ((move x 37) % 10) / 9 at the
+// start of each second move, every parameter from its value before at each pass.
+//
+// Usage: BlockInstructions PLUGIN.so [BLOCK [resume | sweep PARAMETER [SECONDS] | moves [SECONDS]]]
 
 #include "ThreadCpuClock.h"
 #include "hosts/Vst2TestHost.h"
@@ -79,8 +83,9 @@ float SweepValue(int32_t i, int32_t blocksPerSecond)
     return float(up) / float(blocksPerSecond);
 }
 
-// One parameter swept for seconds, block by block: under callgrind each block's counts are a dump
-// of their own; outside it each block's least CPU time over the passes is printed.
+// One parameter swept for seconds (parameter >= 0), or the parameters moved one a second in turn
+// (parameter < 0), block by block: under callgrind each block's counts are a dump of their own;
+// outside it each block's least CPU time over the passes is printed.
 void RunSweep(Vst2TestHost& host, int32_t block, int32_t parameter, double seconds, float** inputs,
               float** outputs, std::vector<float>* in)
 {
@@ -89,13 +94,18 @@ void RunSweep(Vst2TestHost& host, int32_t block, int32_t parameter, double secon
     const bool counting = CORVALE_UNDER_VALGRIND;
     std::vector<double> least(size_t(blocks), 0.0);
     std::vector<long> faults(size_t(blocks), 0);
-    const float before = host.GetParameter(parameter);
+    const int32_t count = host.effect->numParams;
+    std::vector<float> before;
+    for (int32_t p = 0; p < count; ++p)
+        before.push_back(host.GetParameter(p));
     const double clockCost = counting ? 0.0 : ThreadCpuClockCost();
     // FNV-1a over the first pass's output bits.
     uint64_t hash = 14695981039346656037ull;
     for (int32_t pass = 0; pass < (counting ? 1 : kSweepPasses); ++pass)
     {
-        host.SetParameter(parameter, before);
+        for (int32_t p = 0; p < count; ++p)
+            if (parameter < 0 || p == parameter)
+                host.SetParameter(p, before[size_t(p)]);
         host.Start(kRate, block);
         for (int32_t c = 0; c < 2; ++c)
             std::fill(in[c].begin(), in[c].end(), 0.0f);
@@ -107,7 +117,13 @@ void RunSweep(Vst2TestHost& host, int32_t block, int32_t parameter, double secon
         std::uniform_real_distribution<float> noise(-0.25f, 0.25f);
         for (int32_t i = 0; i < blocks; ++i)
         {
-            host.SetParameter(parameter, SweepValue(i, blocksPerSecond));
+            if (parameter >= 0)
+                host.SetParameter(parameter, SweepValue(i, blocksPerSecond));
+            else if (count > 0 && i > 0 && i % blocksPerSecond == 0)
+            {
+                const int32_t move = i / blocksPerSecond;
+                host.SetParameter(move % count, float((move * 37) % 10) / 9.0f);
+            }
             for (int32_t c = 0; c < 2; ++c)
                 for (float& sample : in[c])
                     sample = noise(random);
@@ -155,7 +171,8 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::fprintf(stderr, "Usage: %s PLUGIN.so [BLOCK [resume | sweep PARAMETER [SECONDS]]]\n", argv[0]);
+        std::fprintf(stderr, "Usage: %s PLUGIN.so [BLOCK [resume | sweep PARAMETER [SECONDS] | moves [SECONDS]]]\n",
+                     argv[0]);
         return 2;
     }
     const int32_t block = argc > 2 ? int32_t(std::atoi(argv[2])) : 64;
@@ -165,12 +182,15 @@ int main(int argc, char** argv)
         return 2;
     }
     const bool resumes = argc == 4 && std::string(argv[3]) == "resume";
-    const bool sweep = argc > 4 && std::string(argv[3]) == "sweep";
-    const int32_t swept = sweep ? int32_t(std::atoi(argv[4])) : -1;
-    const double sweepSeconds = sweep && argc > 5 ? std::atof(argv[5]) : 2.0;
+    const bool moves = argc > 3 && std::string(argv[3]) == "moves";
+    const bool sweep = (argc > 4 && std::string(argv[3]) == "sweep") || moves;
+    const int32_t swept = sweep && !moves ? int32_t(std::atoi(argv[4])) : -1;
+    const int32_t secondsAt = moves ? 4 : 5;
+    const double sweepSeconds = sweep && argc > secondsAt ? std::atof(argv[secondsAt]) : moves ? 10.0 : 2.0;
     if (argc > 3 && !resumes && (!sweep || !(sweepSeconds > 0.0 && sweepSeconds <= 60.0)))
     {
-        std::fprintf(stderr, "Expected \"resume\" or \"sweep PARAMETER [SECONDS]\" (SECONDS in 0..60) after the block size\n");
+        std::fprintf(stderr, "Expected \"resume\", \"sweep PARAMETER [SECONDS]\" or \"moves [SECONDS]\" (SECONDS in "
+                             "0..60) after the block size\n");
         return 2;
     }
     std::string error;
@@ -199,7 +219,7 @@ int main(int argc, char** argv)
             float* outputs[2] = {out[0].data(), out[1].data()};
             if (sweep)
             {
-                if (swept >= 0 && swept < host.effect->numParams)
+                if (moves || (swept >= 0 && swept < host.effect->numParams))
                 {
                     host.Dispatch(vst2::kEffMainsChanged, 0, 0);
                     RunSweep(host, block, swept, sweepSeconds, inputs, outputs, in);
