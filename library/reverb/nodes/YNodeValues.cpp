@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -28,6 +29,14 @@ constexpr int32_t kPrimesBelowTenThousand = 1229;
 bool Near(double a, double b) noexcept
 {
     return std::fabs(a - b) <= kEqualTolerance;
+}
+
+// u to the power exponent. The exponent is 1 for an unshaped distribution (a shape of 0), the
+// usual case: u as it is then, which is what pow answers, without its cold tables (a refresh runs
+// rarely, on the audio thread, and every cache line it reads first costs there).
+double ShapedUnit(double u, double exponent) noexcept
+{
+    return exponent == 1.0 ? u : std::pow(u, exponent);
 }
 
 
@@ -97,7 +106,7 @@ void DrawCoefficients(YNodeValues& values, Array& list, const Array* previousLis
     for (int32_t i = 0; i < n; ++i)
     {
         const double u = NodeSignedUnitValue(state);
-        const double x = u > 0.0 ? std::pow(u, exponent) : -std::pow(-u, exponent);
+        const double x = u > 0.0 ? ShapedUnit(u, exponent) : -ShapedUnit(-u, exponent);
         list[i] = x > 1.0 ? 1.0f : x < -1.0 ? -1.0f : std::isnan(x) ? 0.0f : static_cast<float>(x);
     }
     Reorder(list, order, [](float v) { return std::fabs(static_cast<double>(v)); }, kEqualTolerance,
@@ -251,7 +260,7 @@ void DrawDelays(YNodeValues& values, const YNodeValues* previous, int32_t channe
     for (int32_t k = 0; k < n; ++k)
     {
         const double u = NodeUnitValue(state);
-        const double offset = std::nearbyint(std::pow(u, exponent) * span);
+        const double offset = std::nearbyint(ShapedUnit(u, exponent) * span);
         int32_t j = first + (std::isfinite(offset) ? static_cast<int32_t>(offset) : 0);
         j = j < 0 ? 0 : j > kNodePrimeCount - 1 ? kNodePrimeCount - 1 : j;
         while (j < kNodePrimeCount - 1 && taken.Contains(primes[j]))
@@ -314,6 +323,25 @@ YNodeValues::YNodeValues(YNodeClock clock) : randomState((clock ? clock() : 0) &
 namespace
 {
 
+enum class CoefficientList
+{
+    A,
+    B,
+};
+
+// Whether a draw of one coefficient list reads the same inputs from both settings (exactly: the
+// draw is kept only where it would come out the same to the bit). The rates must agree too,
+// though the draw does not read them: a record whose owner reset its settings to the defaults
+// (rate 0) to have everything drawn again keeps nothing.
+bool SameCoefficientInputs(const YNodeSettings& a, const YNodeSettings& b, CoefficientList list) noexcept
+{
+    if (a.seed != b.seed || !(a.sampleRate == b.sampleRate) || !(a.sampleRate > 0.0))
+        return false;
+    if (list == CoefficientList::A)
+        return a.aShape == b.aShape && a.aVariation == b.aVariation && a.aOrder == b.aOrder;
+    return a.bShape == b.bShape && a.bVariation == b.bVariation && a.bOrder == b.bOrder;
+}
+
 // The natural-log gain per sample of a 60 dB decay over the settings' decay time.
 double DecayCoefficient(const YNodeSettings& settings) noexcept
 {
@@ -341,6 +369,16 @@ bool YNodeValues::Refresh(YNodeValues& values, YAlgorithmNode* root, const YNode
             root->Prepare(settings, values.counters);
     }
     const YNodeCounters& counts = values.counters;
+    // The A and B lists depend on the seed, their own shape, variation and order, their length and
+    // the previous channel's list, not on the size, the rate or the delays: a list whose inputs
+    // stayed is the list a draw would give again (the previous channel's, refreshed first with the
+    // same settings, stayed too), and a size change redraws the delays only.
+    const bool keepA = values.filled && values.aValues.Count() == counts.aValues &&
+                       SameCoefficientInputs(values.settings, settings, CoefficientList::A) &&
+                       (previous == nullptr || previous->filled);
+    const bool keepB = values.filled && values.bValues.Count() == counts.bValues &&
+                       SameCoefficientInputs(values.settings, settings, CoefficientList::B) &&
+                       (previous == nullptr || previous->filled);
     if (values.filled && values.delays.Count() == counts.delays && values.aValues.Count() == counts.aValues &&
         values.bValues.Count() == counts.bValues)
     {
@@ -370,10 +408,12 @@ bool YNodeValues::Refresh(YNodeValues& values, YAlgorithmNode* root, const YNode
         values.coefficientOrderRoom.SetCount(coefficients);
     values.settings = settings;
 
-    DrawCoefficients(values, values.aValues, previous ? &previous->aValues : nullptr, settings.aVariation,
-                     settings.aShape, settings.aOrder, kASalt, channelOffset);
-    DrawCoefficients(values, values.bValues, previous ? &previous->bValues : nullptr, settings.bVariation,
-                     settings.bShape, settings.bOrder, kBSalt, channelOffset);
+    if (!keepA)
+        DrawCoefficients(values, values.aValues, previous ? &previous->aValues : nullptr, settings.aVariation,
+                         settings.aShape, settings.aOrder, kASalt, channelOffset);
+    if (!keepB)
+        DrawCoefficients(values, values.bValues, previous ? &previous->bValues : nullptr, settings.bVariation,
+                         settings.bShape, settings.bOrder, kBSalt, channelOffset);
     DrawDelays(values, previous, channelOffset);
     KeepDelaysDistinct(values);
     values.decayCoefficient = DecayCoefficient(settings);
@@ -491,27 +531,60 @@ const int32_t* GetNodePrimes() noexcept
     return primes.data();
 }
 
+namespace
+{
+
+// The odd numbers up to the table's last prime, one bit each: bit b of word w says whether
+// 2 x (64 w + b) + 1 is prime. Snapping scans it from the delay on (the gaps between these primes
+// are short), so a refresh that snaps hundreds of delays reads a few cache lines of it instead of
+// a binary search's path through the table each.
+constexpr int32_t kLastNodePrime = 104729;
+constexpr int32_t kOddPrimeWords = (kLastNodePrime / 2) / 64 + 1;
+
+const uint64_t* GetOddPrimeBits() noexcept
+{
+    static const std::array<uint64_t, kOddPrimeWords> bits = [] {
+        std::array<uint64_t, kOddPrimeWords> words{};
+        const int32_t* primes = GetNodePrimes();
+        for (int32_t i = 1; i < kNodePrimeCount; ++i)
+        {
+            const int32_t index = primes[i] >> 1;
+            words[size_t(index >> 6)] |= uint64_t(1) << (index & 63);
+        }
+        return words;
+    }();
+    return bits.data();
+}
+
+} // namespace
+
 int32_t SnapDelayToPrime(int32_t delay) noexcept
 {
     if (delay <= 2)
         return 2;
-    const int32_t* primes = GetNodePrimes();
-    if (delay > primes[kNodePrimeCount - 1])
+    if (delay <= kLastNodePrime)
     {
-        // Past the table: the next prime by trial division (set-up path; the gaps between primes
-        // of this size are short).
-        for (int32_t candidate = delay | 1;; candidate += 2)
-        {
-            if (candidate < 0)
-                return delay; // past the 32-bit range: never reached by a delay of at most 1e9
-            bool prime = true;
-            for (int32_t divisor = 3; int64_t(divisor) * divisor <= candidate && prime; divisor += 2)
-                prime = candidate % divisor != 0;
-            if (prime)
-                return candidate;
-        }
+        // The first odd prime at or above the delay (the table's last prime ends the scan).
+        const uint64_t* bits = GetOddPrimeBits();
+        const int32_t index = delay >> 1; // an even delay starts at the odd number above it
+        int32_t word = index >> 6;
+        uint64_t found = bits[word] & (~uint64_t(0) << (index & 63));
+        while (found == 0)
+            found = bits[++word];
+        return 2 * (word * 64 + std::countr_zero(found)) + 1;
     }
-    return *std::lower_bound(primes, primes + kNodePrimeCount, delay); // the table ends at 104729 >= delay
+    // Past the table: the next prime by trial division (set-up path; the gaps between primes of
+    // this size are short).
+    for (int32_t candidate = delay | 1;; candidate += 2)
+    {
+        if (candidate < 0)
+            return delay; // past the 32-bit range: never reached by a delay of at most 1e9
+        bool prime = true;
+        for (int32_t divisor = 3; int64_t(divisor) * divisor <= candidate && prime; divisor += 2)
+            prime = candidate % divisor != 0;
+        if (prime)
+            return candidate;
+    }
 }
 
 } // namespace corvale

@@ -21,6 +21,11 @@ std::vector<float> As(const YNodeValues& v)
     return std::vector<float>(v.aValues.begin(), v.aValues.end());
 }
 
+std::vector<float> Bs(const YNodeValues& v)
+{
+    return std::vector<float>(v.bValues.begin(), v.bValues.end());
+}
+
 bool IsPrime(int32_t n)
 {
     if (n < 2)
@@ -44,6 +49,12 @@ TEST(YNodeValues, PrimeTableAndSnapping)
                             {12000, 12007}, {104729, 104729}, {104730, 104743}, {1000000, 1000003}};
     for (const auto& c : cases)
         EXPECT_EQ(SnapDelayToPrime(c[0]), c[1]) << c[0];
+    // Every delay within the table snaps to the first prime of the table at or above it.
+    for (int32_t delay = 3; delay <= primes[kNodePrimeCount - 1]; ++delay)
+    {
+        const int32_t expected = *std::lower_bound(primes, primes + kNodePrimeCount, delay);
+        ASSERT_EQ(SnapDelayToPrime(delay), expected) << delay;
+    }
 }
 
 TEST(YNodeValues, RefreshCountsDrawsAndKeepsUnchangedLists)
@@ -105,6 +116,17 @@ TEST(YNodeValues, RefreshAfterAChangeMatchesAFreshDraw)
         s.highLineStep = 3;
         s.pitchSemitones = 7.0;
     };
+    // Shaped, reordered and varied lists (the second channel follows the first only partly).
+    const auto shaped = [](YNodeSettings& s) {
+        s.delayShape = 0.5;
+        s.aShape = -1.5;
+        s.bShape = 0.75;
+        s.aOrder = 6;
+        s.bOrder = 2;
+        s.delayVariation = 0.4;
+        s.aVariation = 0.3;
+        s.bVariation = 0.6;
+    };
     const struct
     {
         const char* name;
@@ -112,17 +134,27 @@ TEST(YNodeValues, RefreshAfterAChangeMatchesAFreshDraw)
         double size;
         bool shelving;
         int32_t seed; // 0: the fixture's
-    } cases[] = {{"decay only", 4.5, 0.5, false, 0},
-                 {"decay and size", 0.3, 0.8, false, 0},
-                 {"size only", 2.0, 0.9, false, 0},
-                 {"shelving and pitch only", 2.0, 0.5, true, 0},
-                 {"shelving, pitch and decay", 2.5, 0.5, true, 0},
-                 {"shelving and size", 2.0, 0.7, true, 0},
-                 {"shelving and seed", 2.0, 0.5, true, 17}};
+        bool shaped;
+        double bShape; // the B list's shape after the change, when shaped
+    } cases[] = {{"decay only", 4.5, 0.5, false, 0, false, 0.0},
+                 {"decay and size", 0.3, 0.8, false, 0, false, 0.0},
+                 {"size only", 2.0, 0.9, false, 0, false, 0.0},
+                 {"shelving and pitch only", 2.0, 0.5, true, 0, false, 0.0},
+                 {"shelving, pitch and decay", 2.5, 0.5, true, 0, false, 0.0},
+                 {"shelving and size", 2.0, 0.7, true, 0, false, 0.0},
+                 {"shelving and seed", 2.0, 0.5, true, 17, false, 0.0},
+                 {"size of shaped lists", 2.0, 0.9, false, 0, true, 0.75},
+                 {"size and one list's shape", 2.0, 0.3, false, 0, true, -0.25},
+                 {"seed of shaped lists", 2.0, 0.5, false, 17, true, 0.75}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         TreeFixture tree("8d;4l(in);2l(out)");
+        if (c.shaped)
+        {
+            shaped(tree.settings);
+            tree.Refresh();
+        }
         YNodeValues& first = tree.values[0];
         YNodeValues second(&FixedClock);
         ASSERT_TRUE(YNodeValues::Refresh(second, tree.root.get(), tree.settings, 1024, &first));
@@ -133,6 +165,8 @@ TEST(YNodeValues, RefreshAfterAChangeMatchesAFreshDraw)
             changed.seed = c.seed;
         if (c.shelving)
             shelving(changed);
+        if (c.shaped)
+            changed.bShape = c.bShape;
         {
             test::YRealtimeChecker checker;
             EXPECT_TRUE(YNodeValues::Refresh(first, tree.root.get(), changed, 0, nullptr));
@@ -145,8 +179,10 @@ TEST(YNodeValues, RefreshAfterAChangeMatchesAFreshDraw)
         ASSERT_TRUE(YNodeValues::Refresh(freshSecond, tree.root.get(), changed, 1024, &freshFirst));
         EXPECT_EQ(Delays(first), Delays(freshFirst));
         EXPECT_EQ(As(first), As(freshFirst));
+        EXPECT_EQ(Bs(first), Bs(freshFirst));
         EXPECT_EQ(Delays(second), Delays(freshSecond));
         EXPECT_EQ(As(second), As(freshSecond));
+        EXPECT_EQ(Bs(second), Bs(freshSecond));
         EXPECT_DOUBLE_EQ(first.decayCoefficient, freshFirst.decayCoefficient);
         EXPECT_DOUBLE_EQ(second.decayCoefficient, -6.907755278982137 / (c.decay * 48000.0));
         // The nodes read the new settings, and the same settings again redraw nothing.
