@@ -144,6 +144,7 @@ void YLumbrookPlugin::ProcessBasicPlugin(float** inputs, float** outputs, int32_
     if (outputs == nullptr || n <= 0 || channels <= 0)
         return;
     lastBlockSamples = std::min(n, kMaxBlockSamples);
+    ++blocksProcessed;
     if (inputs == nullptr || channels > scratchChannels)
     {
         // No set-up for this channel count yet: silence rather than unreserved scratch.

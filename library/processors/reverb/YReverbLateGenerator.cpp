@@ -496,10 +496,12 @@ void ReserveLateAlgorithm(YLateAlgorithm& algorithm, const YNodeSettings& settin
 }
 
 // Whether applying settings to the tree in place stays within what its lines were reserved for:
-// the settings are drawn into the trial value sets and every delay compared with its reach.
+// the settings are drawn into the trial value sets and every delay compared with its reach. drew
+// receives whether a trial set had to draw its lists afresh (settings it had not drawn yet).
 // Allocates nothing once the tree was reserved.
-bool LateSettingsFit(YLateAlgorithm& algorithm, const YNodeSettings& settings) noexcept
+bool LateSettingsFit(YLateAlgorithm& algorithm, const YNodeSettings& settings, bool& drew) noexcept
 {
+    drew = false;
     const int32_t channels = algorithm.channels.Count();
     if (!algorithm.reserved || channels != settings.channelCount || algorithm.trials.Count() != channels)
         return false;
@@ -513,6 +515,7 @@ bool LateSettingsFit(YLateAlgorithm& algorithm, const YNodeSettings& settings) n
         for (int32_t c = 0; c < channels; ++c)
         {
             YNodeValues& trial = *algorithm.trials[c];
+            drew = drew || !trial.settings.EqualForDraw(settings);
             YNodeValues::Refresh(trial, algorithm.root.get(), settings, kChannelSeedOffset * c,
                                  c > 0 ? algorithm.trials[c - 1].get() : nullptr);
             if (trial.delays.Count() != n)
@@ -730,7 +733,7 @@ void YReverbLateGenerator::WaitForBuild() const
 
 bool YReverbLateGenerator::NeedsUpdate() const noexcept
 {
-    if (buildPending || outgoing != nullptr || stretchPending)
+    if (buildPending || outgoing != nullptr || stretchPending || applyPending)
         return true;
     for (const std::unique_ptr<YLateAlgorithm>& slot : buildTask->retired)
         if (slot != nullptr)
@@ -751,6 +754,11 @@ void YReverbLateGenerator::Update(bool switchOn, const YLateBuildInputs& inputs,
         return;
     }
 
+    // Nothing new since the last pass and no block between them: the work it left waits.
+    if (sameBlockAsLastUpdate && switchOn && (stretchPending || applyPending) && !buildPending &&
+        algorithm->root != nullptr && !algorithm->trials.IsEmpty() &&
+        algorithm->trials[0]->settings.EqualForRefresh(settings) && !InputsChanged(inputs))
+        return;
     TakeFinishedBuild();
     // A generator switched off processes nothing, so a fade would never end: the replaced tree
     // goes at once.
@@ -758,7 +766,8 @@ void YReverbLateGenerator::Update(bool switchOn, const YLateBuildInputs& inputs,
         fadePosition = fadeLength;
     if (switchOn)
     {
-        const bool fits = algorithm->root != nullptr && LateSettingsFit(*algorithm, settings);
+        bool drew = false;
+        const bool fits = algorithm->root != nullptr && LateSettingsFit(*algorithm, settings, drew);
         if (!buildPending && InputsChanged(inputs))
         {
             // Panic asks for a clean tree at once, even from the same text.
@@ -774,18 +783,32 @@ void YReverbLateGenerator::Update(bool switchOn, const YLateBuildInputs& inputs,
             // The lines have no room for what these settings draw: a new tree, crossfaded in.
             QueueBuild(inputs, settings, false, false);
         }
-        if (fits)
+        if (fits && drew && wasActive && !applyPending)
+        {
+            // Drawing new lists (a size change) reads tables and code that no block reads
+            // otherwise: this pass only draws, and the next one hands the draw to the tree, so
+            // that no block pays for both. A pass that follows a deferred one applies whatever
+            // it drew, so that settings moving at every block still reach the tree.
+            applyPending = true;
+        }
+        else if (fits)
         {
             // A size change stretches the running lines a few at a time: the lines left for a
             // later pass keep their length, and that pass assigns the same values again (the
             // lines done already cost nothing then).
+            applyPending = false;
             YLineStretchBudgetScope budget(stretchBudgetSamples);
             ApplyLateSettings(*algorithm, settings, !wasActive || stretchPending, &algorithm->trials);
             stretchPending = budget.IsDeferred();
         }
+        else
+            applyPending = false;
     }
     else
+    {
         stretchPending = false;
+        applyPending = false;
+    }
     QueueRelease();
     if (algorithm->root == nullptr)
         head.active = 0;
@@ -825,6 +848,7 @@ void YReverbLateGenerator::Setup(int32_t modulationSpan, uint64_t& seed, bool sw
     CancelBuild();
     refused = false;
     stretchPending = false;
+    applyPending = false;
     if (scheduler == nullptr)
         scheduler = &YConvolution::GetDefaultScheduler();
     head.Setup(settings.channelCount, modulationSpan, seed);

@@ -121,7 +121,8 @@ enum class YLateBuildOutcome
 //   so its tail goes on (lines whose length changes stretch their content, a bounded amount per
 //   Update: see kStretchSamplesPerBlockSample), as long as the lines have room for the delays it draws (found by drawing
 //   them into trial value sets first) and the work per sample its delays give stays within the
-//   budget; one that draws longer delays (a wider delay range, another seed or order) is built
+//   budget; an Update that had to draw new delays (a size change) hands them to the tree in the
+//   next Update, a block later, unless the Update before it deferred too; one that draws longer delays (a wider delay range, another seed or order) is built
 //   afresh as above, crossfaded, and one that costs too much (short lines make a large network's
 //   chunks short) too, which the budget then refuses.
 // Every build keeps to YAlgorithmBudget; a text over it is refused with a "too complex" status
@@ -180,9 +181,9 @@ public:
     void ProcessTree(const float* const* inputs, float* const* outputs, int32_t channelCount,
                      int32_t count) noexcept;
 
-    // Whether a build is under way, a replaced tree is still fading or waiting to be freed, or
-    // lines wait for their stretch to new lengths: the owner runs Update again (a later deferred
-    // set-up) to finish it.
+    // Whether a build is under way, a replaced tree is still fading or waiting to be freed, a
+    // draw waits to be handed to the tree, or lines wait for their stretch to new lengths: the
+    // owner runs Update again (a later deferred set-up) to finish it.
     bool NeedsUpdate() const noexcept;
     // Whether a build is under way (its result not yet taken by Update).
     bool IsBuildPending() const noexcept { return buildPending; }
@@ -196,6 +197,10 @@ public:
     // The samples of line content one Update may stretch (see kStretchSamplesPerBlockSample): the
     // owner's set-up sets it for its block size; blocks of 1,024 until then.
     int64_t stretchBudgetSamples = int64_t(kStretchSamplesPerBlockSample) * 1024;
+    // Set by the owner when no block was processed since the last Update: what that Update left
+    // for later (lines to stretch, a draw to hand to the tree) then waits for the next one, so
+    // that a block pays for one pass of it. New inputs or settings are taken all the same.
+    bool sameBlockAsLastUpdate = false;
 
     // Empty when the last parse succeeded, else the message of the failure.
     const YString& GetStatusText() const noexcept { return statusText; }
@@ -333,6 +338,9 @@ private:
     bool buildPending = false;
     // Whether the last Apply left lines at their old lengths for want of stretch budget.
     bool stretchPending = false;
+    // Whether the last pass drew new settings into the trial value sets and left handing them to
+    // the tree to the next pass.
+    bool applyPending = false;
     // The settings of the last build refused as too complex for the current inputs.
     bool refused = false;
     YNodeSettings refusedSettings;

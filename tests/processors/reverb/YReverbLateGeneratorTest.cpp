@@ -358,6 +358,9 @@ TEST(YReverbLateGeneratorTest, SettingsChangesKeepTheRunningTreeAndItsTail)
         generator->Update(true, Inputs("reverb"), moved);
         moved.size = 0.8;
         generator->Update(true, Inputs("reverb"), moved);
+        // That Update drew the last size; the next hands it to the tree.
+        EXPECT_TRUE(generator->NeedsUpdate());
+        generator->Update(true, Inputs("reverb"), moved);
         EXPECT_REALTIME_CLEAN(checker);
     }
     EXPECT_FALSE(generator->IsBuildPending());
@@ -418,6 +421,9 @@ TEST(YReverbLateGeneratorTest, SizeChangesStretchTheLinesABudgetPerUpdate)
     int32_t playedPasses = 0;
     {
         test::YRealtimeChecker checker;
+        // One Update draws, the next stretches every line.
+        whole->Update(true, Inputs("reverb"), after);
+        EXPECT_TRUE(whole->NeedsUpdate());
         whole->Update(true, Inputs("reverb"), after);
         EXPECT_FALSE(whole->NeedsUpdate());
         do
@@ -463,6 +469,56 @@ TEST(YReverbLateGeneratorTest, SizeChangesStretchTheLinesABudgetPerUpdate)
         }
     }
     EXPECT_GT(energy, 1e-9);
+}
+
+// An Update that draws new delays (a size change) leaves handing them to the tree to the next
+// Update, and one with nothing new before any block (sameBlockAsLastUpdate) leaves it waiting; a
+// size that moves at every Update still reaches the tree every other Update, and an Update after
+// one that deferred hands over at once what it drew.
+TEST(YReverbLateGeneratorTest, ADrawIsHandedToTheTreeByTheNextUpdate)
+{
+    const YNodeSettings before = Settings();
+    auto generator = LateSwapGenerator(Inputs("reverb"), before);
+    LateSwapRun(*generator, 2048, true);
+    const auto treeSize = [&] { return generator->algorithm->channels[1]->settings.size; };
+    YNodeSettings after = before;
+    std::vector<double> reached(4);
+    {
+        test::YRealtimeChecker checker;
+        after.size = 0.9;
+        generator->Update(true, Inputs("reverb"), after);
+        EXPECT_EQ(treeSize(), before.size);
+        EXPECT_TRUE(generator->NeedsUpdate());
+        generator->sameBlockAsLastUpdate = true;
+        generator->Update(true, Inputs("reverb"), after);
+        EXPECT_EQ(treeSize(), before.size);
+        EXPECT_TRUE(generator->NeedsUpdate());
+        generator->sameBlockAsLastUpdate = false;
+        generator->Update(true, Inputs("reverb"), after);
+        EXPECT_EQ(treeSize(), 0.9);
+
+        // Moving at every Update (the owner's passes a block apart).
+        const double sizes[] = {0.2, 0.3, 0.4, 0.45};
+        for (size_t i = 0; i < reached.size(); ++i)
+        {
+            after.size = sizes[i];
+            generator->Update(true, Inputs("reverb"), after);
+            LateSwapRun(*generator, kLateSwapBlock, false);
+            reached[i] = treeSize();
+        }
+        // New settings before any block are drawn all the same; only their hand-over waits.
+        generator->sameBlockAsLastUpdate = true;
+        after.size = 0.6;
+        generator->Update(true, Inputs("reverb"), after);
+        generator->Update(true, Inputs("reverb"), after);
+        generator->sameBlockAsLastUpdate = false;
+        EXPECT_EQ(treeSize(), 0.45);
+        generator->Update(true, Inputs("reverb"), after);
+        EXPECT_EQ(treeSize(), 0.6);
+        EXPECT_REALTIME_CLEAN(checker);
+    }
+    EXPECT_EQ(reached, (std::vector<double>{0.9, 0.3, 0.3, 0.45}));
+    EXPECT_FALSE(generator->IsBuildPending());
 }
 
 // Settings applied in place leave every channel with the values a fresh draw of those settings
@@ -667,6 +723,8 @@ TEST(YReverbLateGeneratorTest, SettingsOverTheWorkBudgetAreRefusedOnceAndTheTree
 
     YNodeSettings smaller = large;
     smaller.size = 0.9;
+    // One Update draws the new delays, the next hands them to the tree.
+    generator->Update(true, Inputs("fdn(48)"), smaller);
     generator->Update(true, Inputs("fdn(48)"), smaller);
     EXPECT_FALSE(generator->IsBuildPending());
     EXPECT_EQ(generator->algorithm->root.get(), tree);
