@@ -119,10 +119,11 @@ enum class YLateBuildOutcome
 //   kFadeSeconds (Panic cuts at once) and hands the old tree back to the scheduler to be freed;
 // - any other settings change (size, decay, damping ...) is applied to the running tree in place,
 //   so its tail goes on (lines whose length changes stretch their content, a bounded amount per
-//   Update: see kStretchSamplesPerBlockSample), as long as the lines have room for the delays it draws (found by drawing
-//   them into trial value sets first) and the work per sample its delays give stays within the
-//   budget; an Update that had to draw new delays (a size change) hands them to the tree in the
-//   next Update, a block later, unless the Update before it deferred too; one that draws longer delays (a wider delay range, another seed or order) is built
+//   Update: see kStretchSamplesPerBlockSample), as long as the lines have room for the delays it
+//   draws (found by drawing them into trial value sets first) and the work per sample its delays
+//   give stays within the budget; an Update that had to draw new delays (a size change) hands
+//   them to the tree in the next Update, a block later, unless the Update before it deferred
+//   too; one that draws longer delays (a wider delay range, another seed or order) is built
 //   afresh as above, crossfaded, and one that costs too much (short lines make a large network's
 //   chunks short) too, which the budget then refuses.
 // Every build keeps to YAlgorithmBudget; a text over it is refused with a "too complex" status
