@@ -1,5 +1,7 @@
 #include "platform/MonotonicClock.h"
 
+#include "platform/BlockCode.h"
+
 #include <atomic>
 #include <chrono>
 
@@ -24,7 +26,7 @@ int64_t MonotonicClock::NowMilliseconds() const noexcept
     return std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
 }
 
-int64_t GetMonotonicMilliseconds() noexcept
+CORVALE_BLOCK_CODE int64_t GetMonotonicMilliseconds() noexcept
 {
     MonotonicClock* clock = installedClock.load(std::memory_order_acquire);
     return clock != nullptr ? clock->NowMilliseconds() : GetSystemClock().NowMilliseconds();

@@ -2,6 +2,7 @@
 // and automation steps, the transport and the update pass.
 
 #include "plugin/YAudioPlugin.h"
+#include "platform/BlockCode.h"
 #include "plugin/YSleepInputs.h"
 #include "plugin/midi/YArp.h"
 
@@ -172,7 +173,7 @@ const YString* YAudioPlugin::GetHostTexts() const noexcept { return hostTexts !=
 
 // --- Block entry ----------------------------------------------------------------------------------
 
-bool YAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, const YTransportInfo& transport)
+CORVALE_BLOCK_CODE bool YAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, const YTransportInfo& transport)
 {
     if (n < 1)
         return false;
@@ -691,7 +692,7 @@ int32_t YAudioPlugin::DispatchDueMIDIEvents(int32_t length, bool limitByAutomati
         GuardedCall("YAudioPlugin::ProcessAudio_Finish", [&] { ProcessAudio_Finish(); });
 }
 
-void YAudioPlugin::ProcessAudio_Prepare(float** inputs, int32_t n)
+CORVALE_BLOCK_CODE void YAudioPlugin::ProcessAudio_Prepare(float** inputs, int32_t n)
 {
     // Per-parameter modulation: a new block of the plug-in's context, and each parameter with a
     // modulator moves its block values on and takes its flags for the block.
@@ -810,7 +811,7 @@ bool YAudioPlugin::IsAnyModulatorRunning() const
     return anyRunning;
 }
 
-void YAudioPlugin::UpdateModulationState()
+CORVALE_BLOCK_CODE void YAudioPlugin::UpdateModulationState()
 {
     // The modulators are asked only when there are some (IsRunning only reads their switch).
     modulationActive = modulatorsCreated && modulatorsActive && !modulators.IsEmpty() && IsAnyModulatorRunning();
@@ -818,7 +819,7 @@ void YAudioPlugin::UpdateModulationState()
     FinishModulationState(modulationActive || stepAsked);
 }
 
-bool YAudioPlugin::WalkMultiParameterActivity(bool retry, bool enabled, uint32_t changes)
+CORVALE_BLOCK_CODE bool YAudioPlugin::WalkMultiParameterActivity(bool retry, bool enabled, uint32_t changes)
 {
     // The activity check of the multiparameters: a true PrepareBlock sets both per-block flags, a
     // meter the meter flag. A propagation that found a lock busy asks for this once.
@@ -865,7 +866,7 @@ void YAudioPlugin::FinishModulationState(bool busy)
     subBlockLimit = busy ? modulationStep : maxBlockSize;
 }
 
-void YAudioPlugin::UpdateTransport(const YTransportInfo& host)
+CORVALE_BLOCK_CODE void YAudioPlugin::UpdateTransport(const YTransportInfo& host)
 {
     YTransportInfo& own = midiProcessor.transport;
     const int32_t previousBlock = lastHostBlockLength;
@@ -908,7 +909,7 @@ void YAudioPlugin::UpdateTransport(const YTransportInfo& host)
 
 // --- Silence and sleep ------------------------------------------------------------------------------
 
-bool YAudioPlugin::AreInputsSilent(float** inputs, int32_t n) const noexcept
+CORVALE_BLOCK_CODE bool YAudioPlugin::AreInputsSilent(float** inputs, int32_t n) const noexcept
 {
     if (inputs == nullptr)
         return true;
@@ -997,7 +998,7 @@ void YAudioPlugin::ClearOutputs(float** outputs, int32_t n, int32_t channels) co
     }
 }
 
-void YAudioPlugin::BoundOutputs(float** outputs, int32_t n) const noexcept
+CORVALE_BLOCK_CODE void YAudioPlugin::BoundOutputs(float** outputs, int32_t n) const noexcept
 {
     if (outputs == nullptr)
         return;

@@ -2,6 +2,7 @@
 // gains with ramps, balance and panorama, crossfades, stereo width and meter ballistics.
 
 #include "dsp/kernels/YVectorKernels.h"
+#include "platform/BlockCode.h"
 #include "platform/signalkit/SignalKit.h"
 #include "plugin/YAudioPluginBase.h"
 #include "plugin/parameters/YPropertyParameter.h"
@@ -76,7 +77,7 @@ void CopyPair(const float* sourceLeft, const float* sourceRight, float* destinat
 
 // The balance of a pair with gain 1 and the law's factor (none: factor 1). The factor is worked
 // out only for a balance away from the centre, where it is used.
-void BalancePair(YPropertyParameter& balance, const YPropertyParameter* lawDecibels, const float* sourceLeft,
+CORVALE_BLOCK_CODE void BalancePair(YPropertyParameter& balance, const YPropertyParameter* lawDecibels, const float* sourceLeft,
                  const float* sourceRight, float* destinationLeft, float* destinationRight, int32_t n) noexcept
 {
     double law = 1.0;
@@ -123,7 +124,7 @@ void YAudioPluginBase::CopyBuffers(const float* const* source, float* const* des
             platform::CopyFloats(source[channel], destination[channel], Count(n));
 }
 
-void YAudioPluginBase::ClearBuffers(float* const* buffers, uint32_t n) const noexcept
+CORVALE_BLOCK_CODE void YAudioPluginBase::ClearBuffers(float* const* buffers, uint32_t n) const noexcept
 {
     for (int32_t channel = 0; channel < channelCount; ++channel)
         platform::ZeroFloats(buffers[channel], Count(n));
@@ -135,7 +136,7 @@ void YAudioPluginBase::ScaleBuffers(float* const* buffers, uint32_t n, float fac
         platform::MultiplyByConstantInPlace(factor, buffers[channel], Count(n));
 }
 
-void YAudioPluginBase::ApplyGain(YPropertyParameter& gain, float* const* buffers, uint32_t n,
+CORVALE_BLOCK_CODE void YAudioPluginBase::ApplyGain(YPropertyParameter& gain, float* const* buffers, uint32_t n,
                                  double scale) const noexcept
 {
     if (!IsSettledAtUnity(gain, scale))
@@ -172,7 +173,7 @@ void GainChannel(const float* source, float* destination, int32_t n, double star
 
 } // namespace
 
-void YAudioPluginBase::ApplyGain(YPropertyParameter& gain, const float* const* source, float* const* destination,
+CORVALE_BLOCK_CODE void YAudioPluginBase::ApplyGain(YPropertyParameter& gain, const float* const* source, float* const* destination,
                                  uint32_t n, double scale, bool add) const noexcept
 {
     const int32_t count = Count(n);
@@ -190,7 +191,7 @@ void YAudioPluginBase::ApplyGain(YPropertyParameter& gain, const float* const* s
         GainChannel(source[channel], destination[channel], count, start, step, add);
 }
 
-void YAudioPluginBase::ApplyGainToChannel(YPropertyParameter& gain, const float* source, float* destination,
+CORVALE_BLOCK_CODE void YAudioPluginBase::ApplyGainToChannel(YPropertyParameter& gain, const float* source, float* destination,
                                           uint32_t n, double scale, bool add) noexcept
 {
     if (source == destination && !add && IsSettledAtUnity(gain, scale))
@@ -224,7 +225,7 @@ void YAudioPluginBase::ApplyGainPower(YPropertyParameter& gain, float* const* bu
         platform::MultiplyByConstantInPlace(factor, buffers[channel], count);
 }
 
-void YAudioPluginBase::ApplyGainAndBalance(YPropertyParameter& gain, YPropertyParameter& balance,
+CORVALE_BLOCK_CODE void YAudioPluginBase::ApplyGainAndBalance(YPropertyParameter& gain, YPropertyParameter& balance,
                                            const float* const* source, float* const* destination, uint32_t n,
                                            double scale, double balanceOffset, bool add) const noexcept
 {
@@ -273,7 +274,7 @@ void YAudioPluginBase::ApplyBalanceWithLaw(YPropertyParameter& balance, YPropert
     BalancePair(balance, &law, sourceLeft, sourceRight, destinationLeft, destinationRight, Count(n));
 }
 
-void YAudioPluginBase::ApplyDualPanorama(YPropertyParameter& leftPanorama, YPropertyParameter& rightPanorama,
+CORVALE_BLOCK_CODE void YAudioPluginBase::ApplyDualPanorama(YPropertyParameter& leftPanorama, YPropertyParameter& rightPanorama,
                                          const float* const* source, float* const* destination,
                                          uint32_t n) const noexcept
 {
@@ -314,7 +315,7 @@ void YAudioPluginBase::ApplyDualPanorama(YPropertyParameter& leftPanorama, YProp
     }
 }
 
-void YAudioPluginBase::CrossfadeBuffers(YPropertyParameter& mix, const float* const* dry, float* const* processed,
+CORVALE_BLOCK_CODE void YAudioPluginBase::CrossfadeBuffers(YPropertyParameter& mix, const float* const* dry, float* const* processed,
                                         uint32_t n, bool equalPower) const noexcept
 {
     const int32_t count = Count(n);
@@ -366,7 +367,7 @@ void BalancedGains(double u, bool compensate, float& firstGain, float& secondGai
 
 } // namespace
 
-void YAudioPluginBase::CrossfadeBalanced(YPropertyParameter& balance, const float* const* first,
+CORVALE_BLOCK_CODE void YAudioPluginBase::CrossfadeBalanced(YPropertyParameter& balance, const float* const* first,
                                          float* const* second, uint32_t n, bool compensate) const noexcept
 {
     const int32_t count = Count(n);
@@ -394,7 +395,7 @@ void YAudioPluginBase::CrossfadeBalanced(YPropertyParameter& balance, const floa
         YVectorKernels::WeightedSumInPlace(second[channel], first[channel], count, secondGain, firstGain);
 }
 
-void YAudioPluginBase::ApplyStereoMix(YPropertyParameter& width, float* const* buffers, uint32_t n,
+CORVALE_BLOCK_CODE void YAudioPluginBase::ApplyStereoMix(YPropertyParameter& width, float* const* buffers, uint32_t n,
                                       bool compensate) const noexcept
 {
     if (channelCount < 2)

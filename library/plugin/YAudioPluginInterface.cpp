@@ -4,6 +4,7 @@
 #include "core/threads/YScopedLock.h"
 #include "module/YGuiTimer.h"
 #include "module/YModule.h"
+#include "platform/BlockCode.h"
 #include "platform/FloatingPointMode.h"
 #include "platform/MonotonicClock.h"
 #include "platform/signalkit/SignalKit.h"
@@ -332,7 +333,7 @@ void YAudioPluginInterface::EnsureSpare(YFloatArray& buffer, int32_t n, bool zer
         platform::ZeroFloats(buffer.Data() + old, size - old);
 }
 
-void YAudioPluginInterface::CopyBuffers(float** channels, int32_t hostChannels, int32_t busCount, bool isInput,
+CORVALE_BLOCK_CODE void YAudioPluginInterface::CopyBuffers(float** channels, int32_t hostChannels, int32_t busCount, bool isInput,
                                         int32_t n)
 {
     if (hostChannels == 0 || channels == nullptr || audioPlugin == nullptr)
@@ -453,7 +454,7 @@ void YAudioPluginInterface::ProcessAudio(float** inputs, float** outputs, int32_
     });
 }
 
-void YAudioPluginInterface::ProcessPiece(float** inputs, float** outputs, int32_t n, const YTransportInfo& info)
+CORVALE_BLOCK_CODE void YAudioPluginInterface::ProcessPiece(float** inputs, float** outputs, int32_t n, const YTransportInfo& info)
 {
     YAudioPlugin& target = *audioPlugin;
     const int32_t stride = target.GetBusStride();

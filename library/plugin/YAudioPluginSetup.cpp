@@ -1,6 +1,7 @@
 // Set-up, oversampling, latency and sleep of YAudioPlugin.
 
 #include "plugin/YAudioPlugin.h"
+#include "platform/BlockCode.h"
 #include "plugin/YSleepInputs.h"
 
 #include "core/YErrorReporting.h"
@@ -100,6 +101,9 @@ void YAudioPlugin::Setup()
         {
             lastSetup = MakeSetupRecord();
             lastSetup.valid = true;
+            // The module's block code and then the state the first block reads, so that the
+            // state is what the cache holds last.
+            platform::TouchBlockCode();
             TouchProcessingState(std::min(std::max(GetMaxBlockSize(), 1), kTouchedBlockSamples));
         }
     });
@@ -576,7 +580,7 @@ void YAudioPlugin::WakeUp()
         MarkAwake();
 }
 
-void YAudioPlugin::MarkAwake() noexcept
+CORVALE_BLOCK_CODE void YAudioPlugin::MarkAwake() noexcept
 {
     sleeping.store(false, std::memory_order_relaxed);
     processingStateChanged = true;

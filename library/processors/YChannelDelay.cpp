@@ -1,6 +1,7 @@
 #include "processors/YChannelDelay.h"
 
 #include "dsp/signals/YSpareArrays.h"
+#include "platform/BlockCode.h"
 
 #include <algorithm>
 #include <atomic>
@@ -234,7 +235,7 @@ void YChannelDelay::Reserve(int32_t samples)
         storage.SetCapacity(ring);
 }
 
-bool YChannelDelay::SetLength(int32_t samples)
+CORVALE_BLOCK_CODE bool YChannelDelay::SetLength(int32_t samples)
 {
     if (samples <= 0)
     {
@@ -363,7 +364,7 @@ void YChannelDelay::MoveWrappedPiece(int32_t readIndex) noexcept
     writePosition += ringSize;
 }
 
-int32_t YChannelDelay::Glide(const float* source, float* destination, int32_t count) noexcept
+CORVALE_BLOCK_CODE int32_t YChannelDelay::Glide(const float* source, float* destination, int32_t count) noexcept
 {
     if (glideRemaining <= 0)
         return 0;
@@ -394,7 +395,7 @@ int32_t YChannelDelay::Glide(const float* source, float* destination, int32_t co
     return glideCount;
 }
 
-void YChannelDelay::Process(float* samples, int32_t count) noexcept
+CORVALE_BLOCK_CODE void YChannelDelay::Process(float* samples, int32_t count) noexcept
 {
     if (length <= 0 || count <= 0)
         return;
@@ -444,7 +445,7 @@ void SwapThroughRing(const float* __restrict delayed, float* __restrict entry, f
 
 } // namespace
 
-void YChannelDelay::ExchangeChunk(float* samples, int32_t count) noexcept
+CORVALE_BLOCK_CODE void YChannelDelay::ExchangeChunk(float* samples, int32_t count) noexcept
 {
     const int32_t mask = ringSize - 1;
     const int32_t distance = (writePosition - readPosition) & mask;

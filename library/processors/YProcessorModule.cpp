@@ -1,5 +1,6 @@
 #include "processors/YProcessorModule.h"
 
+#include "platform/BlockCode.h"
 #include "platform/signalkit/SignalKit.h"
 
 namespace corvale
@@ -7,7 +8,7 @@ namespace corvale
 
 YProcessorModule::YProcessorModule(const YPluginCreateInfo& record) : YAudioPlugin(record) {}
 
-void YProcessorModule::RunDeferredSetup()
+CORVALE_BLOCK_CODE void YProcessorModule::RunDeferredSetup()
 {
     // Cleared before the set-up runs: a change applied meanwhile is read by this set-up or
     // raises the request again for the next block.
@@ -19,7 +20,7 @@ void YProcessorModule::RunDeferredSetup()
     YAudioPlugin::RunDeferredSetup();
 }
 
-const float* const* YProcessorModule::ResolveInputs(float** inputs, float** outputs, int32_t n) const noexcept
+CORVALE_BLOCK_CODE const float* const* YProcessorModule::ResolveInputs(float** inputs, float** outputs, int32_t n) const noexcept
 {
     const int32_t channels = GetChannelCount();
     bool complete = inputs != nullptr;

@@ -7,6 +7,7 @@
 #include "core/YErrorReporting.h"
 #include "core/threads/YScopedLock.h"
 #include "hosts/YHostMessageThread.h"
+#include "platform/BlockCode.h"
 #include "platform/Sync.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/YPluginConfiguration.h"
@@ -191,7 +192,7 @@ YAudioPluginVST2Adapter* YAudioPluginVST2Adapter::FromEffect(Effect* effect) noe
     return static_cast<YAudioPluginVST2Adapter*>(effect->object);
 }
 
-intptr_t YAudioPluginVST2Adapter::CallHost(int32_t opcode, int32_t index, intptr_t value, void* pointer,
+CORVALE_BLOCK_CODE intptr_t YAudioPluginVST2Adapter::CallHost(int32_t opcode, int32_t index, intptr_t value, void* pointer,
                                           float option) const noexcept
 {
     if (hostCallback == nullptr)
@@ -437,7 +438,7 @@ void YAudioPluginVST2Adapter::ProcessEntry(Effect*, float**, float**, int32_t)
     // The accumulating entry of old hosts is not served.
 }
 
-void YAudioPluginVST2Adapter::ProcessReplacingEntry(Effect* effect, float** inputs, float** outputs, int32_t frames)
+CORVALE_BLOCK_CODE void YAudioPluginVST2Adapter::ProcessReplacingEntry(Effect* effect, float** inputs, float** outputs, int32_t frames)
 {
     if (YAudioPluginVST2Adapter* adapter = FromEffect(effect))
         adapter->ProcessReplacing(inputs, outputs, frames);

@@ -7,6 +7,7 @@
 #include "hosts/vst2/YAudioPluginVST2Adapter.h"
 
 #include "core/YErrorReporting.h"
+#include "platform/BlockCode.h"
 #include "platform/Sync.h"
 #include "plugin/YAudioPlugin.h"
 
@@ -139,11 +140,11 @@ void YAudioPluginVST2Adapter::SendMidiOutput()
     CallHost(vst2::kHostProcessEvents, 0, 0, block);
 }
 
-void YAudioPluginVST2Adapter::ProcessReplacing(float** inputs, float** outputs, int32_t frames)
+CORVALE_BLOCK_CODE void YAudioPluginVST2Adapter::ProcessReplacing(float** inputs, float** outputs, int32_t frames)
 {
     if (outputs == nullptr || frames <= 0 || audio == nullptr)
         return;
-    GuardedCall("YAudioPluginVST2Adapter::processReplacing", [&] {
+    GuardedCall("YAudioPluginVST2Adapter::processReplacing", [&]() CORVALE_BLOCK_CODE {
         FillTransport();
         DeliverMidiInput();
 

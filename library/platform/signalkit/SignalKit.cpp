@@ -1,5 +1,6 @@
 #include "platform/signalkit/SignalKit.h"
 
+#include "platform/BlockCode.h"
 #include "platform/FloatingPointMode.h"
 
 #include <cmath>
@@ -19,7 +20,7 @@ size_t Bytes(int32_t count, size_t elementSize)
 
 } // namespace
 
-void CopyFloats(const float* src, float* dst, int32_t count) noexcept
+CORVALE_BLOCK_CODE void CopyFloats(const float* src, float* dst, int32_t count) noexcept
 {
     if (count > 0)
         std::memcpy(dst, src, Bytes(count, sizeof(float)));

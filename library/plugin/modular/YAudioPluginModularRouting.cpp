@@ -4,6 +4,7 @@
 
 #include "plugin/modular/YAudioPluginModularRouting.h"
 
+#include "platform/BlockCode.h"
 #include "plugin/modular/YAudioPluginModularProcessor.h"
 #include "plugin/modular/YModularRoutingCompiler.h"
 #include "plugin/multiparameters/YMultiParameter.h"
@@ -66,7 +67,7 @@ const YAudioPluginModular::RoutingNode& YAudioPluginModular::GetRoutingNode(int3
     return *routingNodes[size_t(index)];
 }
 
-int32_t YAudioPluginModular::GetProcessorCount() const { return int32_t(routingNodes.size()); }
+CORVALE_BLOCK_CODE int32_t YAudioPluginModular::GetProcessorCount() const { return int32_t(routingNodes.size()); }
 
 YSubPluginSlot* YAudioPluginModular::GetProcessor(int32_t index) const { return routingNodes[size_t(index)]->processor; }
 
@@ -793,7 +794,7 @@ void YAudioPluginModular::RemoveProcessor(Processor* processor)
 
 // --- Block processing ---------------------------------------------------------------------------------
 
-void YAudioPluginModular::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n)
+CORVALE_BLOCK_CODE void YAudioPluginModular::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n)
 {
     if (switchApplied.load(std::memory_order_acquire))
     {
@@ -867,7 +868,7 @@ YModularBlockContext YAudioPluginModular::MakeBlockContext(float** inputs, float
     return context;
 }
 
-bool YAudioPluginModular::ProcessBlockPiece(float** inputs, float** outputs, int32_t n) noexcept
+CORVALE_BLOCK_CODE bool YAudioPluginModular::ProcessBlockPiece(float** inputs, float** outputs, int32_t n) noexcept
 {
     const int32_t stride = GetBusStride();
     const int32_t channels = std::min(std::max(GetChannelCount(), 1), stride);

@@ -1,5 +1,7 @@
 #include "plugin/modular/YAudioPluginProcessorHost.h"
 
+#include "platform/BlockCode.h"
+
 #include <algorithm>
 
 namespace corvale
@@ -127,7 +129,7 @@ void YAudioPluginProcessorHost::VoiceOperation4(intptr_t argument, YVoiceRecord&
     ForwardVoiceOperation(voice, [argument](YAudioPlugin& plugin, YVoiceRecord& sub) { plugin.VoiceOperation4(argument, sub); });
 }
 
-void YAudioPluginProcessorHost::RunDeferredSetup()
+CORVALE_BLOCK_CODE void YAudioPluginProcessorHost::RunDeferredSetup()
 {
     YAudioPlugin::RunDeferredSetup();
     UpdateModulationState();

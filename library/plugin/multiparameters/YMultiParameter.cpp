@@ -4,6 +4,7 @@
 #include "core/threads/YScopedLock.h"
 #include "core/values/YValueText.h"
 #include "dsp/signals/YXYBankPosition.h"
+#include "platform/BlockCode.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/multiparameters/YValueExpression.h"
 #include "plugin/parameters/YParameterControl.h"
@@ -719,7 +720,7 @@ double MeterReading(double b, double low, double high) noexcept
 
 } // namespace
 
-bool YMultiParameter::UpdateMeter(const YParameter** followed)
+CORVALE_BLOCK_CODE bool YMultiParameter::UpdateMeter(const YParameter** followed)
 {
     if (followed != nullptr)
         *followed = nullptr;

@@ -1,6 +1,7 @@
 #include "plugin/multiparameters/YMultiParameterValue.h"
 
 #include "core/values/YValueText.h"
+#include "platform/BlockCode.h"
 #include "plugin/multiparameters/YMultiParameter.h"
 
 #include <cmath>
@@ -71,7 +72,7 @@ void YMultiParameterValue::TakeOverPlainValues() noexcept
     Publish(announcedValue, GetApplied());
 }
 
-void YMultiParameterValue::WriteBothValues(double newValue) noexcept
+CORVALE_BLOCK_CODE void YMultiParameterValue::WriteBothValues(double newValue) noexcept
 {
     if (!(newValue <= property.maximum))
         newValue = std::isnan(newValue) ? property.minimum : property.maximum;

@@ -8,6 +8,7 @@
 #include "io/store/YStoreKeys.h"
 #include "io/xml/YVariant.h"
 #include "io/xml/YXMLNode.h"
+#include "platform/BlockCode.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/multiparameters/YMultiParameter.h"
 
@@ -134,7 +135,7 @@ bool YParameterLink::HasValidTarget() const noexcept
     return plugin != nullptr && index >= 0 && index < plugin->GetParameterCount();
 }
 
-YParameter* YParameterLink::GetTarget() const noexcept
+CORVALE_BLOCK_CODE YParameter* YParameterLink::GetTarget() const noexcept
 {
     return plugin != nullptr ? plugin->GetParameter(GetTargetIndex()) : nullptr;
 }

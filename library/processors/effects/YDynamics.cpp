@@ -8,6 +8,7 @@
 #include "io/store/YStoreKeys.h"
 #include "io/xml/YVariant.h"
 #include "io/xml/YXMLNode.h"
+#include "platform/BlockCode.h"
 #include "plugin/YPluginConfiguration.h"
 #include "plugin/YSleepInputs.h"
 
@@ -421,7 +422,7 @@ int32_t YDynamics::GetLookAheadSamples(double lookAheadRate) const noexcept
     return int32_t(std::clamp(samples, 0.0, std::max(longest, 0.0)));
 }
 
-void YDynamics::RunDeferredSetup()
+CORVALE_BLOCK_CODE void YDynamics::RunDeferredSetup()
 {
     if (customShapeEnabled && graphEnvelope.GetChangeCounter() != appliedShapeCounter)
         RequestDeferredSetup();

@@ -1,6 +1,7 @@
 #include "processors/effects/YMixer.h"
 
 #include "module/YSharedResources.h"
+#include "platform/BlockCode.h"
 #include "plugin/modular/YAudioPluginModular.h"
 #include "platform/signalkit/SignalKit.h"
 
@@ -192,7 +193,7 @@ void YMixer::SetupProcessing()
     pieceOutputs.SetCount(std::max(GetOutputBusCount(), 1) * stride);
 }
 
-const float* const* YMixer::BusChannels(float* const* inputs, int32_t bus, int32_t n) noexcept
+CORVALE_BLOCK_CODE const float* const* YMixer::BusChannels(float* const* inputs, int32_t bus, int32_t n) noexcept
 {
     const int32_t stride = GetBusStride();
     const int32_t channels = std::min(GetChannelCount(), busPointers.Count());
@@ -209,7 +210,7 @@ const float* const* YMixer::BusChannels(float* const* inputs, int32_t bus, int32
     return busPointers.Data();
 }
 
-void YMixer::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n)
+CORVALE_BLOCK_CODE void YMixer::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n)
 {
     if (n <= 0)
         return;
@@ -247,7 +248,7 @@ void YMixer::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n)
     }
 }
 
-void YMixer::ProcessPiece(float* const* inputs, float* const* outputs, int32_t n, int32_t inputCount)
+CORVALE_BLOCK_CODE void YMixer::ProcessPiece(float* const* inputs, float* const* outputs, int32_t n, int32_t inputCount)
 {
     const uint32_t count = uint32_t(n);
     bool soloed = false;

@@ -2,6 +2,7 @@
 
 #include "dsp/envelopes/YCrossfade.h"
 #include "dsp/kernels/YVectorKernels.h"
+#include "platform/BlockCode.h"
 #include "platform/signalkit/SignalKit.h"
 
 #include <algorithm>
@@ -102,7 +103,7 @@ void YRatio::SetupProcessing()
     }
 }
 
-void YRatio::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n)
+CORVALE_BLOCK_CODE void YRatio::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n)
 {
     if (n <= 0)
         return;

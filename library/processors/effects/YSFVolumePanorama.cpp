@@ -1,6 +1,7 @@
 #include "processors/effects/YSFVolumePanorama.h"
 
 #include "module/YSharedResources.h"
+#include "platform/BlockCode.h"
 
 namespace corvale
 {
@@ -59,7 +60,7 @@ void YSFVolumePanorama::SetupProcessing()
     UseFixedLengthRamps({&gain, &volume, &gainLeft, &gainRight, &panorama, &widening});
 }
 
-void YSFVolumePanorama::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n)
+CORVALE_BLOCK_CODE void YSFVolumePanorama::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n)
 {
     if (n <= 0)
         return;

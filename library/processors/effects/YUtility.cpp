@@ -3,6 +3,7 @@
 #include "core/YException.h"
 #include "module/YExpressionHelp.h"
 #include "module/YSharedResources.h"
+#include "platform/BlockCode.h"
 #include "plugin/YSleepInputs.h"
 #include "platform/signalkit/SignalKit.h"
 
@@ -395,7 +396,7 @@ int32_t YUtility::GetTailSamples() const
 
 // --- The block ---
 
-void YUtility::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n)
+CORVALE_BLOCK_CODE void YUtility::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n)
 {
     if (n <= 0)
         return;

@@ -1,5 +1,6 @@
 #include "processors/lumbrook/YLumbrookPlugin.h"
 
+#include "platform/BlockCode.h"
 #include "processors/reverb/YEarlyReflectionRenderer.h"
 #include "processors/reverb/YReverbGeneratorStages.h"
 #include "dsp/kernels/YVectorKernels.h"
@@ -123,7 +124,7 @@ bool YLumbrookPlugin::IsDynamicsActive() const noexcept { return dynamics.IsActi
 
 bool YLumbrookPlugin::IsDynamicsPre() const noexcept { return dynamics.pre.IsOn(); }
 
-void YLumbrookPlugin::ProcessEqualizer(int32_t index, float* const* buffers, const float* const* sideChain,
+CORVALE_BLOCK_CODE void YLumbrookPlugin::ProcessEqualizer(int32_t index, float* const* buffers, const float* const* sideChain,
                                        int32_t n)
 {
     equalizers[index].Process(buffers, sideChain, n, GetChannelCount(), IsEditorShown());
@@ -138,7 +139,7 @@ void YLumbrookPlugin::ProcessDynamics(const float* const* dry, const float* cons
                      &GetEditorLock());
 }
 
-void YLumbrookPlugin::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n)
+CORVALE_BLOCK_CODE void YLumbrookPlugin::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n)
 {
     const int32_t channels = GetChannelCount();
     if (outputs == nullptr || n <= 0 || channels <= 0)
@@ -171,7 +172,7 @@ void YLumbrookPlugin::ProcessBasicPlugin(float** inputs, float** outputs, int32_
     }
 }
 
-void YLumbrookPlugin::ProcessBlock(const float* const* inputs, const float* const* sideChain, float* const* outputs,
+CORVALE_BLOCK_CODE void YLumbrookPlugin::ProcessBlock(const float* const* inputs, const float* const* sideChain, float* const* outputs,
                                    int32_t n)
 {
     const int32_t channels = GetChannelCount();

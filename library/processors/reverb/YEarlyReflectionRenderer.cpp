@@ -1,6 +1,7 @@
 #include "processors/reverb/YEarlyReflectionRenderer.h"
 
 #include "dsp/kernels/YVectorKernels.h"
+#include "platform/BlockCode.h"
 #include "platform/signalkit/SignalKit.h"
 
 #include <algorithm>
@@ -62,7 +63,7 @@ void RunLine(YDelayLine& line, float* chunk, int32_t n, Step step) noexcept
 
 // The multi-tap delay of the "Direct" mode over the ring: the block enters the ring, then every
 // tap adds the ring's content its delay behind the block, scaled by its gain.
-void RenderDirect(YDelayLine& ring, const YEarlyReflectionRenderer::YTaps& taps, const float* x, float* y, int32_t n) noexcept
+CORVALE_BLOCK_CODE void RenderDirect(YDelayLine& ring, const YEarlyReflectionRenderer::YTaps& taps, const float* x, float* y, int32_t n) noexcept
 {
     const int32_t length = ring.GetLength();
     for (int32_t done = 0; done < n;)
@@ -251,7 +252,7 @@ void YEarlyReflectionRenderer::ComputeTaps(const YReverbEarlyGenerator& generato
     taps.directRingLength = DirectRingLength(length, sampleRate);
 }
 
-const YEarlyReflectionRenderer::YTaps& YEarlyReflectionRenderer::CurrentTaps(YReverbEarlyGenerator& generator,
+CORVALE_BLOCK_CODE const YEarlyReflectionRenderer::YTaps& YEarlyReflectionRenderer::CurrentTaps(YReverbEarlyGenerator& generator,
                                                                              int32_t set, double sampleRate) noexcept
 {
     set = std::clamp(set, 0, YReverbEarlyGenerator::kTapSets - 1);
@@ -441,7 +442,7 @@ void YEarlyReflectionRenderer::ApplyModeChange(YReverbEarlyGenerator& generator,
     builder.Request();
 }
 
-double YEarlyReflectionRenderer::Render(YReverbEarlyGenerator& generator, const float* const* inputs,
+CORVALE_BLOCK_CODE double YEarlyReflectionRenderer::Render(YReverbEarlyGenerator& generator, const float* const* inputs,
                                         float* const* outputs, int32_t channelCount, int32_t n, double sampleRate,
                                         float* chunk) noexcept
 {

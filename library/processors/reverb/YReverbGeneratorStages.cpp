@@ -3,6 +3,7 @@
 #include "dsp/kernels/filters/YCascadeKernels.h"
 #include "dsp/kernels/YVectorKernels.h"
 #include "dsp/kernels/stereo/YInterpolationKernels.h"
+#include "platform/BlockCode.h"
 #include "plugin/YAudioPluginBase.h"
 #include "plugin/parameters/YPropertyParameter.h"
 #include "platform/signalkit/SignalKit.h"
@@ -59,7 +60,7 @@ void Design(YBiquadSection& section, int32_t type, double logFrequency, double q
 // One section over samples offset .. offset + count of every channel, in place, each channel with
 // its own state: two channels at a time through the pair kernel, whose two recurrences overlap
 // (each channel's output and state are the ones a call of its own gives).
-void RunSection(YBiquadSection& section, YBiquadState* states, float* const* buffers, int32_t channelCount,
+CORVALE_BLOCK_CODE void RunSection(YBiquadSection& section, YBiquadState* states, float* const* buffers, int32_t channelCount,
                 int32_t offset, int32_t count) noexcept
 {
     int32_t c = 0;
@@ -98,7 +99,7 @@ struct YModulationReadPoints
 };
 
 // Splits each sample's read point (offset plus base) into whole samples and a fraction.
-void SplitReadPoints(const double* offsets, double base, YModulationReadPoints& points, int32_t count) noexcept
+CORVALE_BLOCK_CODE void SplitReadPoints(const double* offsets, double base, YModulationReadPoints& points, int32_t count) noexcept
 {
     for (int32_t k = 0; k < count; ++k)
     {
@@ -169,7 +170,7 @@ void CopyIntoRing(const float* source, float* ring, int32_t size, uint32_t at, i
 // at least one sample behind the sample being written, so the taps of a whole pass are copied
 // into one straight run first (older samples from the ring, the pass's own from x): the reads then
 // need no masks, and a stretch of equal whole parts reads neighbouring taps.
-void ReadModulationRing(YReverbModulationRecord& record, const float* x, float* y, const YModulationReadPoints& points,
+CORVALE_BLOCK_CODE void ReadModulationRing(YReverbModulationRecord& record, const float* x, float* y, const YModulationReadPoints& points,
                         int32_t count) noexcept
 {
     const int32_t size = record.buffer.GetLength();
@@ -231,7 +232,7 @@ void ReadModulationRing(YReverbModulationRecord& record, const float* x, float* 
 
 } // namespace
 
-bool YReverbGeneratorStages::MixInput(const YPropertyParameter* input, const YPropertyParameter& cross,
+CORVALE_BLOCK_CODE bool YReverbGeneratorStages::MixInput(const YPropertyParameter* input, const YPropertyParameter& cross,
                                       const float* const* source, const float* const* outputs,
                                       float* const* destination, int32_t channelCount, int32_t n) noexcept
 {
@@ -276,7 +277,7 @@ bool YReverbGeneratorStages::MixInput(const YPropertyParameter* input, const YPr
     return true;
 }
 
-bool YReverbGeneratorStages::Modulate(YReverbGeneratorHead& head, int32_t span, const YPropertyParameter& depth,
+CORVALE_BLOCK_CODE bool YReverbGeneratorStages::Modulate(YReverbGeneratorHead& head, int32_t span, const YPropertyParameter& depth,
                                       const YPropertyParameter& rate, double sampleRate, const float* const* in,
                                       float* const* out, double* offsets, int32_t channelCount, int32_t n) noexcept
 {
@@ -357,7 +358,7 @@ bool YReverbGeneratorStages::Modulate(YReverbGeneratorHead& head, int32_t span, 
     return true;
 }
 
-void YReverbGeneratorStages::ProcessOutput(const YAudioPluginBase& plugin, YPropertyParameter& panorama,
+CORVALE_BLOCK_CODE void YReverbGeneratorStages::ProcessOutput(const YAudioPluginBase& plugin, YPropertyParameter& panorama,
                                            YPropertyParameter& widening, const YPropertyParameter& predelay,
                                            bool invert, YChannelDelay* predelays, float* const* buffers,
                                            int32_t channelCount, int32_t n, double sampleRate)
@@ -384,7 +385,7 @@ void YReverbGeneratorStages::ProcessOutput(const YAudioPluginBase& plugin, YProp
             YVectorKernels::NegateInPlace(buffers[c], n);
 }
 
-void YReverbGeneratorStages::ProcessFilter(YPropertyParameter& frequency, YPropertyParameter& quality, int32_t type,
+CORVALE_BLOCK_CODE void YReverbGeneratorStages::ProcessFilter(YPropertyParameter& frequency, YPropertyParameter& quality, int32_t type,
                                            float* const* buffers, int32_t channelCount, int32_t n,
                                            double sampleRate, YBiquadState* states,
                                            YReverbFilterDesign& design) noexcept

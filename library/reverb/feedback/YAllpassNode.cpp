@@ -1,6 +1,7 @@
 #include "reverb/feedback/YAllpassNode.h"
 
 #include "dsp/kernels/YVectorKernels.h"
+#include "platform/BlockCode.h"
 
 #include <cmath>
 
@@ -73,7 +74,7 @@ void YAllpassNode::Touch(int32_t samples) const noexcept
     platform::TouchElements(lineDecays);
 }
 
-void YAllpassNode::ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept
+CORVALE_BLOCK_CODE void YAllpassNode::ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept
 {
     const int32_t length = LineLength(channel);
     if (length == 0 || channel >= coefficients.Count())

@@ -1,6 +1,7 @@
 #include "reverb/feedback/YCircularCombNode.h"
 
 #include "dsp/kernels/YVectorKernels.h"
+#include "platform/BlockCode.h"
 #include "platform/signalkit/SignalKit.h"
 
 #include <cmath>
@@ -201,7 +202,7 @@ void YCircularCombNode::RunCombChunk(Lanes& lanes, int32_t k) noexcept
         lines[lanes.Channel(j)][0].Write(lanes.r[j], k);
 }
 
-void YCircularCombNode::RunChildPair(int32_t first, int32_t next, int32_t channel, const float* inputFirst,
+CORVALE_BLOCK_CODE void YCircularCombNode::RunChildPair(int32_t first, int32_t next, int32_t channel, const float* inputFirst,
                                      float* outputFirst, const float* inputNext, float* outputNext, int32_t k) noexcept
 {
     YBiquadNode* a = first < sectionChildren.Count() ? sectionChildren[first] : nullptr;
@@ -328,7 +329,7 @@ void YCircularCombNode::RunAllpassChunk(Lanes& lanes, int32_t k) noexcept
         lines[lanes.Channel(j)][0].Write(lanes.r[j], k);
 }
 
-void YCircularCombNode::ProcessRingChannel(bool allpass, int32_t channel, const float* input, float* output,
+CORVALE_BLOCK_CODE void YCircularCombNode::ProcessRingChannel(bool allpass, int32_t channel, const float* input, float* output,
                                            int32_t count) noexcept
 {
     const int32_t limit = GetChunkLimit(channel);
@@ -399,7 +400,7 @@ void YCircularCombNode::ProcessRingChannels(bool allpass, const float* const* in
     });
 }
 
-void YCircularCombNode::ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept
+CORVALE_BLOCK_CODE void YCircularCombNode::ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept
 {
     ProcessRingChannel(false, channel, input, output, count);
 }

@@ -2,6 +2,7 @@
 
 #include "core/maps/YNameIndex.h"
 #include "dsp/kernels/filters/YCascadeKernels.h"
+#include "platform/BlockCode.h"
 #include "platform/signalkit/SignalKit.h"
 
 #include <cmath>
@@ -81,7 +82,7 @@ void YBiquadNode::Touch(int32_t) const noexcept
     platform::TouchElements(states);
 }
 
-void YBiquadNode::ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept
+CORVALE_BLOCK_CODE void YBiquadNode::ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept
 {
     if (!active || channel < 0 || channel >= sections.Count() || count <= 0)
     {

@@ -1,6 +1,8 @@
 // Bodies of the threshold test, sign flip, fractional part, clamp and affine-map kernels,
 // compiled once per instruction-set level.
 
+#include "platform/BlockCode.h"
+
 namespace corvale::kernels::CORVALE_KERNEL_LEVEL
 {
 
@@ -21,7 +23,7 @@ inline typename L::Value ClampValue(typename L::Value x, float low, float high)
 // Scans a vector at a time and stops at the first vector holding a sample that counts, so a
 // silent block costs one compare per vector; nothing beyond count is read. The comparison is
 // ordered: a NaN sample or threshold never counts.
-bool AnyAbsAtLeast(const float* src, int32_t count, float threshold)
+CORVALE_BLOCK_CODE bool AnyAbsAtLeast(const float* src, int32_t count, float threshold)
 {
     const auto limit = Wide::Set(threshold);
     int32_t i = 0;
@@ -112,7 +114,7 @@ constexpr float kSmallestNormal = 0x1p-126f;
 
 } // namespace
 
-void BoundSamples(float* dst, const float* src, int32_t count, float bound) { BoundChannel(dst, src, count, bound); }
+CORVALE_BLOCK_CODE void BoundSamples(float* dst, const float* src, int32_t count, float bound) { BoundChannel(dst, src, count, bound); }
 
 namespace
 {
@@ -133,7 +135,7 @@ inline bool SameOrApart(const float* a, const float* b, uintptr_t bytes) noexcep
 // bounded before channel 1's at the same samples, which leaves what bounding channel 0 whole
 // first leaves (the bound of a bounded sample is that sample). Ranges that overlap at an offset
 // take the channels one after the other.
-void BoundSamplesPair(float* dst0, const float* src0, float* dst1, const float* src1, int32_t count, float bound)
+CORVALE_BLOCK_CODE void BoundSamplesPair(float* dst0, const float* src0, float* dst1, const float* src1, int32_t count, float bound)
 {
     int32_t i = 0;
     const uintptr_t bytes = uintptr_t(count > 0 ? count : 0) * sizeof(float);

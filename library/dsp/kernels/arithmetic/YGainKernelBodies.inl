@@ -2,10 +2,12 @@
 // level: YGainKernels_SSE2.cpp, _AVX2.cpp and _AVX512.cpp each include their level's lanes and
 // then this file. MulAdd is fused at the AVX levels only.
 
+#include "platform/BlockCode.h"
+
 namespace corvale::kernels::CORVALE_KERNEL_LEVEL
 {
 
-void AddScaled(float* dst, const float* src, int32_t count, float gain)
+CORVALE_BLOCK_CODE void AddScaled(float* dst, const float* src, int32_t count, float gain)
 {
     ForEach(count, [=](auto lanes, int32_t i) {
         using L = decltype(lanes);
@@ -15,7 +17,7 @@ void AddScaled(float* dst, const float* src, int32_t count, float gain)
 
 // Four vectors of sums stay in registers while every source adds to them; the elements left
 // take the per-vector and per-element forms of the same steps.
-void AddScaledSources(float* dst, const float* const* sources, const float* gains, int32_t sourceCount,
+CORVALE_BLOCK_CODE void AddScaledSources(float* dst, const float* const* sources, const float* gains, int32_t sourceCount,
                       int32_t count)
 {
     constexpr int32_t kWidth = Wide::kWidth;

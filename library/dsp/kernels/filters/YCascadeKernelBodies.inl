@@ -6,6 +6,7 @@
 // levels is called, so no function compiled for a wider level can stand in for a narrower one.
 
 #include "dsp/kernels/filters/YCascadeKernels.h"
+#include "platform/BlockCode.h"
 
 #include <immintrin.h>
 
@@ -488,13 +489,13 @@ void BiquadProcessDouble(YBiquadSection& section, YBiquadState& state, const dou
     SectionWide(section, state, input, output, count);
 }
 
-void BiquadProcessFloat(YBiquadSection& section, YBiquadState& state, const float* input, float* output,
+CORVALE_BLOCK_CODE void BiquadProcessFloat(YBiquadSection& section, YBiquadState& state, const float* input, float* output,
                         int32_t count)
 {
     SectionWide(section, state, input, output, count);
 }
 
-void BiquadProcessFloatPair(YBiquadSection& first, YBiquadState& firstState, const float* firstInput,
+CORVALE_BLOCK_CODE void BiquadProcessFloatPair(YBiquadSection& first, YBiquadState& firstState, const float* firstInput,
                             float* firstOutput, YBiquadSection& second, YBiquadState& secondState,
                             const float* secondInput, float* secondOutput, int32_t count)
 {
@@ -647,13 +648,13 @@ void BiquadProcessDouble(YBiquadSection& section, YBiquadState& state, const dou
     SectionTwoAtATime(section, state, input, output, count);
 }
 
-void BiquadProcessFloat(YBiquadSection& section, YBiquadState& state, const float* input, float* output,
+CORVALE_BLOCK_CODE void BiquadProcessFloat(YBiquadSection& section, YBiquadState& state, const float* input, float* output,
                         int32_t count)
 {
     SectionTwoAtATime(section, state, input, output, count);
 }
 
-void BiquadProcessFloatPair(YBiquadSection& first, YBiquadState& firstState, const float* firstInput,
+CORVALE_BLOCK_CODE void BiquadProcessFloatPair(YBiquadSection& first, YBiquadState& firstState, const float* firstInput,
                             float* firstOutput, YBiquadSection& second, YBiquadState& secondState,
                             const float* secondInput, float* secondOutput, int32_t count)
 {

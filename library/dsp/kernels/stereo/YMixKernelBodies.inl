@@ -3,6 +3,8 @@
 // (MulAdd); the SSE2 level rounds both, and the sum of two rounded products does not depend on
 // their order.
 
+#include "platform/BlockCode.h"
+
 namespace corvale::kernels::CORVALE_KERNEL_LEVEL
 {
 
@@ -15,7 +17,7 @@ void AddScaledProduct(float* dst, const float* a, const float* b, int32_t count,
     });
 }
 
-void WeightedSum(float* dst, const float* a, const float* b, int32_t count, float gainA, float gainB)
+CORVALE_BLOCK_CODE void WeightedSum(float* dst, const float* a, const float* b, int32_t count, float gainA, float gainB)
 {
     ForEach(count, [=](auto lanes, int32_t i) {
         using L = decltype(lanes);
@@ -25,7 +27,7 @@ void WeightedSum(float* dst, const float* a, const float* b, int32_t count, floa
 }
 
 // WeightedSum with the destination as its first source: the very same roundings.
-void WeightedSumInPlace(float* dst, const float* src, int32_t count, float gainDst, float gainSrc)
+CORVALE_BLOCK_CODE void WeightedSumInPlace(float* dst, const float* src, int32_t count, float gainDst, float gainSrc)
 {
     WeightedSum(dst, dst, src, count, gainDst, gainSrc);
 }
@@ -68,7 +70,7 @@ void InterpolatePerSample(float* dst, const float* a, const float* b, int32_t co
     });
 }
 
-void AllpassLine(float* line, const float* input, float* output, int32_t count, float coefficient, float lineDecay)
+CORVALE_BLOCK_CODE void AllpassLine(float* line, const float* input, float* output, int32_t count, float coefficient, float lineDecay)
 {
     ForEach(count, [=](auto lanes, int32_t i) {
         using L = decltype(lanes);
@@ -80,7 +82,7 @@ void AllpassLine(float* line, const float* input, float* output, int32_t count, 
     });
 }
 
-void HermiteTaps(float* dst, const float* taps, const float* fractions, int32_t count)
+CORVALE_BLOCK_CODE void HermiteTaps(float* dst, const float* taps, const float* fractions, int32_t count)
 {
     ForEach(count, [=](auto lanes, int32_t i) {
         using L = decltype(lanes);

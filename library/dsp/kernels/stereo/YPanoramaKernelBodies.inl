@@ -3,11 +3,12 @@
 // this file. Neither gain, position nor law is clamped: callers keep the position in [-1, 1].
 
 #include "dsp/kernels/stereo/YStereoMix.inl"
+#include "platform/BlockCode.h"
 
 namespace corvale::kernels::CORVALE_KERNEL_LEVEL
 {
 
-void PanStereo(float* out1, float* out2, const float* in1, const float* in2, int32_t count, float gain,
+CORVALE_BLOCK_CODE void PanStereo(float* out1, float* out2, const float* in1, const float* in2, int32_t count, float gain,
                float position, bool add, const float* gains)
 {
     if (count <= 0)

@@ -4,6 +4,7 @@
 // round them once, so every level mixes with the same coefficients.
 
 #include "dsp/kernels/stereo/YStereoMix.inl"
+#include "platform/BlockCode.h"
 #include "platform/signalkit/SignalKit.h"
 
 #include <cmath>
@@ -56,7 +57,7 @@ inline void WidthCoefficients(typename D::Value width, typename D::Value& direct
 } // namespace
 
 // Width exactly 1 (or NaN) only copies, and in place does nothing at all.
-void StereoWidth(float* out1, float* out2, const float* in1, const float* in2, int32_t count, float width,
+CORVALE_BLOCK_CODE void StereoWidth(float* out1, float* out2, const float* in1, const float* in2, int32_t count, float width,
                  bool powerPreserving)
 {
     const float offset = width - 1.0f;
