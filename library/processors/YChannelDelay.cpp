@@ -1,5 +1,6 @@
 #include "processors/YChannelDelay.h"
 
+#include "dsp/delay/YDelayLine.h"
 #include "dsp/signals/YSpareArrays.h"
 #include "platform/BlockCode.h"
 
@@ -545,6 +546,14 @@ void YChannelDelay::Empty() noexcept
     glidePosition = 0.0;
     glideStep = 0.0;
     glideRemaining = 0;
+}
+
+void YChannelDelay::Touch(int32_t samples) const noexcept
+{
+    if (length <= 0 || ringSize > storage.Count())
+        return;
+    TouchRing(storage.Data(), ringSize, readPosition, samples);
+    TouchRing(storage.Data(), ringSize, writePosition, samples);
 }
 
 } // namespace corvale

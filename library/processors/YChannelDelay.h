@@ -60,6 +60,10 @@ public:
 
     // Frees the storage and zeroes every field (the owner empties its lines this way).
     void Empty() noexcept;
+    // Reads the ring's stretches of min(samples, ring size) samples from the read and the write
+    // position on (wrapping) and changes nothing: what the first block after a set-up reads and
+    // writes there (see YAudioPlugin::TouchProcessingState). Set-up path.
+    void Touch(int32_t samples) const noexcept;
 
     // Whether a spare ring is held aside for the next growth, and how many of the live samples
     // it still lacks (tests).

@@ -248,6 +248,40 @@ TEST(YChannelDelayTest, ChunkedAndSampleWiseExchangesMatchAPlainDelay)
     }
 }
 
+// The set-up's touch reads the stretches at the read and the write position for any count (none,
+// a block, more than the ring) and wraps inside the ring, which lies exactly on the heap (a read
+// past it fails the sanitizer build); a line touched between its blocks plays on as an untouched
+// one, through a glide too.
+TEST(YChannelDelayTest, TouchingBetweenBlocksStaysInsideTheRingAndChangesNothing)
+{
+    for (const int32_t length : {0, 1, 20, 600})
+    {
+        SCOPED_TRACE(length);
+        YChannelDelay touched;
+        YChannelDelay plain;
+        touched.Touch(64); // no ring yet
+        touched.SetLength(length);
+        plain.SetLength(length);
+        std::vector<float> a = Ramp(3000);
+        std::vector<float> b = a;
+        for (int32_t offset = 0; offset + 100 <= 3000; offset += 100)
+        {
+            if (offset == 1500 && length > 1)
+            {
+                touched.SetLength(length / 2);
+                plain.SetLength(length / 2);
+            }
+            for (const int32_t count : {0, 64, 5000})
+                touched.Touch(count);
+            touched.Process(a.data() + offset, 100);
+            plain.Process(b.data() + offset, 100);
+        }
+        EXPECT_EQ(a, b);
+        EXPECT_EQ(touched.GetReadPosition(), plain.GetReadPosition());
+        EXPECT_EQ(touched.GetWritePosition(), plain.GetWritePosition());
+    }
+}
+
 TEST(YChannelDelayTest, GlidePathIsRealtimeClean)
 {
     YChannelDelay line;

@@ -1,6 +1,7 @@
 #include "processors/lumbrook/YLumbrookPlugin.h"
 
 #include "core/YErrorReporting.h"
+#include "platform/signalkit/SignalKit.h"
 #include "plugin/modular/YModuleType.h"
 
 #include <algorithm>
@@ -38,6 +39,15 @@ YLumbrookPlugin::~YLumbrookPlugin() = default;
 void YLumbrookPlugin::TouchProcessingState(int32_t samples) const noexcept
 {
     YProcessorModule::TouchProcessingState(samples);
+    // The block scratch the first block writes before it reads, and the global predelays.
+    const size_t floats = size_t(std::clamp(samples, 0, kMaxBlockSamples));
+    for (const YArray<float*, 2>* buffers : {&mixBuffers, &generatorBuffers, &processedBuffers})
+        for (const float* buffer : *buffers)
+            platform::TouchBytes(buffer, sizeof(float) * floats);
+    platform::TouchBytes(ringChunk, sizeof(float) * floats);
+    platform::TouchBytes(modulationOffsets.Data(), sizeof(double) * std::min(floats, size_t(modulationOffsets.Count())));
+    for (const YChannelDelay& line : predelayLines)
+        line.Touch(samples);
     for (const YReverbEarlyGenerator& generator : earlyGenerators)
         generator.Touch(samples);
     for (const YReverbLateGenerator& generator : lateGenerators)

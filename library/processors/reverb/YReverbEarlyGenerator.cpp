@@ -70,7 +70,7 @@ void YReverbEarlyGenerator::Touch(int32_t samples) const noexcept
 {
     if (!early.IsOn())
         return;
-    head.Touch();
+    head.Touch(samples);
     for (int32_t c = 0; c < directRings.Count(); ++c)
     {
         const YDelayLine& ring = directRings[c].ring;

@@ -28,7 +28,7 @@ double YReverbGeneratorHead::DrawPhase(uint64_t& seed) noexcept
     return draw == 0xFFFFFFFFu ? 0.0 : draw * kDrawScale;
 }
 
-void YReverbGeneratorHead::Touch() const noexcept
+void YReverbGeneratorHead::Touch(int32_t samples) const noexcept
 {
     platform::TouchElements(modulation);
     for (const YReverbModulationRecord& record : modulation)
@@ -37,6 +37,8 @@ void YReverbGeneratorHead::Touch() const noexcept
     platform::TouchElements(highPassStates);
     platform::TouchElements(lowPassStates);
     platform::TouchElements(predelays);
+    for (const YChannelDelay& predelay : predelays)
+        predelay.Touch(samples);
 }
 
 void YReverbGeneratorHead::Setup(int32_t channelCount, int32_t span, uint64_t& seed)

@@ -47,9 +47,9 @@ public:
     // power of two at or above 2 x span + 5 samples (8 for span <= 0), and empties the predelays
     // and zeroes the filter states.
     void Setup(int32_t channelCount, int32_t span, uint64_t& seed);
-    // Reads the modulation rings and filter states and changes nothing (see
-    // YAudioPlugin::TouchProcessingState). Set-up path.
-    void Touch() const noexcept;
+    // Reads the modulation rings, the filter states and the predelays' stretches of samples
+    // samples and changes nothing (see YAudioPlugin::TouchProcessingState). Set-up path.
+    void Touch(int32_t samples) const noexcept;
 
     // The next pseudo-random value in [0, 1) from the seed state.
     static double DrawPhase(uint64_t& seed) noexcept;

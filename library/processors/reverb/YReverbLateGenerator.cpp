@@ -253,7 +253,7 @@ void YReverbLateGenerator::Touch(int32_t samples) const noexcept
 {
     if (head.active == 0)
         return;
-    head.Touch();
+    head.Touch(samples);
     if (algorithm->root != nullptr)
         algorithm->root->Touch(samples);
 }
