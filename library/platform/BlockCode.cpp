@@ -3,6 +3,7 @@
 
 #include "platform/signalkit/SignalKit.h"
 
+#include <cmath>
 #include <cstdint>
 
 #if defined(__GNUC__) && defined(__ELF__)
@@ -64,6 +65,17 @@ void TouchBlockCode() noexcept
 {
     for (const CodeRange& range : BlockCodeRanges().ranges)
         TouchBytes(range.begin, range.Bytes());
+    // The C library's functions that the blocks call (sines and cosines of modulation phases, the
+    // remainder that wraps a phase, rounding) lie outside the module: one call of each, with an
+    // argument in the range the blocks pass, brings their code and tables in as well.
+    volatile double phase = 0.75;
+    volatile float angle = 0.75f;
+    const double p = phase;
+    const float a = angle;
+    volatile double sink = std::sin(p) + std::cos(2.0 * p) + std::fmod(9.0 * p, 6.283185307179586) +
+                           double(std::lround(3.0 * p));
+    sink = sink + std::sin(3.0 * p) * std::cos(3.0 * p) + double(std::sin(a) * std::cos(a));
+    (void)sink;
 }
 
 bool IsBlockCode(const void* code) noexcept

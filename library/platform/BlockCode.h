@@ -21,9 +21,10 @@ namespace corvale::platform
 
 // The bytes of block code in the calling module (0 where the module has none).
 size_t GetBlockCodeBytes() noexcept;
-// Reads one byte of every cache line of the calling module's block code, changing nothing: a
-// set-up writes more than the cache holds, and the first block after it would otherwise fetch
-// each line of its code from memory. Any thread.
+// Reads one byte of every cache line of the calling module's block code, and calls the C
+// library's math functions the blocks call once each, changing nothing: a set-up writes more
+// than the cache holds, and the first block after it would otherwise fetch each line of its code
+// from memory. Any thread.
 void TouchBlockCode() noexcept;
 // Whether code lies in the calling module's block code (for checks of the grouping).
 bool IsBlockCode(const void* code) noexcept;

@@ -2,13 +2,13 @@
 // and automation steps, the transport and the update pass.
 
 #include "plugin/YAudioPlugin.h"
-#include "platform/BlockCode.h"
 #include "plugin/YSleepInputs.h"
 #include "plugin/midi/YArp.h"
 
 #include "core/YErrorReporting.h"
 #include "core/threads/YSpinWait.h"
 #include "dsp/kernels/YVectorKernels.h"
+#include "platform/BlockCode.h"
 #include "platform/signalkit/SignalKit.h"
 
 #include <algorithm>

@@ -1,12 +1,12 @@
 // Set-up, oversampling, latency and sleep of YAudioPlugin.
 
 #include "plugin/YAudioPlugin.h"
-#include "platform/BlockCode.h"
 #include "plugin/YSleepInputs.h"
 
 #include "core/YErrorReporting.h"
 #include "core/YScopeExit.h"
 #include "core/threads/YScopedLock.h"
+#include "platform/BlockCode.h"
 #include "platform/signalkit/SignalKit.h"
 #include "plugin/YAudioPluginInterface.h"
 #include "plugin/editor/YEditorFeeds.h"

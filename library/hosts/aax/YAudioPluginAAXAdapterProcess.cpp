@@ -7,6 +7,7 @@
 
 #include "hosts/aax/YAAXAlgorithmContext.h"
 #include "core/YErrorReporting.h"
+#include "platform/BlockCode.h"
 #include "platform/aax/AaxController.h"
 #include "plugin/YAudioPlugin.h"
 
@@ -20,9 +21,9 @@ namespace corvale
 
 namespace aax = platform::aax;
 
-void YAudioPluginAAXAdapter::Process(const YAAXAlgorithmContext& context)
+CORVALE_BLOCK_CODE void YAudioPluginAAXAdapter::Process(const YAAXAlgorithmContext& context)
 {
-    GuardedCall("YAudioPluginAAXAdapter::Process", [&] {
+    GuardedCall("YAudioPluginAAXAdapter::Process", [&]() CORVALE_BLOCK_CODE {
         if (audio == nullptr || context.bufferLength == nullptr || context.audioOutput == nullptr)
             return;
         const int32_t samples = *context.bufferLength;

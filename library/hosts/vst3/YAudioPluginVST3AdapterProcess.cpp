@@ -6,6 +6,7 @@
 
 #include "core/YErrorReporting.h"
 #include "core/YException.h"
+#include "platform/BlockCode.h"
 #include "platform/Sync.h"
 #include "plugin/YAudioPlugin.h"
 
@@ -65,12 +66,12 @@ bool YAudioPluginVST3Adapter::IsEcho(int32_t index) const noexcept
     return echoes.Contains(index);
 }
 
-tresult YAudioPluginVST3Adapter::process(vst3::ProcessData& data)
+CORVALE_BLOCK_CODE tresult YAudioPluginVST3Adapter::process(vst3::ProcessData& data)
 {
     if (data.numSamples < 0)
         return vst3::kResultOk;
     processThread.store(platform::GetCurrentThreadId(), std::memory_order_relaxed);
-    GuardedCall("YAudioPluginVST3Adapter::process", [&] {
+    GuardedCall("YAudioPluginVST3Adapter::process", [&]() CORVALE_BLOCK_CODE {
         const int32_t n = data.numSamples;
         if (data.inputParameterChanges != nullptr)
             ReadParameterChanges(*data.inputParameterChanges, n);
