@@ -5,6 +5,7 @@
 #include "plugin/configuration/YPresetManagerPluginGroupBase.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace corvale
@@ -81,6 +82,13 @@ const char* const kRotateHelp[2] = {
     "disappear.",
 };
 
+// A value that the parameters bound to it write as a relaxed atomic.
+template <typename T>
+T ReadRelaxed(const T& variable) noexcept
+{
+    return std::atomic_ref<T>(const_cast<T&>(variable)).load(std::memory_order_relaxed);
+}
+
 template <typename Array>
 void ResetCount(Array& values, int32_t n)
 {
@@ -113,6 +121,16 @@ void YCrumbletState::Setup(int32_t channels, double sampleRate, int32_t maxBlock
 
 YCrumblet::YCrumblet(const YPluginCreateInfo& record) : YProcessorModule(record)
 {
+    // Bound before any range or default is set: those write the bound variables.
+    bits.property.holder.Bind(&blockSettings.bits);
+    for (int32_t k = 0; k < kOperationCount; ++k)
+    {
+        operationSwitches[k].Bind(&blockSettings.operationSwitches[k]);
+        shifts[k].property.holder.Bind(&blockSettings.shifts[k]);
+        rotates[k].Bind(&blockSettings.rotates[k]);
+        for (int32_t t = 0; t < kBitToggles; ++t)
+            bitToggles[k][t].Bind(&blockSettings.bitToggles[k][t]);
+    }
     inputGain.property.SetRange(-24.0, 24.0);
     outputGain.property.SetRange(-24.0, 24.0);
     dryWet.property.SetRange(0.0, 1.0);
@@ -260,17 +278,20 @@ int32_t YCrumblet::ComputeDelaySamples(const YTempoSync& sync, double seconds, d
 
 YBitOperations YCrumblet::GetBitOperations() const noexcept
 {
+    // The parameters' values, read where they live, as the parameters read them (a host may set
+    // them from another thread).
+    const YBlockSettings& settings = blockSettings;
     YBitOperations operations;
-    operations.bits = std::clamp(bits.property.Get(), YBitOperations::kMinBits, YBitOperations::kMaxBits);
+    operations.bits = std::clamp(ReadRelaxed(settings.bits), YBitOperations::kMinBits, YBitOperations::kMaxBits);
     for (int32_t k = 0; k < kOperationCount; ++k)
     {
         bool selected[kBitToggles] = {};
         for (int32_t t = 0; t < kBitToggles; ++t)
-            selected[t] = bitToggles[k][t].IsOn();
+            selected[t] = ReadRelaxed(settings.bitToggles[k][t]);
         YBitOperations::Operation& operation = operations.operations[k];
-        operation.enabled = operationSwitches[k].IsOn();
-        operation.shift = shifts[k].property.Get();
-        operation.rotate = rotates[k].IsOn();
+        operation.enabled = ReadRelaxed(settings.operationSwitches[k]);
+        operation.shift = ReadRelaxed(settings.shifts[k]);
+        operation.rotate = ReadRelaxed(settings.rotates[k]);
         operation.mask = YBitOperations::MaskFromToggles(selected, operations.bits);
     }
     return operations;

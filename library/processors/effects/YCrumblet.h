@@ -115,8 +115,23 @@ public:
     YTempoSync tempoSync;
 
 private:
+    // The values of the switches, counts and toggles that every block reads, side by side: the
+    // parameters are bound to these variables, so a block reads them from two cache lines instead
+    // of from some eighty parameter objects (which, after the module was bypassed for a while,
+    // each miss the cache).
+    struct alignas(64) YBlockSettings
+    {
+        bool bitToggles[kOperationCount][kBitToggles] = {};
+        bool operationSwitches[kOperationCount] = {};
+        bool rotates[kOperationCount] = {};
+        int32_t shifts[kOperationCount] = {};
+        int32_t bits = 0;
+    };
+
     // The sixteen toggles of one operation: "XOR 1" .. "XOR 16" under the keys "Bit1X0" ...
     void DefineBitParameters(YToggleParameter* toggles, const char* operationName, int32_t operation);
+
+    YBlockSettings blockSettings;
 
     YBiquadSection lowPassSection;
     bool lowPassActive = false;

@@ -308,6 +308,84 @@ TEST(YCrumbletTest, ParametersComeInPanelOrderWithUniqueKeys)
         EXPECT_TRUE(YProcessorModule::RequestsSetup(*parameter)) << Text(YString(parameter->Name));
 }
 
+// Each value the bit processing reads, set the way a host or a stored state sets it, reaches the
+// operations of the next block; and the defaults read as the parameters show them.
+TEST(YCrumbletTest, TheBitOperationsFollowEachParameterHoweverItIsSet)
+{
+    {
+        std::unique_ptr<YCrumblet> module(NewCrumblet());
+        module->DefineParameters();
+        const YBitOperations operations = module->GetBitOperations();
+        EXPECT_EQ(operations.bits, 8);
+        for (int32_t k = 0; k < YCrumblet::kOperationCount; ++k)
+        {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(operations.operations[k].enabled, k == YBitOperations::kXor);
+            EXPECT_EQ(operations.operations[k].shift, k == YBitOperations::kOr ? 2 : 0);
+            EXPECT_TRUE(operations.operations[k].rotate);
+            EXPECT_EQ(operations.operations[k].mask, 0u);
+        }
+    }
+
+    // Loads one attribute of a stored state into the parameter.
+    const auto load = [](YParameter& parameter, double value) {
+        YXMLNode element("PluginSettings");
+        element.SetAttribute(YHashedName(parameter.GetStoreKey(true, false)), YVariant(value));
+        YStoreContext loading(YStoreContext::kNewFormat, &element);
+        parameter.Store(loading, false);
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(YCrumblet&)> set;
+        std::function<void(const YBitOperations&)> check;
+    };
+    const Case cases[] = {
+        {"host: 12 bits and the first and twelfth Replace toggles",
+         [](YCrumblet& m) {
+             m.bits.SetNormalizedValue(11.0 / 15.0);
+             m.bitToggles[YBitOperations::kReplace][0].SetNormalizedValue(1.0);
+             m.bitToggles[YBitOperations::kReplace][11].SetNormalizedValue(1.0);
+         },
+         [](const YBitOperations& o) {
+             EXPECT_EQ(o.bits, 12);
+             EXPECT_EQ(o.operations[YBitOperations::kReplace].mask, (1u << 11) | 1u);
+             EXPECT_EQ(o.operations[YBitOperations::kXor].mask, 0u);
+         }},
+        {"host: AND on, its rotation off, XOR shifted by -3",
+         [](YCrumblet& m) {
+             m.operationSwitches[YBitOperations::kAnd].SetNormalizedValue(1.0);
+             m.rotates[YBitOperations::kAnd].SetNormalizedValue(0.0);
+             m.shifts[YBitOperations::kXor].SetNormalizedValue(13.0 / 32.0);
+         },
+         [](const YBitOperations& o) {
+             EXPECT_TRUE(o.operations[YBitOperations::kAnd].enabled);
+             EXPECT_FALSE(o.operations[YBitOperations::kAnd].rotate);
+             EXPECT_TRUE(o.operations[YBitOperations::kOr].rotate);
+             EXPECT_EQ(o.operations[YBitOperations::kXor].shift, -3);
+         }},
+        {"stored state: the last OR toggle, XOR off, OR shifted by 5",
+         [&load](YCrumblet& m) {
+             load(m.bitToggles[YBitOperations::kOr][7], 1.0);
+             load(m.operationSwitches[YBitOperations::kXor], 0.0);
+             load(m.shifts[YBitOperations::kOr], 5.0);
+         },
+         [](const YBitOperations& o) {
+             EXPECT_EQ(o.operations[YBitOperations::kOr].mask, 1u);
+             EXPECT_FALSE(o.operations[YBitOperations::kXor].enabled);
+             EXPECT_EQ(o.operations[YBitOperations::kOr].shift, 5);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<YCrumblet> module(NewCrumblet());
+        module->DefineParameters();
+        c.set(*module);
+        c.check(module->GetBitOperations());
+    }
+}
+
 TEST(YCrumbletTest, LowPassIsDesignedBelowNyquistAndSwitchesOffAtItsTop)
 {
     YCrumblet* module = NewCrumblet();
