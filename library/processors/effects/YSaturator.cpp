@@ -5,7 +5,6 @@
 #include "platform/signalkit/SignalKit.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace corvale
@@ -213,6 +212,9 @@ void YSaturator::SetupProcessing()
     for (YWaveshaperState& state : core.shaperStates)
         state = YWaveshaperState{};
     core.room = room;
+    core.inputPointers.SetCount(channels);
+    core.outputPointers.SetCount(channels);
+    core.gainPointers.SetCount(channels);
     if (core.companderGains.Count() < channels * room)
         core.companderGains.SetCount(channels * room);
     compander.maximumBlock = room;
@@ -324,7 +326,9 @@ void YSaturator::ProcessCore(float** inputs, float** outputs, int32_t n) noexcep
         return;
     const float* const* sources = ResolveInputs(inputs, outputs, n);
     // Channels beyond the processing state pass through.
-    const int32_t channels = std::min({total, core.shaperStates.Count(), core.companderChannels.Count()});
+    const int32_t channels = std::min({total, core.shaperStates.Count(), core.companderChannels.Count(),
+                                       core.inputPointers.Count(), core.outputPointers.Count(),
+                                       core.gainPointers.Count()});
     for (int32_t c = channels; c < total; ++c)
         if (sources[c] != outputs[c])
             platform::CopyFloats(sources[c], outputs[c], n);
@@ -387,37 +391,39 @@ void YSaturator::ProcessPiece(const float* const* inputs, float* const* outputs,
                               int32_t channels, uint8_t perSample, double mix, double mixStep, double gain,
                               double gainStep, double even, double evenStep, bool clipAfterSaturation) noexcept
 {
-    std::array<float*, kMaxChannels> in{};
-    std::array<float*, kMaxChannels> out{};
-    std::array<float*, kMaxChannels> gains{};
+    // The channel pointers of the piece, in the tables the set-up sized (the caller's channel
+    // count never exceeds them).
+    float** const in = core.inputPointers.Data();
+    float** const out = core.outputPointers.Data();
+    float** const gains = core.gainPointers.Data();
     for (int32_t c = 0; c < channels; ++c)
     {
-        in[size_t(c)] = const_cast<float*>(inputs[c]) + offset;
-        out[size_t(c)] = outputs[c] + offset;
-        gains[size_t(c)] = core.companderGains.Data() + c * core.room;
+        in[c] = const_cast<float*>(inputs[c]) + offset;
+        out[c] = outputs[c] + offset;
+        gains[c] = core.companderGains.Data() + c * core.room;
     }
 
     // Compander: the compressor's gains from the input, applied before the shaping.
     if (companderActive)
     {
-        compander.Process(in.data(), gains.data(), nullptr, n, channels, core.companderChannels.Data(), true);
+        compander.Process(in, gains, nullptr, n, channels, core.companderChannels.Data(), true);
         for (int32_t c = 0; c < channels; ++c)
-            platform::Multiply(in[size_t(c)], gains[size_t(c)], out[size_t(c)], n);
+            platform::Multiply(in[c], gains[c], out[c], n);
     }
     else
     {
         for (int32_t c = 0; c < channels; ++c)
-            if (in[size_t(c)] != out[size_t(c)])
-                platform::CopyFloats(in[size_t(c)], out[size_t(c)], n);
+            if (in[c] != out[c])
+                platform::CopyFloats(in[c], out[c], n);
     }
 
     if (saturationActive)
     {
-        core.shaper.ProcessChannelsRamped(core.shaperStates.Data(), out.data(), out.data(), n, channels, perSample, mix,
+        core.shaper.ProcessChannelsRamped(core.shaperStates.Data(), out, out, n, channels, perSample, mix,
                                           mixStep, gain, gainStep, even, evenStep);
         if (clipAfterSaturation)
             for (int32_t c = 0; c < channels; ++c)
-                YVectorKernels::Clamp(out[size_t(c)], out[size_t(c)], n, -1.0f, 1.0f);
+                YVectorKernels::Clamp(out[c], out[c], n, -1.0f, 1.0f);
     }
 
     // Harmonics, scaled by the dry/wet value the block starts with.
@@ -429,7 +435,7 @@ void YSaturator::ProcessPiece(const float* const* inputs, float* const* outputs,
         for (int32_t k = 0; k < 4; ++k)
             shaper.coefficients[k + 1] = harmonicAmounts[k].GetAppliedValue() * mix;
         for (int32_t c = 0; c < channels; ++c)
-            shaper.Process(out[size_t(c)], n);
+            shaper.Process(out[c], n);
     }
 
     // Compander restore: the compression is divided out again after the shaping; a silent or
@@ -438,15 +444,15 @@ void YSaturator::ProcessPiece(const float* const* inputs, float* const* outputs,
     {
         for (int32_t c = 0; c < channels; ++c)
         {
-            platform::LowerThresholdInPlace(gains[size_t(c)], n, kSmallestCompanderGain);
-            platform::Divide(out[size_t(c)], gains[size_t(c)], out[size_t(c)], n);
+            platform::LowerThresholdInPlace(gains[c], n, kSmallestCompanderGain);
+            platform::Divide(out[c], gains[c], out[c], n);
         }
     }
 
     // With both clipping switches on the chain clips at its end.
     if (clipping.IsOn() && clipAtEnd.IsOn())
         for (int32_t c = 0; c < channels; ++c)
-            YVectorKernels::Clamp(out[size_t(c)], out[size_t(c)], n, -1.0f, 1.0f);
+            YVectorKernels::Clamp(out[c], out[c], n, -1.0f, 1.0f);
 }
 
 YSaturatorMB::YSaturatorMB(const YPluginCreateInfo& record)

@@ -36,6 +36,11 @@ struct YSaturatorCore
     // One row of `room` gains per channel.
     YFloatArray companderGains;
     int32_t room = 0;
+    // The channel pointers of the piece being processed: into the inputs, the outputs and the
+    // rows of gains.
+    YArray<float*> inputPointers;
+    YArray<float*> outputPointers;
+    YArray<float*> gainPointers;
 };
 
 // The saturator ("Saturator"; stored processors of the old type "Limiter" are created as one):
