@@ -235,6 +235,9 @@ void YCrumblet::SetupProcessing()
 {
     YProcessorModule::SetupProcessing();
     dcBlockerSection.SetFilter(kBiquadHighPass, 0.0, kDCBlockerFrequency, processingSampleRate, kSectionQ);
+    // The look-ahead block the kernel runs from is built with the design, rather than by the
+    // first block that runs it (after a bypass, the block that switches the module on).
+    YCascadeKernels::BiquadPrepareLookAhead(dcBlockerSection);
     const int32_t channels = std::max(GetChannelCount(), 0);
     state.Setup(channels, processingSampleRate, GetMaxBlockSize(), agc.IsOn(), IsRenderingOffline());
     mainPointers.SetCount(channels);
@@ -248,8 +251,11 @@ void YCrumblet::DeferredSetup()
     lowPassActive = frequency < kLowPassOffFrequency;
     // Never at or above Nyquist: the default 8 kHz is Nyquist itself at 16 kHz.
     if (lowPassActive)
+    {
         lowPassSection.SetFilter(kBiquadLowPass, 0.0, std::min(frequency, kLowPassRateLimit * processingSampleRate),
                                  processingSampleRate, kSectionQ);
+        YCascadeKernels::BiquadPrepareLookAhead(lowPassSection);
+    }
 }
 
 int32_t YCrumblet::ComputeDelaySamples() const noexcept

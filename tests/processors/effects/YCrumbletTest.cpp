@@ -392,6 +392,13 @@ TEST(YCrumbletTest, LowPassIsDesignedBelowNyquistAndSwitchesOffAtItsTop)
     HostDriver driver(module);
     // At 16 kHz the default 8 kHz would be Nyquist itself: 0.45 x 16 kHz instead.
     driver.Configure(16000.0, 2, 256);
+    // The set-up builds what the filter kernel runs from, so the first block (after a bypass, the
+    // block that switches the module on) does not.
+    for (const YBiquadSection* section : {&module->GetLowPassSection(), &module->GetDCBlockerSection()})
+    {
+        EXPECT_NE(section->lookAhead, nullptr);
+        EXPECT_EQ(section->changed, 0);
+    }
     // Sound, so that the blocks run (silence would put the module to sleep).
     for (int32_t ch = 0; ch < 2; ++ch)
         for (int32_t i = 0; i < 256; ++i)
