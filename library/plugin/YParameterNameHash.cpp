@@ -1,6 +1,7 @@
 #include "plugin/YParameterNameHash.h"
 
 #include <array>
+#include <cstring>
 
 namespace corvale
 {
@@ -21,19 +22,35 @@ constexpr std::array<uint32_t, 256> kNameHashTerms = [] {
     return terms;
 }();
 
+// One byte's step of the hash.
+[[gnu::always_inline]] inline void Step(uint32_t& h, unsigned char byte) noexcept
+{
+    h += kNameHashTerms[byte];
+    h += h << 10;
+    h ^= h >> 6;
+}
+
 } // namespace
 
 uint32_t YParameterNameTraits::Hash(const char* name) noexcept
 {
+    // The length first (a vector scan), so that the steps run four bytes a round without a test
+    // for the terminator between them: about 8 instructions a byte instead of 11. A table builds
+    // its lookup over thousands of names of 30 to 60 bytes each.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(name);
+    const size_t length = std::strlen(name);
     uint32_t h = 0;
-    const auto* cursor = reinterpret_cast<const unsigned char*>(name);
-    for (; *cursor != 0; ++cursor)
+    size_t i = 0;
+    for (; i + 4 <= length; i += 4)
     {
-        h += kNameHashTerms[*cursor];
-        h *= 1025u;
-        h ^= h >> 6;
+        Step(h, bytes[i]);
+        Step(h, bytes[i + 1]);
+        Step(h, bytes[i + 2]);
+        Step(h, bytes[i + 3]);
     }
-    if (cursor != reinterpret_cast<const unsigned char*>(name))
+    for (; i < length; ++i)
+        Step(h, bytes[i]);
+    if (length != 0)
         h *= 9u;
     h ^= h >> 11;
     h *= 32769u;
