@@ -65,6 +65,45 @@ YString NumberedName(const char* base, int32_t index)
     return name;
 }
 
+// For each index below count, the first child of the section (in document order) named base
+// followed by the index in decimal digits, compared as HasSubItem compares names (CompareNoCase:
+// A to Z in either case, a 0 unit ends a name): what HasSubItem(NumberedName(base, index)) finds
+// for every index, in one pass over the children instead of one pass per index. A load reads
+// sections of some two hundred multiparameters this way.
+std::vector<YXMLNode*> FindNumberedChildren(const YXMLNode& section, const char* base, int32_t count)
+{
+    std::vector<YXMLNode*> found(size_t(std::max(count, 0)), nullptr);
+    const auto fold = [](uint32_t unit) { return unit - 'A' < 26u ? unit + 32 : unit; };
+    const int32_t baseLength = int32_t(std::strlen(base));
+    for (YXMLNode* child = section.GetFirstSubItem(); child != nullptr; child = child->GetNext())
+    {
+        const YString& name = child->GetName();
+        const int32_t length = name.GetLength();
+        const auto unitAt = [&](int32_t i) -> uint32_t { return i < length ? uint32_t(name.GetAt(i)) : 0u; };
+        bool matches = true;
+        for (int32_t i = 0; i < baseLength && matches; ++i)
+            matches = fold(unitAt(i)) == fold(uint32_t(static_cast<unsigned char>(base[i])));
+        if (!matches)
+            continue;
+        // The digits as FromInteger writes them: no sign, no leading 0 before another digit.
+        int32_t index = 0;
+        int32_t digits = 0;
+        for (int32_t i = baseLength; unitAt(i) != 0 && matches; ++i, ++digits)
+        {
+            const uint32_t unit = unitAt(i);
+            matches = unit >= '0' && unit <= '9' && !(digits == 1 && index == 0);
+            if (matches)
+            {
+                index = index * 10 + int32_t(unit - '0');
+                matches = index < count;
+            }
+        }
+        if (matches && digits > 0 && found[size_t(index)] == nullptr)
+            found[size_t(index)] = child;
+    }
+    return found;
+}
+
 bool IsInitialized(const YAudioPlugin& plugin) noexcept
 {
     return (plugin.options.initializationFlags & YPluginOptions::kInitialized) != 0;
@@ -357,20 +396,25 @@ void YAudioPlugin::Store(YStoreContext& context)
 void YAudioPlugin::StoreMultiParameterSection(YStoreContext& context, bool links)
 {
     YXMLNode* section = context.node->GetOrAddSubItem(YString::Literal("MultiParameters"));
+    const int32_t count = multiParameters.Count();
+    const std::vector<YXMLNode*> loaded = context.IsLoading()
+                                              ? FindNumberedChildren(*section, "MultiParameter", count)
+                                              : std::vector<YXMLNode*>();
     for (int32_t index = 0; index < multiParameters.Count(); ++index)
     {
         YMultiParameter& multiParameter = *multiParameters[index];
-        const YString name = NumberedName("MultiParameter", index);
         YXMLNode* child = nullptr;
         if (context.IsStoring())
         {
             if (!multiParameter.IsInUse())
                 continue;
-            child = section->GetOrAddSubItem(name);
+            child = section->GetOrAddSubItem(NumberedName("MultiParameter", index));
         }
-        else if (section->HasSubItem(name))
+        else if (index < int32_t(loaded.size()) ? loaded[size_t(index)] != nullptr
+                                                : section->HasSubItem(NumberedName("MultiParameter", index)))
         {
-            child = section->GetFoundSubItem();
+            // A multiparameter added while the section loads is looked up on its own.
+            child = index < int32_t(loaded.size()) ? loaded[size_t(index)] : section->GetFoundSubItem();
         }
         else
         {

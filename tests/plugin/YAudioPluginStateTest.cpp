@@ -339,6 +339,37 @@ TEST_F(YAudioPluginStateTest, LoadingResetsWhatTheDocumentLacksAndIgnoresExtraCh
     EXPECT_EQ(plugin->GetSharedRecord().settingsVersion, 12);
 }
 
+// A multiparameter's element is the first whose name is "MultiParameter" and its number, the
+// letters in any case; other spellings of the number and other names load nothing.
+TEST_F(YAudioPluginStateTest, LoadingFindsEachMultiparameterElementByItsNameInAnyCase)
+{
+    auto plugin = Make(12, 0);
+    struct Element
+    {
+        const char* name;
+        double value;
+    };
+    const Element elements[] = {
+        {"MULTIPARAMETER0", 0.625}, {"multiparameter1", 0.25},   {"MultiParameter2", 0.125},
+        {"MultiParameter2", 0.875}, {"MultiParameter03", 0.75},  {"MultiParameter4x", 0.75},
+        {"MultiParameter", 0.75},   {"MultiParameter10", 0.375}, {"MultiParameter99", 0.75},
+        {"MultiParameter-5", 0.75}, {"XMultiParameter6", 0.75},
+    };
+    YXMLNode root("Statesettings");
+    YXMLNode* multi = root.AddSubItem(YString("MultiParameters"));
+    for (const Element& element : elements)
+        multi->AddSubItem(YString(element.name))->SetAttribute(YHashedName("Value"), YVariant(element.value));
+
+    YStoreContext context(0, &root);
+    plugin->Store(context);
+
+    // Unmatched multiparameters are reset to their default of 0.5; of two equal names the first
+    // loads.
+    const double expected[12] = {0.625, 0.25, 0.125, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.375, 0.5};
+    for (int32_t index = 0; index < 12; ++index)
+        EXPECT_EQ(plugin->Multi(index).GetCurrentValue(), expected[index]) << "multiparameter " << index;
+}
+
 TEST_F(YAudioPluginStateTest, AFailingSectionIsSkippedAndTheRestStillLoads)
 {
     for (const bool framework : {true, false})
