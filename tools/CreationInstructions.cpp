@@ -74,7 +74,8 @@ int main(int argc, char** argv)
         if (entry != nullptr && first.Open(entry) != nullptr && first.effect->numOutputs >= 2)
         {
             first.Start(kRate, kBlock);
-            std::vector<float> in[2] = {std::vector<float>(size_t(kBlock)), std::vector<float>(size_t(kBlock))};
+            std::vector<float> in[2] = {std::vector<float>(size_t(kBlock)),
+                                        std::vector<float>(size_t(kBlock))};
             std::vector<float> out[2] = {std::vector<float>(size_t(kBlock)), std::vector<float>(size_t(kBlock))};
             float* inputs[2] = {in[0].data(), in[1].data()};
             float* outputs[2] = {out[0].data(), out[1].data()};
@@ -96,7 +97,8 @@ int main(int argc, char** argv)
                 CORVALE_TOGGLE_COLLECT;
                 opened = second.Open(entry) != nullptr;
                 CORVALE_TOGGLE_COLLECT;
-                const double milliseconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() * 1e3;
+                const double milliseconds =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() * 1e3;
                 std::printf("Creating and opening one more instance: %.2f ms, %ld page faults\n", milliseconds,
                             MinorFaults() - faults);
                 second.Close();

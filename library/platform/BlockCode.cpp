@@ -31,7 +31,8 @@ struct CodeRange
     bool Holds(const void* code) const noexcept
     {
         const auto at = reinterpret_cast<uintptr_t>(code);
-        return Bytes() > 0 && at >= reinterpret_cast<uintptr_t>(begin) && at < reinterpret_cast<uintptr_t>(end);
+        return Bytes() > 0 && at >= reinterpret_cast<uintptr_t>(begin) &&
+               at < reinterpret_cast<uintptr_t>(end);
     }
 };
 

@@ -173,7 +173,8 @@ const YString* YAudioPlugin::GetHostTexts() const noexcept { return hostTexts !=
 
 // --- Block entry ----------------------------------------------------------------------------------
 
-CORVALE_BLOCK_CODE bool YAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, const YTransportInfo& transport)
+CORVALE_BLOCK_CODE bool YAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n,
+                                                   const YTransportInfo& transport)
 {
     if (n < 1)
         return false;

@@ -77,8 +77,9 @@ void CopyPair(const float* sourceLeft, const float* sourceRight, float* destinat
 
 // The balance of a pair with gain 1 and the law's factor (none: factor 1). The factor is worked
 // out only for a balance away from the centre, where it is used.
-CORVALE_BLOCK_CODE void BalancePair(YPropertyParameter& balance, const YPropertyParameter* lawDecibels, const float* sourceLeft,
-                 const float* sourceRight, float* destinationLeft, float* destinationRight, int32_t n) noexcept
+CORVALE_BLOCK_CODE void BalancePair(YPropertyParameter& balance, const YPropertyParameter* lawDecibels,
+                                    const float* sourceLeft, const float* sourceRight, float* destinationLeft,
+                                    float* destinationRight, int32_t n) noexcept
 {
     double law = 1.0;
     bool withLaw = false;
@@ -136,8 +137,8 @@ void YAudioPluginBase::ScaleBuffers(float* const* buffers, uint32_t n, float fac
         platform::MultiplyByConstantInPlace(factor, buffers[channel], Count(n));
 }
 
-CORVALE_BLOCK_CODE void YAudioPluginBase::ApplyGain(YPropertyParameter& gain, float* const* buffers, uint32_t n,
-                                 double scale) const noexcept
+CORVALE_BLOCK_CODE void YAudioPluginBase::ApplyGain(YPropertyParameter& gain, float* const* buffers,
+                                                    uint32_t n, double scale) const noexcept
 {
     if (!IsSettledAtUnity(gain, scale))
         ApplyGain(gain, buffers, buffers, n, scale, false);
@@ -173,8 +174,9 @@ void GainChannel(const float* source, float* destination, int32_t n, double star
 
 } // namespace
 
-CORVALE_BLOCK_CODE void YAudioPluginBase::ApplyGain(YPropertyParameter& gain, const float* const* source, float* const* destination,
-                                 uint32_t n, double scale, bool add) const noexcept
+CORVALE_BLOCK_CODE void YAudioPluginBase::ApplyGain(YPropertyParameter& gain, const float* const* source,
+                                                    float* const* destination, uint32_t n, double scale,
+                                                    bool add) const noexcept
 {
     const int32_t count = Count(n);
     double start = 0.0, step = 0.0;
@@ -191,8 +193,9 @@ CORVALE_BLOCK_CODE void YAudioPluginBase::ApplyGain(YPropertyParameter& gain, co
         GainChannel(source[channel], destination[channel], count, start, step, add);
 }
 
-CORVALE_BLOCK_CODE void YAudioPluginBase::ApplyGainToChannel(YPropertyParameter& gain, const float* source, float* destination,
-                                          uint32_t n, double scale, bool add) noexcept
+CORVALE_BLOCK_CODE void YAudioPluginBase::ApplyGainToChannel(YPropertyParameter& gain, const float* source,
+                                                             float* destination, uint32_t n, double scale,
+                                                             bool add) noexcept
 {
     if (source == destination && !add && IsSettledAtUnity(gain, scale))
         return;
@@ -225,9 +228,10 @@ void YAudioPluginBase::ApplyGainPower(YPropertyParameter& gain, float* const* bu
         platform::MultiplyByConstantInPlace(factor, buffers[channel], count);
 }
 
-CORVALE_BLOCK_CODE void YAudioPluginBase::ApplyGainAndBalance(YPropertyParameter& gain, YPropertyParameter& balance,
-                                           const float* const* source, float* const* destination, uint32_t n,
-                                           double scale, double balanceOffset, bool add) const noexcept
+CORVALE_BLOCK_CODE void
+YAudioPluginBase::ApplyGainAndBalance(YPropertyParameter& gain, YPropertyParameter& balance,
+                                      const float* const* source, float* const* destination, uint32_t n,
+                                      double scale, double balanceOffset, bool add) const noexcept
 {
     if (channelCount != 2)
     {
@@ -274,9 +278,11 @@ void YAudioPluginBase::ApplyBalanceWithLaw(YPropertyParameter& balance, YPropert
     BalancePair(balance, &law, sourceLeft, sourceRight, destinationLeft, destinationRight, Count(n));
 }
 
-CORVALE_BLOCK_CODE void YAudioPluginBase::ApplyDualPanorama(YPropertyParameter& leftPanorama, YPropertyParameter& rightPanorama,
-                                         const float* const* source, float* const* destination,
-                                         uint32_t n) const noexcept
+CORVALE_BLOCK_CODE void YAudioPluginBase::ApplyDualPanorama(YPropertyParameter& leftPanorama,
+                                                            YPropertyParameter& rightPanorama,
+                                                            const float* const* source,
+                                                            float* const* destination,
+                                                            uint32_t n) const noexcept
 {
     const int32_t count = Count(n);
     if (channelCount != 2)
@@ -309,14 +315,15 @@ CORVALE_BLOCK_CODE void YAudioPluginBase::ApplyDualPanorama(YPropertyParameter& 
         YVectorKernels::PanStereoRamp(destination[0] + begin, destination[1] + begin, sourceLeft + begin,
                                       sourceLeft + begin, length, 0.5f, 0.0f,
                                       float(leftStart + double(begin) * leftStep), float(leftStep), false, nullptr);
-        YVectorKernels::PanStereoRamp(destination[0] + begin, destination[1] + begin, right, right, length, 0.5f,
-                                      0.0f, float(rightStart + double(begin) * rightStep), float(rightStep), true,
-                                      nullptr);
+        YVectorKernels::PanStereoRamp(destination[0] + begin, destination[1] + begin, right, right, length,
+                                      0.5f, 0.0f, float(rightStart + double(begin) * rightStep),
+                                      float(rightStep), true, nullptr);
     }
 }
 
-CORVALE_BLOCK_CODE void YAudioPluginBase::CrossfadeBuffers(YPropertyParameter& mix, const float* const* dry, float* const* processed,
-                                        uint32_t n, bool equalPower) const noexcept
+CORVALE_BLOCK_CODE void YAudioPluginBase::CrossfadeBuffers(YPropertyParameter& mix, const float* const* dry,
+                                                           float* const* processed, uint32_t n,
+                                                           bool equalPower) const noexcept
 {
     const int32_t count = Count(n);
     double start = 0.0, step = 0.0;
@@ -367,8 +374,9 @@ void BalancedGains(double u, bool compensate, float& firstGain, float& secondGai
 
 } // namespace
 
-CORVALE_BLOCK_CODE void YAudioPluginBase::CrossfadeBalanced(YPropertyParameter& balance, const float* const* first,
-                                         float* const* second, uint32_t n, bool compensate) const noexcept
+CORVALE_BLOCK_CODE void YAudioPluginBase::CrossfadeBalanced(YPropertyParameter& balance,
+                                                            const float* const* first, float* const* second,
+                                                            uint32_t n, bool compensate) const noexcept
 {
     const int32_t count = Count(n);
     double start = 0.0, step = 0.0;
@@ -395,8 +403,8 @@ CORVALE_BLOCK_CODE void YAudioPluginBase::CrossfadeBalanced(YPropertyParameter& 
         YVectorKernels::WeightedSumInPlace(second[channel], first[channel], count, secondGain, firstGain);
 }
 
-CORVALE_BLOCK_CODE void YAudioPluginBase::ApplyStereoMix(YPropertyParameter& width, float* const* buffers, uint32_t n,
-                                      bool compensate) const noexcept
+CORVALE_BLOCK_CODE void YAudioPluginBase::ApplyStereoMix(YPropertyParameter& width, float* const* buffers,
+                                                         uint32_t n, bool compensate) const noexcept
 {
     if (channelCount < 2)
         return;

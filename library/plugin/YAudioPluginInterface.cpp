@@ -333,8 +333,8 @@ void YAudioPluginInterface::EnsureSpare(YFloatArray& buffer, int32_t n, bool zer
         platform::ZeroFloats(buffer.Data() + old, size - old);
 }
 
-CORVALE_BLOCK_CODE void YAudioPluginInterface::CopyBuffers(float** channels, int32_t hostChannels, int32_t busCount, bool isInput,
-                                        int32_t n)
+CORVALE_BLOCK_CODE void YAudioPluginInterface::CopyBuffers(float** channels, int32_t hostChannels,
+                                                           int32_t busCount, bool isInput, int32_t n)
 {
     if (hostChannels == 0 || channels == nullptr || audioPlugin == nullptr)
         return;
@@ -454,7 +454,8 @@ void YAudioPluginInterface::ProcessAudio(float** inputs, float** outputs, int32_
     });
 }
 
-CORVALE_BLOCK_CODE void YAudioPluginInterface::ProcessPiece(float** inputs, float** outputs, int32_t n, const YTransportInfo& info)
+CORVALE_BLOCK_CODE void YAudioPluginInterface::ProcessPiece(float** inputs, float** outputs, int32_t n,
+                                                            const YTransportInfo& info)
 {
     YAudioPlugin& target = *audioPlugin;
     const int32_t stride = target.GetBusStride();

@@ -113,9 +113,9 @@ void YAudioPlugin::TouchProcessingState(int32_t samples) const noexcept
 {
     (void)samples;
     platform::PrefetchBytes(this, sizeof(YAudioPlugin));
-    for (const std::vector<float*>* pointers : {&copiedInputPointers, &oversampledInputPointers,
-                                                &oversampledOutputPointers, &subInputPointers, &subOutputPointers,
-                                                &channelModeInputs, &channelModeOutputs})
+    for (const std::vector<float*>* pointers :
+         {&copiedInputPointers, &oversampledInputPointers, &oversampledOutputPointers, &subInputPointers,
+          &subOutputPointers, &channelModeInputs, &channelModeOutputs})
         platform::TouchBytes(pointers->data(), sizeof(float*) * pointers->size());
 }
 

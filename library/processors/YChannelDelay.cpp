@@ -365,7 +365,8 @@ void YChannelDelay::MoveWrappedPiece(int32_t readIndex) noexcept
     writePosition += ringSize;
 }
 
-CORVALE_BLOCK_CODE int32_t YChannelDelay::Glide(const float* source, float* destination, int32_t count) noexcept
+CORVALE_BLOCK_CODE int32_t YChannelDelay::Glide(const float* source, float* destination,
+                                                int32_t count) noexcept
 {
     if (glideRemaining <= 0)
         return 0;

@@ -20,7 +20,8 @@ CORVALE_BLOCK_CODE void YProcessorModule::RunDeferredSetup()
     YAudioPlugin::RunDeferredSetup();
 }
 
-CORVALE_BLOCK_CODE const float* const* YProcessorModule::ResolveInputs(float** inputs, float** outputs, int32_t n) const noexcept
+CORVALE_BLOCK_CODE const float* const* YProcessorModule::ResolveInputs(float** inputs, float** outputs,
+                                                                       int32_t n) const noexcept
 {
     const int32_t channels = GetChannelCount();
     bool complete = inputs != nullptr;

@@ -192,8 +192,8 @@ YAudioPluginVST2Adapter* YAudioPluginVST2Adapter::FromEffect(Effect* effect) noe
     return static_cast<YAudioPluginVST2Adapter*>(effect->object);
 }
 
-CORVALE_BLOCK_CODE intptr_t YAudioPluginVST2Adapter::CallHost(int32_t opcode, int32_t index, intptr_t value, void* pointer,
-                                          float option) const noexcept
+CORVALE_BLOCK_CODE intptr_t YAudioPluginVST2Adapter::CallHost(int32_t opcode, int32_t index, intptr_t value,
+                                                              void* pointer, float option) const noexcept
 {
     if (hostCallback == nullptr)
         return 0;
@@ -438,7 +438,8 @@ void YAudioPluginVST2Adapter::ProcessEntry(Effect*, float**, float**, int32_t)
     // The accumulating entry of old hosts is not served.
 }
 
-CORVALE_BLOCK_CODE void YAudioPluginVST2Adapter::ProcessReplacingEntry(Effect* effect, float** inputs, float** outputs, int32_t frames)
+CORVALE_BLOCK_CODE void YAudioPluginVST2Adapter::ProcessReplacingEntry(Effect* effect, float** inputs,
+                                                                       float** outputs, int32_t frames)
 {
     if (YAudioPluginVST2Adapter* adapter = FromEffect(effect))
         adapter->ProcessReplacing(inputs, outputs, frames);

@@ -140,7 +140,8 @@ void YAudioPluginVST2Adapter::SendMidiOutput()
     CallHost(vst2::kHostProcessEvents, 0, 0, block);
 }
 
-CORVALE_BLOCK_CODE void YAudioPluginVST2Adapter::ProcessReplacing(float** inputs, float** outputs, int32_t frames)
+CORVALE_BLOCK_CODE void YAudioPluginVST2Adapter::ProcessReplacing(float** inputs, float** outputs,
+                                                                 int32_t frames)
 {
     if (outputs == nullptr || frames <= 0 || audio == nullptr)
         return;

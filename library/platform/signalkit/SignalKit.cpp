@@ -86,8 +86,9 @@ void TouchBytes(const void* data, size_t bytes) noexcept
 {
     // One load per line.
     unsigned sum = 0;
-    ForEachCacheLine(data, bytes,
-                     [&](const unsigned char* line) { sum += *reinterpret_cast<const volatile unsigned char*>(line); });
+    ForEachCacheLine(data, bytes, [&](const unsigned char* line) {
+        sum += *reinterpret_cast<const volatile unsigned char*>(line);
+    });
     (void)sum;
 }
 

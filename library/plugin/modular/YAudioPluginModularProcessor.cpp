@@ -106,7 +106,8 @@ void YAudioPluginModular::Processor::TakeSetupStepAheadOfFirstBlock() noexcept
     if (!enabled.IsOn() || routing.active.load(std::memory_order_relaxed) || IsSetupDeferred() ||
         !top.IsCallerInBlockLoop() || top.IsRenderingOffline() || effect == nullptr)
         return;
-    GuardedCall("YAudioPluginModular::Processor::TakeSetupStepAheadOfFirstBlock", [&] { effect->RunDeferredSetup(); });
+    GuardedCall("YAudioPluginModular::Processor::TakeSetupStepAheadOfFirstBlock",
+                [&] { effect->RunDeferredSetup(); });
 }
 
 void YAudioPluginModular::Processor::NoteSetUp() noexcept

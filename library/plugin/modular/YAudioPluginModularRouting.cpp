@@ -67,7 +67,10 @@ const YAudioPluginModular::RoutingNode& YAudioPluginModular::GetRoutingNode(int3
     return *routingNodes[size_t(index)];
 }
 
-CORVALE_BLOCK_CODE int32_t YAudioPluginModular::GetProcessorCount() const { return int32_t(routingNodes.size()); }
+CORVALE_BLOCK_CODE int32_t YAudioPluginModular::GetProcessorCount() const
+{
+    return int32_t(routingNodes.size());
+}
 
 YSubPluginSlot* YAudioPluginModular::GetProcessor(int32_t index) const { return routingNodes[size_t(index)]->processor; }
 
@@ -868,7 +871,8 @@ YModularBlockContext YAudioPluginModular::MakeBlockContext(float** inputs, float
     return context;
 }
 
-CORVALE_BLOCK_CODE bool YAudioPluginModular::ProcessBlockPiece(float** inputs, float** outputs, int32_t n) noexcept
+CORVALE_BLOCK_CODE bool YAudioPluginModular::ProcessBlockPiece(float** inputs, float** outputs,
+                                                               int32_t n) noexcept
 {
     const int32_t stride = GetBusStride();
     const int32_t channels = std::min(std::max(GetChannelCount(), 1), stride);

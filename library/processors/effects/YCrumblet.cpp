@@ -288,7 +288,8 @@ YBitOperations YCrumblet::GetBitOperations() const noexcept
     // them from another thread).
     const YBlockSettings& settings = blockSettings;
     YBitOperations operations;
-    operations.bits = std::clamp(ReadRelaxed(settings.bits), YBitOperations::kMinBits, YBitOperations::kMaxBits);
+    operations.bits =
+        std::clamp(ReadRelaxed(settings.bits), YBitOperations::kMinBits, YBitOperations::kMaxBits);
     for (int32_t k = 0; k < kOperationCount; ++k)
     {
         bool selected[kBitToggles] = {};

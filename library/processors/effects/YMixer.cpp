@@ -193,7 +193,8 @@ void YMixer::SetupProcessing()
     pieceOutputs.SetCount(std::max(GetOutputBusCount(), 1) * stride);
 }
 
-CORVALE_BLOCK_CODE const float* const* YMixer::BusChannels(float* const* inputs, int32_t bus, int32_t n) noexcept
+CORVALE_BLOCK_CODE const float* const* YMixer::BusChannels(float* const* inputs, int32_t bus,
+                                                           int32_t n) noexcept
 {
     const int32_t stride = GetBusStride();
     const int32_t channels = std::min(GetChannelCount(), busPointers.Count());
@@ -248,7 +249,8 @@ CORVALE_BLOCK_CODE void YMixer::ProcessBasicPlugin(float** inputs, float** outpu
     }
 }
 
-CORVALE_BLOCK_CODE void YMixer::ProcessPiece(float* const* inputs, float* const* outputs, int32_t n, int32_t inputCount)
+CORVALE_BLOCK_CODE void YMixer::ProcessPiece(float* const* inputs, float* const* outputs, int32_t n,
+                                             int32_t inputCount)
 {
     const uint32_t count = uint32_t(n);
     bool soloed = false;

@@ -45,7 +45,8 @@ void YLumbrookPlugin::TouchProcessingState(int32_t samples) const noexcept
         for (const float* buffer : *buffers)
             platform::TouchBytes(buffer, sizeof(float) * floats);
     platform::TouchBytes(ringChunk, sizeof(float) * floats);
-    platform::TouchBytes(modulationOffsets.Data(), sizeof(double) * std::min(floats, size_t(modulationOffsets.Count())));
+    platform::TouchBytes(modulationOffsets.Data(),
+                         sizeof(double) * std::min(floats, size_t(modulationOffsets.Count())));
     for (const YChannelDelay& line : predelayLines)
         line.Touch(samples);
     for (const YReverbEarlyGenerator& generator : earlyGenerators)

@@ -124,8 +124,8 @@ bool YLumbrookPlugin::IsDynamicsActive() const noexcept { return dynamics.IsActi
 
 bool YLumbrookPlugin::IsDynamicsPre() const noexcept { return dynamics.pre.IsOn(); }
 
-CORVALE_BLOCK_CODE void YLumbrookPlugin::ProcessEqualizer(int32_t index, float* const* buffers, const float* const* sideChain,
-                                       int32_t n)
+CORVALE_BLOCK_CODE void YLumbrookPlugin::ProcessEqualizer(int32_t index, float* const* buffers,
+                                                          const float* const* sideChain, int32_t n)
 {
     equalizers[index].Process(buffers, sideChain, n, GetChannelCount(), IsEditorShown());
 }
@@ -172,8 +172,9 @@ CORVALE_BLOCK_CODE void YLumbrookPlugin::ProcessBasicPlugin(float** inputs, floa
     }
 }
 
-CORVALE_BLOCK_CODE void YLumbrookPlugin::ProcessBlock(const float* const* inputs, const float* const* sideChain, float* const* outputs,
-                                   int32_t n)
+CORVALE_BLOCK_CODE void YLumbrookPlugin::ProcessBlock(const float* const* inputs,
+                                                      const float* const* sideChain, float* const* outputs,
+                                                      int32_t n)
 {
     const int32_t channels = GetChannelCount();
     const uint32_t count = uint32_t(n);

@@ -63,7 +63,8 @@ void RunLine(YDelayLine& line, float* chunk, int32_t n, Step step) noexcept
 
 // The multi-tap delay of the "Direct" mode over the ring: the block enters the ring, then every
 // tap adds the ring's content its delay behind the block, scaled by its gain.
-CORVALE_BLOCK_CODE void RenderDirect(YDelayLine& ring, const YEarlyReflectionRenderer::YTaps& taps, const float* x, float* y, int32_t n) noexcept
+CORVALE_BLOCK_CODE void RenderDirect(YDelayLine& ring, const YEarlyReflectionRenderer::YTaps& taps,
+                                     const float* x, float* y, int32_t n) noexcept
 {
     const int32_t length = ring.GetLength();
     for (int32_t done = 0; done < n;)
@@ -252,8 +253,9 @@ void YEarlyReflectionRenderer::ComputeTaps(const YReverbEarlyGenerator& generato
     taps.directRingLength = DirectRingLength(length, sampleRate);
 }
 
-CORVALE_BLOCK_CODE const YEarlyReflectionRenderer::YTaps& YEarlyReflectionRenderer::CurrentTaps(YReverbEarlyGenerator& generator,
-                                                                             int32_t set, double sampleRate) noexcept
+CORVALE_BLOCK_CODE const YEarlyReflectionRenderer::YTaps&
+YEarlyReflectionRenderer::CurrentTaps(YReverbEarlyGenerator& generator, int32_t set,
+                                      double sampleRate) noexcept
 {
     set = std::clamp(set, 0, YReverbEarlyGenerator::kTapSets - 1);
     YReverbEarlyGenerator::YTapCache& cache = generator.tapCache[set];
@@ -442,9 +444,10 @@ void YEarlyReflectionRenderer::ApplyModeChange(YReverbEarlyGenerator& generator,
     builder.Request();
 }
 
-CORVALE_BLOCK_CODE double YEarlyReflectionRenderer::Render(YReverbEarlyGenerator& generator, const float* const* inputs,
-                                        float* const* outputs, int32_t channelCount, int32_t n, double sampleRate,
-                                        float* chunk) noexcept
+CORVALE_BLOCK_CODE double YEarlyReflectionRenderer::Render(YReverbEarlyGenerator& generator,
+                                                           const float* const* inputs, float* const* outputs,
+                                                           int32_t channelCount, int32_t n, double sampleRate,
+                                                           float* chunk) noexcept
 {
     ApplyModeChange(generator, channelCount, sampleRate);
     // The mode whose lines are in place: in real time a new one is heard once its lines are made.

@@ -60,8 +60,8 @@ void Design(YBiquadSection& section, int32_t type, double logFrequency, double q
 // One section over samples offset .. offset + count of every channel, in place, each channel with
 // its own state: two channels at a time through the pair kernel, whose two recurrences overlap
 // (each channel's output and state are the ones a call of its own gives).
-CORVALE_BLOCK_CODE void RunSection(YBiquadSection& section, YBiquadState* states, float* const* buffers, int32_t channelCount,
-                int32_t offset, int32_t count) noexcept
+CORVALE_BLOCK_CODE void RunSection(YBiquadSection& section, YBiquadState* states, float* const* buffers,
+                                   int32_t channelCount, int32_t offset, int32_t count) noexcept
 {
     int32_t c = 0;
     for (; c + 1 < channelCount; c += 2)
@@ -99,7 +99,8 @@ struct YModulationReadPoints
 };
 
 // Splits each sample's read point (offset plus base) into whole samples and a fraction.
-CORVALE_BLOCK_CODE void SplitReadPoints(const double* offsets, double base, YModulationReadPoints& points, int32_t count) noexcept
+CORVALE_BLOCK_CODE void SplitReadPoints(const double* offsets, double base, YModulationReadPoints& points,
+                                        int32_t count) noexcept
 {
     for (int32_t k = 0; k < count; ++k)
     {
@@ -170,8 +171,8 @@ void CopyIntoRing(const float* source, float* ring, int32_t size, uint32_t at, i
 // at least one sample behind the sample being written, so the taps of a whole pass are copied
 // into one straight run first (older samples from the ring, the pass's own from x): the reads then
 // need no masks, and a stretch of equal whole parts reads neighbouring taps.
-CORVALE_BLOCK_CODE void ReadModulationRing(YReverbModulationRecord& record, const float* x, float* y, const YModulationReadPoints& points,
-                        int32_t count) noexcept
+CORVALE_BLOCK_CODE void ReadModulationRing(YReverbModulationRecord& record, const float* x, float* y,
+                                           const YModulationReadPoints& points, int32_t count) noexcept
 {
     const int32_t size = record.buffer.GetLength();
     float* ring = record.buffer.GetData();
@@ -232,9 +233,10 @@ CORVALE_BLOCK_CODE void ReadModulationRing(YReverbModulationRecord& record, cons
 
 } // namespace
 
-CORVALE_BLOCK_CODE bool YReverbGeneratorStages::MixInput(const YPropertyParameter* input, const YPropertyParameter& cross,
-                                      const float* const* source, const float* const* outputs,
-                                      float* const* destination, int32_t channelCount, int32_t n) noexcept
+CORVALE_BLOCK_CODE bool
+YReverbGeneratorStages::MixInput(const YPropertyParameter* input, const YPropertyParameter& cross,
+                                 const float* const* source, const float* const* outputs,
+                                 float* const* destination, int32_t channelCount, int32_t n) noexcept
 {
     const float x = input != nullptr ? float(std::clamp(ValueOf(*input, 0.0), 0.0, 2.0)) : 0.0f;
     const float c = float(std::clamp(ValueOf(cross, 0.0), 0.0, 2.0));
@@ -277,9 +279,10 @@ CORVALE_BLOCK_CODE bool YReverbGeneratorStages::MixInput(const YPropertyParamete
     return true;
 }
 
-CORVALE_BLOCK_CODE bool YReverbGeneratorStages::Modulate(YReverbGeneratorHead& head, int32_t span, const YPropertyParameter& depth,
-                                      const YPropertyParameter& rate, double sampleRate, const float* const* in,
-                                      float* const* out, double* offsets, int32_t channelCount, int32_t n) noexcept
+CORVALE_BLOCK_CODE bool
+YReverbGeneratorStages::Modulate(YReverbGeneratorHead& head, int32_t span, const YPropertyParameter& depth,
+                                 const YPropertyParameter& rate, double sampleRate, const float* const* in,
+                                 float* const* out, double* offsets, int32_t channelCount, int32_t n) noexcept
 {
     if (n <= 0)
         return false;
@@ -358,10 +361,11 @@ CORVALE_BLOCK_CODE bool YReverbGeneratorStages::Modulate(YReverbGeneratorHead& h
     return true;
 }
 
-CORVALE_BLOCK_CODE void YReverbGeneratorStages::ProcessOutput(const YAudioPluginBase& plugin, YPropertyParameter& panorama,
-                                           YPropertyParameter& widening, const YPropertyParameter& predelay,
-                                           bool invert, YChannelDelay* predelays, float* const* buffers,
-                                           int32_t channelCount, int32_t n, double sampleRate)
+CORVALE_BLOCK_CODE void
+YReverbGeneratorStages::ProcessOutput(const YAudioPluginBase& plugin, YPropertyParameter& panorama,
+                                      YPropertyParameter& widening, const YPropertyParameter& predelay,
+                                      bool invert, YChannelDelay* predelays, float* const* buffers,
+                                      int32_t channelCount, int32_t n, double sampleRate)
 {
     if (n <= 0)
         return;
@@ -385,10 +389,12 @@ CORVALE_BLOCK_CODE void YReverbGeneratorStages::ProcessOutput(const YAudioPlugin
             YVectorKernels::NegateInPlace(buffers[c], n);
 }
 
-CORVALE_BLOCK_CODE void YReverbGeneratorStages::ProcessFilter(YPropertyParameter& frequency, YPropertyParameter& quality, int32_t type,
-                                           float* const* buffers, int32_t channelCount, int32_t n,
-                                           double sampleRate, YBiquadState* states,
-                                           YReverbFilterDesign& design) noexcept
+CORVALE_BLOCK_CODE void YReverbGeneratorStages::ProcessFilter(YPropertyParameter& frequency,
+                                                              YPropertyParameter& quality, int32_t type,
+                                                              float* const* buffers, int32_t channelCount,
+                                                              int32_t n, double sampleRate,
+                                                              YBiquadState* states,
+                                                              YReverbFilterDesign& design) noexcept
 {
     if (n <= 0 || type < 0 || type > 15 || !(sampleRate > 0.0))
         return;

@@ -74,7 +74,8 @@ void YAllpassNode::Touch(int32_t samples) const noexcept
     platform::TouchElements(lineDecays);
 }
 
-CORVALE_BLOCK_CODE void YAllpassNode::ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept
+CORVALE_BLOCK_CODE void YAllpassNode::ProcessChannel(int32_t channel, const float* input, float* output,
+                                                     int32_t count) noexcept
 {
     const int32_t length = LineLength(channel);
     if (length == 0 || channel >= coefficients.Count())

@@ -202,8 +202,10 @@ void YCircularCombNode::RunCombChunk(Lanes& lanes, int32_t k) noexcept
         lines[lanes.Channel(j)][0].Write(lanes.r[j], k);
 }
 
-CORVALE_BLOCK_CODE void YCircularCombNode::RunChildPair(int32_t first, int32_t next, int32_t channel, const float* inputFirst,
-                                     float* outputFirst, const float* inputNext, float* outputNext, int32_t k) noexcept
+CORVALE_BLOCK_CODE void YCircularCombNode::RunChildPair(int32_t first, int32_t next, int32_t channel,
+                                                        const float* inputFirst, float* outputFirst,
+                                                        const float* inputNext, float* outputNext,
+                                                        int32_t k) noexcept
 {
     YBiquadNode* a = first < sectionChildren.Count() ? sectionChildren[first] : nullptr;
     YBiquadNode* b = next < sectionChildren.Count() ? sectionChildren[next] : nullptr;
@@ -329,8 +331,9 @@ void YCircularCombNode::RunAllpassChunk(Lanes& lanes, int32_t k) noexcept
         lines[lanes.Channel(j)][0].Write(lanes.r[j], k);
 }
 
-CORVALE_BLOCK_CODE void YCircularCombNode::ProcessRingChannel(bool allpass, int32_t channel, const float* input, float* output,
-                                           int32_t count) noexcept
+CORVALE_BLOCK_CODE void YCircularCombNode::ProcessRingChannel(bool allpass, int32_t channel,
+                                                              const float* input, float* output,
+                                                              int32_t count) noexcept
 {
     const int32_t limit = GetChunkLimit(channel);
     if (GetLineCount() == 0 || limit == 0)
@@ -400,7 +403,8 @@ void YCircularCombNode::ProcessRingChannels(bool allpass, const float* const* in
     });
 }
 
-CORVALE_BLOCK_CODE void YCircularCombNode::ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept
+CORVALE_BLOCK_CODE void YCircularCombNode::ProcessChannel(int32_t channel, const float* input, float* output,
+                                                          int32_t count) noexcept
 {
     ProcessRingChannel(false, channel, input, output, count);
 }

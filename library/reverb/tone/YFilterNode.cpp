@@ -82,7 +82,8 @@ void YBiquadNode::Touch(int32_t) const noexcept
     platform::TouchElements(states);
 }
 
-CORVALE_BLOCK_CODE void YBiquadNode::ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept
+CORVALE_BLOCK_CODE void YBiquadNode::ProcessChannel(int32_t channel, const float* input, float* output,
+                                                    int32_t count) noexcept
 {
     if (!active || channel < 0 || channel >= sections.Count() || count <= 0)
     {

@@ -130,8 +130,8 @@ int32_t CompareWithUnmarked(double minimum, double maximum, double defaultValue,
 
 // A settled ramp answers from its mark, also after a set-up gives it the same span again, and
 // every edit, last-value write, ramp reset or write of a bound value brings the full computation
-// back: the answers equal an unmarked twin's bit for bit, with and without a ramp span, for the gain laws (decibels, root, linear) and a plain
-// number.
+// back: the answers equal an unmarked twin's bit for bit, with and without a ramp span, for the gain laws
+// (decibels, root, linear) and a plain number.
 TEST(YPropertyParameterSettledRampTest, AMarkedParameterAnswersAsAnUnmarkedTwin)
 {
     for (const int32_t span : {0, 24})

@@ -114,7 +114,10 @@ constexpr float kSmallestNormal = 0x1p-126f;
 
 } // namespace
 
-CORVALE_BLOCK_CODE void BoundSamples(float* dst, const float* src, int32_t count, float bound) { BoundChannel(dst, src, count, bound); }
+CORVALE_BLOCK_CODE void BoundSamples(float* dst, const float* src, int32_t count, float bound)
+{
+    BoundChannel(dst, src, count, bound);
+}
 
 namespace
 {
@@ -135,7 +138,8 @@ inline bool SameOrApart(const float* a, const float* b, uintptr_t bytes) noexcep
 // bounded before channel 1's at the same samples, which leaves what bounding channel 0 whole
 // first leaves (the bound of a bounded sample is that sample). Ranges that overlap at an offset
 // take the channels one after the other.
-CORVALE_BLOCK_CODE void BoundSamplesPair(float* dst0, const float* src0, float* dst1, const float* src1, int32_t count, float bound)
+CORVALE_BLOCK_CODE void BoundSamplesPair(float* dst0, const float* src0, float* dst1, const float* src1,
+                                         int32_t count, float bound)
 {
     int32_t i = 0;
     const uintptr_t bytes = uintptr_t(count > 0 ? count : 0) * sizeof(float);

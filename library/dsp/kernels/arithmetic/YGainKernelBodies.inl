@@ -17,8 +17,8 @@ CORVALE_BLOCK_CODE void AddScaled(float* dst, const float* src, int32_t count, f
 
 // Four vectors of sums stay in registers while every source adds to them; the elements left
 // take the per-vector and per-element forms of the same steps.
-CORVALE_BLOCK_CODE void AddScaledSources(float* dst, const float* const* sources, const float* gains, int32_t sourceCount,
-                      int32_t count)
+CORVALE_BLOCK_CODE void AddScaledSources(float* dst, const float* const* sources, const float* gains,
+                                         int32_t sourceCount, int32_t count)
 {
     constexpr int32_t kWidth = Wide::kWidth;
     int32_t i = 0;

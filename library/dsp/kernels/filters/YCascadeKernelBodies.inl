@@ -489,15 +489,16 @@ void BiquadProcessDouble(YBiquadSection& section, YBiquadState& state, const dou
     SectionWide(section, state, input, output, count);
 }
 
-CORVALE_BLOCK_CODE void BiquadProcessFloat(YBiquadSection& section, YBiquadState& state, const float* input, float* output,
-                        int32_t count)
+CORVALE_BLOCK_CODE void BiquadProcessFloat(YBiquadSection& section, YBiquadState& state, const float* input,
+                                           float* output, int32_t count)
 {
     SectionWide(section, state, input, output, count);
 }
 
-CORVALE_BLOCK_CODE void BiquadProcessFloatPair(YBiquadSection& first, YBiquadState& firstState, const float* firstInput,
-                            float* firstOutput, YBiquadSection& second, YBiquadState& secondState,
-                            const float* secondInput, float* secondOutput, int32_t count)
+CORVALE_BLOCK_CODE void BiquadProcessFloatPair(YBiquadSection& first, YBiquadState& firstState,
+                                               const float* firstInput, float* firstOutput,
+                                               YBiquadSection& second, YBiquadState& secondState,
+                                               const float* secondInput, float* secondOutput, int32_t count)
 {
     if (count <= 0)
         return;
@@ -648,15 +649,16 @@ void BiquadProcessDouble(YBiquadSection& section, YBiquadState& state, const dou
     SectionTwoAtATime(section, state, input, output, count);
 }
 
-CORVALE_BLOCK_CODE void BiquadProcessFloat(YBiquadSection& section, YBiquadState& state, const float* input, float* output,
-                        int32_t count)
+CORVALE_BLOCK_CODE void BiquadProcessFloat(YBiquadSection& section, YBiquadState& state, const float* input,
+                                           float* output, int32_t count)
 {
     SectionTwoAtATime(section, state, input, output, count);
 }
 
-CORVALE_BLOCK_CODE void BiquadProcessFloatPair(YBiquadSection& first, YBiquadState& firstState, const float* firstInput,
-                            float* firstOutput, YBiquadSection& second, YBiquadState& secondState,
-                            const float* secondInput, float* secondOutput, int32_t count)
+CORVALE_BLOCK_CODE void BiquadProcessFloatPair(YBiquadSection& first, YBiquadState& firstState,
+                                               const float* firstInput, float* firstOutput,
+                                               YBiquadSection& second, YBiquadState& secondState,
+                                               const float* secondInput, float* secondOutput, int32_t count)
 {
     SectionTwoAtATime(first, firstState, firstInput, firstOutput, count);
     SectionTwoAtATime(second, secondState, secondInput, secondOutput, count);

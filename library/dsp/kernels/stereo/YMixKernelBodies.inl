@@ -17,7 +17,8 @@ void AddScaledProduct(float* dst, const float* a, const float* b, int32_t count,
     });
 }
 
-CORVALE_BLOCK_CODE void WeightedSum(float* dst, const float* a, const float* b, int32_t count, float gainA, float gainB)
+CORVALE_BLOCK_CODE void WeightedSum(float* dst, const float* a, const float* b, int32_t count, float gainA,
+                                    float gainB)
 {
     ForEach(count, [=](auto lanes, int32_t i) {
         using L = decltype(lanes);
@@ -27,7 +28,8 @@ CORVALE_BLOCK_CODE void WeightedSum(float* dst, const float* a, const float* b, 
 }
 
 // WeightedSum with the destination as its first source: the very same roundings.
-CORVALE_BLOCK_CODE void WeightedSumInPlace(float* dst, const float* src, int32_t count, float gainDst, float gainSrc)
+CORVALE_BLOCK_CODE void WeightedSumInPlace(float* dst, const float* src, int32_t count, float gainDst,
+                                           float gainSrc)
 {
     WeightedSum(dst, dst, src, count, gainDst, gainSrc);
 }
@@ -70,7 +72,8 @@ void InterpolatePerSample(float* dst, const float* a, const float* b, int32_t co
     });
 }
 
-CORVALE_BLOCK_CODE void AllpassLine(float* line, const float* input, float* output, int32_t count, float coefficient, float lineDecay)
+CORVALE_BLOCK_CODE void AllpassLine(float* line, const float* input, float* output, int32_t count,
+                                    float coefficient, float lineDecay)
 {
     ForEach(count, [=](auto lanes, int32_t i) {
         using L = decltype(lanes);

@@ -8,8 +8,8 @@
 namespace corvale::kernels::CORVALE_KERNEL_LEVEL
 {
 
-CORVALE_BLOCK_CODE void PanStereo(float* out1, float* out2, const float* in1, const float* in2, int32_t count, float gain,
-               float position, bool add, const float* gains)
+CORVALE_BLOCK_CODE void PanStereo(float* out1, float* out2, const float* in1, const float* in2, int32_t count,
+                                  float gain, float position, bool add, const float* gains)
 {
     if (count <= 0)
         return;

@@ -57,8 +57,8 @@ inline void WidthCoefficients(typename D::Value width, typename D::Value& direct
 } // namespace
 
 // Width exactly 1 (or NaN) only copies, and in place does nothing at all.
-CORVALE_BLOCK_CODE void StereoWidth(float* out1, float* out2, const float* in1, const float* in2, int32_t count, float width,
-                 bool powerPreserving)
+CORVALE_BLOCK_CODE void StereoWidth(float* out1, float* out2, const float* in1, const float* in2,
+                                    int32_t count, float width, bool powerPreserving)
 {
     const float offset = width - 1.0f;
     if (std::fabs(offset) < 1e-10f || std::isnan(width))
