@@ -33,6 +33,7 @@
 //
 // Usage: BlockInstructions PLUGIN.so [BLOCK [resume | sweep PARAMETER [SECONDS] | moves [SECONDS]]]
 
+#include "HostMotions.h"
 #include "ThreadCpuClock.h"
 #include "hosts/Vst2TestHost.h"
 #include "platform/SharedLibrary.h"
@@ -63,6 +64,10 @@ namespace
 {
 
 using corvale::test::Vst2TestHost;
+using corvale::tools::HashSamples;
+using corvale::tools::kOutputHashStart;
+using corvale::tools::MoveValue;
+using corvale::tools::SweepValue;
 using corvale::tools::ThreadCpuClockCost;
 using corvale::tools::ThreadCpuSeconds;
 namespace vst2 = corvale::platform::vst2;
@@ -72,16 +77,6 @@ constexpr float kRate = 48000.0f;
 constexpr int32_t kCountedBlocks = 200;
 constexpr int32_t kCountedResumes = 20;
 constexpr int32_t kSweepPasses = 3;
-
-// The value of a swept parameter at block i, as RenderVst2's sweep rows set it: up over the whole
-// range in one second, down in the next.
-float SweepValue(int32_t i, int32_t blocksPerSecond)
-{
-    const int32_t period = 2 * blocksPerSecond;
-    const int32_t at = i % period;
-    const int32_t up = at <= blocksPerSecond ? at : period - at;
-    return float(up) / float(blocksPerSecond);
-}
 
 // One parameter swept for seconds (parameter >= 0), or the parameters moved one a second in turn
 // (parameter < 0), block by block: under callgrind each block's counts are a dump of their own;
@@ -99,8 +94,8 @@ void RunSweep(Vst2TestHost& host, int32_t block, int32_t parameter, double secon
     for (int32_t p = 0; p < count; ++p)
         before.push_back(host.GetParameter(p));
     const double clockCost = counting ? 0.0 : ThreadCpuClockCost();
-    // FNV-1a over the first pass's output bits.
-    uint64_t hash = 14695981039346656037ull;
+    // The first pass's output.
+    uint64_t hash = kOutputHashStart;
     for (int32_t pass = 0; pass < (counting ? 1 : kSweepPasses); ++pass)
     {
         for (int32_t p = 0; p < count; ++p)
@@ -122,7 +117,7 @@ void RunSweep(Vst2TestHost& host, int32_t block, int32_t parameter, double secon
             else if (count > 0 && i > 0 && i % blocksPerSecond == 0)
             {
                 const int32_t move = i / blocksPerSecond;
-                host.SetParameter(move % count, float((move * 37) % 10) / 9.0f);
+                host.SetParameter(move % count, MoveValue(move));
             }
             for (int32_t c = 0; c < 2; ++c)
                 for (float& sample : in[c])
@@ -151,12 +146,7 @@ void RunSweep(Vst2TestHost& host, int32_t block, int32_t parameter, double secon
                 own = pass == 0 ? cpu : std::min(own, cpu);
             }
             for (int32_t c = 0; pass == 0 && c < 2; ++c)
-                for (int32_t s = 0; s < block; ++s)
-                {
-                    uint32_t bits = 0;
-                    std::memcpy(&bits, &outputs[c][s], sizeof(bits));
-                    hash = (hash ^ bits) * 1099511628211ull;
-                }
+                hash = HashSamples(hash, outputs[c], block);
         }
         host.Dispatch(vst2::kEffMainsChanged, 0, 0);
     }
@@ -171,7 +161,8 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::fprintf(stderr, "Usage: %s PLUGIN.so [BLOCK [resume | sweep PARAMETER [SECONDS] | moves [SECONDS]]]\n",
+        std::fprintf(stderr,
+                     "Usage: %s PLUGIN.so [BLOCK [resume | sweep PARAMETER [SECONDS] | moves [SECONDS]]]\n",
                      argv[0]);
         return 2;
     }

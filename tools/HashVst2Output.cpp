@@ -6,6 +6,7 @@
 //
 // Usage: HashVst2Output PLUGIN.so [OTHER.so]
 
+#include "HostMotions.h"
 #include "hosts/Vst2TestHost.h"
 #include "platform/SharedLibrary.h"
 
@@ -20,6 +21,9 @@ namespace
 {
 
 using corvale::test::Vst2TestHost;
+using corvale::tools::HashSamples;
+using corvale::tools::kOutputHashStart;
+using corvale::tools::MoveValue;
 namespace vst2 = corvale::platform::vst2;
 namespace platform = corvale::platform;
 
@@ -51,25 +55,20 @@ uint64_t HashRender(const std::string& path, int32_t block)
             const int32_t parameters = host.effect->numParams;
             const int32_t blocks = int32_t(3.0f * kRate) / block;
             const int32_t movesEvery = std::max(int32_t(kRate / 8.0f) / block, 1);
-            hash = 14695981039346656037ull;
+            hash = kOutputHashStart;
             for (int32_t i = 0; i < blocks; ++i)
             {
                 if (parameters > 0 && i > 0 && i % movesEvery == 0)
                 {
                     const int32_t move = i / movesEvery;
-                    host.SetParameter(move % parameters, float((move * 37) % 10) / 9.0f);
+                    host.SetParameter(move % parameters, MoveValue(move));
                 }
                 for (int32_t c = 0; c < 2; ++c)
                     for (float& sample : in[c])
                         sample = noise(random);
                 host.Process(inputs, outputs, block);
                 for (int32_t c = 0; c < 2; ++c)
-                    for (const float sample : out[c])
-                    {
-                        uint32_t bits = 0;
-                        std::memcpy(&bits, &sample, sizeof(bits));
-                        hash = (hash ^ bits) * 1099511628211ull;
-                    }
+                    hash = HashSamples(hash, out[c].data(), block);
             }
             host.Dispatch(vst2::kEffMainsChanged, 0, 0);
         }

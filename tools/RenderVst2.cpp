@@ -20,6 +20,7 @@
 // Usage: RenderVst2 PLUGIN.so OUTPUT.wav [OTHER.so]
 
 #include "support/TailMeasures.h"
+#include "HostMotions.h"
 #include "ThreadCpuClock.h"
 #include "WavWriter.h"
 #include "hosts/Vst2TestHost.h"
@@ -46,6 +47,10 @@ namespace
 {
 
 using corvale::test::Vst2TestHost;
+using corvale::tools::HashSamples;
+using corvale::tools::kOutputHashStart;
+using corvale::tools::MoveValue;
+using corvale::tools::SweepValue;
 using corvale::tools::ThreadCpuClockCost;
 using corvale::tools::ThreadCpuSeconds;
 namespace vst2 = corvale::platform::vst2;
@@ -286,16 +291,6 @@ enum class LoadInput
     Silence
 };
 
-// The value a swept parameter takes at block i: over its whole range once a second, up in one
-// second and down in the next, a new value every block as a host's automation sends it.
-float SweepValue(int32_t i, int32_t blocksPerSecond)
-{
-    const int32_t period = 2 * blocksPerSecond;
-    const int32_t at = i % period;
-    const int32_t up = at <= blocksPerSecond ? at : period - at;
-    return float(up) / float(blocksPerSecond);
-}
-
 // The load of blocks of the input over seconds (kLoadSeconds unless given), the first block after
 // the start included, in kLoadPasses passes of the same input, each from a start of its own; the
 // thread pinned. NoiseWithSweep sweeps the parameter swept (SweepValue).
@@ -350,8 +345,7 @@ Load MeasureLoad(Instance& instance, int32_t block, LoadInput input = LoadInput:
             for (int32_t i = 0; i < int32_t(kSleepSeconds * kRate / block); ++i)
                 instance.Process(block);
         }
-        // FNV-1a over the output's bits.
-        uint64_t hash = 14695981039346656037ull;
+        uint64_t hash = kOutputHashStart;
         for (int32_t i = 0; i < blocks; ++i)
         {
             if (sweep)
@@ -359,7 +353,7 @@ Load MeasureLoad(Instance& instance, int32_t block, LoadInput input = LoadInput:
             else if (moves && !before.empty() && i > 0 && i % blocksPerSecond == 0)
             {
                 const int32_t move = i / blocksPerSecond;
-                instance.SetParameter(move % int32_t(before.size()), float((move * 37) % 10) / 9.0f);
+                instance.SetParameter(move % int32_t(before.size()), MoveValue(move));
             }
             if (!silent)
                 for (int32_t c = 0; c < 2; ++c)
@@ -377,12 +371,7 @@ Load MeasureLoad(Instance& instance, int32_t block, LoadInput input = LoadInput:
             double& own = least[size_t(i)];
             own = pass == 0 ? cpu : std::min(own, cpu);
             for (int32_t c = 0; c < 2; ++c)
-                for (int32_t s = 0; s < block; ++s)
-                {
-                    uint32_t bits = 0;
-                    std::memcpy(&bits, &instance.out[c][size_t(s)], sizeof(bits));
-                    hash = (hash ^ bits) * 1099511628211ull;
-                }
+                hash = HashSamples(hash, instance.out[c].data(), block);
         }
         instance.Stop();
         if (pass == 0)
