@@ -511,11 +511,19 @@ double NodeSignedUnitValue(uint64_t& state) noexcept
     return v == 0xFFFFFFFFu ? -1.0 : v * 4.656612874161595e-10 - 1.0;
 }
 
+namespace
+{
+
+// The table's last prime, the 10,000th.
+constexpr int32_t kLastNodePrime = 104729;
+
+} // namespace
+
 const int32_t* GetNodePrimes() noexcept
 {
     static const std::array<int32_t, kNodePrimeCount> primes = [] {
         std::array<int32_t, kNodePrimeCount> table{};
-        constexpr int32_t kLimit = 104730; // just above the 10,000th prime
+        constexpr int32_t kLimit = kLastNodePrime + 1;
         std::vector<bool> composite(kLimit);
         int32_t found = 0;
         for (int32_t n = 2; n < kLimit && found < kNodePrimeCount; ++n)
@@ -538,7 +546,6 @@ namespace
 // 2 x (64 w + b) + 1 is prime. Snapping scans it from the delay on (the gaps between these primes
 // are short), so a refresh that snaps hundreds of delays reads a few cache lines of it instead of
 // a binary search's path through the table each.
-constexpr int32_t kLastNodePrime = 104729;
 constexpr int32_t kOddPrimeWords = (kLastNodePrime / 2) / 64 + 1;
 
 const uint64_t* GetOddPrimeBits() noexcept
