@@ -615,6 +615,10 @@ void YAudioPlugin::RunDeferredSetup()
     // A plug-in whose set-up waits for its switch runs it whole, the deferred step with it.
     if (HasMissedSetup())
         return;
+    const uint64_t block = GetTopPlugin().blockCount + blockCount;
+    if (block == deferredSetupBlock)
+        return;
+    deferredSetupBlock = block;
     stateBitsB &= uint8_t(~kDeferredSetupPending);
     DeferredSetup();
 }

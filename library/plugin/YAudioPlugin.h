@@ -251,7 +251,11 @@ public:
         (void)parameter;
         return false;
     }
-    // Runs the deferred set-up when one is pending.
+    // Runs the deferred set-up when one is pending, at most once a block: the modular host runs
+    // its processors' set-ups ahead of their blocks and each processor's block entry asks again.
+    // A block is an audio operation of the top plug-in (the host's sub-block) or of this one (its
+    // own sub-blocks); a request raised in a block after its run (also by the run itself, for work
+    // it left) stays pending for the next block.
     virtual void RunDeferredSetup();
     // Appends the plug-in itself (the modular host adds its processors).
     virtual void CollectPlugins(YArray<YAudioPlugin*>& plugins) { plugins.Add(this); }
@@ -1145,6 +1149,10 @@ protected:
     // Samples processed by the sub-block loop since set-up (oversampled): the sub-block grid is
     // anchored to it, so that the host's block size does not move it.
     int64_t runningSamplePosition = 0;
+    // The block count of RunDeferredSetup, advanced by each audio operation (one a sub-block) and
+    // on both sides of a set-up's own run, and the count at the last run.
+    uint64_t blockCount = 0;
+    uint64_t deferredSetupBlock = ~uint64_t(0);
     bool modulationActive = false;
     bool multiParameterStepsDue = false;
     bool meterUpdatesDue = false;

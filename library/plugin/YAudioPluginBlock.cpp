@@ -688,6 +688,7 @@ int32_t YAudioPlugin::DispatchDueMIDIEvents(int32_t length, bool limitByAutomati
         RunDeferredSetup();
         ProcessBasicPlugin(inputs, outputs, n);
     });
+    ++blockCount;
     // The finish step feeds the editor's displays: without an editor it has nothing to do.
     if (editorPresent.load(std::memory_order_relaxed))
         GuardedCall("YAudioPlugin::ProcessAudio_Finish", [&] { ProcessAudio_Finish(); });

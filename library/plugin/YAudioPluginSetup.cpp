@@ -278,7 +278,11 @@ void YAudioPlugin::Setup_Locked()
         UpdateMaxBlockSize();
         SizeBlockBuffers();
         YAudioPluginBase::Setup_Locked();
+        // The set-up is a block of its own for the deferred set-up: it runs whatever ran before
+        // it, and what it leaves is served by the next block.
+        ++blockCount;
         RunDeferredSetup();
+        ++blockCount;
         setupBodyCompleted = true;
     });
 }

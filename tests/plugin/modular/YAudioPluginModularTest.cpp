@@ -361,6 +361,84 @@ TEST(YAudioPluginModularTest, ARebuildWhileBlocksRunNeverShowsAHalfBuiltRouting)
     EXPECT_TRUE(allExpected);
 }
 
+// Counts its deferred set-ups and asks for the next one from each of them (work left for a later
+// block) or from its audio operation.
+class AskingAgainKind final : public test::ModularTestKind
+{
+public:
+    explicit AskingAgainKind(const YPluginCreateInfo& record) : ModularTestKind(record, "AskingAgain") {}
+    void DeferredSetup() override
+    {
+        ++deferredSetups;
+        if (asksFromSetup)
+            stateBitsB |= kDeferredSetupPending;
+    }
+    void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override
+    {
+        ModularTestKind::ProcessBasicPlugin(inputs, outputs, n);
+        if (asksFromBlock)
+            stateBitsB |= kDeferredSetupPending;
+    }
+    bool asksFromSetup = false;
+    bool asksFromBlock = false;
+};
+
+TEST(YAudioPluginModularTest, ADeferredSetUpAskedForAgainRunsOnceABlock)
+{
+    // The host runs its processors' set-ups ahead of their blocks and each processor's block entry
+    // asks again: a request raised by the run, or later in the block, is served by the next block,
+    // from the first block after a set-up on. Every sub-block of the host (an event cuts the block
+    // in two) is a block of its own.
+    struct Case
+    {
+        const char* name;
+        bool fromSetup;
+        bool fromBlock;
+        bool eventInside;
+        int32_t firstBlock;
+        int32_t perBlock;
+    };
+    const Case cases[] = {
+        {"asked for by the set-up", true, false, false, 1, 1},
+        {"asked for by the audio operation", false, true, false, 0, 1},
+        {"asked for by the set-up, the host's block in two", true, false, true, 2, 2},
+    };
+    constexpr int32_t n = 64;
+    constexpr int32_t blocks = 6;
+    SetModuleFactory(YString("TestAskingAgain"), &test::CreateTestKind<AskingAgainKind>);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ModularRig rig(n);
+        rig.product->AddModuleType(new YModuleType(YString("TestAskingAgain"), YString("Asking again"), YString(),
+                                                   YString("Test"), nullptr, 1, 1, false, true));
+        rig.product->sleepOnSilence = false;
+        auto& kind = static_cast<AskingAgainKind&>(*rig.Place(0, 0, "TestAskingAgain").GetPlugin());
+        rig.product->RebuildRouting();
+        kind.asksFromSetup = c.fromSetup;
+        kind.asksFromBlock = c.fromBlock;
+        // A set-up (at a new rate) with the requests on: what its own run leaves is the first
+        // block's.
+        rig.driver.Configure(44100.0, 2, n);
+        int32_t runs[blocks] = {};
+        int32_t before = kind.deferredSetups;
+        rig.driver.RunBlocks(
+            std::vector<int32_t>(blocks, n), 0,
+            [&](int32_t, HostDriver& driver) {
+                if (c.eventInside)
+                    driver.SendMidi(n / 2, 0x90, 60, 100);
+            },
+            [&](int32_t b, HostDriver&) {
+                runs[b] = kind.deferredSetups - before;
+                before = kind.deferredSetups;
+            });
+        EXPECT_TRUE(rig.driver.realtimeClean) << rig.driver.realtimeReport;
+        EXPECT_EQ(runs[0], c.firstBlock);
+        for (int32_t b = 1; b < blocks; ++b)
+            EXPECT_EQ(runs[b], c.perBlock) << "block " << b;
+    }
+}
+
 TEST(YAudioPluginModularTest, ANestedRebuildFromTheSetUpItTriggersDoesNothing)
 {
     ModularRig rig;

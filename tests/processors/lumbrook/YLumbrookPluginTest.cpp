@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <memory>
@@ -556,12 +557,16 @@ TEST(YLumbrookPluginTest, OnlyParallelAndGainCompensationAskForTheDeferredSetup)
     reverb.RunDeferredSetup();
     EXPECT_EQ(reverb.ReverbChanged.GetPendingCount(), 0);
 
+    // Sound, so that the blocks below are processed rather than slept.
+    for (int32_t ch = 0; ch < 2; ++ch)
+        std::fill(rig.driver.Input(ch), rig.driver.Input(ch) + 64, 0.25f);
     for (YToggleParameter* toggle : {&reverb.parallel, &reverb.gainCompensation})
     {
         reverb.ClearSettingsChanged();
         toggle->SetNormalizedValue(toggle->IsOn() ? 0.0 : 1.0);
         EXPECT_TRUE(reverb.AreSettingsChanged()) << Text(YString(toggle->Name));
-        reverb.RunDeferredSetup();
+        // The next block serves it.
+        rig.driver.RunBlocks({64}, 0);
         EXPECT_FALSE(reverb.AreSettingsChanged());
         EXPECT_EQ(reverb.ReverbChanged.GetPendingCount(), 1) << Text(YString(toggle->Name));
         GetGlobalEventQueue().ExecutePending();
