@@ -144,12 +144,9 @@ void YLumbrookPlugin::DeferredSetup()
     // A size change stretches the lines over the blocks that follow, a share per block as long
     // as the blocks the host sends.
     const int64_t stretchBudget = int64_t(YReverbLateGenerator::kStretchSamplesPerBlockSample) * lastBlockSamples;
-    const bool sameBlock = blocksProcessed == blocksAtLastSetup;
-    blocksAtLastSetup = blocksProcessed;
     for (YReverbLateGenerator& generator : lateGenerators)
     {
         generator.stretchBudgetSamples = stretchBudget;
-        generator.sameBlockAsLastUpdate = sameBlock;
         generator.Update(rate, channels);
         buildPending = buildPending || generator.NeedsUpdate();
     }

@@ -228,12 +228,6 @@ private:
     // The length of the last block processed (at most kMaxBlockSamples): the late generators'
     // stretch budget of the next deferred set-up follows it.
     int32_t lastBlockSamples = kMaxBlockSamples;
-    // Blocks processed, and their count at the last deferred set-up: a second set-up before the
-    // next block (the modular host runs its processors' set-ups, and a processor's own block
-    // entry runs its set-up again when the first asked for another) leaves the late generators'
-    // carried-over work to the next block.
-    uint64_t blocksProcessed = 0;
-    uint64_t blocksAtLastSetup = ~uint64_t(0);
     // Set by the deferred set-up when a status changed; taken by the editor's update pass.
     std::atomic<bool> lateStatusChanged{false};
     bool definitionsDone = false;

@@ -754,11 +754,6 @@ void YReverbLateGenerator::Update(bool switchOn, const YLateBuildInputs& inputs,
         return;
     }
 
-    // Nothing new since the last pass and no block between them: the work it left waits.
-    if (sameBlockAsLastUpdate && switchOn && (stretchPending || applyPending) && !buildPending &&
-        algorithm->root != nullptr && !algorithm->trials.IsEmpty() &&
-        algorithm->trials[0]->settings.EqualForRefresh(settings) && !InputsChanged(inputs))
-        return;
     TakeFinishedBuild();
     // A generator switched off processes nothing, so a fade would never end: the replaced tree
     // goes at once.

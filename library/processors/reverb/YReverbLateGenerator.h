@@ -198,10 +198,6 @@ public:
     // The samples of line content one Update may stretch (see kStretchSamplesPerBlockSample): the
     // owner's set-up sets it for its block size; blocks of 1,024 until then.
     int64_t stretchBudgetSamples = int64_t(kStretchSamplesPerBlockSample) * 1024;
-    // Set by the owner when no block was processed since the last Update: what that Update left
-    // for later (lines to stretch, a draw to hand to the tree) then waits for the next one, so
-    // that a block pays for one pass of it. New inputs or settings are taken all the same.
-    bool sameBlockAsLastUpdate = false;
 
     // Empty when the last parse succeeded, else the message of the failure.
     const YString& GetStatusText() const noexcept { return statusText; }

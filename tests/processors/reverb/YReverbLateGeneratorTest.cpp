@@ -472,9 +472,8 @@ TEST(YReverbLateGeneratorTest, SizeChangesStretchTheLinesABudgetPerUpdate)
 }
 
 // An Update that draws new delays (a size change) leaves handing them to the tree to the next
-// Update, and one with nothing new before any block (sameBlockAsLastUpdate) leaves it waiting; a
-// size that moves at every Update still reaches the tree every other Update, and an Update after
-// one that deferred hands over at once what it drew.
+// Update; a size that moves at every Update still reaches the tree every other Update, and an
+// Update after one that deferred hands over at once what it drew.
 TEST(YReverbLateGeneratorTest, ADrawIsHandedToTheTreeByTheNextUpdate)
 {
     const YNodeSettings before = Settings();
@@ -489,11 +488,6 @@ TEST(YReverbLateGeneratorTest, ADrawIsHandedToTheTreeByTheNextUpdate)
         generator->Update(true, Inputs("reverb"), after);
         EXPECT_EQ(treeSize(), before.size);
         EXPECT_TRUE(generator->NeedsUpdate());
-        generator->sameBlockAsLastUpdate = true;
-        generator->Update(true, Inputs("reverb"), after);
-        EXPECT_EQ(treeSize(), before.size);
-        EXPECT_TRUE(generator->NeedsUpdate());
-        generator->sameBlockAsLastUpdate = false;
         generator->Update(true, Inputs("reverb"), after);
         EXPECT_EQ(treeSize(), 0.9);
 
@@ -506,15 +500,6 @@ TEST(YReverbLateGeneratorTest, ADrawIsHandedToTheTreeByTheNextUpdate)
             LateSwapRun(*generator, kLateSwapBlock, false);
             reached[i] = treeSize();
         }
-        // New settings before any block are drawn all the same; only their hand-over waits.
-        generator->sameBlockAsLastUpdate = true;
-        after.size = 0.6;
-        generator->Update(true, Inputs("reverb"), after);
-        generator->Update(true, Inputs("reverb"), after);
-        generator->sameBlockAsLastUpdate = false;
-        EXPECT_EQ(treeSize(), 0.45);
-        generator->Update(true, Inputs("reverb"), after);
-        EXPECT_EQ(treeSize(), 0.6);
         EXPECT_REALTIME_CLEAN(checker);
     }
     EXPECT_EQ(reached, (std::vector<double>{0.9, 0.3, 0.3, 0.45}));
