@@ -268,7 +268,7 @@ void PrintTailRows(Instance& instance, const std::string& name)
         }
         // The decay of the reverberation, not of the direct sound: the curve starts 10 ms after the
         // impulse, past the dry path's sample.
-        energy.erase(energy.begin(), energy.begin() + long(kRate / 100));
+        energy.erase(energy.begin(), energy.begin() + long(std::min(energy.size(), size_t(kRate / 100))));
         const std::vector<double> curve = corvale::tools::EnergyDecayCurveDb(energy);
         std::printf("%-22s %8.2f s %9.2f s %9.2f s %13.1f dB %17.3f s\n", name.c_str(), set,
                     60.0 * corvale::tools::DecaySecondsPerDb(curve, kRate, -5.0, -35.0),
