@@ -293,7 +293,10 @@ enum class LoadInput
 
 // The load of blocks of the input over seconds (kLoadSeconds unless given), the first block after
 // the start included, in kLoadPasses passes of the same input, each from a start of its own; the
-// thread pinned. NoiseWithSweep sweeps the parameter swept (SweepValue).
+// thread pinned. NoiseWithSweep sweeps the parameter swept (SweepValue). With moves or a sweep a
+// first pass runs uncounted: what the moves switch on is set up by the plug-in's own threads after
+// the first move reaches it (until then it stands in as silence, at almost no cost), and a block's
+// least over passes where it runs and passes where it stands in would take the stand-in's.
 Load MeasureLoad(Instance& instance, int32_t block, LoadInput input = LoadInput::Noise, int32_t swept = -1,
                  double seconds = kLoadSeconds)
 {
@@ -321,8 +324,9 @@ Load MeasureLoad(Instance& instance, int32_t block, LoadInput input = LoadInput:
     double total = 0.0;
     double worst = 0.0;
     uint64_t firstHash = 0;
-    for (int32_t pass = 0; pass < kLoadPasses; ++pass)
+    for (int32_t pass = moves ? -1 : 0; pass < kLoadPasses; ++pass)
     {
+        const bool counted = pass >= 0;
         if (moves)
         {
             // The values before, settled by half a second of silence (the work their change brings
@@ -366,6 +370,8 @@ Load MeasureLoad(Instance& instance, int32_t block, LoadInput input = LoadInput:
             instance.Process(block);
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             const double cpu = std::max(ThreadCpuSeconds() - cpuStart - clockCost, 0.0);
+            if (!counted)
+                continue;
             total += seconds;
             worst = std::max(worst, seconds);
             double& own = least[size_t(i)];
@@ -374,6 +380,8 @@ Load MeasureLoad(Instance& instance, int32_t block, LoadInput input = LoadInput:
                 hash = HashSamples(hash, instance.out[c].data(), block);
         }
         instance.Stop();
+        if (!counted)
+            continue;
         if (pass == 0)
             firstHash = hash;
         load.passesAgree = load.passesAgree && hash == firstHash;
@@ -614,7 +622,8 @@ int main(int argc, char** argv)
     // last before it) and how many blocks after that move it came are shown beside it.
     std::printf("The host moving one parameter a second in turn, each to a value of its own (%.0f s, all %d\n"
                 "parameters about %.1f times each): own work, the worst block after the first over the mean (goal\n"
-                "at most %.0fx), the parameter moved last before that block and the blocks since; first/mean apart\n",
+                "at most %.0fx), the parameter moved last before that block and the blocks since; first/mean apart;\n"
+                "after one pass not counted, so that every counted pass finds what the moves switch on set up\n",
                 kLoadSeconds, product.ParameterCount(),
                 (kLoadSeconds - 1.0) / double(std::max(product.ParameterCount(), 1)), kGoalWorstOverMean);
     std::printf("%-6s %13s %10s %11s %11s %-20s %26s %10s %11s %11s %-14s\n", "block", "Corvale mean", "worst",
@@ -659,8 +668,8 @@ int main(int argc, char** argv)
     // carries what a resume leaves cold (the resume rows above): the worst is taken over the
     // blocks after it, and the first block over the mean is shown apart.
     std::printf("\nOne parameter swept over its whole range once a second (a new value every block), %.0f s,\n"
-                "%d passes: own work, the worst block after the first over the mean (goal at most %.0fx); apart,\n"
-                "the first block after the start (a resume) over the mean\n",
+                "%d passes after one not counted: own work, the worst block after the first over the mean (goal\n"
+                "at most %.0fx); apart, the first block after the start (a resume) over the mean\n",
                 kSweepSeconds, kLoadPasses, kGoalWorstOverMean);
     std::printf("%-4s %-22s %10s %10s %10s %10s %17s\n", "#", "parameter", "mean 64", "w/m 64", "w/m 256", "w/m 1024",
                 "first/mean 64/256/1024");
