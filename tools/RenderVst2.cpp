@@ -622,8 +622,9 @@ int main(int argc, char** argv)
     // last before it) and how many blocks after that move it came are shown beside it.
     std::printf("The host moving one parameter a second in turn, each to a value of its own (%.0f s, all %d\n"
                 "parameters about %.1f times each): own work, the worst block after the first over the mean (goal\n"
-                "at most %.0fx), the parameter moved last before that block and the blocks since; first/mean apart;\n"
-                "after one pass not counted, so that every counted pass finds what the moves switch on set up\n",
+                "at most %.0fx), the parameter moved last before that block and the blocks since; first/mean\n"
+                "apart; after one pass not counted, so that every counted pass finds what the moves switch on\n"
+                "set up\n",
                 kLoadSeconds, product.ParameterCount(),
                 (kLoadSeconds - 1.0) / double(std::max(product.ParameterCount(), 1)), kGoalWorstOverMean);
     std::printf("%-6s %13s %10s %11s %11s %-20s %26s %10s %11s %11s %-14s\n", "block", "Corvale mean", "worst",
@@ -668,8 +669,8 @@ int main(int argc, char** argv)
     // carries what a resume leaves cold (the resume rows above): the worst is taken over the
     // blocks after it, and the first block over the mean is shown apart.
     std::printf("\nOne parameter swept over its whole range once a second (a new value every block), %.0f s,\n"
-                "%d passes after one not counted: own work, the worst block after the first over the mean (goal\n"
-                "at most %.0fx); apart, the first block after the start (a resume) over the mean\n",
+                "%d passes after one not counted: own work, the worst block after the first over the mean\n"
+                "(goal at most %.0fx); apart, the first block after the start (a resume) over the mean\n",
                 kSweepSeconds, kLoadPasses, kGoalWorstOverMean);
     std::printf("%-4s %-22s %10s %10s %10s %10s %17s\n", "#", "parameter", "mean 64", "w/m 64", "w/m 256", "w/m 1024",
                 "first/mean 64/256/1024");
