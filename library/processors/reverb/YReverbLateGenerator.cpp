@@ -778,26 +778,20 @@ void YReverbLateGenerator::Update(bool switchOn, const YLateBuildInputs& inputs,
             // The lines have no room for what these settings draw: a new tree, crossfaded in.
             QueueBuild(inputs, settings, false, false);
         }
-        if (fits && drew && wasActive && !applyPending)
-        {
-            // Drawing new lists (a size change) reads tables and code that no block reads
-            // otherwise: this pass only draws, and the next one hands the draw to the tree, so
-            // that no block pays for both. A pass that follows a deferred one applies whatever
-            // it drew, so that settings moving at every block still reach the tree.
-            applyPending = true;
-        }
-        else if (fits)
+        // Drawing new lists (a size change) reads tables and code that no block reads otherwise:
+        // this pass only draws, and the next one hands the draw to the tree, so that no block
+        // pays for both. A pass that follows a deferred one applies whatever it drew, so that
+        // settings moving at every block still reach the tree.
+        applyPending = fits && drew && wasActive && !applyPending;
+        if (fits && !applyPending)
         {
             // A size change stretches the running lines a few at a time: the lines left for a
             // later pass keep their length, and that pass assigns the same values again (the
             // lines done already cost nothing then).
-            applyPending = false;
             YLineStretchBudgetScope budget(stretchBudgetSamples);
             ApplyLateSettings(*algorithm, settings, !wasActive || stretchPending, &algorithm->trials);
             stretchPending = budget.IsDeferred();
         }
-        else
-            applyPending = false;
     }
     else
     {
