@@ -116,25 +116,39 @@ CORVALE_BLOCK_CODE void RenderDirect(YDelayLine& ring, const YEarlyReflectionRen
     }
 }
 
-// The coupled structures ("Reverb 2", "Canyon"): all lines in use advance together, sample by
-// sample. Runs of at most the shortest line's length are read from every line, worked through and
-// written back. step(x, delayed, stored) answers the output of one sample from the T delayed
-// values and fills the T values stored in their place.
-template <typename Step>
-void RunCoupled(YArray<YDelayLine, 2>* lines, int32_t channel, int32_t count, const float* x, float* y, int32_t n,
-                Step step) noexcept
+// The coupled structures ("Reverb 2", "Canyon"): all lines in use advance together. Runs of at
+// most the shortest line's length are read from every line into values, worked through by
+// run(values, done, c) (samples done .. done + c of the block; it writes y and leaves in each line's
+// row what that line stores) and written back. Within a run nothing stored is read again.
+template <typename Run>
+void ForEachCoupledRun(YArray<YDelayLine, 2>* lines, int32_t channel, int32_t count, int32_t n,
+                       Run run) noexcept
 {
     alignas(64) float values[YEarlyReflectionRenderer::kMaxTaps][kCoupledChunk];
     int32_t shortest = kCoupledChunk;
     for (int32_t i = 0; i < count; ++i)
         shortest = std::min(shortest, lines[i][channel].GetLength());
-    float delayed[YEarlyReflectionRenderer::kMaxTaps];
-    float stored[YEarlyReflectionRenderer::kMaxTaps];
     for (int32_t done = 0; done < n;)
     {
         const int32_t c = std::min(n - done, shortest);
         for (int32_t i = 0; i < count; ++i)
             lines[i][channel].ReadBlock(values[i], c);
+        run(values, done, c);
+        for (int32_t i = 0; i < count; ++i)
+            lines[i][channel].WriteBlock(values[i], c);
+        done += c;
+    }
+}
+
+// The coupled structures sample by sample: step(x, delayed, stored) answers the output of one
+// sample from the T delayed values and fills the T values stored in their place.
+template <typename Step>
+void RunCoupled(YArray<YDelayLine, 2>* lines, int32_t channel, int32_t count, const float* x, float* y, int32_t n,
+                Step step) noexcept
+{
+    ForEachCoupledRun(lines, channel, count, n, [&](auto& values, int32_t done, int32_t c) {
+        float delayed[YEarlyReflectionRenderer::kMaxTaps];
+        float stored[YEarlyReflectionRenderer::kMaxTaps];
         for (int32_t k = 0; k < c; ++k)
         {
             for (int32_t i = 0; i < count; ++i)
@@ -143,18 +157,13 @@ void RunCoupled(YArray<YDelayLine, 2>* lines, int32_t channel, int32_t count, co
             for (int32_t i = 0; i < count; ++i)
                 values[i][k] = stored[i];
         }
-        for (int32_t i = 0; i < count; ++i)
-            lines[i][channel].WriteBlock(values[i], c);
-        done += c;
-    }
+    });
 }
 
 // "Reverb 2": T lines in a ring, each sample's output the sum of the T delayed values times their
-// gains, line i storing the input plus line i - 1's product (line 0 the last's). As in RunCoupled,
-// runs of at most the shortest line's length are read from every line, worked through and written
-// back; within a run nothing stored is read again, so it is worked through line by line over all
-// its samples rather than sample by sample over the lines: each sample sees the same operations in
-// the same order (the sum from 0 over lines 0..T-1).
+// gains, line i storing the input plus line i - 1's product (line 0 the last's). A run is worked
+// through line by line over all its samples rather than sample by sample over the lines: each
+// sample sees the same operations in the same order (the sum from 0 over lines 0..T-1).
 void RunReverb2(YArray<YDelayLine, 2>* lines, int32_t channel, int32_t count, const float* gains,
                 const float* x, float* y, int32_t n) noexcept
 {
@@ -163,22 +172,14 @@ void RunReverb2(YArray<YDelayLine, 2>* lines, int32_t channel, int32_t count, co
         platform::ZeroFloats(y, n);
         return;
     }
-    alignas(64) float values[YEarlyReflectionRenderer::kMaxTaps][kCoupledChunk];
-    // The last line's products; the line worked on and the one before it take the other two in
-    // turn.
-    alignas(64) float lastProducts[kCoupledChunk];
-    alignas(64) float products[2][kCoupledChunk];
-    alignas(64) float sum[kCoupledChunk];
-    int32_t shortest = kCoupledChunk;
-    for (int32_t i = 0; i < count; ++i)
-        shortest = std::min(shortest, lines[i][channel].GetLength());
     const int32_t last = count - 1;
-    for (int32_t done = 0; done < n;)
-    {
-        const int32_t c = std::min(n - done, shortest);
+    ForEachCoupledRun(lines, channel, count, n, [&](auto& values, int32_t done, int32_t c) {
+        // The last line's products; the line worked on and the one before it take the other two
+        // in turn.
+        alignas(64) float lastProducts[kCoupledChunk];
+        alignas(64) float products[2][kCoupledChunk];
+        alignas(64) float sum[kCoupledChunk];
         const float* in = x + done;
-        for (int32_t i = 0; i < count; ++i)
-            lines[i][channel].ReadBlock(values[i], c);
         // The last line's products first: line 0 stores them.
         for (int32_t k = 0; k < c; ++k)
             lastProducts[k] = gains[last] * values[last][k];
@@ -202,13 +203,10 @@ void RunReverb2(YArray<YDelayLine, 2>* lines, int32_t channel, int32_t count, co
                 stored[k] = in[k] + previous[k];
             previous = current;
         }
-        for (int32_t i = 0; i < count; ++i)
-            lines[i][channel].WriteBlock(values[i], c);
         // Written last: y may be the input.
         for (int32_t k = 0; k < c; ++k)
             y[done + k] = sum[k];
-        done += c;
-    }
+    });
 }
 
 } // namespace
