@@ -66,25 +66,22 @@ YString NumberedName(const char* base, int32_t index)
 }
 
 // For each index below count, the first child of the section (in document order) named base
-// followed by the index in decimal digits, compared as HasSubItem compares names (CompareNoCase:
-// A to Z in either case, a 0 unit ends a name): what HasSubItem(NumberedName(base, index)) finds
-// for every index, in one pass over the children instead of one pass per index. A load reads
-// sections of some two hundred multiparameters this way.
+// followed by the index in decimal digits, the base compared as FindSubItem compares names
+// (CompareNoCase): what FindSubItem(NumberedName(base, index)) finds for every index, in one pass
+// over the children instead of one pass per index. A load reads sections of some two hundred
+// multiparameters this way.
 std::vector<YXMLNode*> FindNumberedChildren(const YXMLNode& section, const char* base, int32_t count)
 {
     std::vector<YXMLNode*> found(size_t(std::max(count, 0)), nullptr);
-    const auto fold = [](uint32_t unit) { return unit - 'A' < 26u ? unit + 32 : unit; };
     const int32_t baseLength = int32_t(std::strlen(base));
     for (YXMLNode* child = section.GetFirstSubItem(); child != nullptr; child = child->GetNext())
     {
         const YString& name = child->GetName();
         const int32_t length = name.GetLength();
+        if (name.CompareNoCase(0, YTextRef(base), 0, baseLength) != 0)
+            continue;
         const auto unitAt = [&](int32_t i) -> uint32_t { return i < length ? uint32_t(name.GetAt(i)) : 0u; };
         bool matches = true;
-        for (int32_t i = 0; i < baseLength && matches; ++i)
-            matches = fold(unitAt(i)) == fold(uint32_t(static_cast<unsigned char>(base[i])));
-        if (!matches)
-            continue;
         // The digits as FromInteger writes them: no sign, no leading 0 before another digit.
         int32_t index = 0;
         int32_t digits = 0;
@@ -410,16 +407,17 @@ void YAudioPlugin::StoreMultiParameterSection(YStoreContext& context, bool links
                 continue;
             child = section->GetOrAddSubItem(NumberedName("MultiParameter", index));
         }
-        else if (index < int32_t(loaded.size()) ? loaded[size_t(index)] != nullptr
-                                                : section->HasSubItem(NumberedName("MultiParameter", index)))
-        {
-            // A multiparameter added while the section loads is looked up on its own.
-            child = index < int32_t(loaded.size()) ? loaded[size_t(index)] : section->GetFoundSubItem();
-        }
         else
         {
-            multiParameter.ResetSettings();
-            continue;
+            // A multiparameter added while the section loads is looked up on its own.
+            child = index < int32_t(loaded.size())
+                        ? loaded[size_t(index)]
+                        : section->FindSubItem(NumberedName("MultiParameter", index));
+            if (child == nullptr)
+            {
+                multiParameter.ResetSettings();
+                continue;
+            }
         }
         YStoreContext childContext = context.ModulatorChildContext(child);
         if (links)

@@ -370,6 +370,24 @@ TEST_F(YAudioPluginStateTest, LoadingFindsEachMultiparameterElementByItsNameInAn
         EXPECT_EQ(plugin->Multi(index).GetCurrentValue(), expected[index]) << "multiparameter " << index;
 }
 
+// The element names are compared as any element name is: accents folded too, so an element that
+// the section's own look-up would find by name loads ("M\xDCltiParameter1": U with diaeresis, one
+// byte of Latin-1).
+TEST_F(YAudioPluginStateTest, LoadingFindsAMultiparameterElementWhoseNameDiffersByAnAccent)
+{
+    auto plugin = Make(2, 0);
+    YXMLNode root("Statesettings");
+    YXMLNode* multi = root.AddSubItem(YString("MultiParameters"));
+    multi->AddSubItem(YString("M\xDCltiParameter1"))->SetAttribute(YHashedName("Value"), YVariant(0.875));
+    ASSERT_NE(multi->FindSubItem(YString("MultiParameter1")), nullptr);
+
+    YStoreContext context(0, &root);
+    plugin->Store(context);
+
+    EXPECT_EQ(plugin->Multi(0).GetCurrentValue(), 0.5);
+    EXPECT_EQ(plugin->Multi(1).GetCurrentValue(), 0.875);
+}
+
 TEST_F(YAudioPluginStateTest, AFailingSectionIsSkippedAndTheRestStillLoads)
 {
     for (const bool framework : {true, false})
