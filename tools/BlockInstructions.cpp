@@ -21,11 +21,12 @@
 // the blocks and not what lies between them, and with --combine-dumps=yes to keep them in one
 // file; each part's "totals:" line is that block's instructions). The plug-in's own tick thread
 // runs beside the blocks: under callgrind, which runs one thread at a time, work it does under
-// the block locks (a voice's first set-up after a "Mode" switch) spans many blocks, which pass
-// their input through meanwhile. Outside callgrind it prints each block's thread
+// the block locks (a voice's first set-up after a "Mode" switch) spans many blocks of the uncounted
+// pass, which pass their input through meanwhile. Outside callgrind it prints each block's thread
 // CPU time in microseconds, the least over three passes, and the most page faults it took in one.
-// Either way the last line on the standard error is a hash of the first pass's output bits, to
-// compare two builds' output of the same sweep.
+// Either way one pass runs first uncounted, as in RenderVst2's rows, and the last line on the
+// standard error is a hash of the first counted pass's output bits, to compare two builds' output
+// of the same sweep.
 //
 // With "moves [SECONDS]" (10 unless given) it runs RenderVst2's moved row the same way, block by
 // block: noise with the host setting parameter move % count to ((move x 37) % 10) / 9 at the
@@ -94,9 +95,10 @@ void RunSweep(Vst2TestHost& host, int32_t block, int32_t parameter, double secon
     for (int32_t p = 0; p < count; ++p)
         before.push_back(host.GetParameter(p));
     const double clockCost = counting ? 0.0 : ThreadCpuClockCost();
-    // The first pass's output.
+    // The first counted pass's output. As in RenderVst2's rows, a first pass runs uncounted, so
+    // that the counted ones find what the moves switch on set up.
     uint64_t hash = kOutputHashStart;
-    for (int32_t pass = 0; pass < (counting ? 1 : kSweepPasses); ++pass)
+    for (int32_t pass = -1; pass < (counting ? 1 : kSweepPasses); ++pass)
     {
         for (int32_t p = 0; p < count; ++p)
             if (parameter < 0 || p == parameter)
@@ -122,6 +124,11 @@ void RunSweep(Vst2TestHost& host, int32_t block, int32_t parameter, double secon
             for (int32_t c = 0; c < 2; ++c)
                 for (float& sample : in[c])
                     sample = noise(random);
+            if (pass < 0)
+            {
+                host.Process(inputs, outputs, block);
+                continue;
+            }
             if (counting)
             {
                 char name[32];
@@ -180,8 +187,8 @@ int main(int argc, char** argv)
     const double sweepSeconds = sweep && argc > secondsAt ? std::atof(argv[secondsAt]) : moves ? 10.0 : 2.0;
     if (argc > 3 && !resumes && (!sweep || !(sweepSeconds > 0.0 && sweepSeconds <= 60.0)))
     {
-        std::fprintf(stderr, "Expected \"resume\", \"sweep PARAMETER [SECONDS]\" or \"moves [SECONDS]\" (SECONDS in "
-                             "0..60) after the block size\n");
+        std::fprintf(stderr, "Expected \"resume\", \"sweep PARAMETER [SECONDS]\" or \"moves [SECONDS]\" "
+                             "(SECONDS in 0..60) after the block size\n");
         return 2;
     }
     std::string error;
