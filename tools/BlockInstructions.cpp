@@ -36,6 +36,7 @@
 
 #include "HostMotions.h"
 #include "ThreadCpuClock.h"
+#include "ToolDataRoot.h"
 #include "hosts/Vst2TestHost.h"
 #include "platform/SharedLibrary.h"
 
@@ -166,6 +167,7 @@ void RunSweep(Vst2TestHost& host, int32_t block, int32_t parameter, double secon
 
 int main(int argc, char** argv)
 {
+    corvale::tools::UsePrivateDataRoot();
     if (argc < 2)
     {
         std::fprintf(stderr,

@@ -10,6 +10,7 @@
 //
 // Usage: CreationInstructions PLUGIN.so [COUNT]
 
+#include "ToolDataRoot.h"
 #include "hosts/Vst2TestHost.h"
 
 #include <chrono>
@@ -50,6 +51,7 @@ long MinorFaults()
 
 int main(int argc, char** argv)
 {
+    corvale::tools::UsePrivateDataRoot();
     if (argc < 2)
     {
         std::fprintf(stderr, "Usage: %s PLUGIN.so [COUNT]\n", argv[0]);

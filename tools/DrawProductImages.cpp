@@ -13,6 +13,7 @@
 // at the pixel size of each, so that they stay sharp where a scaled copy would blur; without the
 // font file the backgrounds carry no captions.
 
+#include "ToolDataRoot.h"
 #include "core/YException.h"
 #include "gui/YBitmap.h"
 #include "gui/fonts/YFont.h"
@@ -1003,6 +1004,7 @@ bool WriteFile(const char* path, const void* data, size_t size)
 
 int main(int argc, char** argv)
 {
+    corvale::tools::UsePrivateDataRoot();
     if (argc != 6)
     {
         std::fprintf(stderr, "usage: DrawProductImages <ProductDescriptor.xml> <ProcessorConfiguration.xml> "

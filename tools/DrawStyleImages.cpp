@@ -8,6 +8,7 @@
 // Every picture is a simple geometric pictogram drawn at four times its size, white on black,
 // and averaged down, so the coverage is smooth at both sizes.
 
+#include "ToolDataRoot.h"
 #include "core/YException.h"
 #include "gui/YBitmap.h"
 #include "gui/raster/YDrawerToYBitmap.h"
@@ -282,6 +283,7 @@ constexpr int32_t kHotSpots[16][2] = {{1, 1},   {14, 22}, {25, 22}, {13, 19}, {1
 
 int main(int argc, char** argv)
 {
+    corvale::tools::UsePrivateDataRoot();
     if (argc != 2)
     {
         std::fprintf(stderr, "usage: DrawStyleImages <output.cpp>\n");

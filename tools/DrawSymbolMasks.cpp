@@ -8,6 +8,7 @@
 // curve and the centre line (the saw: below its ramp), drawn at four times its size and averaged
 // down, so slanted edges come out smooth.
 
+#include "ToolDataRoot.h"
 #include "core/YException.h"
 #include "gui/YBitmap.h"
 #include "gui/graphs/generators/YSymbolMasks.h"
@@ -212,6 +213,7 @@ std::string Source(const std::string& binPath, const std::vector<std::vector<uin
 
 int main(int argc, char** argv)
 {
+    corvale::tools::UsePrivateDataRoot();
     if (argc != 3)
     {
         std::fprintf(stderr, "usage: DrawSymbolMasks <output.cpp> <output.bin>\n");

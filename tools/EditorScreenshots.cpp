@@ -7,6 +7,7 @@
 //   EditorScreenshots FOLDER
 
 #include "SkinEditorBenchSupport.h"
+#include "ToolDataRoot.h"
 
 #include "core/strings/YString.h"
 #include "gui/dialogs/YGuiPluginDialogs.h"
@@ -156,6 +157,7 @@ int SavePopups(YSkinEditor& editor, const std::string& folder)
 
 int main(int argc, char** argv)
 {
+    corvale::tools::UsePrivateDataRoot();
     if (argc != 2)
     {
         std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);

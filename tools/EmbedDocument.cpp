@@ -10,6 +10,7 @@
 // The source defines, in namespace corvale::embedded, "const uint8_t <symbol>[]" and
 // "const int64_t <symbol>Size".
 
+#include "ToolDataRoot.h"
 #include "core/YException.h"
 #include "core/maps/YHashedName.h"
 #include "io/streams/YMemoryStream.h"
@@ -99,6 +100,7 @@ std::vector<uint8_t> NestedLibraryBytes(const corvale::YXMLNode& document, const
 
 int main(int argc, char** argv)
 {
+    corvale::tools::UsePrivateDataRoot();
     const char* resourceName = nullptr;
     if (argc == 6 && std::string(argv[1]) == "--resource")
     {

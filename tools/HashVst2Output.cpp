@@ -7,6 +7,7 @@
 // Usage: HashVst2Output PLUGIN.so [OTHER.so]
 
 #include "HostMotions.h"
+#include "ToolDataRoot.h"
 #include "hosts/Vst2TestHost.h"
 #include "platform/SharedLibrary.h"
 
@@ -84,6 +85,7 @@ uint64_t HashRender(const std::string& path, int32_t block)
 
 int main(int argc, char** argv)
 {
+    corvale::tools::UsePrivateDataRoot();
     if (argc < 2)
     {
         std::fprintf(stderr, "Usage: %s PLUGIN.so [OTHER.so]\n", argv[0]);

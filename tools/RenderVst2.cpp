@@ -22,6 +22,7 @@
 #include "support/TailMeasures.h"
 #include "HostMotions.h"
 #include "ThreadCpuClock.h"
+#include "ToolDataRoot.h"
 #include "WavWriter.h"
 #include "hosts/Vst2TestHost.h"
 #include "platform/SharedLibrary.h"
@@ -504,6 +505,7 @@ Memory MeasureMemoryPerInstance(const std::string& path)
 
 int main(int argc, char** argv)
 {
+    corvale::tools::UsePrivateDataRoot();
     if (argc < 3)
     {
         std::fprintf(stderr, "Usage: %s PLUGIN.so OUTPUT.wav [OTHER.so]\n", argv[0]);

@@ -8,6 +8,7 @@
 //   WindowScreenshots FOLDER SCALE
 
 #include "SkinEditorBenchSupport.h"
+#include "ToolDataRoot.h"
 
 #include "core/strings/YString.h"
 #include "gui/controls/YCaption.h"
@@ -151,6 +152,7 @@ std::string BrowserIndexText()
 
 int main(int argc, char** argv)
 {
+    corvale::tools::UsePrivateDataRoot();
     if (argc != 3)
     {
         std::fprintf(stderr, "usage: %s FOLDER SCALE\n", argv[0]);
