@@ -10,8 +10,8 @@ thread_local YLineStretchBudgetScope* tlsLineStretchScope = nullptr;
 
 } // namespace
 
-YLineStretchBudgetScope::YLineStretchBudgetScope(int64_t samples) noexcept
-    : outer(tlsLineStretchScope), budget(samples)
+YLineStretchBudgetScope::YLineStretchBudgetScope(int64_t samples, bool firstGoesAhead) noexcept
+    : outer(tlsLineStretchScope), budget(samples), firstGoesAhead(firstGoesAhead)
 {
     tlsLineStretchScope = this;
 }
@@ -26,10 +26,11 @@ bool TakeLineStretchBudget(int64_t samples) noexcept
     YLineStretchBudgetScope* scope = tlsLineStretchScope;
     if (scope == nullptr)
         return true;
-    // The first stretch of a pass goes ahead whatever it costs, so that every pass makes
-    // progress; later ones only while they fit.
+    // The first stretch of a pass goes ahead whatever it costs when the scope lets it, so that
+    // every pass makes progress; later ones only while they fit.
     const int64_t cost = samples > 0 ? samples : 0;
-    if (scope->spent > 0 && cost > scope->budget - scope->spent)
+    const bool first = scope->spent == 0 && scope->firstGoesAhead;
+    if (!first && cost > scope->budget - scope->spent)
     {
         scope->deferred = true;
         return false;

@@ -141,12 +141,8 @@ void YLumbrookPlugin::DeferredSetup()
     const double rate = GetProcessingSampleRate();
     const int32_t channels = GetChannelCount() > 0 ? GetChannelCount() : 0;
     bool buildPending = false;
-    // A size change stretches the lines over the blocks that follow, a share per block as long
-    // as the blocks the host sends.
-    const int64_t stretchBudget = int64_t(YReverbLateGenerator::kStretchSamplesPerBlockSample) * lastBlockSamples;
     for (YReverbLateGenerator& generator : lateGenerators)
     {
-        generator.stretchBudgetSamples = stretchBudget;
         generator.Update(rate, channels);
         buildPending = buildPending || generator.NeedsUpdate();
     }

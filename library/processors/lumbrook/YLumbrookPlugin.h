@@ -225,9 +225,6 @@ private:
 
     // Samples: (int)(sample rate x 0.005), written by the set-up.
     int32_t modulationSpan = 0;
-    // The length of the last block processed (at most kMaxBlockSamples): the late generators'
-    // stretch budget of the next deferred set-up follows it.
-    int32_t lastBlockSamples = kMaxBlockSamples;
     // Set by the deferred set-up when a status changed; taken by the editor's update pass.
     std::atomic<bool> lateStatusChanged{false};
     bool definitionsDone = false;

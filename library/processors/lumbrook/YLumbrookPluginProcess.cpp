@@ -144,7 +144,6 @@ CORVALE_BLOCK_CODE void YLumbrookPlugin::ProcessBasicPlugin(float** inputs, floa
     const int32_t channels = GetChannelCount();
     if (outputs == nullptr || n <= 0 || channels <= 0)
         return;
-    lastBlockSamples = std::min(n, kMaxBlockSamples);
     if (inputs == nullptr || channels > scratchChannels)
     {
         // No set-up for this channel count yet: silence rather than unreserved scratch.

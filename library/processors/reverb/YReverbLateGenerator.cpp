@@ -495,6 +495,18 @@ void ReserveLateAlgorithm(YLateAlgorithm& algorithm, const YNodeSettings& settin
     algorithm.reservedWork = EstimateLateWork(algorithm, algorithm.channels);
 }
 
+// Whether every channel of the tree holds values drawn from the settings (applying them again
+// would change nothing).
+bool LateSettingsApplied(const YLateAlgorithm& algorithm, const YNodeSettings& settings) noexcept
+{
+    if (algorithm.channels.Count() != settings.channelCount)
+        return false;
+    for (const std::unique_ptr<YNodeValues>& values : algorithm.channels)
+        if (!values->settings.EqualForRefresh(settings))
+            return false;
+    return true;
+}
+
 // Whether applying settings to the tree in place stays within what its lines were reserved for:
 // the settings are drawn into the trial value sets and every delay compared with its reach. drew
 // receives whether a trial set had to draw its lists afresh (settings it had not drawn yet).
@@ -668,6 +680,9 @@ void YReverbLateGenerator::TakeFinishedBuild() noexcept
     }
     std::unique_ptr<YLateAlgorithm> replaced = std::move(algorithm);
     algorithm = std::move(task.result);
+    // The new tree took the settings whole: nothing of the old one's steps is left to take.
+    applyPending = false;
+    stretchPending = false;
     // The replaced tree fades out under the new one, unless Panic asked for a clean cut or the
     // fade has no room; a tree still fading from before is dropped.
     const bool fade = !task.cut && replaced->root != nullptr && algorithm->root != nullptr && fadeLength > 0 &&
@@ -733,7 +748,7 @@ void YReverbLateGenerator::WaitForBuild() const
 
 bool YReverbLateGenerator::NeedsUpdate() const noexcept
 {
-    if (buildPending || outgoing != nullptr || stretchPending || applyPending)
+    if (buildPending || outgoing != nullptr)
         return true;
     for (const std::unique_ptr<YLateAlgorithm>& slot : buildTask->retired)
         if (slot != nullptr)
@@ -778,29 +793,106 @@ void YReverbLateGenerator::Update(bool switchOn, const YLateBuildInputs& inputs,
             // The lines have no room for what these settings draw: a new tree, crossfaded in.
             QueueBuild(inputs, settings, false, false);
         }
-        // Drawing new lists (a size change) reads tables and code that no block reads otherwise:
-        // this pass only draws, and the next one hands the draw to the tree, so that no block
-        // pays for both. A pass that follows a deferred one applies whatever it drew, so that
-        // settings moving at every block still reach the tree.
-        applyPending = fits && drew && wasActive && !applyPending;
-        if (fits && !applyPending)
+        if (!fits)
         {
-            // A size change stretches the running lines a few at a time: the lines left for a
-            // later pass keep their length, and that pass assigns the same values again (the
-            // lines done already cost nothing then).
-            YLineStretchBudgetScope budget(stretchBudgetSamples);
-            ApplyLateSettings(*algorithm, settings, !wasActive || stretchPending, &algorithm->trials);
-            stretchPending = budget.IsDeferred();
+            // What was drawn for the tree no longer applies; lines on their way to the last
+            // settings that fitted go on there.
+            applyPending = false;
         }
+        else
+        {
+            stepSettings = settings;
+            if (drew && wasActive)
+            {
+                // Drawing new lists (a size change) reads tables and code that no block reads
+                // otherwise: this pass only draws, and the tree takes the draw kHandOverSamples
+                // later, so that no block of 64 pays for both. A draw waiting already keeps its
+                // sample and is replaced by this one, so that settings moving at every block still
+                // reach the tree.
+                if (!applyPending)
+                {
+                    applyPending = true;
+                    handOverAt = processedSamples + kHandOverSamples;
+                }
+            }
+            else if (!applyPending && (!wasActive || !LateSettingsApplied(*algorithm, settings)))
+            {
+                // A change that draws nothing (decay, damping) or a generator switched on: applied
+                // now, its stretches within what the schedule grants here. Nothing else moves the
+                // schedule: a pass with the same settings leaves the lines to their steps.
+                ApplyStep(!wasActive);
+            }
+        }
+        ScheduleNextStep();
     }
     else
     {
         stretchPending = false;
         applyPending = false;
+        nextStepAt = kNoStep;
     }
     QueueRelease();
     if (algorithm->root == nullptr)
         head.active = 0;
+}
+
+void YReverbLateGenerator::ApplyStep(bool force)
+{
+    if (!stretchPending)
+    {
+        stretchFrom = processedSamples;
+        stretchSpent = 0;
+    }
+    // The share of every step since the stretch began, this one's included, less what was spent:
+    // below 0 the lines wait for later steps, from 0 the first one goes ahead.
+    const int64_t credit =
+        stretchSamplesPerSample * (processedSamples - stretchFrom + kStretchStepSamples) - stretchSpent;
+    YLineStretchBudgetScope budget(credit > 0 ? credit : 0, credit >= 0);
+    ApplyLateSettings(*algorithm, stepSettings, force || stretchPending, &algorithm->trials);
+    stretchSpent += budget.GetSpentSamples();
+    stretchPending = budget.IsDeferred();
+}
+
+void YReverbLateGenerator::RunDueStep() noexcept
+{
+    try
+    {
+        if (applyPending)
+        {
+            applyPending = false;
+            ApplyStep(false);
+        }
+        else if (stretchPending)
+            ApplyStep(true);
+    }
+    catch (...)
+    {
+        // Within the lines' reserve nothing allocates; should anything fail, the tree keeps what
+        // it has.
+        applyPending = false;
+        stretchPending = false;
+    }
+    ScheduleNextStep();
+}
+
+void YReverbLateGenerator::ScheduleNextStep() noexcept
+{
+    if (applyPending)
+    {
+        nextStepAt = handOverAt;
+        return;
+    }
+    if (!stretchPending)
+    {
+        nextStepAt = kNoStep;
+        return;
+    }
+    // The first step of the grid after this sample whose share, with those before it, covers
+    // what was spent.
+    const int64_t share = std::max<int64_t>(stretchSamplesPerSample, 1) * kStretchStepSamples;
+    const int64_t paid = (stretchSpent + share - 1) / share - 1;
+    const int64_t next = (processedSamples - stretchFrom) / kStretchStepSamples + 1;
+    nextStepAt = stretchFrom + std::max(paid, next) * kStretchStepSamples;
 }
 
 namespace
@@ -838,6 +930,7 @@ void YReverbLateGenerator::Setup(int32_t modulationSpan, uint64_t& seed, bool sw
     refused = false;
     stretchPending = false;
     applyPending = false;
+    nextStepAt = kNoStep;
     if (scheduler == nullptr)
         scheduler = &YConvolution::GetDefaultScheduler();
     head.Setup(settings.channelCount, modulationSpan, seed);
@@ -849,6 +942,8 @@ void YReverbLateGenerator::Setup(int32_t modulationSpan, uint64_t& seed, bool sw
     fadeBlocks.SetCount(fadeChannels);
     for (int32_t c = 0; c < fadeChannels; ++c)
         fadeBlocks[c] = fadeRoom.Data() + c * kNodeBlockSamples;
+    partInputs.SetCount(fadeChannels);
+    partOutputs.SetCount(fadeChannels);
     const double fade = std::nearbyint(kFadeSeconds * settings.sampleRate);
     fadeLength = fade > 0.0 && fade < 1e7 ? int32_t(fade) : 0;
     fadePosition = fadeLength;
@@ -901,6 +996,48 @@ void RunLateTree(YAlgorithmNode& root, const float* const* inputs, float* const*
 void YReverbLateGenerator::ProcessTree(const float* const* inputs, float* const* outputs, int32_t channelCount,
                                        int32_t count) noexcept
 {
+    const int64_t end = processedSamples + count;
+    if (nextStepAt >= end)
+    {
+        RunTreePart(inputs, outputs, channelCount, 0, count);
+        processedSamples = end;
+        return;
+    }
+    // The tree runs up to each step that falls in the block, takes it there and runs on. Without
+    // room for the part's channel pointers the steps are taken at their samples all the same,
+    // before the block.
+    const bool split = channelCount <= fadeChannels;
+    int32_t done = 0;
+    while (nextStepAt < end)
+    {
+        const int32_t ahead = int32_t(std::max<int64_t>(nextStepAt - processedSamples, 0));
+        if (split && ahead > 0)
+        {
+            RunTreePart(inputs, outputs, channelCount, done, ahead);
+            done += ahead;
+        }
+        processedSamples = std::max(processedSamples, nextStepAt);
+        RunDueStep();
+    }
+    RunTreePart(inputs, outputs, channelCount, done, count - done);
+    processedSamples = end;
+}
+
+void YReverbLateGenerator::RunTreePart(const float* const* inputs, float* const* outputs, int32_t channelCount,
+                                       int32_t offset, int32_t count) noexcept
+{
+    if (count <= 0)
+        return;
+    if (offset > 0)
+    {
+        for (int32_t c = 0; c < channelCount; ++c)
+        {
+            partInputs[c] = inputs[c] + offset;
+            partOutputs[c] = outputs[c] + offset;
+        }
+        inputs = partInputs.Data();
+        outputs = partOutputs.Data();
+    }
     YAlgorithmNode* root = algorithm->root.get();
     YAlgorithmNode* fading = outgoing != nullptr && fadePosition < fadeLength ? outgoing->root.get() : nullptr;
     if (fading != nullptr && (channelCount > fadeChannels || count > kNodeBlockSamples))

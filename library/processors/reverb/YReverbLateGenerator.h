@@ -118,14 +118,18 @@ enum class YLateBuildOutcome
 //   swaps the finished tree in (a pointer exchange), crossfades from the old tree to it over
 //   kFadeSeconds (Panic cuts at once) and hands the old tree back to the scheduler to be freed;
 // - any other settings change (size, decay, damping ...) is applied to the running tree in place,
-//   so its tail goes on (lines whose length changes stretch their content, a bounded amount per
-//   Update: see kStretchSamplesPerBlockSample), as long as the lines have room for the delays it
-//   draws (found by drawing them into trial value sets first) and the work per sample its delays
-//   give stays within the budget; an Update that had to draw new delays (a size change) hands
-//   them to the tree in the next Update, a block later, unless the Update before it deferred
-//   too; one that draws longer delays (a wider delay range, another seed or order) is built
+//   so its tail goes on, as long as the lines have room for the delays it draws (found by drawing
+//   them into trial value sets first) and the work per sample its delays give stays within the
+//   budget; one that draws longer delays (a wider delay range, another seed or order) is built
 //   afresh as above, crossfaded, and one that costs too much (short lines make a large network's
 //   chunks short) too, which the budget then refuses.
+// What a settings change leaves for later runs on a schedule in samples of the tree's own
+// processing, the same whatever blocks the host sends (ProcessTree stops the tree where a step
+// falls, takes the step, and runs on): an Update that had to draw new delays (a size change)
+// hands them to the tree kHandOverSamples later, so that no block of 64 pays for both; and lines
+// whose length changes stretch their content a share of kStretchSamplesPerSample per sample,
+// taken at the lines of a grid of kStretchStepSamples (the lines not yet stretched keep their
+// old length until a later step assigns the same values again).
 // Every build keeps to YAlgorithmBudget; a text over it is refused with a "too complex" status
 // and the current tree plays on. A failed parse or expression leaves the generator without a
 // tree, its message as the status text, which the editor takes through GetStatus.
@@ -137,11 +141,16 @@ public:
 
     // The crossfade from a replaced tree to its successor.
     static constexpr double kFadeSeconds = 0.05;
-    // The samples of line content one Update may stretch, per sample of the owner's largest
-    // block, when settings applied in place change the lines' lengths (a size change): the rest
-    // waits for the next Update, a block later, so that no block pays for stretching every line
-    // of the tree (a full stretch takes a similar time at every block size).
-    static constexpr int32_t kStretchSamplesPerBlockSample = 16;
+    // When settings applied in place change the lines' lengths (a size change), the tree
+    // stretches kStretchSamplesPerSample samples of line content per sample it runs: a share of
+    // that many times kStretchStepSamples per step of a grid of kStretchStepSamples from where the
+    // stretch began. A step's first line goes ahead whatever it costs unless the shares are
+    // overspent (a long line is paid back by the steps after it), so that no block pays for every
+    // line of the tree, and the lines stretch at the same samples at every block size.
+    static constexpr int32_t kStretchSamplesPerSample = 16;
+    static constexpr int32_t kStretchStepSamples = 32;
+    // How long after the Update that drew them new delays are handed to the tree.
+    static constexpr int32_t kHandOverSamples = 64;
 
     YReverbLateGenerator();
     ~YReverbLateGenerator();
@@ -178,14 +187,20 @@ public:
                const YNodeSettings& settings, YLateTreeAhead* ahead = nullptr);
 
     // Runs the tree over one block of at most kNodeBlockSamples samples per channel (silence
-    // without a tree), through the crossfade from a replaced tree while one runs. Audio thread.
+    // without a tree), through the crossfade from a replaced tree while one runs, and takes the
+    // steps of a settings change that fall in the block at their samples (see the class). Audio
+    // thread.
     void ProcessTree(const float* const* inputs, float* const* outputs, int32_t channelCount,
                      int32_t count) noexcept;
 
-    // Whether a build is under way, a replaced tree is still fading or waiting to be freed, a
-    // draw waits to be handed to the tree, or lines wait for their stretch to new lengths: the
-    // owner runs Update again (a later deferred set-up) to finish it.
+    // Whether a build is under way, or a replaced tree is still fading or waiting to be freed:
+    // the owner runs Update again (a later deferred set-up) to finish it.
     bool NeedsUpdate() const noexcept;
+    // Whether a draw waits to be handed to the tree or lines wait for their stretch to new
+    // lengths: ProcessTree takes them as the tree runs on.
+    bool HasStepsPending() const noexcept { return applyPending || stretchPending; }
+    // The samples the tree has run since construction (the clock of its steps).
+    int64_t GetProcessedSamples() const noexcept { return processedSamples; }
     // Whether a build is under way (its result not yet taken by Update).
     bool IsBuildPending() const noexcept { return buildPending; }
     // Whether a replaced tree is fading out under the current one.
@@ -195,9 +210,9 @@ public:
     void WaitForBuild() const;
     // The largest size the lines are reserved for (the size parameter's maximum by default).
     double sizeReach = 1.0;
-    // The samples of line content one Update may stretch (see kStretchSamplesPerBlockSample): the
-    // owner's set-up sets it for its block size; blocks of 1,024 until then.
-    int64_t stretchBudgetSamples = int64_t(kStretchSamplesPerBlockSample) * 1024;
+    // The samples of line content a stretch may take per sample the tree runs (see
+    // kStretchSamplesPerSample); at least 1.
+    int64_t stretchSamplesPerSample = kStretchSamplesPerSample;
 
     // Empty when the last parse succeeded, else the message of the failure.
     const YString& GetStatusText() const noexcept { return statusText; }
@@ -320,6 +335,17 @@ private:
     void QueueRelease() noexcept;
     // Audio thread: hands the task to the scheduler.
     void QueueBuildTask() noexcept;
+    // Audio thread: applies stepSettings to the tree, stretching lines within what the stretch's
+    // schedule grants at the current sample (a new schedule starts here when none runs); force
+    // assigns every channel's values again.
+    void ApplyStep(bool force);
+    // Audio thread: the hand-over or the stretch step due now, then the next one's sample.
+    void RunDueStep() noexcept;
+    // Where the next step falls (see nextStepAt).
+    void ScheduleNextStep() noexcept;
+    // Runs the tree over count samples from offset on (no step falls in them).
+    void RunTreePart(const float* const* inputs, float* const* outputs, int32_t channelCount, int32_t offset,
+                     int32_t count) noexcept;
     // Ends a build in flight and drops its result. Not for the audio thread.
     void CancelBuild();
 
@@ -333,11 +359,22 @@ private:
     YTaskScheduler* scheduler = nullptr;
     std::unique_ptr<YBuildTask> buildTask;
     bool buildPending = false;
-    // Whether the last Apply left lines at their old lengths for want of stretch budget.
+    // The samples the tree has run: the position the steps below are scheduled at.
+    int64_t processedSamples = 0;
+    static constexpr int64_t kNoStep = INT64_MAX;
+    // Whether lines were left at their old lengths for want of stretch budget, and the stretch's
+    // schedule: where it began and the samples of line stretched since.
     bool stretchPending = false;
-    // Whether the last pass drew new settings into the trial value sets and left handing them to
-    // the tree to the next pass.
+    int64_t stretchFrom = 0;
+    int64_t stretchSpent = 0;
+    // Whether a pass drew new settings into the trial value sets and left handing them to the
+    // tree to the sample handOverAt.
     bool applyPending = false;
+    int64_t handOverAt = 0;
+    // The settings the steps apply: the last that fit the tree.
+    YNodeSettings stepSettings;
+    // The sample of the next step (the hand-over, else the next stretch step), or kNoStep.
+    int64_t nextStepAt = kNoStep;
     // The settings of the last build refused as too complex for the current inputs.
     bool refused = false;
     YNodeSettings refusedSettings;
@@ -349,6 +386,9 @@ private:
     YArray<float, 0> fadeRoom;
     YArray<float*, 0> fadeBlocks;
     int32_t fadeChannels = 0;
+    // The channel pointers of the part of a block after a step, fadeChannels of each.
+    YArray<const float*, 0> partInputs;
+    YArray<float*, 0> partOutputs;
 
     YString statusText;
     YLateStatus status;

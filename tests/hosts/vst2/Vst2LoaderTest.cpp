@@ -447,14 +447,16 @@ std::vector<float> RenderInBlocks(vst2::EntryProc entry, const std::vector<int32
 }
 
 // The output does not depend on how the host cuts the audio into blocks, also where a parameter
-// moves: sub-blocks follow the running sample position, not the start of the host's block, and the
-// modules behind the mix and level macros (ratio, utility, volume) ramp over a fixed length.
+// moves: sub-blocks follow the running sample position, not the start of the host's block, the
+// modules behind the mix and level macros (ratio, utility, volume) ramp over a fixed length, and
+// the late lines a size change stretches take their steps at samples of their own run.
 TEST_F(Vst2LoaderTest, TheOutputIsTheSameForEveryHostBlockSize)
 {
     Vst2LoadedObject plugin(kProductPath);
     ASSERT_NE(plugin.entry, nullptr) << plugin.error;
-    // Host indices of the pinned table: "Decay", "DRY/WET", "INPUT" and "OUTPUT".
-    const WrittenMacro macros[] = {{"Decay", 1, 0.8f}, {"DRY/WET", 2, 0.9f}, {"INPUT", 19, 0.8f}, {"OUTPUT", 20, 0.2f}};
+    // Host indices of the pinned table: "Decay", "DRY/WET", "LR Size", "INPUT" and "OUTPUT".
+    const WrittenMacro macros[] = {
+        {"Decay", 1, 0.8f}, {"DRY/WET", 2, 0.9f}, {"LR Size", 9, 0.8f}, {"INPUT", 19, 0.8f}, {"OUTPUT", 20, 0.2f}};
     const std::vector<std::vector<int32_t>> sequences = {
         {1}, {7}, {256}, {1000}, {1, 500, 13, 1000, 64, 333, 2, 1024, 100, 7}};
     for (const WrittenMacro& macro : macros)
@@ -474,7 +476,7 @@ TEST_F(Vst2LoaderTest, TheOutputIsTheSameForEveryHostBlockSize)
             float loudest = 0.0f;
             for (size_t i = 0; i < other.size(); ++i)
                 loudest = std::max(loudest, std::fabs(other[i] - reference[i]));
-            EXPECT_LE(loudest, 1e-5f) << DescribeDifference(reference, other);
+            EXPECT_LE(loudest, 3e-8f) << DescribeDifference(reference, other);
         }
     }
 }

@@ -290,8 +290,10 @@ namespace
 constexpr int32_t kLateSwapBlock = 256;
 
 // Runs the generator's tree over count samples of two channels (an impulse at the first sample
-// with impulse, else silence) in blocks of kLateSwapBlock, and answers the output's energy.
-double LateSwapRun(YReverbLateGenerator& generator, int32_t count, bool impulse)
+// with impulse, else silence) in blocks of the given length (the last one cut to what is left),
+// and answers the output's energy; with rendered (two channels), the output is appended there.
+double LateSwapRun(YReverbLateGenerator& generator, int32_t count, bool impulse, int32_t block = kLateSwapBlock,
+                   std::vector<float> (*rendered)[2] = nullptr)
 {
     std::vector<float> in[2];
     std::vector<float> out[2];
@@ -300,21 +302,29 @@ double LateSwapRun(YReverbLateGenerator& generator, int32_t count, bool impulse)
         test::YRealtimeChecker::YPause pause;
         for (int32_t c = 0; c < 2; ++c)
         {
-            in[c].resize(kLateSwapBlock);
-            out[c].resize(kLateSwapBlock);
+            in[c].resize(size_t(block));
+            out[c].resize(size_t(block));
         }
+        if (rendered != nullptr)
+            for (std::vector<float>& channel : *rendered)
+                channel.reserve(channel.size() + size_t(count));
     }
     const float* inputs[2] = {in[0].data(), in[1].data()};
     float* outputs[2] = {out[0].data(), out[1].data()};
     double energy = 0.0;
-    for (int32_t done = 0; done < count; done += kLateSwapBlock)
+    for (int32_t done = 0; done < count; done += block)
     {
+        const int32_t n = std::min(block, count - done);
         for (int32_t c = 0; c < 2; ++c)
             in[c][0] = impulse && done == 0 ? 1.0f : 0.0f;
-        generator.ProcessTree(inputs, outputs, 2, kLateSwapBlock);
+        generator.ProcessTree(inputs, outputs, 2, n);
         for (int32_t c = 0; c < 2; ++c)
-            for (const float y : out[c])
-                energy += double(y) * y;
+        {
+            for (int32_t k = 0; k < n; ++k)
+                energy += double(out[c][size_t(k)]) * out[c][size_t(k)];
+            if (rendered != nullptr)
+                (*rendered)[c].insert((*rendered)[c].end(), out[c].begin(), out[c].begin() + n);
+        }
     }
     return energy;
 }
@@ -358,9 +368,10 @@ TEST(YReverbLateGeneratorTest, SettingsChangesKeepTheRunningTreeAndItsTail)
         generator->Update(true, Inputs("reverb"), moved);
         moved.size = 0.8;
         generator->Update(true, Inputs("reverb"), moved);
-        // That Update drew the last size; the next hands it to the tree.
-        EXPECT_TRUE(generator->NeedsUpdate());
+        // That Update drew the last size; the tree takes it as it runs on.
+        EXPECT_TRUE(generator->HasStepsPending());
         generator->Update(true, Inputs("reverb"), moved);
+        LateSwapRun(*generator, kLateSwapBlock, false);
         EXPECT_REALTIME_CLEAN(checker);
     }
     EXPECT_FALSE(generator->IsBuildPending());
@@ -398,83 +409,72 @@ TEST(YReverbLateGeneratorTest, SettingsChangesKeepTheRunningTreeAndItsTail)
     EXPECT_FALSE(generator->NeedsUpdate());
 }
 
-// A size change on a ringing tree stretches its lines a budget's worth per Update: the first
-// leaves lines for later passes (the owner is asked for another), and once the passes are done,
-// with no block between them, the tree sounds bit for bit like its twin that stretched every
-// line in one Update. With blocks between the passes the tail rings on, finite. Nothing on the
-// way allocates.
-TEST(YReverbLateGeneratorTest, SizeChangesStretchTheLinesABudgetPerUpdate)
+// A size change on a ringing tree is handed to the tree kHandOverSamples after the Update that
+// drew it and stretches its lines a share at a time, at samples of the tree's own run: in blocks
+// of 1, 7, 256 or 1,000 samples (or a mix) the tree sounds as in blocks of 64, a second change
+// made while the first one's lines are still stretching included. One step never takes every line,
+// the stretch ends, and nothing on the way allocates.
+TEST(YReverbLateGeneratorTest, SizeChangesStretchTheLinesAtTheSameSamplesWhateverTheBlocks)
 {
     const YNodeSettings before = Settings();
-    YNodeSettings after = before;
-    after.size = 0.9;
-    auto spread = LateSwapGenerator(Inputs("reverb"), before);
-    auto whole = LateSwapGenerator(Inputs("reverb"), before);
-    auto played = LateSwapGenerator(Inputs("reverb"), before);
-    spread->stretchBudgetSamples = 1;
-    played->stretchBudgetSamples = 1;
-    whole->stretchBudgetSamples = int64_t(1) << 40;
-    for (YReverbLateGenerator* generator : {spread.get(), whole.get(), played.get()})
+    YNodeSettings larger = before;
+    larger.size = 0.9;
+    YNodeSettings smaller = before;
+    smaller.size = 0.3;
+    constexpr int32_t kSecondAt = 1000;
+    constexpr int32_t kLength = 24000;
+    const auto render = [&](const std::vector<int32_t>& blocks, int64_t* stretchedBy) {
+        auto generator = LateSwapGenerator(Inputs("reverb"), before);
         LateSwapRun(*generator, 4800, true);
-
-    int32_t passes = 0;
-    int32_t playedPasses = 0;
-    {
+        const int64_t start = generator->GetProcessedSamples();
+        std::vector<float> rendered[2];
+        for (std::vector<float>& channel : rendered)
+            channel.reserve(size_t(kLength));
         test::YRealtimeChecker checker;
-        // One Update draws, the next stretches every line.
-        whole->Update(true, Inputs("reverb"), after);
-        EXPECT_TRUE(whole->NeedsUpdate());
-        whole->Update(true, Inputs("reverb"), after);
-        EXPECT_FALSE(whole->NeedsUpdate());
-        do
+        generator->Update(true, Inputs("reverb"), larger);
+        size_t next = 0;
+        for (int32_t done = 0; done < kLength;)
         {
-            spread->Update(true, Inputs("reverb"), after);
-            ++passes;
-        } while (spread->NeedsUpdate() && passes < 10000);
-        do
-        {
-            played->Update(true, Inputs("reverb"), after);
-            LateSwapRun(*played, kLateSwapBlock, false);
-            ++playedPasses;
-        } while (played->NeedsUpdate() && playedPasses < 10000);
-        EXPECT_REALTIME_CLEAN(checker);
-    }
-    EXPECT_GT(passes, 2);
-    EXPECT_LT(passes, 10000);
-    EXPECT_EQ(playedPasses, passes);
-    EXPECT_FALSE(spread->IsBuildPending());
-
-    std::vector<float> in(kLateSwapBlock, 0.0f);
-    std::vector<float> a[2] = {std::vector<float>(kLateSwapBlock), std::vector<float>(kLateSwapBlock)};
-    std::vector<float> b[2] = {std::vector<float>(kLateSwapBlock), std::vector<float>(kLateSwapBlock)};
-    std::vector<float> p[2] = {std::vector<float>(kLateSwapBlock), std::vector<float>(kLateSwapBlock)};
-    const float* inputs[2] = {in.data(), in.data()};
-    float* spreadOut[2] = {a[0].data(), a[1].data()};
-    float* wholeOut[2] = {b[0].data(), b[1].data()};
-    float* playedOut[2] = {p[0].data(), p[1].data()};
-    double energy = 0.0;
-    for (int32_t block = 0; block < 20; ++block)
-    {
-        spread->ProcessTree(inputs, spreadOut, 2, kLateSwapBlock);
-        whole->ProcessTree(inputs, wholeOut, 2, kLateSwapBlock);
-        played->ProcessTree(inputs, playedOut, 2, kLateSwapBlock);
-        for (int32_t c = 0; c < 2; ++c)
-        {
-            ASSERT_EQ(a[c], b[c]) << "block " << block << ", channel " << c;
-            for (const float y : p[c])
-            {
-                ASSERT_TRUE(std::isfinite(y));
-                energy += double(y) * y;
-            }
+            int32_t n = std::min(blocks[next++ % blocks.size()], kLength - done);
+            if (done < kSecondAt && done + n > kSecondAt)
+                n = kSecondAt - done;
+            if (done == kSecondAt)
+                generator->Update(true, Inputs("reverb"), smaller);
+            LateSwapRun(*generator, n, false, n, &rendered);
+            done += n;
+            if (stretchedBy != nullptr && *stretchedBy < 0 && done > kSecondAt && !generator->HasStepsPending())
+                *stretchedBy = generator->GetProcessedSamples() - start;
         }
+        EXPECT_REALTIME_CLEAN(checker);
+        EXPECT_FALSE(generator->HasStepsPending());
+        rendered[0].insert(rendered[0].end(), rendered[1].begin(), rendered[1].end());
+        return rendered[0];
+    };
+    int64_t stretchedBy = -1;
+    const std::vector<float> reference = render({64}, &stretchedBy);
+    // The lines were left for later steps: the stretch ends well after the hand-over.
+    EXPECT_GT(stretchedBy, kSecondAt + 4 * YReverbLateGenerator::kHandOverSamples);
+    double energy = 0.0;
+    for (const float y : reference)
+        energy += double(y) * y;
+    EXPECT_GT(energy, 1e-6);
+    const std::vector<std::vector<int32_t>> sequences = {{1}, {7}, {256}, {1000}, {1, 500, 13, 1000, 64, 333, 2, 100}};
+    for (const std::vector<int32_t>& blocks : sequences)
+    {
+        SCOPED_TRACE(testing::Message() << "blocks of " << blocks[0] << (blocks.size() > 1 ? " and more" : ""));
+        const std::vector<float> other = render(blocks, nullptr);
+        ASSERT_EQ(other.size(), reference.size());
+        float loudest = 0.0f;
+        for (size_t i = 0; i < other.size(); ++i)
+            loudest = std::max(loudest, std::fabs(other[i] - reference[i]));
+        EXPECT_LE(loudest, 3e-8f);
     }
-    EXPECT_GT(energy, 1e-9);
 }
 
-// An Update that draws new delays (a size change) leaves handing them to the tree to the next
-// Update; a size that moves at every Update still reaches the tree every other Update, and an
-// Update after one that deferred hands over at once what it drew.
-TEST(YReverbLateGeneratorTest, ADrawIsHandedToTheTreeByTheNextUpdate)
+// An Update that draws new delays (a size change) leaves handing them to the tree to the tree's
+// run, kHandOverSamples later; a size that moves every 32 samples still reaches the tree every
+// 64, the newest draw taken when the hand-over comes.
+TEST(YReverbLateGeneratorTest, ADrawIsHandedToTheTreeAtItsSample)
 {
     const YNodeSettings before = Settings();
     auto generator = LateSwapGenerator(Inputs("reverb"), before);
@@ -487,22 +487,27 @@ TEST(YReverbLateGeneratorTest, ADrawIsHandedToTheTreeByTheNextUpdate)
         after.size = 0.9;
         generator->Update(true, Inputs("reverb"), after);
         EXPECT_EQ(treeSize(), before.size);
-        EXPECT_TRUE(generator->NeedsUpdate());
+        EXPECT_TRUE(generator->HasStepsPending());
+        // Further passes with the same settings change nothing; the tree takes the draw before
+        // its sample kHandOverSamples on.
         generator->Update(true, Inputs("reverb"), after);
+        LateSwapRun(*generator, YReverbLateGenerator::kHandOverSamples, false);
+        EXPECT_EQ(treeSize(), before.size);
+        LateSwapRun(*generator, 1, false);
         EXPECT_EQ(treeSize(), 0.9);
 
-        // Moving at every Update (the owner's passes a block apart).
+        // Moving every 32 samples: a hand-over every 64, each taking the newest draw.
         const double sizes[] = {0.2, 0.3, 0.4, 0.45};
         for (size_t i = 0; i < reached.size(); ++i)
         {
             after.size = sizes[i];
             generator->Update(true, Inputs("reverb"), after);
-            LateSwapRun(*generator, kLateSwapBlock, false);
+            LateSwapRun(*generator, 32, false);
             reached[i] = treeSize();
         }
         EXPECT_REALTIME_CLEAN(checker);
     }
-    EXPECT_EQ(reached, (std::vector<double>{0.9, 0.3, 0.3, 0.45}));
+    EXPECT_EQ(reached, (std::vector<double>{0.9, 0.9, 0.4, 0.4}));
     EXPECT_FALSE(generator->IsBuildPending());
 }
 
@@ -518,19 +523,19 @@ TEST(YReverbLateGeneratorTest, SettingsAppliedInPlaceGiveTheValuesOfAFreshDraw)
         double size;
         double decay;
         double variation;
-        int64_t stretchBudget;
+        int64_t stretchRate;
     };
     const Case cases[] = {
         {"size", 0.9, 1.0, 0.0, int64_t(1) << 40},
         {"size and decay", 0.2, 3.0, 0.0, int64_t(1) << 40},
         {"size and channel variation", 0.7, 1.0, 0.5, int64_t(1) << 40},
-        {"size stretched over many passes", 0.9, 1.0, 0.3, 1},
+        {"size stretched a share at a time", 0.9, 1.0, 0.3, YReverbLateGenerator::kStretchSamplesPerSample},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         auto generator = LateSwapGenerator(Inputs("reverb"), before);
-        generator->stretchBudgetSamples = c.stretchBudget;
+        generator->stretchSamplesPerSample = c.stretchRate;
         LateSwapRun(*generator, 2048, true);
         YNodeSettings after = before;
         after.size = c.size;
@@ -545,7 +550,7 @@ TEST(YReverbLateGeneratorTest, SettingsAppliedInPlaceGiveTheValuesOfAFreshDraw)
                 generator->Update(true, Inputs("reverb"), after);
                 LateSwapRun(*generator, kLateSwapBlock, false);
                 ++passes;
-            } while (generator->NeedsUpdate() && passes < 10000);
+            } while (generator->HasStepsPending() && passes < 10000);
             EXPECT_REALTIME_CLEAN(checker);
         }
         ASSERT_EQ(generator->algorithm->root.get(), tree);
@@ -708,8 +713,9 @@ TEST(YReverbLateGeneratorTest, SettingsOverTheWorkBudgetAreRefusedOnceAndTheTree
 
     YNodeSettings smaller = large;
     smaller.size = 0.9;
-    // One Update draws the new delays, the next hands them to the tree.
+    // One Update draws the new delays, the tree takes them as it runs on.
     generator->Update(true, Inputs("fdn(48)"), smaller);
+    LateSwapRun(*generator, kLateSwapBlock, false);
     generator->Update(true, Inputs("fdn(48)"), smaller);
     EXPECT_FALSE(generator->IsBuildPending());
     EXPECT_EQ(generator->algorithm->root.get(), tree);

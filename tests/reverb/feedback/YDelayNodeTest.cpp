@@ -246,12 +246,28 @@ TEST(YSplitDelayLine, StretchesWaitForTheBudgetOfTheThread)
         line.SetLength(64);
         line.Process(ramp.data(), scratch.data(), 64);
     }
-    YLineStretchBudgetScope scope(170);
-    EXPECT_TRUE(lines[0].SetLength(100));
-    EXPECT_FALSE(lines[1].SetLength(100));
-    EXPECT_TRUE(lines[2].SetLength(40));
-    EXPECT_EQ(scope.GetSpentSamples(), 164);
-    EXPECT_TRUE(scope.IsDeferred());
+    {
+        YLineStretchBudgetScope scope(170);
+        EXPECT_TRUE(lines[0].SetLength(100));
+        EXPECT_FALSE(lines[1].SetLength(100));
+        EXPECT_TRUE(lines[2].SetLength(40));
+        EXPECT_EQ(scope.GetSpentSamples(), 164);
+        EXPECT_TRUE(scope.IsDeferred());
+    }
+    // A scope whose first stretch does not go ahead grants only what fits: with nothing left,
+    // none.
+    {
+        YLineStretchBudgetScope scope(0, false);
+        EXPECT_FALSE(lines[1].SetLength(100));
+        EXPECT_EQ(lines[1].GetLength(), 64);
+        EXPECT_TRUE(scope.IsDeferred());
+    }
+    {
+        YLineStretchBudgetScope scope(120, false);
+        EXPECT_FALSE(lines[1].SetLength(150));
+        EXPECT_TRUE(lines[1].SetLength(100));
+        EXPECT_EQ(scope.GetSpentSamples(), 100);
+    }
 }
 
 TEST(YDelayNode, TakesItsTimeFromTheArgumentOrTheDelayList)
