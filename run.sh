@@ -42,7 +42,9 @@ ln -sfn /usr/share/fonts "$CORVALE_DATA_ROOT/usr/share/fonts"
 # dragonfly-reverb-vst).
 echo
 other=/usr/lib/lxvst/DragonflyHallReverb-vst.so
-"$build/tools/RenderVst2" "$build/vst2/Corvale.so" "$build/Corvale-render.wav" $( [ -f "$other" ] && echo "$other" )
+plate=/usr/lib/lxvst/DragonflyPlateReverb-vst.so
+"$build/tools/RenderVst2" "$build/vst2/Corvale.so" "$build/Corvale-render.wav" $( [ -f "$other" ] && echo "$other" ) \
+  $( [ -f "$other" ] && [ -f "$plate" ] && echo "$plate" )
 
 # The framework's share of the steady block at 64: callgrind counts the instructions of 200 blocks
 # after the first second (tools/BlockInstructions.cpp); what the block costs outside its

@@ -15,12 +15,16 @@
 // instance asleep on silence, the time to create one and the heap one more instance takes (beside
 // the third-party reverb's), each beside its goal; then the tail rows of both at decay settings of 3 and 10 s
 // (TailMeasures.h): how far the strongest spectral line stands out (ringing) and how soon the
-// echoes become dense.
+// echoes become dense. Before the asleep row, the host's discrete moves ("Mode", "12 bit", the
+// host's bypass, a resume) with the blocks paced to real time (PacedBlocks.h), beside every
+// third-party reverb given.
 //
-// Usage: RenderVst2 PLUGIN.so OUTPUT.wav [OTHER.so]
+// Usage: RenderVst2 PLUGIN.so OUTPUT.wav [OTHER.so ...] (the rows but the paced one compare with
+// the first)
 
 #include "support/TailMeasures.h"
 #include "HostMotions.h"
+#include "PacedBlocks.h"
 #include "ThreadCpuClock.h"
 #include "ToolDataRoot.h"
 #include "WavWriter.h"
@@ -51,6 +55,8 @@ using corvale::test::Vst2TestHost;
 using corvale::tools::HashSamples;
 using corvale::tools::kOutputHashStart;
 using corvale::tools::MoveValue;
+using corvale::tools::PacedBlock;
+using corvale::tools::PacedBlocks;
 using corvale::tools::SweepValue;
 using corvale::tools::ThreadCpuClockCost;
 using corvale::tools::ThreadCpuSeconds;
@@ -219,17 +225,26 @@ std::vector<std::vector<float>> Render(Instance& instance, const std::vector<flo
     return output;
 }
 
-// The decay time parameter: the one named "Decay", else the first whose display reads a second or
-// more (the product's Decay macro, which hosts see without its name). -1 when there is none.
-int32_t FindDecayParameter(Instance& instance)
+// The first parameter whose name starts with prefix (any case), or -1.
+int32_t FindParameterByName(Instance& instance, const char* prefix)
 {
     for (int32_t i = 0; i < instance.ParameterCount(); ++i)
     {
         std::string name = instance.ParameterName(i);
         std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-        if (name.rfind("decay", 0) == 0)
+        if (name.rfind(prefix, 0) == 0)
             return i;
     }
+    return -1;
+}
+
+// The decay time parameter: the one named "Decay", else the first whose display reads a second or
+// more (the product's Decay macro, which hosts see without its name). -1 when there is none.
+int32_t FindDecayParameter(Instance& instance)
+{
+    const int32_t named = FindParameterByName(instance, "decay");
+    if (named >= 0)
+        return named;
     for (int32_t i = 0; i < instance.ParameterCount(); ++i)
     {
         if (instance.DisplayedSeconds(i) >= 1.0)
@@ -409,6 +424,314 @@ Load MeasureLoad(Instance& instance, int32_t block, LoadInput input = LoadInput:
     return load;
 }
 
+// --- Host moves paced in real time ---
+
+// Host indices of the product's pinned table that the paced row moves.
+constexpr int32_t kProductDryWetIndex = 2;
+constexpr int32_t kProductTwelveBitIndex = 15;
+constexpr int32_t kProductModeIndex = 16;
+// The paced row's seconds: steady blocks before the first move (the second half gives the steady
+// mean), blocks after each move, after the first use of a switch (which may take a while to be
+// heard), and the gap of the host's bypass and suspend, in which it leaves the plug-in out.
+constexpr double kPacedSettleSeconds = 0.5;
+constexpr double kPacedMoveSeconds = 0.3;
+constexpr double kPacedFirstUseSeconds = 1.0;
+constexpr double kPacedGapSeconds = 0.25;
+// A block is heard when its peak comes within this of the steady blocks' (-40 dB).
+constexpr float kHeardShare = 0.01f;
+
+// The discrete moves of the paced row, in the order a pass makes them.
+enum PacedMove
+{
+    kModeFirstUse,
+    kModeBack,
+    kModeAgain,
+    kTwelveBitOn,
+    kTwelveBitOff,
+    kHostBypassOff,
+    kResume,
+    kPacedMoveCount
+};
+
+constexpr const char* kPacedMoveNames[kPacedMoveCount] = {
+    "\"Mode\" first use", "\"Mode\" back", "\"Mode\" again", "\"12 bit\" on", "\"12 bit\" off", "host bypass off",
+    "resume"};
+
+struct PacedMoves
+{
+    // The worst block from each move to the next, by its own work, the median of the passes:
+    // microseconds; below 0 where the plug-in has no such move.
+    double worstMicroseconds[kPacedMoveCount] = {-1.0, -1.0, -1.0, -1.0, -1.0, -1.0, -1.0};
+    // The first block after the resume, the median of the passes.
+    double afterResumeMicroseconds = 0.0;
+    // The steady blocks before the first move, the mean over the passes.
+    double meanMicroseconds = 0.0;
+    // From the first use to the start of the first block heard again after the output fell
+    // below kHeardShare of the steady blocks' peak, the latest over the passes (0: it never fell
+    // so low); below 0 when a pass heard nothing within kPacedFirstUseSeconds, or without a
+    // switch to use.
+    double firstAudibleMilliseconds = -1.0;
+    // The name of the switch that stands in for "Mode" (empty without one).
+    std::string switchName;
+    // Blocks that started after their deadline (the one before ran over), over the passes.
+    int32_t lateBlocks = 0;
+};
+
+// The host moves of a DAW's automation, each made on the processing thread right before a block,
+// with the blocks paced to real time (PacedBlocks: the plug-in's own threads run while the host
+// sleeps to the next deadline, as in a host), wet only, noise in: a voice of "Mode" used for the
+// first time, the first voice back and the second again, "12 bit" on and off, the host's bypass
+// (the plug-in left out for kPacedGapSeconds, then called again) and a resume (suspended as long,
+// then resumed). A peer's own switch named "Algorithm" stands in for "Mode". Each pass from a
+// fresh instance; the thread pinned.
+PacedMoves MeasurePacedMoves(const std::string& path, bool product, int32_t block)
+{
+    PacedMoves moves;
+    // Per move, and for the first block after the resume, each pass's figure.
+    std::vector<double> passWorst[kPacedMoveCount + 1];
+    const auto blocksOf = [&](double seconds) { return std::max(int32_t(seconds * kRate / block), 1); };
+    const PinnedThread pinned;
+    double meanSum = 0.0;
+    for (int32_t pass = 0; pass < kLoadPasses; ++pass)
+    {
+        Instance instance(path);
+        if (!instance.ok)
+            return moves;
+        const int32_t dry = product ? -1 : FindParameterByName(instance, "dry");
+        const int32_t mode = product ? kProductModeIndex : FindParameterByName(instance, "algorithm");
+        const int32_t bits = product ? kProductTwelveBitIndex : -1;
+        if (product)
+            instance.SetParameter(kProductDryWetIndex, 1.0f);
+        else if (dry >= 0)
+            instance.SetParameter(dry, 0.0f);
+        const float modeBefore = mode >= 0 ? instance.GetParameter(mode) : 0.0f;
+        const float modeOther = product ? 0.5f : modeBefore >= 0.75f ? 0.0f : 1.0f;
+        moves.switchName = mode < 0 ? std::string() : product ? "Mode" : instance.ParameterName(mode);
+        instance.Start(block);
+        PacedBlocks paced(block, kRate);
+        std::mt19937 random(1);
+        std::uniform_real_distribution<float> noise(-0.25f, 0.25f);
+        // One block of noise at its deadline, with the host's move right before it (a move's cost
+        // counts against the block's period, as in a host's audio callback): its own work and its
+        // output's peak. The first block after a start or resume may start late: the set-up ran
+        // right before it.
+        bool started = true;
+        int32_t moveIndex = -1;
+        float moveValue = 0.0f;
+        const auto run = [&](float& peak) {
+            for (int32_t c = 0; c < 2; ++c)
+                for (int32_t i = 0; i < block; ++i)
+                    instance.in[c][size_t(i)] = noise(random);
+            const PacedBlock done = paced.Run([&] {
+                if (moveIndex >= 0)
+                    instance.SetParameter(moveIndex, moveValue);
+                instance.Process(block);
+            });
+            moveIndex = -1;
+            moves.lateBlocks += done.late && !started ? 1 : 0;
+            started = false;
+            peak = 0.0f;
+            for (int32_t c = 0; c < 2; ++c)
+                for (int32_t i = 0; i < block; ++i)
+                    peak = std::max(peak, std::fabs(instance.out[c][size_t(i)]));
+            return done.ownSeconds;
+        };
+        float peak = 0.0f;
+        double steady = 0.0;
+        double steadyPeak = 0.0;
+        const int32_t settle = blocksOf(kPacedSettleSeconds);
+        for (int32_t i = 0; i < settle; ++i)
+        {
+            const double own = run(peak);
+            if (i >= settle / 2)
+            {
+                steady += own;
+                steadyPeak += peak;
+            }
+        }
+        meanSum += steady / double(settle - settle / 2);
+        const float heardPeak = float(kHeardShare * steadyPeak / double(settle - settle / 2));
+        for (int32_t move = 0; move < kPacedMoveCount; ++move)
+        {
+            const bool switched = move <= kModeAgain;
+            if ((switched && mode < 0) || ((move == kTwelveBitOn || move == kTwelveBitOff) && bits < 0))
+                continue;
+            // What the host does before the move's first block.
+            if (move == kHostBypassOff || move == kResume)
+            {
+                if (move == kResume)
+                    instance.Stop();
+                for (int32_t i = 0; i < blocksOf(kPacedGapSeconds); ++i)
+                    paced.Skip();
+                if (move == kResume)
+                {
+                    instance.Start(block);
+                    started = true;
+                }
+            }
+            if (switched)
+            {
+                moveIndex = mode;
+                moveValue = move == kModeBack ? modeBefore : modeOther;
+            }
+            else if (move == kTwelveBitOn || move == kTwelveBitOff)
+            {
+                moveIndex = bits;
+                moveValue = move == kTwelveBitOn ? 1.0f : 0.0f;
+            }
+            double worst = 0.0;
+            bool dropped = false;
+            int32_t heard = -1;
+            const int32_t window = blocksOf(move == kModeFirstUse ? kPacedFirstUseSeconds : kPacedMoveSeconds);
+            for (int32_t i = 0; i < window; ++i)
+            {
+                const double own = run(peak);
+                worst = std::max(worst, own);
+                if (move == kResume && i == 0)
+                    passWorst[kPacedMoveCount].push_back(1e6 * own);
+                if (peak < heardPeak)
+                    dropped = true;
+                else if (dropped && heard < 0)
+                    heard = i;
+            }
+            passWorst[move].push_back(1e6 * worst);
+            if (move == kModeFirstUse)
+            {
+                // From the move's block to the first block heard again after the drop, if any.
+                const double audible = !dropped ? 0.0 : heard < 0 ? -1.0 : 1e3 * heard * paced.PeriodSeconds();
+                double& latest = moves.firstAudibleMilliseconds;
+                if (pass == 0)
+                    latest = audible;
+                else if (latest >= 0.0)
+                    latest = audible < 0.0 ? -1.0 : std::max(latest, audible);
+            }
+        }
+        instance.Stop();
+    }
+    moves.meanMicroseconds = 1e6 * meanSum / kLoadPasses;
+    // The median: one pass that an interrupt or the machine's other work slowed moves it no more
+    // than one that ran unusually fast.
+    const auto median = [](std::vector<double>& values) {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? -1.0 : values[values.size() / 2];
+    };
+    for (int32_t move = 0; move < kPacedMoveCount; ++move)
+        moves.worstMicroseconds[move] = median(passWorst[move]);
+    moves.afterResumeMicroseconds = std::max(median(passWorst[kPacedMoveCount]), 0.0);
+    return moves;
+}
+
+// The file name of a plug-in's path without its folder, its extensions and a "-vst" ending.
+std::string PluginName(const std::string& path)
+{
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    name = name.substr(0, name.find('.'));
+    const std::string ending = "-vst";
+    if (name.size() > ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0)
+        name.resize(name.size() - ending.size());
+    return name;
+}
+
+// The paced row (MeasurePacedMoves) of the product and of each peer, at 64, 256 and 1,024.
+void PrintPacedMoves(const std::string& productPath, const std::vector<std::string>& peerPaths)
+{
+    constexpr double kGoalShare64 = 10.0;
+    constexpr double kGoalShare256 = 5.0;
+    constexpr double kGoalAfterResume = 3.0;
+    constexpr double kGoalAudibleMilliseconds = 50.0;
+    const int32_t blocks[3] = {64, 256, 1024};
+    std::vector<std::string> names = {"Corvale"};
+    for (const std::string& path : peerPaths)
+        names.push_back(PluginName(path));
+    std::vector<std::vector<PacedMoves>> measured(names.size());
+    for (size_t p = 0; p < names.size(); ++p)
+        for (const int32_t block : blocks)
+            measured[p].push_back(MeasurePacedMoves(p == 0 ? productPath : peerPaths[p - 1], p == 0, block));
+    std::printf("\nHost moves paced in real time at 48 kHz: each block at its deadline (the thread sleeping to it,\n"
+                "pinned; the plug-in's own threads run meanwhile), the host's move made on that thread right\n"
+                "before a block and counted in it, wet only, noise in, %d passes each from a fresh instance. The\n"
+                "worst block from each move to the next by its own work, the median of the passes, in us and\n"
+                "in %% of the block's period (goal at most %.0f %% at 64 and %.0f %% at 256). The host's bypass\n"
+                "leaves the plug-in out for %.0f ms, the resume suspends it as long; a peer's \"Algorithm\"\n"
+                "stands in for \"Mode\" (- where a plug-in has no such move)\n",
+                kLoadPasses, kGoalShare64, kGoalShare256, 1e3 * kPacedGapSeconds);
+    // A column per plug-in, as wide as its name; the product's with its goal beside it.
+    std::vector<int> widths;
+    for (const std::string& name : names)
+        widths.push_back(std::max(int(name.size()), 16));
+    const auto goalShare = [&](int32_t block) {
+        return block == 64 ? kGoalShare64 : block == 256 ? kGoalShare256 : 0.0;
+    };
+    std::printf("%-19s %5s", "move", "block");
+    for (size_t p = 0; p < names.size(); ++p)
+        std::printf("  %*s%s", widths[p], names[p].c_str(), p == 0 ? "  goal" : "");
+    std::printf("\n");
+    const auto share = [](double microseconds, int32_t block) {
+        char text[32] = "-";
+        if (microseconds >= 0.0)
+            std::snprintf(text, sizeof(text), "%.1f us %5.1f%%", microseconds,
+                          100.0 * microseconds * 1e-6 * kRate / double(block));
+        return std::string(text);
+    };
+    const auto goalText = [](double value, const char* unit) {
+        char text[16] = "-";
+        if (value > 0.0)
+            std::snprintf(text, sizeof(text), "%.0f%s", value, unit);
+        return std::string(text);
+    };
+    // One line per block size: the label on the first, each plug-in's text, the product's goal.
+    const auto lines = [&](const char* label, const auto& text, const auto& goal) {
+        for (int32_t k = 0; k < 3; ++k)
+        {
+            std::printf("%-19s %5d", k == 0 ? label : "", blocks[k]);
+            for (size_t p = 0; p < names.size(); ++p)
+            {
+                std::printf("  %*s", widths[p], text(measured[p][size_t(k)], blocks[k]).c_str());
+                if (p == 0)
+                    std::printf(" %5s", goal(blocks[k]).c_str());
+            }
+            std::printf("\n");
+        }
+    };
+    for (int32_t move = 0; move < kPacedMoveCount; ++move)
+        lines(
+            kPacedMoveNames[move],
+            [&](const PacedMoves& moves, int32_t block) { return share(moves.worstMicroseconds[move], block); },
+            [&](int32_t block) { return goalText(goalShare(block), "%"); });
+    lines(
+        "steady block", [&](const PacedMoves& moves, int32_t block) { return share(moves.meanMicroseconds, block); },
+        [](int32_t) { return std::string(); });
+    lines(
+        "after resume/steady",
+        [](const PacedMoves& moves, int32_t) {
+            char text[32];
+            std::snprintf(text, sizeof(text), "%.1fx",
+                          moves.meanMicroseconds > 0.0 ? moves.afterResumeMicroseconds / moves.meanMicroseconds : 0.0);
+            return std::string(text);
+        },
+        [&](int32_t) { return goalText(kGoalAfterResume, "x"); });
+    lines(
+        "first use heard",
+        [](const PacedMoves& moves, int32_t) {
+            char text[32] = "-";
+            if (!moves.switchName.empty() && moves.firstAudibleMilliseconds >= 0.0)
+                std::snprintf(text, sizeof(text), "%.1f ms", moves.firstAudibleMilliseconds);
+            else if (!moves.switchName.empty())
+                std::snprintf(text, sizeof(text), "> %.0f ms", 1e3 * kPacedFirstUseSeconds);
+            return std::string(text);
+        },
+        [&](int32_t) { return goalText(kGoalAudibleMilliseconds, "ms"); });
+    std::printf("(after resume/steady: the first block after the resume over the steady block; first use heard:\n"
+                "from the first use of \"Mode\", or a peer's \"Algorithm\", to the start of the first block whose\n"
+                "peak is back within 40 dB of the steady blocks' after the output fell below that, 0 when it\n"
+                "never did, the latest over the passes)\n");
+    for (size_t p = 0; p < names.size(); ++p)
+        for (int32_t k = 0; k < 3; ++k)
+            if (measured[p][size_t(k)].lateBlocks > 0)
+                std::printf("(%s at %d: %d blocks started after their deadline, the one before ran over)\n",
+                            names[p].c_str(), blocks[k], measured[p][size_t(k)].lateBlocks);
+}
+
 // Milliseconds to load nothing new but create and open one more instance of the plug-in (its
 // object is loaded already), as a host adding it to a track.
 double MeasureCreation(const std::string& path)
@@ -508,7 +831,7 @@ int main(int argc, char** argv)
     corvale::tools::UsePrivateDataRoot();
     if (argc < 3)
     {
-        std::fprintf(stderr, "Usage: %s PLUGIN.so OUTPUT.wav [OTHER.so]\n", argv[0]);
+        std::fprintf(stderr, "Usage: %s PLUGIN.so OUTPUT.wav [OTHER.so ...]\n", argv[0]);
         return 2;
     }
     Instance product(argv[1]);
@@ -736,6 +1059,8 @@ int main(int argc, char** argv)
                         "work)\n",
                         otherName.c_str(), blocks[k]);
     }
+
+    PrintPacedMoves(argv[1], std::vector<std::string>(argv + 3, argv + argc));
 
     const Load asleep = MeasureLoad(product, 64, LoadInput::Silence);
     std::printf("\n%-6s %12.4f%% %6.2f%% %13.2f%%   an instance asleep on silence, blocks of 64, after %.0f s of silence:\n"
