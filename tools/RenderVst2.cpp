@@ -869,6 +869,8 @@ int main(int argc, char** argv)
     constexpr double kGoalPercent64 = 0.35;
     constexpr double kGoalPercent256 = 0.25;
     constexpr double kGoalWorstOverMean = 3.0;
+    // A sweep's worst block over its mean may reach more at 64, where a block holds less work.
+    constexpr double kGoalSweepOverMean64 = 4.0;
     constexpr double kGoalAsleepPercent = 0.02;
     constexpr double kGoalCreationMilliseconds = 20.0;
     constexpr double kGoalMemoryMegabytes = 12.0;
@@ -995,8 +997,9 @@ int main(int argc, char** argv)
     // blocks after it, and the first block over the mean is shown apart.
     std::printf("\nOne parameter swept over its whole range once a second (a new value every block), %.0f s,\n"
                 "%d passes after one not counted: own work, the worst block after the first over the mean\n"
-                "(goal at most %.0fx); apart, the first block after the start (a resume) over the mean\n",
-                kSweepSeconds, kLoadPasses, kGoalWorstOverMean);
+                "(goal at most %.0fx at 64, %.0fx at 256 and 1,024); apart, the first block after the start (a\n"
+                "resume) over the mean (goal at most %.0fx)\n",
+                kSweepSeconds, kLoadPasses, kGoalSweepOverMean64, kGoalWorstOverMean, kGoalWorstOverMean);
     std::printf("%-4s %-22s %10s %10s %10s %10s %17s\n", "#", "parameter", "mean 64", "w/m 64", "w/m 256", "w/m 1024",
                 "first/mean 64/256/1024");
     double sweptWorst[3] = {0.0, 0.0, 0.0};
@@ -1019,9 +1022,9 @@ int main(int argc, char** argv)
         }
         std::printf("   %5.1fx/%4.1fx/%4.1fx\n", first[0], first[1], first[2]);
     }
-    std::printf("%-27s %10s %9.1fx %9.1fx %9.1fx   %5.1fx/%4.1fx/%4.1fx  (goal %.0fx)\n", "Corvale worst of all", "",
-                sweptWorst[0], sweptWorst[1], sweptWorst[2], sweptFirst[0], sweptFirst[1], sweptFirst[2],
-                kGoalWorstOverMean);
+    std::printf("%-27s %10s %9.1fx %9.1fx %9.1fx   %5.1fx/%4.1fx/%4.1fx  (goals %.0fx/%.0fx/%.0fx, %.0fx)\n",
+                "Corvale worst of all", "", sweptWorst[0], sweptWorst[1], sweptWorst[2], sweptFirst[0], sweptFirst[1],
+                sweptFirst[2], kGoalSweepOverMean64, kGoalWorstOverMean, kGoalWorstOverMean, kGoalWorstOverMean);
     if (other)
     {
         double theirWorst[3] = {0.0, 0.0, 0.0};
