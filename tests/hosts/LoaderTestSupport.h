@@ -146,32 +146,60 @@ void ExpectRepeatedLoadsLeaveNothingBehind(const Cycle& cycle)
 }
 
 // Runs the loader probe (a host process that links no framework library and so no FFT library)
-// over the object: a first load, use and unload cycle, then cycles more; answers the heap growth over
-// those in bytes, -1 where the heap cannot be measured. A probe that fails fails the test.
-inline int64_t ProbeHeapGrowth(const char* kind, const char* path, int32_t cycles)
+// with the arguments; answers what it printed. A probe that fails fails the test.
+inline std::string RunLoaderProbe(const std::string& arguments)
 {
 #ifdef CORVALE_LOADER_PROBE_PATH
-    // Leak reports at the probe's exit are not its question: the growth is.
-    const std::string command = "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" '" + std::string(CORVALE_LOADER_PROBE_PATH) +
-                                "' " + kind + " '" + path + "' " + std::to_string(cycles);
+    // Leak reports at the probe's exit are not its question.
+    const std::string command =
+        "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" '" + std::string(CORVALE_LOADER_PROBE_PATH) + "' " + arguments;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr)
     {
         ADD_FAILURE() << "the loader probe did not start";
-        return -1;
+        return std::string();
     }
-    long long growth = -1;
-    const int fields = std::fscanf(pipe, "%lld", &growth);
+    std::string output;
+    char chunk[256];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;)
+        output.append(chunk, n);
     const int status = ::pclose(pipe);
-    EXPECT_EQ(fields, 1);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "loader probe status " << status;
-    return growth;
+    return output;
 #else
-    (void)kind;
-    (void)path;
-    (void)cycles;
-    return -1;
+    (void)arguments;
+    return std::string();
 #endif
+}
+
+// Runs the loader probe over the object: a first load, use and unload cycle, then cycles more;
+// answers the heap growth over those in bytes, -1 where the heap cannot be measured.
+inline int64_t ProbeHeapGrowth(const char* kind, const char* path, int32_t cycles)
+{
+    const std::string output = RunLoaderProbe(std::string(kind) + " '" + path + "' " + std::to_string(cycles));
+    long long growth = -1;
+    if (!output.empty())
+    {
+        EXPECT_EQ(std::sscanf(output.c_str(), "%lld", &growth), 1) << output;
+    }
+    return growth;
+}
+
+// Runs the loader probe as a host that uses the system's FFTW itself (as Ardour does, whose
+// planner hooks order its planning) over two load, use and unload cycles in the test's data root:
+// the first measures FFT plans and saves their wisdom file, the second reads it. Expects that the
+// cycles never entered the host's planners and left the host's wisdom as it was: a plug-in that
+// shared them would plan under the host's lock and change its planner's tables, and its wisdom
+// texts, which the hooks do not order, damage the host's heap when the host plans meanwhile.
+inline void ExpectTheHostsFftwUntouched(const char* kind, const char* path)
+{
+    const std::string output = RunLoaderProbe(std::string(kind) + " '" + path + "' 1 fftw");
+    long long growth = 0;
+    long long plannerCalls = -1;
+    int wisdomChanged = -1;
+    ASSERT_EQ(std::sscanf(output.c_str(), "%lld %lld %d", &growth, &plannerCalls, &wisdomChanged), 3) << output;
+    EXPECT_EQ(plannerCalls, 0) << "calls into the host's FFTW planners";
+    EXPECT_EQ(wisdomChanged, 0) << "the host's FFTW wisdom changed";
 }
 
 // The heap of a host process that loads and unloads the object kRepeatedLoads times after a first

@@ -3,7 +3,6 @@
 #include "platform/signalkit/RealFftPasses.h"
 #include "platform/signalkit/RealFftPasses.inl"
 
-#include <dlfcn.h>
 #include <fftw3.h>
 
 #include <emmintrin.h>
@@ -24,37 +23,33 @@ namespace corvale::platform
 namespace
 {
 
-// Keeps the FFTW library the given function lives in loaded for the rest of the process, unless
-// that is this module itself (a static FFTW goes with it). FFTW's planner lives as long as its
-// library and nothing frees it before the library goes; a plug-in module that is loaded and
-// unloaded over and over (hosts scan, open and close plug-ins) would take an FFTW library that
-// only it uses with it each time and lose a planner per precision at every unload. Kept, the
-// library's planner serves every later load. FFTW itself is left alone: its global clean-up would
-// break the plans of a host or another plug-in that uses the same library.
-void RealFftKeepLibraryOf(void* function) noexcept
-{
-    Dl_info fftw{};
-    Dl_info self{};
-    if (::dladdr(function, &fftw) == 0 || fftw.dli_fname == nullptr ||
-        ::dladdr(reinterpret_cast<void*>(&RealFftKeepLibraryOf), &self) == 0 || fftw.dli_fbase == self.dli_fbase)
-        return;
-    // Only marks the library as it is already loaded; the handle is kept on purpose.
-    ::dlopen(fftw.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-}
-
-// FFTW's planner and plan destruction share global state and are not thread-safe; execution with
-// the new-array functions is. Every planner use goes through here first, so the libraries are
-// kept before the first planner exists.
+// The module's FFTW is linked into it and hidden (see the top CMakeLists.txt): its planners,
+// wisdom and time limit belong to this module alone, whatever FFTW the host or another plug-in uses
+// in the same process. Its planner and plan destruction share global state and are not
+// thread-safe; execution with the new-array functions is. Every planner use goes through this lock.
 std::mutex& PlannerLock()
 {
     static std::mutex lock;
-    static const bool kept = [] {
-        RealFftKeepLibraryOf(reinterpret_cast<void*>(&fftwf_destroy_plan));
-        RealFftKeepLibraryOf(reinterpret_cast<void*>(&fftw_destroy_plan));
-        return true;
-    }();
-    (void)kept;
     return lock;
+}
+
+// The plans of either precision that exist now. Under the planner lock.
+int64_t livePlans = 0;
+
+// FFTW's planners live until FFTW's clean-up and nothing else frees them: a module that hosts load
+// and unload over and over (they scan, open and close plug-ins) would lose a planner per precision
+// at every unload. At the module's unload (or the program's end), when no plan is left, both are
+// freed with their wisdom. A function of the object's finalizers rather than a static object's
+// destructor: the C library keeps the room of every exit handler a module registers after the
+// module is gone.
+__attribute__((destructor)) void ReleasePlanners()
+{
+    std::lock_guard<std::mutex> guard(PlannerLock());
+    if (livePlans == 0)
+    {
+        fftwf_cleanup();
+        fftw_cleanup();
+    }
 }
 
 // Measured plans run 1.1 to 1.5 times faster than estimated ones. Their trial runs are bounded
@@ -95,9 +90,16 @@ struct Fftw<float>
     static void Free(void* block) { fftwf_free(block); }
     static Plan PlanComplex(int n, float* in, float* out, int sign, unsigned flags)
     {
-        return fftwf_plan_dft_1d(n, reinterpret_cast<Complex*>(in), reinterpret_cast<Complex*>(out), sign, flags);
+        Plan plan =
+            fftwf_plan_dft_1d(n, reinterpret_cast<Complex*>(in), reinterpret_cast<Complex*>(out), sign, flags);
+        livePlans += plan != nullptr ? 1 : 0;
+        return plan;
     }
-    static void Destroy(void* plan) { fftwf_destroy_plan(static_cast<Plan>(plan)); }
+    static void Destroy(void* plan)
+    {
+        fftwf_destroy_plan(static_cast<Plan>(plan));
+        --livePlans;
+    }
     static void Execute(void* plan, float* in, float* out)
     {
         fftwf_execute_dft(static_cast<Plan>(plan), reinterpret_cast<Complex*>(in), reinterpret_cast<Complex*>(out));
@@ -115,9 +117,15 @@ struct Fftw<double>
     static void Free(void* block) { fftw_free(block); }
     static Plan PlanComplex(int n, double* in, double* out, int sign, unsigned flags)
     {
-        return fftw_plan_dft_1d(n, reinterpret_cast<Complex*>(in), reinterpret_cast<Complex*>(out), sign, flags);
+        Plan plan = fftw_plan_dft_1d(n, reinterpret_cast<Complex*>(in), reinterpret_cast<Complex*>(out), sign, flags);
+        livePlans += plan != nullptr ? 1 : 0;
+        return plan;
     }
-    static void Destroy(void* plan) { fftw_destroy_plan(static_cast<Plan>(plan)); }
+    static void Destroy(void* plan)
+    {
+        fftw_destroy_plan(static_cast<Plan>(plan));
+        --livePlans;
+    }
     static void Execute(void* plan, double* in, double* out)
     {
         fftw_execute_dft(static_cast<Plan>(plan), reinterpret_cast<Complex*>(in), reinterpret_cast<Complex*>(out));

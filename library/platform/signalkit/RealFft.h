@@ -27,9 +27,9 @@ inline constexpr double kRealFftPlanningSeconds = 0.5;
 // A real FFT of one power-of-two size over FFTW, in the packed layout the signal blocks use:
 // element 0 the DC value, element 1 the Nyquist value (both real), then the real and imaginary
 // parts of bins 1 to size/2 - 1. It runs as FFTW's complex transform of size/2 points over the
-// samples taken in pairs, with one pass of its own over the bins. Create and Destroy plan with FFTW, whose planner is not
-// thread-safe: they serialise on one process-wide lock and belong on a set-up path, never on the
-// audio thread. Forward and Inverse allocate nothing, take no lock and may run on any thread; one
+// samples taken in pairs, with one pass of its own over the bins. Create and Destroy plan with the
+// module's own FFTW (linked in, never the host's), whose planner is not thread-safe: they
+// serialise on one lock of the module and belong on a set-up path, never on the audio thread. Forward and Inverse allocate nothing, take no lock and may run on any thread; one
 // object must not run two transforms at once (its scratch buffers are shared).
 template <typename T>
 class RealFft
@@ -102,8 +102,8 @@ private:
     bool avx2Passes = false;
 };
 
-// FFTW's process-wide wisdom (the measured plans of both precisions) in its text form, so that a
-// later process can plan at once what this one measured. Serialised with the planners; set-up path.
+// The wisdom of the module's FFTW (the measured plans of both precisions) in its text form, so that
+// a later process can plan at once what this one measured. Serialised with the planners; set-up path.
 // Import returns false and keeps the wisdom as it was when either text is not wisdom this FFTW
 // build reads.
 bool ImportRealFftWisdom(const std::string& floatWisdom, const std::string& doubleWisdom);

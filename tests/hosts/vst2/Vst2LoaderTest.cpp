@@ -9,6 +9,7 @@
 #include "hosts/vst2/YVST2Dispatch.h"
 #include "support/HostBlockSequence.h"
 #include "platform/SharedLibrary.h"
+#include "support/DataRootSandbox.h"
 #include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>
@@ -110,6 +111,14 @@ TEST_F(Vst2LoaderTest, LoadingAndUnloadingRepeatedlyLeavesNothingBehind)
 TEST_F(Vst2LoaderTest, LoadingAndUnloadingInAHostOfItsOwnKeepsTheHeapFlat)
 {
     test::ExpectFlatHeapInAHostOfItsOwn("vst2", kProductPath);
+}
+
+// A host that plans with the system's FFTW itself keeps its planners and wisdom to itself: the
+// plug-in plans, measures and keeps its wisdom with FFTW of its own.
+TEST_F(Vst2LoaderTest, AHostsOwnFftwIsNeverTouched)
+{
+    test::DataRootSandbox sandbox("vst2_host_fftw");
+    test::ExpectTheHostsFftwUntouched("vst2", kProductPath);
 }
 
 // Runs the checks that do not depend on the plug-in's own parameters against any VST2 object.

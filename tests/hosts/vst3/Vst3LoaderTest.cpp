@@ -9,6 +9,7 @@
 #include "platform/SharedLibrary.h"
 #include "platform/vst2/Vst2Interface.h"
 #include "platform/vst3/Vst3Interfaces.h"
+#include "support/DataRootSandbox.h"
 #include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>
@@ -328,6 +329,14 @@ TEST_F(Vst3LoaderTest, LoadingAndUnloadingRepeatedlyWithAnInstanceLeavesNothingB
 TEST_F(Vst3LoaderTest, LoadingAndUnloadingInAHostOfItsOwnKeepsTheHeapFlat)
 {
     test::ExpectFlatHeapInAHostOfItsOwn("vst3", kModulePath);
+}
+
+// A host that plans with the system's FFTW itself keeps its planners and wisdom to itself: the
+// plug-in plans, measures and keeps its wisdom with FFTW of its own.
+TEST_F(Vst3LoaderTest, AHostsOwnFftwIsNeverTouched)
+{
+    test::DataRootSandbox sandbox("vst3_host_fftw");
+    test::ExpectTheHostsFftwUntouched("vst3", kModulePath);
 }
 
 TEST_F(Vst3LoaderTest, ParametersTextsStateAndBlocksOfEverySize)
