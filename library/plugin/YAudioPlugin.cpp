@@ -610,7 +610,7 @@ void YAudioPlugin::UpdateMaxBlockSize()
 
 void YAudioPlugin::RunDeferredSetup()
 {
-    if ((stateBitsB & kDeferredSetupPending) == 0)
+    if ((stateBitsB.load(std::memory_order_relaxed) & kDeferredSetupPending) == 0)
         return;
     // A plug-in whose set-up waits for its switch runs it whole, the deferred step with it.
     if (HasMissedSetup())
@@ -619,7 +619,7 @@ void YAudioPlugin::RunDeferredSetup()
     if (block == deferredSetupBlock)
         return;
     deferredSetupBlock = block;
-    stateBitsB &= uint8_t(~kDeferredSetupPending);
+    stateBitsB.fetch_and(uint8_t(~kDeferredSetupPending), std::memory_order_relaxed);
     DeferredSetup();
 }
 

@@ -332,7 +332,8 @@ public:
     YPluginQueuedEvent QueuedNotification; // 9
     YPluginEvent Notification;            // 10
 
-    uint8_t stateBitsC = kStateCDefault;
+    // Atomic: the block clears the jump mark while a store on the host's thread reads the byte.
+    std::atomic<uint8_t> stateBitsC{kStateCDefault};
 
     // --- Record handlers (the parameters' events) --------------------------------------------
     void OnParameterChanged(YParameterRecord& record);
@@ -434,8 +435,10 @@ public:
         const std::thread::id self = std::this_thread::get_id();
         blockThread.store(self, std::memory_order_release);
         lastBlockThread.store(self, std::memory_order_release);
-        // A jump applies the queued values at once: with none queued it has nothing to do.
-        stateBitsC &= uint8_t(~kJumpOnNextBlock);
+        // A jump applies the queued values at once: with none queued it has nothing to do. The
+        // mark is read first: the clear is a locked instruction, needed only after a load.
+        if ((stateBitsC.load(std::memory_order_relaxed) & kJumpOnNextBlock) != 0)
+            stateBitsC.fetch_and(uint8_t(~kJumpOnNextBlock), std::memory_order_relaxed);
         automation.PrepareIdle(runningPosition);
     }
     void InterpolationFinishIdle(int32_t length) noexcept

@@ -135,7 +135,7 @@ void YAudioPlugin::Setup_Locked()
         midiProcessor.ReserveNoteTables();
         ReserveAutomationSpares();
         // 1. The rate-dependent oversampling default of the first set-up.
-        uint8_t& flags5 = options.editorFlags[4];
+        std::atomic<uint8_t>& flags5 = options.editorFlags[4];
         if ((flags5 & kRateOversamplingDefault) != 0 && (flags5 & kRateOversamplingDefaultDone) == 0)
         {
             flags5 |= kRateOversamplingDefaultDone;
@@ -577,9 +577,12 @@ void YAudioPlugin::ApplyLatency()
 
 void YAudioPlugin::WakeUp()
 {
-    uint8_t& flags5 = options.editorFlags[4];
+    std::atomic<uint8_t>& flags5 = options.editorFlags[4];
     const bool maySleep = (flags5 & kMaySleep) != 0;
-    flags5 = uint8_t(maySleep ? flags5 | kSleepArmed : flags5 & ~kSleepArmed);
+    if (maySleep)
+        flags5 |= kSleepArmed;
+    else
+        flags5 &= uint8_t(~kSleepArmed);
     if (!maySleep)
         MarkAwake();
 }

@@ -7,6 +7,7 @@
 #include "io/streams/YZlibStream.h"
 #include "platform/MessageBox.h"
 #include "plugin/multiparameters/YParameterLinkOwner.h"
+#include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -978,6 +979,58 @@ TEST_F(YAudioPluginStateTest, AChunkLoadRacingAGuiRebuildTakesTheLocksInOneOrder
     gui.join();
     EXPECT_GE(plugin->FindParameter(YString("P1")), 0);
     EXPECT_DOUBLE_EQ(plugin->Value(1), 0.25);
+    EXPECT_TRUE(shown.empty());
+}
+
+// The host saves and restores the state while its audio thread runs blocks: the store marks the
+// flag bytes the block reads and clears (the sleep bits, the deferred set-up request) without
+// the two threads losing each other's bits (ThreadSanitizer reports a plain byte), the blocks
+// stay realtime-clean and the restored values are there afterwards.
+TEST_F(YAudioPluginStateTest, ChunksSavedAndLoadedWhileBlocksRunShareTheFlagBytes)
+{
+    RecordingInterface host;
+    auto* plugin = new StatePlugin(3, "Echo Box 2");
+    host.AttachPlugin(plugin, YString("VST3"));
+    ASSERT_TRUE(host.SetSampleRate(48000.0));
+    host.SetChannels(2, 2);
+    host.UpdateSetup(false);
+    plugin->Set(1, 0.25);
+    const std::vector<uint8_t> chunk = SaveChunk(host);
+    // The plug-in's log is not for two threads.
+    g_log = nullptr;
+
+    std::atomic<bool> running{true};
+    std::atomic<int64_t> blocks{0};
+    std::string report;
+    std::thread audio([&] {
+        std::vector<float> in(64, 0.25f), out(64);
+        float* inputs[2] = {in.data(), in.data()};
+        float* outputs[2] = {out.data(), out.data()};
+        host.ProcessAudio(inputs, outputs, 64);
+        test::YRealtimeChecker checker;
+        while (running.load())
+        {
+            host.ProcessAudio(inputs, outputs, 64);
+            blocks.fetch_add(1);
+        }
+        if (!checker.IsClean())
+            report = checker.Describe();
+    });
+    while (blocks.load() < 10)
+        std::this_thread::yield();
+    for (int32_t i = 0; i < 40; ++i)
+    {
+        EXPECT_FALSE(SaveChunk(host).empty());
+        if (i % 4 == 3)
+        {
+            EXPECT_TRUE(LoadChunk(host, chunk));
+        }
+    }
+    running.store(false);
+    audio.join();
+    EXPECT_TRUE(report.empty()) << report;
+    EXPECT_DOUBLE_EQ(plugin->Value(1), 0.25);
+    EXPECT_NE(plugin->options.editorFlags[4] & YAudioPlugin::kRateOversamplingDefaultDone, 0);
     EXPECT_TRUE(shown.empty());
 }
 

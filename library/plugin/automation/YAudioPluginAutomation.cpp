@@ -388,8 +388,9 @@ int32_t YAudioPluginBase::InterpolationPrepare(int32_t n, int32_t& subBlockLimit
         blockThread.store(self, std::memory_order_release);
         lastBlockThread.store(self, std::memory_order_release);
         pendingHostValues.TakeAll([this](int32_t index, double value) { ApplyHostChange(0, index, value); });
-        const bool jump = (stateBitsC & kJumpOnNextBlock) != 0;
-        stateBitsC &= uint8_t(~kJumpOnNextBlock);
+        const bool jump = (stateBitsC.load(std::memory_order_relaxed) & kJumpOnNextBlock) != 0;
+        if (jump)
+            stateBitsC.fetch_and(uint8_t(~kJumpOnNextBlock), std::memory_order_relaxed);
         YTableAutomationTarget target(*this);
         return automation.Prepare(target, n, subBlockLimit, modulationStep, jump, runningPosition, busy);
     });

@@ -2,6 +2,7 @@
 
 #include "plugin/configuration/YFeatureSwitches.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace corvale
@@ -50,8 +51,9 @@ struct YPluginOptions
     // Feature flags 1 to 4 (index 0 to 3).
     uint8_t featureFlags[4] = {0x14, 0x1E, 0x28, 0x15};
     int32_t displayChannelLimit = 8;
-    // Editor flags 1 to 5 (index 0 to 4).
-    uint8_t editorFlags[5] = {0x78, 0x9D, 0x2B, 0x37, 0x0E};
+    // Editor flags 1 to 5 (index 0 to 4). Atomic: the audio thread's block reads the sleep bits of
+    // flags 5 while a store or load on the host's thread marks the same byte.
+    std::atomic<uint8_t> editorFlags[5] = {0x78, 0x9D, 0x2B, 0x37, 0x0E};
     int32_t oversamplingFactor = 1;
     int32_t oversamplingBlockLimit = 1024;
     // The product descriptor's feature switches (ReadFeatureSwitches); children get the parent's.

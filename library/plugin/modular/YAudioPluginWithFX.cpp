@@ -148,7 +148,7 @@ void YAudioPluginWithFX::CancelLatencyCheck()
 void YAudioPluginWithFX::WakeUp()
 {
     YAudioPlugin::WakeUp();
-    uint8_t& flags5 = options.editorFlags[4];
+    std::atomic<uint8_t>& flags5 = options.editorFlags[4];
     if ((flags5 & kSleepArmed) == 0)
         return;
     for (YSubPluginSlot* slot : slots)
@@ -159,7 +159,7 @@ void YAudioPluginWithFX::WakeUp()
         effect->WakeUp();
         if ((effect->options.editorFlags[4] & kSleepArmed) == 0)
         {
-            flags5 = uint8_t(flags5 & ~kSleepArmed);
+            flags5 &= uint8_t(~kSleepArmed);
             return;
         }
     }

@@ -164,7 +164,9 @@ public:
     YAttachmentSlots& GetLinkSlots() noexcept { return linkSlots; }
 
     uint8_t stateBitsA = kStateADefault;
-    uint8_t stateBitsB = kStateBDefault;
+    // Atomic: a store or load on the host's thread raises the deferred set-up request while the
+    // audio thread's block serves and clears it, and a plain byte would lose one side's bits.
+    std::atomic<uint8_t> stateBitsB{kStateBDefault};
     // Fired deferred at the end of every set-up when it has subscribers.
     YOwnerEvent OwnerEvent;
 
