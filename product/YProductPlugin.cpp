@@ -361,9 +361,11 @@ void YProductPlugin::StoreKeys(YStoreContext& context)
         {
             definition->oversamplingChoice.Write(choice);
             definition->oversamplingChoice.Validate();
+            // The choice n selects the factor 2 to the n; the set-up runs later. A load holds the
+            // processing lock; a save holds none while blocks read the factor, and changes
+            // nothing.
+            definition->ApplyOversamplingChoice(*this, false);
         }
-        // The choice n selects the factor 2 to the n; the set-up runs later.
-        definition->ApplyOversamplingChoice(*this, false);
 
         int32_t active = definition->activeSlot;
         StoreSparseInt(context, "AB", active, 0);

@@ -237,6 +237,38 @@ TEST_F(Vst2LoaderTest, CorruptChunksAreRefusedAndTheStateStays)
     }
 }
 
+// The host saves and restores the state on its own thread while its audio thread runs blocks:
+// a save changes nothing the block reads (ThreadSanitizer reports a write of the block's
+// oversampling factor), the blocks stay realtime-clean with clean output, and the state saved
+// last is the one restored.
+TEST_F(Vst2LoaderTest, ChunksTakenAndRestoredWhileBlocksRunLeaveTheBlockAlone)
+{
+    Vst2LoadedObject plugin(kProductPath);
+    ASSERT_NE(plugin.entry, nullptr) << plugin.error;
+    Vst2TestHost host;
+    ASSERT_NE(host.Open(plugin.entry), nullptr);
+    host.Start(48000.0f, 256);
+    host.SetParameter(1, 0.75f);
+    const std::vector<uint8_t> saved = host.GetChunk();
+    ASSERT_FALSE(saved.empty());
+    StereoBuffers buffers;
+    buffers.Clear();
+    test::HostAudioThread audio([&] {
+        host.Process(buffers.inputs, buffers.outputs, 256);
+        return buffers.OutputIsClean(256);
+    });
+    audio.WaitForBlocks(4);
+    for (int32_t i = 0; i < 6; ++i)
+    {
+        EXPECT_EQ(host.GetChunk(), saved);
+        EXPECT_EQ(host.SetChunk(saved), 1);
+        audio.WaitForBlocks(1);
+    }
+    const std::string report = audio.Stop();
+    EXPECT_TRUE(report.empty()) << report;
+    EXPECT_EQ(host.GetChunk(), saved);
+}
+
 TEST_F(Vst2LoaderTest, AnImpulseDiesAwayIntoFiniteSilenceWithoutSubnormals)
 {
     Vst2LoadedObject plugin(kProductPath);
