@@ -443,8 +443,8 @@ public:
     void SetModulationContext(YPluginModulationContext* context) noexcept { modulationContext = context; }
     // The processing context of the plug-in's modulated parameters outside voices.
     YModulationContext& GetBlockModulationContext() noexcept { return blockModulationContext; }
-    bool IsRenderingOffline() const noexcept override { return offline; }
-    void SetRenderingOffline(bool on) noexcept { offline = on; }
+    bool IsRenderingOffline() const noexcept override { return offline.load(std::memory_order_relaxed); }
+    void SetRenderingOffline(bool on) noexcept { offline.store(on, std::memory_order_relaxed); }
 
     // === Block processing, set-up and latency (YAudioPluginBlock.cpp, YAudioPluginSetup.cpp) ====
     // Every output sample leaves the block entry inside plus or minus this bound.
@@ -962,7 +962,9 @@ protected:
     int32_t hostChannelCount = 2;
     // The set-up writes it; a block that finds the plug-in busy reads it without a lock.
     std::atomic<int32_t> processingChannelCount{2};
-    bool offline = false;
+    // Atomic: host threads ask for it (whether to keep a host change for the block) while the
+    // audio thread follows the host's process level.
+    std::atomic<bool> offline{false};
     int32_t hostMaxBlockSize = 1024;
     int32_t maxBlockSize = 1024;
     int32_t blockLimit = 1024;

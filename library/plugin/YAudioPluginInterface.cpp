@@ -303,14 +303,44 @@ void YAudioPluginInterface::SetOfflineModeAndSetup(bool offline)
         UpdateSetup(false);
 }
 
+void YAudioPluginInterface::FollowOfflineMode(bool offline)
+{
+    if (audioPlugin == nullptr || audioPlugin->IsRenderingOffline() == offline)
+        return;
+    // Only tried: a set-up, a load or a host change that holds them on another thread leaves the
+    // change to a later block.
+    YTriedLock processingHold(audioPlugin->GetProcessingLock());
+    if (!processingHold.IsHeld())
+        return;
+    YTriedLock parameterHold(audioPlugin->GetParameterLock());
+    if (!parameterHold.IsHeld())
+        return;
+    audioPlugin->SetRenderingOffline(offline);
+    SetupLocked(false);
+}
+
 void YAudioPluginInterface::UpdateSetup(bool onlyWhenChanged)
 {
     if (audioPlugin == nullptr)
         return;
+    // The set-up's own locks, held from the channel count to the latency report: what it
+    // compares with the last set-up, what it writes and the latency it reports stay one
+    // set-up's, also against an audio thread that follows a change of the process level.
+    YScopedLock processingHold(audioPlugin->GetProcessingLock());
+    YScopedLock parameterHold(audioPlugin->GetParameterLock());
+    SetupLocked(onlyWhenChanged);
+}
+
+void YAudioPluginInterface::SetupLocked(bool onlyWhenChanged)
+{
     const int32_t channels = audioPlugin->AdjustChannelCount(std::max(hostInputChannels, hostOutputChannels));
-    if (onlyWhenChanged && channels == audioPlugin->GetHostChannelCount())
+    const bool sameChannels = channels == audioPlugin->GetHostChannelCount();
+    if (onlyWhenChanged && sameChannels)
         return;
-    audioPlugin->SetHostChannelCount(channels);
+    // The adapters read the count for a block's channel layout before the block takes any lock:
+    // a resume while blocks run, for the same channels, writes nothing they read.
+    if (!sameChannels)
+        audioPlugin->SetHostChannelCount(channels);
     // Hosts set the rate and then resume, or repeat what they set: a set-up for the same inputs
     // with nothing processed or changed since would only reset what no block has touched.
     if (!audioPlugin->RepeatsLastSetup())

@@ -119,8 +119,14 @@ public:
     bool SetChannels(int32_t inputs, int32_t outputs);
     bool SetOfflineMode(bool offline);
     void SetOfflineModeAndSetup(bool offline);
+    // A process level that changed while blocks run (a host switching to offline for a bounce
+    // and back), seen at a block's start: the plug-in takes the mode and is set up for it under
+    // its processing and parameter locks, which are only tried; while another thread holds them
+    // (a set-up, a load, a resume) the change waits for a later block. Audio thread.
+    void FollowOfflineMode(bool offline);
     // Sets the plug-in up for the host's channels (raised to its minimum) and reports its latency;
-    // with onlyWhenChanged, nothing happens while the channel count stays.
+    // with onlyWhenChanged, nothing happens while the channel count stays. Holds the plug-in's
+    // processing and parameter locks throughout. Host threads.
     void UpdateSetup(bool onlyWhenChanged);
     // Fills the gaps of a host pointer array in place (slots bus x stride + channel): missing
     // channels read zeros (inputs) or write into a discard buffer (outputs); a missing channel
@@ -220,6 +226,10 @@ private:
     // full plug-in.
     YAudioPlugin* GetStatePlugin() const;
 
+    // The body of UpdateSetup, under the plug-in's processing and parameter locks: the host
+    // channel count, the set-up unless it would repeat the last one, the spare buffers and the
+    // latency report.
+    void SetupLocked(bool onlyWhenChanged);
     // Grows a spare buffer to hold n samples (the next power of two; a new input part is zero).
     static void EnsureSpare(YFloatArray& buffer, int32_t n, bool zero);
     // One block of at most the announced length: the gaps filled, out-of-range inputs silenced,

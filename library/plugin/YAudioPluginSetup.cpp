@@ -378,7 +378,7 @@ void YAudioPlugin::SetupChildPlugin(YAudioPlugin& child, bool runSetup)
     child.channelCount = channels;
     child.processingSampleRate = processingSampleRate;
     child.hostSampleRate = processingSampleRate;
-    child.offline = offline;
+    child.SetRenderingOffline(IsRenderingOffline());
     // The child's blocks are this plug-in's sub-blocks: its spare buffers are sized for them.
     child.hostMaxBlockSize = std::max(maxBlockSize, 1) * std::max(options.oversamplingFactor, 1);
     if (runSetup)
@@ -391,7 +391,8 @@ bool YAudioPlugin::HoldsChildSetup(const YAudioPlugin& child) const noexcept
     return child.setupBodyCompleted && !child.subOutputPointers.empty() && child.options.maxChannelCount <= options.maxChannelCount && child.busStride == GetBusStride() &&
            child.hostChannelCount == channels && child.processingChannelCount == channels &&
            child.channelCount == channels && child.processingSampleRate == processingSampleRate &&
-           child.hostSampleRate == processingSampleRate && child.offline == offline &&
+           child.hostSampleRate == processingSampleRate &&
+           child.IsRenderingOffline() == IsRenderingOffline() &&
            child.hostMaxBlockSize == std::max(maxBlockSize, 1) * std::max(options.oversamplingFactor, 1);
 }
 

@@ -173,7 +173,8 @@ public:
     // What the host answers.
     intptr_t version = 2400;
     std::string productName = "Test Host";
-    int32_t processLevel = platform::vst2::kProcessLevelRealtime;
+    // Atomic: a test may switch it on the audio thread while the host's thread asks for it.
+    std::atomic<int32_t> processLevel{platform::vst2::kProcessLevelRealtime};
     bool giveTime = false;
     platform::vst2::TimeInfo time{};
     // The answer to audioMasterSizeWindow (0: the host refuses to resize its window).
@@ -212,7 +213,7 @@ private:
             std::strncpy(static_cast<char*>(pointer), host->productName.c_str(), vst2::kProductStringBytes);
             return 1;
         case vst2::kHostGetCurrentProcessLevel:
-            return host->processLevel;
+            return host->processLevel.load();
         case vst2::kHostGetTime:
             return host->giveTime ? reinterpret_cast<intptr_t>(&host->time) : 0;
         case vst2::kHostAutomate:

@@ -7,6 +7,8 @@
 #include "hosts/vst2/YAudioPluginVST2Adapter.h"
 
 #include "core/YErrorReporting.h"
+#include "core/threads/YScopedLock.h"
+#include "hosts/YHostMessageThread.h"
 #include "platform/BlockCode.h"
 #include "platform/Sync.h"
 #include "plugin/YAudioPlugin.h"
@@ -72,7 +74,16 @@ int32_t YAudioPluginVST2Adapter::TakeQueue(MidiQueue<Record>& queue, std::unique
 void YAudioPluginVST2Adapter::FillTransport()
 {
     const bool offline = IsOffline();
-    SetOfflineModeAndSetup(offline);
+    if (offline != audio->IsRenderingOffline())
+    {
+        // The set-up for the new level runs on this thread before the block, as a host's own
+        // set-up would: inside the message lock, which the host's entries and the message
+        // thread's tick hold while they reach the plug-in's set-up, and inside the plug-in's
+        // locks. All are only tried; a block that finds one busy leaves the change to a later one.
+        YTriedLock messageHold(YHostMessageThread::GetLock());
+        if (messageHold.IsHeld())
+            FollowOfflineMode(offline);
+    }
 
     const auto* time = reinterpret_cast<const vst2::TimeInfo*>(CallHost(vst2::kHostGetTime, 0, kTimeInfoRequest));
     YTransportInfo info;

@@ -527,6 +527,11 @@ TEST_F(YAudioPluginVST2AdapterTest, TheTransportIsTakenFromTheHostsTimeInformati
         host.time = c.time;
         host.processLevel = c.offline ? vst2::kProcessLevelOffline : vst2::kProcessLevelRealtime;
         host.Process(inputs, outputs, 64);
+        // A block that meets the message thread's tick in the message lock takes a new level
+        // with a later block (the time information stays the same meanwhile).
+        const YAudioPlugin& attached = *adapter.GetAttachedPlugin();
+        for (int32_t again = 0; again < 100 && attached.IsRenderingOffline() != c.offline; ++again)
+            host.Process(inputs, outputs, 64);
         const YTransportInfo& t = adapter.transport;
         EXPECT_DOUBLE_EQ(t.tempo, c.expected.tempo);
         EXPECT_DOUBLE_EQ(t.musicalPosition, c.expected.musicalPosition);
@@ -755,6 +760,76 @@ TEST_F(YAudioPluginVST2AdapterTest, BlocksNeverWaitForTextQueriesOfOtherThreads)
     EXPECT_TRUE(clean) << report;
     // The last value set is the one the host reads back.
     EXPECT_NEAR(host.GetParameter(2999 % 4), float((2999 * 7) % 11) / 10.0f, 1e-6);
+}
+
+// The host renders offline for a few blocks now and then while its audio thread runs (a bounce),
+// and meanwhile restores a state and resumes the plug-in on its own thread: the set-ups of the two
+// threads come one after the other (ThreadSanitizer reports the channel count, the offline mark
+// and the last set-up's record written by one and read by the other), every block passes its
+// input on, the blocks that keep the level stay realtime-clean, and the plug-in ends in the
+// level the host reports last.
+TEST_F(YAudioPluginVST2AdapterTest, AProcessLevelSwitchWhileBlocksRunMeetsTheHostsSetupsInTurn)
+{
+    Open();
+    host.Start(48000.0f, 256);
+    HostTestPlugin& plugin = *PluginRecipe::last;
+    host.SetParameter(0, 0.25f);
+    const std::vector<uint8_t> saved = host.GetChunk();
+    std::vector<float> left(256, 0.5f), right(256, 0.5f), outLeft(256), outRight(256);
+    float* inputs[2] = {left.data(), right.data()};
+    float* outputs[2] = {outLeft.data(), outRight.data()};
+    std::atomic<bool> running{true};
+    std::atomic<int64_t> blocks{0};
+    bool passed = true;
+    std::string report;
+    std::thread audio([&] {
+        host.Process(inputs, outputs, 256);
+        test::YRealtimeChecker checker;
+        for (int64_t i = 1; running.load(); ++i)
+        {
+            const bool offline = (i / 8) % 2 == 1;
+            host.processLevel.store(offline ? vst2::kProcessLevelOffline : vst2::kProcessLevelRealtime);
+            if (plugin.IsRenderingOffline() != offline)
+            {
+                // The block that takes the new level sets the plug-in up (a later one when the
+                // host's thread holds the locks meanwhile), as an offline render may.
+                const test::YRealtimeChecker::YPause pause;
+                host.Process(inputs, outputs, 256);
+            }
+            else
+            {
+                host.Process(inputs, outputs, 256);
+            }
+            passed = passed && outLeft[255] == 0.5f && outRight[0] == 0.5f;
+            blocks.fetch_add(1);
+        }
+        host.processLevel.store(vst2::kProcessLevelRealtime);
+        for (int32_t last = 0; last < 4 && plugin.IsRenderingOffline(); ++last)
+        {
+            const test::YRealtimeChecker::YPause pause;
+            host.Process(inputs, outputs, 256);
+        }
+        if (!checker.IsClean())
+            report = checker.Describe();
+    });
+    const auto waitForBlocks = [&](int64_t count) {
+        const int64_t target = blocks.load() + count;
+        while (blocks.load() < target)
+            std::this_thread::yield();
+    };
+    waitForBlocks(4);
+    for (int32_t i = 0; i < 20; ++i)
+    {
+        EXPECT_EQ(host.SetChunk(saved), 1);
+        host.Dispatch(vst2::kEffMainsChanged, 0, 1);
+        waitForBlocks(5);
+    }
+    running.store(false);
+    audio.join();
+    EXPECT_TRUE(passed);
+    EXPECT_TRUE(report.empty()) << report;
+    EXPECT_FALSE(plugin.IsRenderingOffline());
+    EXPECT_FLOAT_EQ(host.GetParameter(0), 0.25f);
 }
 
 // The plug-in is shut down while the adapter is still whole: edits and MIDI that a worker of the
