@@ -72,8 +72,7 @@ bool YPendingHostValues::Keep(int32_t index, double value)
 
 bool YPendingHostValues::Peek(int32_t index, double& value)
 {
-    if (!anyKept.load(std::memory_order_acquire))
-        return false;
+    // No early answer from the mark: the block clears it before it takes the values.
     Enter();
     Slots* current = slots.load(std::memory_order_seq_cst);
     const double kept = index >= 0 && index < current->count ? current->values[index].load(std::memory_order_acquire) : kNone;

@@ -25,12 +25,16 @@ public:
     void Grow(int32_t count);
     // Keeps the value as the index's latest; false for an index without a slot. Any thread.
     bool Keep(int32_t index, double value);
-    // The value the index keeps, if any. Any thread.
+    // The value the index keeps, if any, also while the block takes it: a value stays kept until
+    // its apply has returned. Any thread.
     bool Peek(int32_t index, double& value);
     // Forgets what the index kept, so that an older value never lands after a newer one applied
     // directly. Any thread.
     void Drop(int32_t index);
-    // Hands every kept value to apply(index, value) and empties its slot. The block's thread.
+    // Hands every kept value to apply(index, value), then empties its slot unless a newer value
+    // was kept meanwhile. Until apply has returned (the parameter shows the value) a reader finds
+    // the value here, so that a read after a set never answers what an earlier block showed. The
+    // block's thread.
     template <typename Apply>
     void TakeAll(Apply&& apply)
     {
@@ -40,9 +44,12 @@ public:
         Slots* current = slots.load(std::memory_order_acquire);
         for (int32_t index = 0; index < current->count; ++index)
         {
-            const double value = current->values[index].exchange(kNone, std::memory_order_acq_rel);
-            if (value == value) // not the empty mark
-                apply(index, value);
+            double value = current->values[index].load(std::memory_order_acquire);
+            if (value != value) // the empty mark
+                continue;
+            apply(index, value);
+            // A newer value kept during the apply stays for the next block, its mark raised.
+            current->values[index].compare_exchange_strong(value, kNone, std::memory_order_acq_rel);
         }
         Leave();
     }

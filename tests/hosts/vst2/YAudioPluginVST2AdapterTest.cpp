@@ -762,6 +762,50 @@ TEST_F(YAudioPluginVST2AdapterTest, BlocksNeverWaitForTextQueriesOfOtherThreads)
     EXPECT_NEAR(host.GetParameter(2999 % 4), float((2999 * 7) % 11) / 10.0f, 1e-6);
 }
 
+// The host sets a value and reads it back at once, over and over, while its audio thread runs
+// blocks that apply what the host set: the read answers the value just set, never one an earlier
+// block showed.
+TEST_F(YAudioPluginVST2AdapterTest, AReadRightAfterASetNeverAnswersAnOlderValue)
+{
+    Open();
+    host.Start(48000.0f, 64);
+    std::vector<float> in(16, 0.25f), outLeft(16), outRight(16);
+    float* inputs[2] = {in.data(), in.data()};
+    float* outputs[2] = {outLeft.data(), outRight.data()};
+    std::atomic<bool> running{true};
+    std::atomic<int64_t> blocks{0};
+    std::string report;
+    std::thread audio([&] {
+        host.Process(inputs, outputs, 16);
+        blocks.fetch_add(1);
+        test::YRealtimeChecker checker;
+        while (running.load())
+        {
+            host.Process(inputs, outputs, 16);
+            blocks.fetch_add(1);
+        }
+        if (!checker.IsClean())
+            report = checker.Describe();
+    });
+    while (blocks.load() < 2)
+        std::this_thread::yield();
+    int32_t behind = 0;
+    std::string first;
+    for (int32_t i = 0; i < 100000; ++i)
+    {
+        const int32_t index = i % 4;
+        const float value = float(i % 89 + 5) / 100.0f;
+        host.SetParameter(index, value);
+        const float read = host.GetParameter(index);
+        if (std::fabs(read - value) > 1e-6f && behind++ == 0)
+            first = "set " + std::to_string(value) + ", read back " + std::to_string(read);
+    }
+    running.store(false);
+    audio.join();
+    EXPECT_EQ(behind, 0) << first;
+    EXPECT_TRUE(report.empty()) << report;
+}
+
 // The host renders offline for a few blocks now and then while its audio thread runs (a bounce),
 // and meanwhile restores a state and resumes the plug-in on its own thread: the set-ups of the two
 // threads come one after the other (ThreadSanitizer reports the channel count, the offline mark

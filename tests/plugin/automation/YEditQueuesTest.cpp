@@ -91,6 +91,39 @@ TEST(YPendingHostValuesTest, KeepsTheLatestValuePerIndexUntilTaken)
     EXPECT_TRUE(taken.empty());
 }
 
+// A value being taken stays readable until its apply returns, so that a reader asking between
+// the take and the parameter showing the value still finds it; a value kept during the apply is
+// not emptied with the one taken.
+TEST(YPendingHostValuesTest, AValueStaysReadableUntilItsApplyReturns)
+{
+    YPendingHostValues pending;
+    pending.Resize(4);
+    pending.Keep(1, 0.25);
+    pending.Keep(3, 0.5);
+    std::vector<std::pair<int32_t, double>> seen;
+    seen.reserve(8);
+    pending.TakeAll([&](int32_t index, double value) {
+        double read = -1.0;
+        EXPECT_TRUE(pending.Peek(index, read)) << index;
+        seen.push_back({index, read});
+        if (index == 3)
+            pending.Keep(3, value + 0.25);
+    });
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], std::make_pair(1, 0.25));
+    EXPECT_EQ(seen[1], std::make_pair(3, 0.5));
+    double read = -1.0;
+    EXPECT_FALSE(pending.Peek(1, read));
+    ASSERT_TRUE(pending.Peek(3, read));
+    EXPECT_EQ(read, 0.75);
+    EXPECT_TRUE(pending.HasKept());
+    seen.clear();
+    pending.TakeAll([&](int32_t index, double value) { seen.push_back({index, value}); });
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], std::make_pair(3, 0.75));
+    EXPECT_FALSE(pending.Peek(3, read));
+}
+
 TEST(YPendingHostValuesTest, ResizeWhileOtherThreadsKeepValues)
 {
     YPendingHostValues pending;
