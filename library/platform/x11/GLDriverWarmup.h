@@ -20,7 +20,10 @@ void StartGLDriverWarmup() noexcept;
 // the warm-up is left. Harmless when none was started. A warm-up never stopped is stopped when
 // the object unloads.
 void StopGLDriverWarmup() noexcept;
-// Waits for the worker to have finished loading (nothing when none runs).
+// Waits for the worker to have finished loading (nothing when none runs) and joins it. The GUI
+// thread calls it before its first GLX call: the system loader would make that call wait for
+// the worker's load anyway, but only the join orders what the driver's loading wrote (its
+// initialisers ran on the worker) before the driver's use in a way a race checker sees.
 void WaitForGLDriverWarmup() noexcept;
 // How many files the warm-up holds right now (after WaitForGLDriverWarmup: all it could load).
 int32_t GetGLDriverWarmupLibraryCount() noexcept;

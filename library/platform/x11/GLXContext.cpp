@@ -1,4 +1,5 @@
 #include "platform/x11/GLXContext.h"
+#include "platform/x11/GLDriverWarmup.h"
 
 #include <GL/gl.h>
 #include <GL/glx.h>
@@ -90,6 +91,8 @@ bool LoadGLLibrary()
 {
     if (IsGLSetupFailing(GLSetupStep::LoadLibrary))
         return false;
+    // The first GLX call loads the driver: a warm-up still loading it is waited for here.
+    WaitForGLDriverWarmup();
     Display* display = GLXDisplay();
     int major = 0, minor = 0;
     return display != nullptr && glXQueryVersion(display, &major, &minor) == True && (major > 1 || minor >= 3);
