@@ -125,9 +125,15 @@ constexpr int32_t kRepeatedLoads = 20;
 constexpr int32_t kRepeatedLoads = 100;
 #endif
 
+// What a load may leave on the heap for good: the C library keeps an exit record for each static
+// object the module registers (about eighty, 32 bytes each in blocks of 32) and does not reuse the
+// records of an unloaded module, so each load grows its list by about 2.6 KiB. Anything the
+// plug-in itself keeps is a leak that LeakSanitizer names at the test's exit.
+constexpr int64_t kHeapBytesPerLoad = 3072;
+
 // Runs a load, use and unload cycle kRepeatedLoads times after a first one (which may leave what
 // the process keeps for good, the runtime's own caches) and expects the threads and open files as
-// they were and, where it can be measured, the heap grown by less than 2.5 KiB per cycle.
+// they were and, where it can be measured, the heap grown by less than kHeapBytesPerLoad a cycle.
 template <typename Cycle>
 void ExpectRepeatedLoadsLeaveNothingBehind(const Cycle& cycle)
 {
@@ -141,7 +147,7 @@ void ExpectRepeatedLoadsLeaveNothingBehind(const Cycle& cycle)
     EXPECT_EQ(platform::CountOpenFileDescriptors(), descriptors);
     if (heap >= 0)
     {
-        EXPECT_LT(HeapBytes() - heap, kRepeatedLoads * 2560) << "heap growth over " << kRepeatedLoads << " loads";
+        EXPECT_LT(HeapBytes() - heap, kRepeatedLoads * kHeapBytesPerLoad) << "heap growth over " << kRepeatedLoads << " loads";
     }
 }
 
