@@ -346,6 +346,10 @@ public:
     YPresetManagerEvent CaptionChanged;
 
 private:
+    // A restore's merge of a backed-up index into the existing one (YPresetManagerMerge.cpp):
+    // MergePresetTree in replace mode with exchange index 0, except that a packed preset that
+    // replaces one brings its "info" when it has one, as the backup kept it.
+    static int32_t MergeRestoredPresetTree(YXMLNode& index, YXMLNode& restored);
     // Reads the index and lists it in stepping order; false when inactive or nothing is listed.
     bool ListStepOrder(std::vector<YXMLNode*>& list);
     // Applies a listed preset and makes it the current one.

@@ -199,7 +199,7 @@ YPresetManager::YRestoreReport YPresetManager::RestoreAllPresets(const YString& 
                 YXMLNode::LoadFromFile(index, target);
                 YFile::CreatePath(GetParentPath(safetyCopy));
                 YFile::CopyFile(target, safetyCopy);
-                if (MergePresetTree(index, restored, 0, kMergeReplace, false) > 0)
+                if (MergeRestoredPresetTree(index, restored) > 0)
                 {
                     // Written as index files are: built whole in memory first, and in the binary
                     // form unless it is switched off, which carries names XML text cannot (a

@@ -134,8 +134,13 @@ int32_t YPresetManager::MarkExchangeIndex(YXMLNode& folder, const YString& text)
     return count;
 }
 
-int32_t YPresetManager::MergePresetTree(YXMLNode& destination, YXMLNode& source, int32_t exchangeIndex, int32_t mode,
-                                        bool categories)
+namespace
+{
+
+// The merge of MergePresetTree. With packedInfo, a packed source preset that replaces one also
+// brings its "info" when it has one (a restore's merge); otherwise the destination's stays.
+int32_t MergeTree(YXMLNode& destination, YXMLNode& source, int32_t exchangeIndex, int32_t mode, bool categories,
+                  bool packedInfo)
 {
     int32_t count = 0;
     YMergeMap presets;
@@ -147,21 +152,22 @@ int32_t YPresetManager::MergePresetTree(YXMLNode& destination, YXMLNode& source,
         if (!IsMergeElement(*preset, "preset"))
             continue;
         // The key is computed in every mode, so that a preset without one fails alike in each.
-        const YString key = GetPresetMergeKey(*preset);
-        YXMLNode* existing = mode != kMergeAdd ? presets.Find(key.GetRef()) : nullptr;
+        const YString key = YPresetManager::GetPresetMergeKey(*preset);
+        YXMLNode* existing = mode != YPresetManager::kMergeAdd ? presets.Find(key.GetRef()) : nullptr;
         if (existing != nullptr)
         {
-            if (mode != kMergeReplace)
+            if (mode != YPresetManager::kMergeReplace)
                 continue;
             if (preset->FindAttribute(kMergeCompressed) != nullptr)
             {
-                // The packed settings change, and so does the information when the merged
-                // preset has one; the name and the marks stay the destination's.
+                // The packed settings change; the name and the marks stay the destination's,
+                // and so does the information unless a restore brings the backed-up one.
                 YVariant payload(preset->GetValue());
                 existing->FreeSubItems();
                 existing->SetAttribute(kMergeCompressed, YVariant(int8_t(1)));
                 existing->SetValue(payload);
-                if (const YXMLAttribute* info = preset->FindAttribute(kMergeInfo))
+                const YXMLAttribute* info = packedInfo ? preset->FindAttribute(kMergeInfo) : nullptr;
+                if (info != nullptr)
                     existing->SetAttribute(kMergeInfo, info->GetValue());
             }
             else
@@ -186,19 +192,32 @@ int32_t YPresetManager::MergePresetTree(YXMLNode& destination, YXMLNode& source,
         YString name = folder->GetRequiredAttribute(kMergeFolderName).GetString();
         if (categories)
         {
-            name = GetPresetCategory(name);
+            name = YPresetManager::GetPresetCategory(name);
             folder->SetAttribute(kMergeFolderName, YVariant(name));
         }
         if (YXMLNode* existing = folders.Find(name.GetRef()))
         {
-            count += MergePresetTree(*existing, *folder, exchangeIndex, mode, categories);
+            count += MergeTree(*existing, *folder, exchangeIndex, mode, categories, packedInfo);
             continue;
         }
         YXMLNode* copy = AppendCopy(destination, *folder);
         count += exchangeIndex < 0 ? copy->CountSubItemsRecursive(YTextRef("preset"))
-                                   : MarkExchangeIndex(*copy, YString::FromInteger(exchangeIndex));
+                                   : YPresetManager::MarkExchangeIndex(*copy, YString::FromInteger(exchangeIndex));
     }
     return count;
+}
+
+} // namespace
+
+int32_t YPresetManager::MergePresetTree(YXMLNode& destination, YXMLNode& source, int32_t exchangeIndex, int32_t mode,
+                                        bool categories)
+{
+    return MergeTree(destination, source, exchangeIndex, mode, categories, false);
+}
+
+int32_t YPresetManager::MergeRestoredPresetTree(YXMLNode& index, YXMLNode& restored)
+{
+    return MergeTree(index, restored, 0, kMergeReplace, false, true);
 }
 
 int32_t YPresetManager::MergePresetTreeWhole(YXMLNode& destination, YXMLNode& source, int32_t exchangeIndex,

@@ -155,6 +155,8 @@ TEST_F(YPresetBackupTest, RestoringOverExistingIndexesMergesThemAndKeepsSafetyCo
     AddPreset(backedUp, "Same", "new");
     AddPreset(backedUp, "Added", "4");
     AddPreset(backedUp, "Described", "7")->SetAttribute("info", YVariant(YString("as backed up")));
+    AddPreset(*test::AddIndexFolder(backedUp, "Halls"), "Big", "8")
+        ->SetAttribute("info", YVariant(YString("big as backed up")));
     YXMLNode noPresets("Emptypresets");
     YXMLNode legacy("Delaypresets");
     AddPreset(legacy, "Echo", "5");
@@ -170,6 +172,8 @@ TEST_F(YPresetBackupTest, RestoringOverExistingIndexesMergesThemAndKeepsSafetyCo
     AddPreset(existing, "Kept", "1");
     AddPreset(existing, "same", "old")->SetAttribute("info", YVariant(YString("mine")));
     AddPreset(existing, "Described", "0")->SetAttribute("info", YVariant(YString("changed since")));
+    AddPreset(*test::AddIndexFolder(existing, "halls"), "big", "0")
+        ->SetAttribute("info", YVariant(YString("big changed since")));
     const std::string reverbBefore = IndexBytes(existing);
     test::DataRootSandbox::Write(DataFile("Reverb.presets"), reverbBefore);
     YXMLNode stays("Emptypresets");
@@ -193,12 +197,13 @@ TEST_F(YPresetBackupTest, RestoringOverExistingIndexesMergesThemAndKeepsSafetyCo
 
     YXMLNode merged;
     YXMLNode::LoadFromFile(merged, DataFile("Reverb.presets"));
-    ASSERT_EQ(merged.GetSubItemCount(), 4);
+    ASSERT_EQ(merged.GetSubItemCount(), 5);
     const YXMLNode* kept = merged.GetFirstSubItem();
     const YXMLNode* same = kept->GetNext();
     EXPECT_EQ(kept->GetAttributeString("name", YString()), "Kept");
     EXPECT_EQ(kept->FindAttribute("ExchangeIndex"), nullptr);
-    // A backed-up preset without information keeps the index's; one with information brings it.
+    // A backed-up preset without information keeps the index's; one with information brings it,
+    // in the folders the restore merges into too.
     EXPECT_EQ(same->GetAttributeString("info", YString()), "mine");
     EXPECT_EQ(same->GetAttributeString("ExchangeIndex", YString()), "0");
     YXMLNode settings;
@@ -207,7 +212,11 @@ TEST_F(YPresetBackupTest, RestoringOverExistingIndexesMergesThemAndKeepsSafetyCo
     const YXMLNode* described = same->GetNext();
     EXPECT_EQ(described->GetAttributeString("name", YString()), "Described");
     EXPECT_EQ(described->GetAttributeString("info", YString()), "as backed up");
-    EXPECT_EQ(described->GetNext()->GetAttributeString("name", YString()), "Added");
+    const YXMLNode* halls = described->GetNext();
+    ASSERT_EQ(halls->GetSubItemCount(), 1);
+    EXPECT_EQ(halls->GetFirstSubItem()->GetAttributeString("info", YString()), "big as backed up");
+    EXPECT_EQ(halls->GetFirstSubItem()->GetAttributeString("ExchangeIndex", YString()), "0");
+    EXPECT_EQ(halls->GetNext()->GetAttributeString("name", YString()), "Added");
 
     EXPECT_EQ(test::DataRootSandbox::Read(DataFile("PRESETBACKUP/Reverb.presets")), reverbBefore);
     EXPECT_EQ(test::DataRootSandbox::Read(DataFile("Empty.presets")), emptyBefore);

@@ -64,7 +64,7 @@ std::string Message(const std::function<void()>& call)
     return "<no exception>";
 }
 
-TEST(YPresetMergeTest, ReplaceModeTakesTheSettingsAndInformationAndKeepsNameAndMarks)
+TEST(YPresetMergeTest, ReplaceModeTakesTheSettingsAndKeepsNameInformationAndMarks)
 {
     YXMLNode destination("Testpresets");
     YXMLNode* warm = AddPackedPreset(destination, "Warm", "mine", "old settings");
@@ -81,7 +81,7 @@ TEST(YPresetMergeTest, ReplaceModeTakesTheSettingsAndInformationAndKeepsNameAndM
     EXPECT_EQ(YPresetManager::MergePresetTree(destination, source, 0, YPresetManager::kMergeReplace, false), 3);
     EXPECT_EQ(PresetNames(destination), (std::vector<std::string>{"Warm", "COLD", "Fresh"}));
     EXPECT_EQ(Payload(*warm), "new settings");
-    EXPECT_EQ(warm->GetAttributeString("info", YString()), "theirs");
+    EXPECT_EQ(warm->GetAttributeString("info", YString()), "mine");
     EXPECT_NE(warm->FindAttribute("Favourite"), nullptr);
     ASSERT_NE(warm->FindAttribute("ExchangeIndex"), nullptr);
     EXPECT_EQ(warm->FindAttribute("ExchangeIndex")->GetValue().GetType(), YVariantType::Int32);
