@@ -63,21 +63,16 @@ void YSpectrumMovingAverage::Setup(int32_t frames, int32_t fftSize, double)
     const int32_t n = std::max(fftSize / 2, 0);
     const int64_t limit = std::max<int64_t>(1, kMaxRingBytes / (int64_t(std::max(n, 1)) * int64_t(sizeof(float))));
     frames = int32_t(std::clamp<int64_t>(frames, 1, limit));
-    if (n == bins && frames == Ring.Count())
+    if (n == bins && frames == RingFrames)
         return;
     bins = n;
-    Ring.DeleteAll();
+    RingFrames = frames;
     SizeStatisticBuffer(Sum, n);
     FillValues(Sum.Data(), n, 0.0f);
-    // The slots get their storage only: a slot holds a frame once Add wrote it, and until then
-    // counts as silence without being read, so a long average's pages stay untouched until its
-    // frames come.
-    for (int32_t i = 0; i < frames; ++i)
-    {
-        auto* buffer = new FloatBuffer();
-        Ring.Add(buffer);
-        buffer->SetCapacity(n);
-    }
+    const int32_t values = int32_t(int64_t(frames) * n);
+    Ring.Clear();
+    Ring.SetCapacity(values);
+    Ring.AdoptCountWithinCapacity(values);
     Filled = 0;
     Position = 0;
 }
@@ -91,26 +86,24 @@ void YSpectrumMovingAverage::Reset()
 
 void YSpectrumMovingAverage::Add(const float* frame)
 {
-    const int32_t frames = Ring.Count();
+    const int32_t frames = RingFrames;
     if (frames == 0)
         return;
     float* sum = Sum.Data();
-    FloatBuffer& buffer = *Ring[Position];
+    float* slot = Ring.Data() + int64_t(Position) * bins;
     // Since the last reset the slots fill in order: the slot at the position holds a frame only
     // once every slot does.
     if (Filled < frames)
     {
-        buffer.SetCountWithinCapacity(bins);
         for (int32_t b = 0; b < bins; ++b)
             sum[b] = sum[b] + frame[b];
     }
     else
     {
-        const float* slot = buffer.Data();
         for (int32_t b = 0; b < bins; ++b)
             sum[b] = sum[b] - slot[b] + frame[b];
     }
-    std::memcpy(buffer.Data(), frame, sizeof(float) * size_t(bins));
+    std::memcpy(slot, frame, sizeof(float) * size_t(bins));
     Position = (Position + 1) % frames;
     Filled = std::min(Filled + 1, frames);
 }

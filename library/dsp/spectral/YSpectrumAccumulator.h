@@ -49,10 +49,14 @@ public:
     void Add(const float* frame) override;
     void Read(float* out) override;
 
-    int32_t GetFrames() const noexcept { return Ring.Count(); }
+    int32_t GetFrames() const noexcept { return RingFrames; }
 
     FloatBuffer Sum;
-    YObjectArray<FloatBuffer, 0> Ring;
+    // RingFrames slots of the bin count each, in one block. The block is left as allocated: a
+    // slot is read only once Add wrote it, so a long average takes its memory as its frames come
+    // rather than all of it at set-up.
+    FloatBuffer Ring;
+    int32_t RingFrames = 0;
     int32_t Filled = 0;
     int32_t Position = 0;
 };

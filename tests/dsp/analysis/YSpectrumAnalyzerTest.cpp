@@ -326,11 +326,19 @@ TEST(YSpectrumAnalyzerTest, SetupFramesWindowsAndReducesByTheWorkedNumbers)
     analyzer->Setup(48000.0, true);
     EXPECT_EQ(analyzer->MinimumLevel, -1.0);
     EXPECT_EQ(analyzer->ResolutiondB, 0);
-    // Very long averages are cut to a ring of 64 MiB.
+    // Very long averages are cut to a ring of 64 MiB, which the set-up takes as one block: a block
+    // a frame took the memory of the whole ring before any frame came, and the time of thousands
+    // of allocations.
     analyzer->AverageLength = 1e9;
-    analyzer->Setup(48000.0, true);
+    int64_t allocations = 0;
+    {
+        test::YRealtimeChecker counter;
+        analyzer->Setup(48000.0, true);
+        allocations = counter.GetAllocationCount();
+    }
     average = static_cast<YSpectrumMovingAverage*>(source.GetAccumulator(0, 0));
     EXPECT_EQ(average->GetFrames(), (64 << 20) / (2048 * 4));
+    EXPECT_LT(allocations, 64);
     source.RemoveListener(&counter);
 
     struct Rate
