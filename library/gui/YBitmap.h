@@ -504,6 +504,10 @@ private:
     void AdoptStorage(void* newStorage, bool isPalette, int32_t newWidth, int32_t newHeight) noexcept;
     // Takes over the source's storage and size; the source is left empty.
     void TakeStorageOf(YBitmap& source) noexcept;
+    // LoadJPEG for a picture whose size is known beforehand (a YIMG image's, from its header):
+    // false, with nothing decoded and the bitmap as it was, when the picture has another size. A
+    // width below 0 takes any size.
+    bool LoadJPEGOfSize(YStream& source, int32_t width, int32_t height);
 
     // Releases the storage only (not texture nor attached data).
     void FreeStorage() noexcept;

@@ -39,6 +39,12 @@ constexpr long kJpegMemoryCeilingBytes = long(YBitmap::kMaxImagePixels * 4);
 // ordinary compression takes its storage in one step instead of growing by copies, while a
 // header that claims a huge image still costs memory in proportion to its data.
 constexpr int64_t kFirstStoragePixelsPerDataByte = 16;
+// The pixel bytes a decode may fill for each byte of data read, above a floor that any picture of
+// 4 M pixels stays within: 512 pixels a byte, as a Huffman-coded scan spends at least a bit on
+// every 8 x 8 block. An arithmetic-coded scan that meets a marker goes on with zeros to the
+// image's end, so a small file could otherwise fill a picture of any size the header claims.
+constexpr int64_t kJpegPixelBytesPerDataByte = 2048;
+constexpr int64_t kJpegPixelFloorBytes = 16L * 1024 * 1024;
 
 struct JpegErrorManager
 {
@@ -53,6 +59,7 @@ struct JpegSourceManager
     YStream* stream;
     std::exception_ptr* streamError;
     bool anythingRead;
+    int64_t bytesRead; // handed to the library so far
     JOCTET buffer[kSourceBufferBytes];
 };
 
@@ -67,6 +74,8 @@ struct JpegDecoder
     // skips no destructor.
     std::optional<YImageRows> rows;
     bool tooLarge = false;
+    // Set when the picture's size is not the one the caller expects; nothing was decoded.
+    bool otherSize = false;
 
     JpegDecoder() noexcept
     {
@@ -156,6 +165,7 @@ boolean JpegFillInput(j_decompress_ptr info)
     source->manager.next_input_byte = source->buffer;
     source->manager.bytes_in_buffer = static_cast<size_t>(got);
     source->anythingRead = true;
+    source->bytesRead += got;
     return TRUE;
 }
 
@@ -175,10 +185,13 @@ void JpegSkipInput(j_decompress_ptr info, long count)
 
 void JpegTermSource(j_decompress_ptr) {}
 
-// Decodes into the bitmap; false when the library reported an error (or the image is too
-// large). Allocation failures leave as C++ exceptions from this frame. The pixels grow as the
-// scanlines arrive and pass to the bitmap only when the whole image has decoded.
-bool DecodeJpeg(JpegDecoder& decoder, YBitmap& bitmap, int64_t availableBytes)
+// Decodes into the bitmap; false when the library reported an error, the image is too large or
+// (with an expected width of 0 or more) its size is not the expected one. Allocation failures
+// leave as C++ exceptions from this frame. The pixels grow as the scanlines arrive, never beyond
+// what the data read so far can fill, and pass to the bitmap only when the whole image has
+// decoded.
+bool DecodeJpeg(JpegDecoder& decoder, YBitmap& bitmap, int64_t availableBytes, int32_t expectedWidth,
+                int32_t expectedHeight)
 {
     if (setjmp(decoder.error.jump))
         return false;
@@ -191,6 +204,12 @@ bool DecodeJpeg(JpegDecoder& decoder, YBitmap& bitmap, int64_t availableBytes)
         memoryLimit = std::max(kJpegMemoryFloorBytes, long(availableBytes) * kJpegMemoryPerDataByte);
     decoder.info.mem->max_memory_to_use = memoryLimit;
     jpeg_read_header(&decoder.info, TRUE);
+    if (expectedWidth >= 0 &&
+        (int64_t(decoder.info.image_width) != expectedWidth || int64_t(decoder.info.image_height) != expectedHeight))
+    {
+        decoder.otherSize = true;
+        return false;
+    }
     if (uint64_t(decoder.info.image_width) * decoder.info.image_height > uint64_t(YBitmap::kMaxImagePixels))
     {
         decoder.tooLarge = true;
@@ -209,8 +228,19 @@ bool DecodeJpeg(JpegDecoder& decoder, YBitmap& bitmap, int64_t availableBytes)
     YImageRows& rows = decoder.rows.emplace(int32_t(decoder.info.output_width), int32_t(decoder.info.output_height), false);
     if (availableBytes > 0)
         rows.Reserve(std::min(rows.GetPixelCount(), availableBytes * kFirstStoragePixelsPerDataByte));
+    const int64_t rowBytes = int64_t(decoder.info.output_width) * 4;
     while (decoder.info.output_scanline < decoder.info.output_height)
     {
+        const int64_t filled = (int64_t(decoder.info.output_scanline) + 1) * rowBytes;
+        if (filled > std::max<int64_t>(kJpegPixelFloorBytes, decoder.source.bytesRead * kJpegPixelBytesPerDataByte))
+        {
+            // A scan whose data ended at a marker is a damaged image, as it is for Huffman coding;
+            // otherwise the picture claims more than its data can hold.
+            if (decoder.info.unread_marker != 0)
+                WARNMS(&decoder.info, JWRN_HIT_MARKER);
+            decoder.tooLarge = true;
+            return false;
+        }
         JSAMPROW row = rows.Row(int32_t(decoder.info.output_scanline));
         jpeg_read_scanlines(&decoder.info, &row, 1);
     }
@@ -222,6 +252,11 @@ bool DecodeJpeg(JpegDecoder& decoder, YBitmap& bitmap, int64_t availableBytes)
 } // namespace
 
 void YBitmap::LoadJPEG(YStream& stream)
+{
+    LoadJPEGOfSize(stream, -1, -1);
+}
+
+bool YBitmap::LoadJPEGOfSize(YStream& stream, int32_t width, int32_t height)
 {
     JpegDecoder decoder;
     decoder.info.err = jpeg_std_error(&decoder.error.manager);
@@ -236,10 +271,12 @@ void YBitmap::LoadJPEG(YStream& stream)
     decoder.source.stream = &stream;
     decoder.source.streamError = &decoder.streamError;
 
-    const bool decoded = DecodeJpeg(decoder, *this, GetAvailableBytes(stream));
+    const bool decoded = DecodeJpeg(decoder, *this, GetAvailableBytes(stream), width, height);
     decoder.Destroy();
     if (decoded)
-        return;
+        return true;
+    if (decoder.otherSize)
+        return false;
     // A failure of the stream itself goes on as it was raised.
     if (decoder.streamError)
         std::rethrow_exception(decoder.streamError);

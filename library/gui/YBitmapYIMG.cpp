@@ -127,7 +127,10 @@ void YBitmap::LoadYIMG(YStream& source)
         return;
     }
     case kTypeJpeg:
-        LoadJPEG(source);
+        // The header's size is the picture's: one that differs is refused before anything is
+        // decoded, so a header cannot make a small size known for a huge picture.
+        if (!LoadJPEGOfSize(source, header.width, header.height))
+            RaiseCorrupt();
         return;
     case kTypeJpegAlpha:
     {
@@ -136,7 +139,8 @@ void YBitmap::LoadYIMG(YStream& source)
         YBitmap decoded;
         YSizeStream colour;
         colour.Attach(&source, header.colourSize, false, false);
-        decoded.LoadJPEG(colour);
+        if (!decoded.LoadJPEGOfSize(colour, header.width, header.height))
+            RaiseCorrupt();
         // The alpha plane starts right after the colour part, also when the JPEG data ended
         // before the part did.
         uint8_t skipped[kAlphaChunkBytes];

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-// Small files whose headers claim images of 16,384 x 16,384 pixels (1 GiB, within the pixel
-// limit) but whose data delivers next to nothing: every reader fails with its own message
+// Small files whose headers claim huge images within the pixel limit (mostly 16,384 x 16,384
+// pixels, 1 GiB) but whose data delivers next to nothing: every reader fails with its own message
 // without taking memory for the claim, and the bitmap holds nothing of the failed image.
 
 namespace corvale
@@ -60,6 +60,7 @@ struct Claim
     int32_t code;
     bool keepsPrevious; // the YIMG and JPEG readers leave the bitmap as it was, the others empty
     bool sizeKnown = true;
+    size_t largestAllowedBytes = kLargestAllowedBytes;
 };
 
 std::vector<Claim> Claims()
@@ -74,6 +75,14 @@ std::vector<Claim> Claims()
     const std::vector<uint8_t> zeros(1024 * 1024);
     const ByteVector zlibPixels = test::Deflate(zeros.data(), zeros.size());
 
+    // An arithmetic-coded scan that meets a marker goes on with zeros to the image's end: 123 bytes
+    // whose header claims 55,816 x 4,120 pixels (920 MB) fill no more than the floor of 16 MB that
+    // any picture of 4 M pixels may fill (the storage doubling as it grows) before they are refused
+    // as damaged; a YIMG header of another size than its picture's is refused before any decoding.
+    ByteVector arithmetic = test::EncodeJpeg(16, 16, Grey, true, 90, false, true);
+    test::PatchJpegSize(arithmetic, 55816, 4120);
+    const size_t arithmeticLargest = size_t(40) << 20;
+
     const char* shortRead = "Could not read the required data from stream.";
     const char* tgaCorrupt = "TGA image file is corrupt.";
     const char* jpegEndedEarly = "Error loading JPEG file - Corrupt JPEG data: premature end of data segment";
@@ -85,6 +94,13 @@ std::vector<Claim> Claims()
         {"PNG", png, Reader::kPng, "Error loading a PNG file.", 0, false},
         {"baseline JPEG", baseline, Reader::kJpeg, jpegEndedEarly, 0, true},
         {"progressive JPEG", progressive, Reader::kJpeg, "Error loading JPEG file - Backing store not supported", 0, true},
+        {"arithmetic JPEG", arithmetic, Reader::kJpeg, jpegEndedEarly, 0, true, true, arithmeticLargest},
+        {"arithmetic JPEG, stream size unknown", arithmetic, Reader::kJpeg, jpegEndedEarly, 0, true, false,
+         arithmeticLargest},
+        {"YIMG arithmetic JPEG", With(test::YimgHeader(55816, 4120, 0, 1, 0, 0), arithmetic), Reader::kYimg,
+         jpegEndedEarly, 0, true, true, arithmeticLargest},
+        {"YIMG arithmetic JPEG of another size", With(test::YimgHeader(16, 16, 0, 1, 0, 0), arithmetic),
+         Reader::kYimg, "YIMG file is corrupt.", 0, true},
         {"TGA plain pixels", With(TgaHeader(0, 2, 0, 32), {1, 2, 3, 4}), Reader::kTga, tgaCorrupt, 0, false},
         {"TGA plain pixels, stream size unknown", With(TgaHeader(0, 2, 0, 32), ByteVector(5000, 7)), Reader::kTga,
          tgaCorrupt, 0, false, false},
@@ -131,7 +147,7 @@ TEST(YBitmapHugeClaimsTest, TinyFilesClaimingHugeImagesFailWithoutTakingTheMemor
             test::ExpectYException([&] { Load(bitmap, claim.reader, stream); }, claim.message, claim.code);
             largest = allocations.GetLargestAllocationBytes();
         }
-        EXPECT_LT(largest, kLargestAllowedBytes);
+        EXPECT_LT(largest, claim.largestAllowedBytes);
         if (claim.keepsPrevious)
         {
             ASSERT_EQ(bitmap.GetWidth(), 3);

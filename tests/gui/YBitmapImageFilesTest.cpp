@@ -344,19 +344,24 @@ uint32_t Quadrants(int x, int y)
 
 TEST(YBitmapJPEGTest, DecodesOpaqueColourAndGrey)
 {
-    const ByteVector jpeg = test::EncodeJpeg(16, 16, Quadrants);
-    test::BorrowedStream stream(jpeg);
     YBitmap bitmap;
-    bitmap.LoadJPEG(stream);
-    ASSERT_EQ(bitmap.GetWidth(), 16);
-    ASSERT_EQ(bitmap.GetHeight(), 16);
-    for (int k : {0, 17, 34, 255})
+    // Huffman and arithmetic coding.
+    for (const bool arithmetic : {false, true})
     {
-        const uint32_t pixel = bitmap.GetPixels()[k];
-        const uint32_t expected = Quadrants(k % 16, k / 16);
-        EXPECT_EQ(pixel >> 24, 0xFFu);
-        for (int shift = 0; shift < 24; shift += 8)
-            EXPECT_NEAR(int((pixel >> shift) & 0xFF), int((expected >> shift) & 0xFF), 4);
+        SCOPED_TRACE(arithmetic);
+        const ByteVector jpeg = test::EncodeJpeg(16, 16, Quadrants, false, 100, false, arithmetic);
+        test::BorrowedStream stream(jpeg);
+        bitmap.LoadJPEG(stream);
+        ASSERT_EQ(bitmap.GetWidth(), 16);
+        ASSERT_EQ(bitmap.GetHeight(), 16);
+        for (int k : {0, 17, 34, 255})
+        {
+            const uint32_t pixel = bitmap.GetPixels()[k];
+            const uint32_t expected = Quadrants(k % 16, k / 16);
+            EXPECT_EQ(pixel >> 24, 0xFFu);
+            for (int shift = 0; shift < 24; shift += 8)
+                EXPECT_NEAR(int((pixel >> shift) & 0xFF), int((expected >> shift) & 0xFF), 4);
+        }
     }
 
     const ByteVector greyJpeg = test::EncodeJpeg(8, 8, [](int x, int) { return uint32_t(x * 30); }, true);

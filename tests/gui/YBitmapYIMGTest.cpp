@@ -100,6 +100,11 @@ TEST(YBitmapYIMGTest, HeaderChecksRejectBadSizesAndTypesWithoutTouchingBitmap)
     };
     ByteVector badMagic = test::YimgHeader(1, 1, 0, 0, 0, 0);
     badMagic[0] = 'X';
+    const ByteVector jpeg8 = test::EncodeJpeg(8, 8, BlockColour);
+    const auto withJpeg = [](ByteVector header, int width, int height) {
+        test::Append(header, test::EncodeJpeg(width, height, BlockColour));
+        return header;
+    };
     const Case cases[] = {
         {"bad magic", badMagic, kCorrupt, 0},
         {"width above 262144", test::YimgHeader(262145, 1, 0, 0, 0, 0), kCorrupt, 0},
@@ -108,6 +113,10 @@ TEST(YBitmapYIMGTest, HeaderChecksRejectBadSizesAndTypesWithoutTouchingBitmap)
         {"too many pixels", test::YimgHeader(262144, 262144, 0, 0, 0, 0), kCorrupt, 0},
         {"unknown type", test::YimgHeader(2, 2, 0, 3, 0, 0), kUnknownType, 0},
         {"negative colour size", test::YimgHeader(2, 2, 0, 2, -5, 10), kCorrupt, 0},
+        // A JPEG picture must have the header's size.
+        {"type 1 picture of another size", withJpeg(test::YimgHeader(16, 8, 0, 1, 0, 0), 8, 8), kCorrupt, 0},
+        {"type 2 picture of another size", withJpeg(test::YimgHeader(8, 16, 0, 2, int32_t(jpeg8.size()), 0), 8, 8),
+         kCorrupt, 0},
         {"short header", ByteVector(35, 'Y'), kShortRead, 256},
     };
     for (const Case& c : cases)

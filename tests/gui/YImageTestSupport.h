@@ -69,9 +69,10 @@ inline void Append(ByteVector& bytes, const ByteVector& more)
 }
 
 // A JPEG stream of width x height pixels; colour(x, y) gives 0x00RRGGBB. Grey images use the
-// low byte.
+// low byte. Huffman-coded unless arithmetic.
 inline ByteVector EncodeJpeg(int width, int height, const std::function<uint32_t(int, int)>& colour,
-                             bool grey = false, int quality = 100, bool progressive = false)
+                             bool grey = false, int quality = 100, bool progressive = false,
+                             bool arithmetic = false)
 {
     jpeg_compress_struct info;
     jpeg_error_mgr error;
@@ -94,6 +95,7 @@ inline ByteVector EncodeJpeg(int width, int height, const std::function<uint32_t
     }
     if (progressive)
         jpeg_simple_progression(&info);
+    info.arith_code = arithmetic ? TRUE : FALSE;
     jpeg_start_compress(&info, TRUE);
     std::vector<JSAMPLE> row(static_cast<size_t>(width) * 3);
     while (info.next_scanline < info.image_height)
@@ -121,12 +123,13 @@ inline ByteVector EncodeJpeg(int width, int height, const std::function<uint32_t
     return out;
 }
 
-// Rewrites the frame size of a baseline or progressive JPEG stream (SOF0 or SOF2: FF Cx, length,
-// precision, height, width).
+// Rewrites the frame size of a baseline or progressive JPEG stream, Huffman or arithmetic coded
+// (SOF0, SOF2, SOF9 or SOF10: FF Cx, length, precision, height, width).
 inline void PatchJpegSize(ByteVector& jpeg, uint16_t width, uint16_t height)
 {
     for (size_t at = 2; at + 9 < jpeg.size(); ++at)
-        if (jpeg[at] == 0xFF && (jpeg[at + 1] == 0xC0 || jpeg[at + 1] == 0xC2))
+        if (jpeg[at] == 0xFF &&
+            (jpeg[at + 1] == 0xC0 || jpeg[at + 1] == 0xC2 || jpeg[at + 1] == 0xC9 || jpeg[at + 1] == 0xCA))
         {
             jpeg[at + 5] = uint8_t(height >> 8);
             jpeg[at + 6] = uint8_t(height);
