@@ -10,12 +10,28 @@ namespace corvale
 
 YListControl::YListControl(YControl* parent, const YString& name) : YControl(parent, name)
 {
-    auto* band = new YSideLayout(this, 1);
+    scrollBand = new YSideLayout(this, 1);
     scrollBar = new YScrollBar(this, YString(kLiteral, "VScrollBar"), YScrollBar::kVertical, 0, 100, 0, 10);
-    band->Add(scrollBar);
+    scrollBand->Add(scrollBar);
 }
 
 YListControl::~YListControl() = default;
+
+void YListControl::ComputeLayoutBorders()
+{
+    YControl::ComputeLayoutBorders();
+    const int32_t count = layouts.Count();
+    if (count < 2 || layouts[count - 1] == scrollBand)
+        return;
+    for (int32_t i = 0; i < count - 1; ++i)
+        if (layouts[i] == scrollBand)
+        {
+            for (int32_t k = i; k < count - 1; ++k)
+                layouts[k] = layouts[k + 1];
+            layouts[count - 1] = scrollBand;
+            return;
+        }
+}
 
 void YListControl::LoadDefinition(const YXMLNode& definition)
 {

@@ -10,7 +10,8 @@ namespace corvale
 class YScrollBar;
 
 // The base of the list and tree controls: a vertical scroll bar "VScrollBar" in a band on the
-// right, the row height, the check-box geometry and the list events. GUI thread.
+// right of the rows, the row height, the check-box geometry and the list events. Bands the owner
+// adds to the list (a row of buttons below it) go around the rows and their bar. GUI thread.
 class YListControl : public YControl
 {
 public:
@@ -29,6 +30,9 @@ public:
         ComputeLayoutBorders();
         axes = 3;
     }
+    // Keeps the scroll bar's band the last of the layouts, so that it shares out only what the
+    // owner's bands leave: the bar stands beside the rows, not beside a button row.
+    void ComputeLayoutBorders() override;
 
     bool ShowsCheckBoxes() const noexcept { return (listFlags & kItemChecks) != 0; }
 
@@ -46,6 +50,9 @@ public:
     int32_t minVisibleRows = 2;
     // 0: the items are measured.
     int32_t fixedItemHeight = 0;
+
+private:
+    YLayout* scrollBand = nullptr;
 };
 
 } // namespace corvale

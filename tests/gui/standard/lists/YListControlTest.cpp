@@ -1,13 +1,16 @@
 #include "gui/standard/lists/YListControl.h"
 
+#include "gui/YBuiltInStyleTestSupport.h"
 #include "gui/YControlBehaviourFixture.h"
 #include "core/containers/YAttachedObject.h"
+#include "gui/controls/YButton.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/standard/edits/YEdit.h"
 #include "gui/standard/buttons/YKnob.h"
 #include "gui/standard/buttons/YProgressBar.h"
 #include "gui/standard/containers/YScrollBar.h"
 #include "gui/standard/containers/YSwitcher.h"
+#include "gui/standard/lists/YListBox.h"
 #include "gui/standard/lists/YTextListItem.h"
 #include "gui/standard/buttons/YTracker.h"
 #include "gui/standard/buttons/YValueButton.h"
@@ -111,6 +114,34 @@ TEST(YTextListItemTest, SetFlagsMirrorsTheCheckIntoTheBoundFlagAndTheItemDeletes
     EXPECT_FALSE(outside);
     item.reset();
     EXPECT_EQ(deletions, 1);
+}
+
+// A band the owner adds to a list (a row of buttons below it, as the presets popup's) goes around
+// the rows and their bar: with the built-in style the bar stands beside the rows, above the
+// buttons, and the rows end where the buttons begin.
+TEST(YListControlLookTest, TheScrollBarStandsBesideTheRowsNotBesideABandAddedToTheList)
+{
+    test::BuiltInStyleRig rig;
+    auto* list = new YListBox(rig.window, YString("list"));
+    list->position = YPoint{10, 10};
+    list->size = YSize{200, 150};
+    list->SetFlag(control_flags::kSizePassSetsSize, false);
+    auto* items = new YItemPointerList<YTextListItem>(true);
+    for (int32_t i = 0; i < 30; ++i)
+        items->Add(new YTextListItem(YString("row")));
+    list->SetModel(items, true);
+    auto* buttons = new YSideLayout(list, 3);
+    auto* add = new YButton(list, YString("New"), YSharedCaption("New", 0x18));
+    buttons->Add(add);
+    rig.OpenWindow();
+    const YScrollBar* bar = list->scrollBar;
+    ASSERT_GT(add->size.height, 0);
+    ASSERT_GT(bar->size.height, 0);
+    const int32_t buttonTop = add->windowOrigin.y;
+    EXPECT_LT(bar->windowOrigin.y + bar->size.height - 1, buttonTop);
+    EXPECT_LT(list->windowOrigin.y + list->clientRect.bottom, buttonTop);
+    // The bar's page is the rows' height, so that the last row shows whole at the end.
+    EXPECT_EQ(bar->GetPage(), list->clientRect.bottom - list->clientRect.top + 1);
 }
 
 } // namespace list_control_test
