@@ -500,6 +500,8 @@ public:
     void PerformPaintDispatch();
     void ComputePaintRects(const YRect* clip);
     void PaintTree();
+    // On a top-level window after its paint pass: the focus mark of its focused control.
+    void PaintFocusMark();
     void AttachOpenGLDrawer(YDrawerOpenGL& drawer);
     // The process-wide re-entrant lock of every dirty, paint and native invalid rectangle.
     static YCriticalSection& GetRepaintLock();
@@ -607,6 +609,9 @@ public:
     YEvent<YControlInputPayload> onInput;
 
     YControl* focusedControl = nullptr;
+    // On a top-level window: the keyboard moved the focus last, so the focused control shows the
+    // style's focus mark (YWindowPainter.h).
+    bool focusMarkShown = false;
     YControl* activeChild = nullptr;
     YControl* twinControl = nullptr;
     // Placement: the origin's extra offset, the client rectangle and client area (relative to

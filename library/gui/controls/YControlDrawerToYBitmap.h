@@ -9,8 +9,9 @@ class YControl;
 class YDrawer;
 
 // Paints the control and its visible children outside the paint pass, each through a drawer
-// offset to its place (origin: the control's place in the target), without the style's paint
-// preparation. The screenshots of windows use it.
+// offset to its place (origin: the control's place in the target), with the style's paint
+// preparation, then the window's focus mark when its focused control lies in the tree. The
+// screenshots of windows use it.
 void PaintControlTree(YControl& control, YDrawer& target, YPoint origin);
 
 // The software drawer with the paint context of one control: the style queries are answered by

@@ -91,6 +91,9 @@ inline constexpr int32_t kH = 0x48;
 inline constexpr int32_t kV = 0x56;
 inline constexpr int32_t kX = 0x58;
 inline constexpr int32_t kF1 = 0x70;
+
+// The keys that move the keyboard focus from control to control: Tab and the arrows.
+constexpr bool MovesFocus(int32_t key) noexcept { return key == kTab || (key >= kLeft && key <= kDown); }
 } // namespace virtual_keys
 
 // A control's shortcut event is the key event: its payload carries the control, the key, the

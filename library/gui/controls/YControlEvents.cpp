@@ -7,6 +7,7 @@
 #include "core/YErrorReporting.h"
 
 #include "gui/controls/YListItem.h"
+#include "gui/controls/YWindowPainter.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/drawing/YStandardNames.h"
 #include "gui/standard/containers/YPopupMenu.h"
@@ -101,6 +102,8 @@ int32_t YControl::DispatchEvent(YControlEvent& event)
     YStyle* const style = GetEffectiveStyle();
     int32_t result = 0;
     const int32_t kind = event.kind;
+    if (this == window)
+        NoteFocusMarkInput(*this, event);
     if (event.IsMouse())
     {
         YControl* const under = FindChildAt(event.position, true);
@@ -484,19 +487,9 @@ int32_t YControl::HandleEvent(YControlEvent& event)
             return 0;
         }
     case YControlEvent::kKeyUp:
-        switch (event.key)
-        {
-        case virtual_keys::kTab:
-        case virtual_keys::kLeft:
-        case virtual_keys::kUp:
-        case virtual_keys::kRight:
-        case virtual_keys::kDown:
+        if (virtual_keys::MovesFocus(event.key))
             return 1;
-        case virtual_keys::kEscape:
-            return window != nullptr && window->HasFlag(cf::kCloseOnEscape) ? 1 : 0;
-        default:
-            return 0;
-        }
+        return event.key == virtual_keys::kEscape && window != nullptr && window->HasFlag(cf::kCloseOnEscape) ? 1 : 0;
     case YControlEvent::kWindowFocus:
         if (event.sender == 0 && IsTopLevelWindow() && HasFlag(cf::kCloseWhenDeactivated) &&
             HasFlag(cf::kModalLoop) && FindModalWindow() == nullptr)

@@ -157,6 +157,7 @@ void YControl::PerformPaintDispatch()
         if (!HasFlag(cf::kFullRepaint))
             ComputePaintRects(nullptr);
         PaintTree();
+        PaintFocusMark();
     });
 }
 
@@ -245,6 +246,20 @@ void YControl::PaintTree()
     SetFlag(cf::kBackgroundBright, HasFlag(cf::kBackgroundBrightPaint));
     for (int32_t i = 0; i < children.Count(); ++i)
         children[i]->PaintTree();
+}
+
+void YControl::PaintFocusMark()
+{
+    if (!focusMarkShown || windowPainter == nullptr || visibleRect.IsEmpty())
+        return;
+    // Over everything the pass painted; the mark's pixels do not depend on what lies under them,
+    // so painting it again where nothing changed shows the same picture.
+    if (YDrawer* drawer = windowPainter->CreateDrawer(this))
+    {
+        drawer->SetClipRect(visibleRect);
+        PaintFocusMarkOf(*this, *drawer, YPoint{});
+        windowPainter->ReleaseDrawer(drawer);
+    }
 }
 
 void YControl::AttachOpenGLDrawer(YDrawerOpenGL& drawer)

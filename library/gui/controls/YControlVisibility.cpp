@@ -6,6 +6,7 @@
 #include "gui/controls/YButton.h"
 #include "gui/controls/YControlDialogs.h"
 #include "gui/controls/YControlItem.h"
+#include "gui/controls/YWindowPainter.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
@@ -83,7 +84,9 @@ void YControl::SetFocus()
     if (owningWindow->focusedControl == this || !CanTakeFocus())
         return;
     YControl* const previous = owningWindow->focusedControl;
+    InvalidateFocusMark(*owningWindow);
     owningWindow->focusedControl = this;
+    InvalidateFocusMark(*owningWindow);
     activeChild = nullptr;
     for (YControl* child = this; child->parent != nullptr; child = child->parent)
         child->parent->activeChild = child;

@@ -1,6 +1,7 @@
 #include "gui/controls/YWindowPainter.h"
 
 #include "gui/controls/YControl.h"
+#include "gui/controls/YControlEvent.h"
 #include "gui/drawing/YOffsetDrawer.h"
 #include "gui/styles/YStyle.h"
 #include "gui/windows/YNativeWindowSystem.h"
@@ -49,15 +50,66 @@ YDrawer* NativeDrawerOf(YControl* control)
 
 } // namespace
 
-void PaintFocusMarkOf(YControl& control, YDrawer& drawer)
+YRect GetFocusMarkArea(YControl& control)
 {
-    if (!control.IsFocused())
-        return;
     YStyle* style = control.GetEffectiveStyle();
-    if (style == nullptr || !style->ShowsFocusMark(&control))
-        return;
+    const int32_t extent = style != nullptr ? std::max(0, style->GetFocusMarkExtent()) : 0;
     const YSize shown = control.GetEffectiveSize();
-    style->PaintFocusMark(&control, drawer, YRect{0, 0, shown.width - 1, shown.height - 1});
+    return YRect{-extent, -extent, shown.width - 1 + extent, shown.height - 1 + extent};
+}
+
+void InvalidateFocusMark(YControl& window)
+{
+    YControl* focused = window.focusedControl;
+    if (!window.focusMarkShown || focused == nullptr || focused == &window)
+        return;
+    const YRect area = GetFocusMarkArea(*focused);
+    const YPoint at = focused->windowOrigin;
+    window.InvalidateRect(YRect{area.left + at.x, area.top + at.y, area.right + at.x, area.bottom + at.y});
+}
+
+void NoteFocusMarkInput(YControl& window, const YControlEvent& event)
+{
+    bool shown = window.focusMarkShown;
+    if (event.kind == YControlEvent::kKeyDown && virtual_keys::MovesFocus(event.key))
+        shown = true;
+    else if (event.kind == YControlEvent::kLeftDown || event.kind == YControlEvent::kRightDown ||
+             event.kind == YControlEvent::kMiddleDown)
+        shown = false;
+    if (shown == window.focusMarkShown)
+        return;
+    // Repainted where the mark goes or comes.
+    window.focusMarkShown = true;
+    InvalidateFocusMark(window);
+    window.focusMarkShown = shown;
+}
+
+void PaintFocusMarkOf(YControl& window, YDrawer& drawer, YPoint origin)
+{
+    YControl* focused = window.focusedControl;
+    if (!window.focusMarkShown || focused == nullptr || focused == &window || focused->GetWindow() != &window ||
+        !focused->IsShownWithSize())
+        return;
+    YStyle* style = focused->GetEffectiveStyle();
+    if (style == nullptr || !style->ShowsFocusMark(focused))
+        return;
+    const YPoint at{origin.x + focused->windowOrigin.x, origin.y + focused->windowOrigin.y};
+    YRect saved;
+    drawer.GetClipRect(saved);
+    YRect clip = saved;
+    if (YControl* parent = focused->GetParent())
+    {
+        const YRect& visible = parent->visibleRect;
+        const YPoint p{origin.x + parent->windowOrigin.x, origin.y + parent->windowOrigin.y};
+        clip = YRect{std::max(clip.left, visible.left + p.x), std::max(clip.top, visible.top + p.y),
+                     std::min(clip.right, visible.right + p.x), std::min(clip.bottom, visible.bottom + p.y)};
+    }
+    if (clip.IsEmpty())
+        return;
+    drawer.SetClipRect(clip);
+    const YSize shown = focused->GetEffectiveSize();
+    style->PaintFocusMark(focused, drawer, YRect{at.x, at.y, at.x + shown.width - 1, at.y + shown.height - 1});
+    drawer.SetClipRect(saved);
 }
 
 bool YWindowPainter::AddDirtyRect(YControl* control, const YRect& rect)
@@ -93,7 +145,6 @@ void YWindowPainter::PaintControl(YControl* control, const YRect& clip)
     drawer.SetClipRect(clip);
     if (control->PaintBackground(drawer) && !control->IsCollapsed())
         control->Paint(drawer);
-    PaintFocusMarkOf(*control, drawer);
 }
 
 YDrawer* YWindowPainter::CreateDrawer(YControl* control)

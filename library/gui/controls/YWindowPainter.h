@@ -11,9 +11,25 @@ namespace corvale
 class YControl;
 class YDrawer;
 
-// The style's focus mark over a control that has its window's focus and shows one; after the
-// control's own painting, in its drawer.
-void PaintFocusMarkOf(YControl& control, YDrawer& drawer);
+struct YControlEvent;
+
+// The focus mark: the style's mark just outside the control that has its window's focus. A window
+// shows it only while the keyboard moved the focus last (Tab or an arrow key); a mouse press hides
+// it again, as a click gives no reason to point at the control it went to. The mark is painted
+// after every control of the window, so that nothing covers it.
+
+// The rectangle the mark of the control covers, in the control's coordinates: its own rectangle
+// widened by the style's mark extent.
+YRect GetFocusMarkArea(YControl& control);
+// Asks for a repaint of the area the mark of the window's focused control covers.
+void InvalidateFocusMark(YControl& window);
+// Notes an input event of the window before it is dispatched: a navigation key shows the mark, a
+// mouse press hides it.
+void NoteFocusMarkInput(YControl& window, const YControlEvent& event);
+// Paints the mark of the window's focused control when the window shows it and the style gives
+// the control one; the window's top-left corner lies at origin in the drawer. The mark stays
+// inside the visible part of the control's parent.
+void PaintFocusMarkOf(YControl& window, YDrawer& drawer, YPoint origin);
 
 // The painter a top-level window keeps: it gathers the dirty rectangles of the window's controls,
 // paints one control through an offset drawer over the window's native drawer, hands out such a

@@ -79,7 +79,10 @@ YString WriteWindowPicture(YControl& window, int32_t index)
 
 } // namespace
 
-void PaintControlTree(YControl& control, YDrawer& target, YPoint origin)
+namespace
+{
+
+void PaintControlSubtree(YControl& control, YDrawer& target, YPoint origin)
 {
     if (!control.IsVisible() || control.size.width < 1 || control.size.height < 1)
         return;
@@ -97,7 +100,6 @@ void PaintControlTree(YControl& control, YDrawer& target, YPoint origin)
     drawer.controlFontIndex = control.GetFontIndex();
     if (control.PaintBackground(drawer) && !control.IsCollapsed())
         control.Paint(drawer);
-    PaintFocusMarkOf(control, drawer);
     control.SetFlag(control_flags::kBackgroundBright, control.HasFlag(control_flags::kBackgroundBrightPaint));
     // Each child stands where the window's own paint puts it: its position with its layout offset
     // and the parent's client offset.
@@ -105,7 +107,26 @@ void PaintControlTree(YControl& control, YDrawer& target, YPoint origin)
         if (!child->IsTopLevelWindow())
         {
             const YPoint inParent = control.GetChildOrigin(child);
-            PaintControlTree(*child, target, YPoint{origin.x + inParent.x, origin.y + inParent.y});
+            PaintControlSubtree(*child, target, YPoint{origin.x + inParent.x, origin.y + inParent.y});
+        }
+}
+
+} // namespace
+
+void PaintControlTree(YControl& control, YDrawer& target, YPoint origin)
+{
+    PaintControlSubtree(control, target, origin);
+    // The window's focus mark over everything, when its focused control lies in the tree.
+    YControl* window = control.GetWindow();
+    if (window == nullptr || !control.IsVisible())
+        return;
+    for (YControl* up = window->focusedControl; up != nullptr; up = up->GetParent())
+        if (up == &control)
+        {
+            PaintFocusMarkOf(*window, target,
+                             YPoint{origin.x - control.windowOrigin.x + window->windowOrigin.x,
+                                    origin.y - control.windowOrigin.y + window->windowOrigin.y});
+            return;
         }
 }
 

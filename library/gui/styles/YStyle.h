@@ -311,8 +311,12 @@ public:
     // A check box (of a check-box control or a list or tree item) in its check state (0 off, 1 on,
     // 2 the third state).
     virtual void PaintCheckBox(YControl* control, YDrawer& drawer, const YRect& box, int32_t check, uint8_t state);
-    // The mark of the control that has the keyboard focus, around the rectangle.
+    // The mark of the control that has the keyboard focus, outside the control's rectangle (given
+    // in the drawer's coordinates), at most GetFocusMarkExtent pixels away from it.
     virtual void PaintFocusMark(YControl* control, YDrawer& drawer, const YRect& rect);
+    // How far the focus mark reaches outside the control (pixels at this style's scale); the
+    // base style draws none.
+    virtual int32_t GetFocusMarkExtent();
     // Whether the control shows a focus mark when it has the focus (controls that take the focus
     // by Tab and are not windows).
     virtual bool ShowsFocusMark(YControl* control);

@@ -110,6 +110,8 @@ void YStyle::PaintProgressBar(YControl* bar, YDrawer& drawer, const YRect& clien
 
 void YStyle::PaintFocusMark(YControl*, YDrawer&, const YRect&) {}
 
+int32_t YStyle::GetFocusMarkExtent() { return 0; }
+
 bool YStyle::ShowsFocusMark(YControl* control)
 {
     return control != nullptr && control->HasFlag(control_flags::kTabStop) && !control->IsTopLevelWindow();

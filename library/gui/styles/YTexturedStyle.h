@@ -89,8 +89,12 @@ public:
     // (main colour 3); every line is a whole number of pixels at the style's scale.
     void PaintButton(YControl* button, YDrawer& drawer, const YRect& rect, uint8_t state, bool isDefault) override;
     void PaintCheckBox(YControl* control, YDrawer& drawer, const YRect& box, int32_t check, uint8_t state) override;
-    // An accent frame one line wide along the rectangle's edge.
+    // An accent frame one line wide, one line outside the rectangle, clear of the control's own
+    // edge.
     void PaintFocusMark(YControl* control, YDrawer& drawer, const YRect& rect) override;
+    int32_t GetFocusMarkExtent() override { return 2 * GetLineWidth(); }
+    // Edit fields show their focus by their own accent frame and caret instead.
+    bool ShowsFocusMark(YControl* control) override;
     void PaintMenuSeparator(YControl* menu, YDrawer& drawer, const YRect& rect) override;
     // The selected row filled in the accent, the current row framed in main colour 2.
     void PaintItemSelection(YControl* control, YDrawer& drawer, const YRect& rect, uint8_t state,

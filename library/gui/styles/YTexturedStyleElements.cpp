@@ -178,7 +178,12 @@ void YTexturedStyle::PaintCheckBox(YControl*, YDrawer& drawer, const YRect& box,
 void YTexturedStyle::PaintFocusMark(YControl*, YDrawer& drawer, const YRect& rect)
 {
     if (!rect.IsEmpty())
-        Frame(drawer, rect, GetLineWidth(), Opaque(GetMainColor(mc::kAccent)));
+        Frame(drawer, Inset(rect, -GetFocusMarkExtent()), GetLineWidth(), Opaque(GetMainColor(mc::kAccent)));
+}
+
+bool YTexturedStyle::ShowsFocusMark(YControl* control)
+{
+    return YStyle::ShowsFocusMark(control) && control->controlType != control_types::kEdit;
 }
 
 void YTexturedStyle::PaintMenuSeparator(YControl*, YDrawer& drawer, const YRect& rect)

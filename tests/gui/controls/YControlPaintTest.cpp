@@ -35,6 +35,13 @@ public:
         return true;
     }
     void PreparePaint(YControl* control) override { control->SetFlag(cf::kBackgroundBright, brightOnPrepare); }
+    // The focus mark: the control's rectangle widened by 2, framed one pixel wide in magenta.
+    void PaintFocusMark(YControl*, YDrawer& drawer, const YRect& rect) override
+    {
+        drawer.Rectangle(YRect{rect.left - 2, rect.top - 2, rect.right + 2, rect.bottom + 2}, kMarkColor, 1);
+    }
+    int32_t GetFocusMarkExtent() override { return 2; }
+    static constexpr uint32_t kMarkColor = 0xFFFF00FFu;
     std::vector<std::pair<YControl*, YRect>> painted;
     // The state byte each control's drawer carried.
     std::map<YControl*, uint8_t> states;
@@ -164,6 +171,54 @@ TEST_F(YControlPaintTest, PartialModeRepaintsOnlyTheDirtyControlsClippedToTheirR
     EXPECT_EQ(Pixel(66, 16), 0x0000C0u);
     // Nothing dirty: nothing paints.
     EXPECT_TRUE(Paint().empty());
+}
+
+// The focus mark shows once the keyboard moves the focus (Tab): the window repaints the mark's
+// area, paints the mark after its controls, around the focused one, takes it along with the focus
+// and drops it at the next press.
+TEST_F(YControlPaintTest, TheFocusMarkFollowsKeyboardNavigationAndGoesWithAPress)
+{
+    a->SetFlag(cf::kTabStop, true);
+    b->SetFlag(cf::kTabStop, true);
+    OpenWindow(true);
+    a->SetFocus();
+    Paint();
+    Tick();
+    EXPECT_EQ(Pixel(8, 20), 0x000010u);
+    fake->invalidations.clear();
+    const uint32_t mark = PaintLogStyle::kMarkColor & 0xFFFFFFu;
+
+    // Tab takes the focus on to b, (60, 10)-(99, 29): its mark asks for (58, 8)-(101, 31).
+    Send(YControlEvent::kKeyDown, {}, virtual_keys::kTab);
+    ASSERT_TRUE(b->IsFocused());
+    EXPECT_TRUE(window->focusMarkShown);
+    Tick();
+    ASSERT_FALSE(fake->invalidations.empty());
+    const YRect& asked = fake->invalidations.back().rectangle;
+    EXPECT_LE(asked.left, 58);
+    EXPECT_LE(asked.top, 8);
+    EXPECT_GE(asked.right, 102);
+    EXPECT_GE(asked.bottom, 32);
+    Paint();
+    EXPECT_EQ(Pixel(58, 20), mark);
+    EXPECT_EQ(Pixel(101, 20), mark);
+    EXPECT_EQ(Pixel(60, 20), 0x0000B0u); // the control itself is left alone
+    EXPECT_EQ(Pixel(8, 20), 0x000010u);
+
+    // Back to a (Shift+Tab): the mark goes along, b's repainted without it.
+    Send(YControlEvent::kKeyDown, {}, virtual_keys::kTab, YControlEvent::kShiftKey);
+    ASSERT_TRUE(a->IsFocused());
+    Tick();
+    Paint();
+    EXPECT_EQ(Pixel(58, 20), 0x000010u);
+    EXPECT_EQ(Pixel(8, 20), mark);
+
+    Send(YControlEvent::kLeftDown, {200, 200});
+    Send(YControlEvent::kLeftUp, {200, 200});
+    EXPECT_FALSE(window->focusMarkShown);
+    Tick();
+    Paint();
+    EXPECT_EQ(Pixel(8, 20), 0x000010u);
 }
 
 TEST_F(YControlPaintTest, HiddenSizelessAndCollapsedControls)

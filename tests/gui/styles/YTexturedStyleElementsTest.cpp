@@ -282,40 +282,78 @@ TEST_F(YTexturedStyleElementsTest, ScrollBarShowsItsThumbWhereThePageSaysAndClic
     EXPECT_EQ(At(bitmap, 6, 100), track);
 }
 
-TEST_F(YTexturedStyleElementsTest, OnlyTheFocusedControlShowsTheFocusMark)
+// The focus mark shows only after keyboard navigation (Tab or an arrow key moved the focus last;
+// a click hides it): an accent frame one line wide, one line outside the focused control, so that
+// it leaves the control's own edge alone, at every scale.
+TEST_F(YTexturedStyleElementsTest, TheFocusMarkShowsAfterKeyboardNavigationOutsideTheControl)
 {
-    Use(1.0);
-    window->size = YSize{100, 40};
-    YButton* first = new YButton(window, YString("first"), YSharedCaption("One", 0x18));
-    YButton* second = new YButton(window, YString("second"), YSharedCaption("Two", 0x18));
-    for (YButton* button : {first, second})
+    for (const double resize : {1.0, 2.0})
     {
-        button->size = YSize{40, 20};
-        button->clientRect = YRect{0, 0, 39, 19};
+        SCOPED_TRACE(resize);
+        Use(resize);
+        window->size = YSize{100, 40};
+        YButton* first = new YButton(window, YString("first"), YSharedCaption("One", 0x18));
+        YButton* second = new YButton(window, YString("second"), YSharedCaption("Two", 0x18));
+        for (YButton* button : {first, second})
+        {
+            button->size = YSize{40, 20};
+            button->clientRect = YRect{0, 0, 39, 19};
+        }
+        first->position = first->windowOrigin = YPoint{5, 10};
+        second->position = second->windowOrigin = YPoint{55, 10};
+        window->visibleRect = YRect{0, 0, 99, 39};
+        const int32_t w = style->GetLineWidth();
+        const auto paint = [&] {
+            YBitmap bitmap(100, 40);
+            PaintControlTree(*window, *std::make_unique<YDrawerToYBitmap>(&bitmap), YPoint{});
+            return bitmap;
+        };
+        const auto send = [&](int32_t kind, int32_t key) {
+            YControlEvent event;
+            event.target = window;
+            event.kind = kind;
+            event.key = key;
+            event.position = YPoint{20, 20};
+            window->DispatchEvent(event);
+        };
+        // The frame w pixels wide with a gap of w around the button at left: the columns
+        // left - 2w .. left - w - 1 and right + w + 1 .. right + 2w, the rows above it alike.
+        const auto marked = [&](const YBitmap& shown, int32_t left) {
+            bool all = true;
+            for (int32_t k = 0; k < w; ++k)
+                all = all && At(shown, left - 2 * w + k, 20) == kAccent && At(shown, left + 39 + w + 1 + k, 20) == kAccent &&
+                      At(shown, left + 20, 10 - 2 * w + k) == kAccent;
+            return all;
+        };
+        // A click's focus shows no mark.
+        send(YControlEvent::kLeftDown, 0);
+        first->SetFocus();
+        YBitmap shown = paint();
+        EXPECT_FALSE(marked(shown, 5));
+        EXPECT_EQ(At(shown, 5, 20), kDark); // the button's own frame
+        // Tab shows it around the focused control, outside its frame.
+        send(YControlEvent::kKeyDown, virtual_keys::kTab);
+        send(YControlEvent::kKeyUp, virtual_keys::kTab);
+        ASSERT_TRUE(window->focusMarkShown);
+        first->SetFocus();
+        shown = paint();
+        EXPECT_TRUE(marked(shown, 5));
+        EXPECT_FALSE(marked(shown, 55));
+        EXPECT_EQ(At(shown, 5, 20), kDark);
+        EXPECT_EQ(At(shown, 5 - w, 20), kBackground); // the gap
+        // The focus moving on takes the mark along; a press hides it again.
+        second->SetFocus();
+        shown = paint();
+        EXPECT_FALSE(marked(shown, 5));
+        EXPECT_TRUE(marked(shown, 55));
+        send(YControlEvent::kLeftDown, 0);
+        send(YControlEvent::kLeftUp, 0);
+        EXPECT_FALSE(window->focusMarkShown);
+        EXPECT_FALSE(marked(paint(), 55));
+        // An arrow key shows it as Tab does.
+        send(YControlEvent::kKeyDown, virtual_keys::kRight);
+        EXPECT_TRUE(window->focusMarkShown);
     }
-    first->position = YPoint{5, 10};
-    second->position = YPoint{55, 10};
-    const auto paint = [&] {
-        YBitmap bitmap(100, 40);
-        PaintControlTree(*window, *std::make_unique<YDrawerToYBitmap>(&bitmap), YPoint{});
-        return bitmap;
-    };
-    first->SetFocus();
-    YBitmap shown = paint();
-    EXPECT_EQ(At(shown, 5, 20), kAccent);
-    EXPECT_EQ(At(shown, 55, 20), kDark);
-    // The caption text is drawn with the window's context (some pixel of the face is light).
-    bool text = false;
-    for (int32_t y = 12; y < 28; ++y)
-        for (int32_t x = 8; x < 42; ++x)
-            text = text || ((At(shown, x, y) >> 8) & 0xFF) > 0x90;
-    EXPECT_TRUE(text);
-    // The focus moving on (as Tab moves it) takes the mark along.
-    second->SetFocus();
-    ASSERT_TRUE(second->IsFocused());
-    shown = paint();
-    EXPECT_EQ(At(shown, 5, 20), kDark);
-    EXPECT_EQ(At(shown, 55, 20), kAccent);
 }
 
 TEST_F(YTexturedStyleElementsTest, MenuSeparatorsAndSelectedRows)
