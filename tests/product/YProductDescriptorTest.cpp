@@ -42,8 +42,8 @@ TEST(YProductDescriptorTest, EmbeddedDescriptorIsCompressedAndReadsIntoTheDefini
         {"wwwhelp", ""},              {"email", ""},                {"publicmulti", "21"},
         {"multi", "25"},              {"mod", "0"},                 {"midi", "0"},
         {"sidechain", "0"},           {"maxoversampling", "0"},     {"smartinterpolation", "256"},
-        {"presetfolders", "1"},       {"color0", "70A2A0FF"},       {"color1", "11130EFF"},
-        {"color2", "FFFFFFFF"},       {"color3", "00A26DFF"},       {"LumbrookModulators", "5"},
+        {"presetfolders", "1"},       {"color0", "1E2228FF"},       {"color1", "2C3440FF"},
+        {"color2", "F4F6FAFF"},       {"color3", "38C8F0FF"},       {"LumbrookModulators", "5"},
         {"latencyreporting", "(absent)"}, {"CeilingParam", "(absent)"}, {"resizable", "(absent)"},
     };
     for (const Case& c : cases)
