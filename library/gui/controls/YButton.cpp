@@ -144,6 +144,23 @@ bool YButton::PaintBackground(YDrawer& drawer)
     return contents;
 }
 
+void YButton::Paint(YDrawer& drawer)
+{
+    const YSharedCaption shown = GetShownCaption();
+    const YRect& client = clientRect;
+    if (shown.Get() == nullptr || client.right < client.left || client.bottom < client.top)
+        return;
+    const int32_t available = client.right - client.left + 1;
+    const int32_t width = shown.GetWidth(drawer);
+    YRect rect = client;
+    if (width > 0 && width < available)
+    {
+        rect.left = client.left + (available - width) / 2;
+        rect.right = rect.left + width - 1;
+    }
+    shown.Draw(drawer, rect, nullptr, textAlpha);
+}
+
 YSharedCaption YButton::GetShownCaption() const
 {
     YScopedLock hold(captionLock);

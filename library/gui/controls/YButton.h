@@ -124,6 +124,8 @@ public:
     // The style's background, then for the button types the style's button face (a switched-on
     // button shows pressed).
     bool PaintBackground(YDrawer& drawer) override;
+    // The caption centred across the face when it fits (a wider one keeps its own alignment).
+    void Paint(YDrawer& drawer) override;
 
     // The "button" element type: a centred one-line caption, no click subscriber.
     static YControl* CreateFromDefinition(YControl* owner, const YXMLNode& element);

@@ -228,6 +228,13 @@ public:
     virtual uint32_t& GetBarMeterColor(uint32_t& color, YControl* control);
     // The background-brightness flag exclusive-or its paint copy.
     virtual bool UsesAlternateColors(YControl* control, uint8_t state);
+    // Whether a text over the fill (made opaque) reads better in the alternate text colour
+    // (entry 5) than in the text colour (entry 0): a painter that fills a bright mark (a
+    // selection) sets the paint copy by it for the texts over the mark.
+    bool ReadsBetterInAlternateColors(uint32_t fill) const noexcept;
+    // The contrast ratio of two colours (their alphas left out), 1 to 21, by their relative
+    // luminances: (lighter + 0.05) / (darker + 0.05).
+    static double GetContrastRatio(uint32_t a, uint32_t b) noexcept;
     // The value-bar colour with explicit colorize and alpha settings (negative: the metric).
     uint32_t& ComputeValueColor(uint32_t& color, YControl* control, int32_t colorizeSetting, int32_t alphaSetting);
 

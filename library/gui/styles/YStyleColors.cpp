@@ -154,6 +154,33 @@ uint32_t& YStyle::GetColor(uint32_t& color, int32_t index, YControl* control, ui
     return color = StyleScaleAlpha(c, GetStateFactor(state));
 }
 
+namespace
+{
+
+// The relative luminance of an sRGB colour, 0 (black) to 1 (white).
+double StyleLuminance(uint32_t color) noexcept
+{
+    const auto channel = [](uint32_t byte) {
+        const double c = double(byte & 0xFFu) / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(color >> 16) + 0.7152 * channel(color >> 8) + 0.0722 * channel(color);
+}
+
+} // namespace
+
+double YStyle::GetContrastRatio(uint32_t a, uint32_t b) noexcept
+{
+    const double la = StyleLuminance(a);
+    const double lb = StyleLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+bool YStyle::ReadsBetterInAlternateColors(uint32_t fill) const noexcept
+{
+    return GetContrastRatio(colors[5], fill) > GetContrastRatio(colors[0], fill);
+}
+
 uint32_t YStyle::GetWindowTint()
 {
     const uint32_t c = mainColors[4];

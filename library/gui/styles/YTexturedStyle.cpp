@@ -336,20 +336,10 @@ bool YTexturedStyle::PaintControl(YControl* control, YDrawer& drawer)
     if (type == control_types::kButton || type == control_types::kCaptionButton ||
         type == control_types::kHScrollBar || type == control_types::kVScrollBar)
         return true;
-    // An edit field is a bright well (its texts take the alternate colours).
+    // An edit field is a well: bright when its element says so (its painter then takes the
+    // alternate colours), else sunk below the background.
     if (type == control_types::kEdit)
-    {
-        const uint32_t background = GetMainColor(main_colors::kBackground) | 0xFF000000u;
-        const uint32_t bright = GetMainColor(main_colors::kForeground) | 0xFF000000u;
-        uint32_t well = 0;
-        for (int32_t shift = 0; shift < 32; shift += 8)
-        {
-            const int32_t a = int32_t((background >> shift) & 0xFFu);
-            const int32_t b = int32_t((bright >> shift) & 0xFFu);
-            well |= uint32_t(a + (b - a) * 7 / 8) << shift;
-        }
-        drawer.FillRectangle(whole, well, 1);
-    }
+        drawer.FillRectangle(whole, GetEditWellColor(), 1);
     else if (type == control_types::kTracker || type == control_types::kVTracker || type == control_types::kValue ||
              type == control_types::kSwitcher || type == control_types::kSelector)
     {
@@ -365,7 +355,9 @@ bool YTexturedStyle::PaintControl(YControl* control, YDrawer& drawer)
     YRect client;
     YRect area;
     GetClientRects(control, client, area);
-    const uint32_t frameColor = GetMainColor(1);
+    // A focused edit field shows the accent around its text.
+    const bool focusedEdit = type == control_types::kEdit && (control->GetControlState() & paint_state::kFocused) != 0;
+    const uint32_t frameColor = GetMainColor(focusedEdit ? main_colors::kAccent : main_colors::kFrame);
     // The frame: every band between the outline and the client rectangle.
     const YRect bands[4] = {{0, 0, whole.right, client.top - 1},
                             {0, client.bottom + 1, whole.right, whole.bottom},

@@ -96,7 +96,9 @@ public:
     // Edit fields show their focus by their own accent frame and caret instead.
     bool ShowsFocusMark(YControl* control) override;
     void PaintMenuSeparator(YControl* menu, YDrawer& drawer, const YRect& rect) override;
-    // The selected row filled in the accent, the current row framed in main colour 2.
+    // The selected row sunk below the background (40 % of the way to black) inside an accent
+    // frame, its texts in the colours that read best over it; an unselected current row framed
+    // halfway between the background and main colour 2.
     void PaintItemSelection(YControl* control, YDrawer& drawer, const YRect& rect, uint8_t state,
                             bool current) override;
     // Arrow boxes at both ends (the bar's thickness long, or the element's "arrowsize"), the track
@@ -126,6 +128,9 @@ public:
     // The background of the value controls (trackers, value displays, switchers, selectors): the
     // background 45 % of the way to main colour 1, framed one line wide in main colour 1.
     void PaintValueWell(YDrawer& drawer, const YRect& rect);
+    // The fill of an edit field: 7/8 of the way from the background to the foreground when the
+    // "edit" element is bright, else the background 40 % of the way to black.
+    uint32_t GetEditWellColor() const noexcept;
     // One line of the frame width at this style's scale (at least one pixel).
     int32_t GetLineWidth() { return std::max(1, ScaleValue(1)); }
     int32_t GetCaptionSize(int32_t controlType, int32_t captionType, bool withoutExtra) override;

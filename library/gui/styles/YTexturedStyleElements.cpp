@@ -204,15 +204,27 @@ void YTexturedStyle::PaintItemSelection(YControl* control, YDrawer& drawer, cons
     drawer.GetState(state);
     const bool enabled = (state & ps::kEnabled) != 0;
     const uint32_t background = Opaque(GetMainColor(mc::kBackground));
-    if ((itemState & 0x08) != 0)
+    const bool marked = (itemState & 0x08) != 0;
+    bool alternate = false;
+    if (marked)
     {
+        // Sunk below the list and framed in the accent: the row's texts, dimmed parts (an item's
+        // description) included, read on it as on the other rows.
         const uint32_t accent = Opaque(GetMainColor(mc::kAccent));
-        Fill(drawer, rect, enabled ? accent : Mix(background, accent, 0.45));
+        const uint32_t fill = Mix(background, 0xFF000000u, 0.4);
+        Fill(drawer, rect, fill);
+        Frame(drawer, rect, GetLineWidth(), enabled ? accent : Mix(background, accent, 0.45));
+        alternate = ReadsBetterInAlternateColors(fill);
     }
+    // The row's texts take the colours that read best over it (the paint copy of the
+    // background-brightness flag); the list restores the copy after the row.
+    if (control != nullptr)
+        control->SetFlag(control_flags::kBackgroundBrightPaint,
+                         control->HasFlag(control_flags::kBackgroundBright) != alternate);
     // The current row of a list that has the focus is framed; a menu's current row is its
     // selection already.
-    if (current && control != nullptr && control->controlType != control_types::kMenu)
-        Frame(drawer, rect, GetLineWidth(), Mix(background, Opaque(GetMainColor(mc::kForeground)), enabled ? 0.8 : 0.4));
+    if (current && !marked && control != nullptr && control->controlType != control_types::kMenu)
+        Frame(drawer, rect, GetLineWidth(), Mix(background, Opaque(GetMainColor(mc::kForeground)), enabled ? 0.5 : 0.3));
 }
 
 void YTexturedStyle::PaintValueWell(YDrawer& drawer, const YRect& rect)
@@ -220,6 +232,14 @@ void YTexturedStyle::PaintValueWell(YDrawer& drawer, const YRect& rect)
     const uint32_t dark = Opaque(GetMainColor(mc::kFrame));
     Fill(drawer, rect, Mix(Opaque(GetMainColor(mc::kBackground)), dark, 0.45));
     Frame(drawer, rect, GetLineWidth(), dark);
+}
+
+uint32_t YTexturedStyle::GetEditWellColor() const noexcept
+{
+    const uint32_t background = Opaque(GetMainColor(mc::kBackground));
+    if (GetElementDefinition(control_types::kEdit).brightBackground)
+        return Mix(background, Opaque(GetMainColor(mc::kForeground)), 0.875);
+    return Mix(background, 0xFF000000u, 0.4);
 }
 
 int32_t YTexturedStyle::GetScrollBarThickness(YControl*) { return std::max(1, ScaleValue(12)); }

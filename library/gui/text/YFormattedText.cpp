@@ -8,7 +8,9 @@
 #include "io/xml/YXMLParser.h"
 
 #include <algorithm>
+#include <deque>
 #include <utility>
+#include <vector>
 
 namespace corvale
 {
@@ -23,6 +25,7 @@ constexpr int32_t kFormattedMaxPixels = 10000;
 // Fonts of the style that the runs pick (the standard font table's order).
 constexpr int32_t kFontBold = 1;
 constexpr int32_t kFontItalic = 2;
+constexpr int32_t kFontLarge1 = 4;
 
 // ((a + 1) x b) >> 8: the alpha product of the drawing code.
 uint8_t ScaleAlpha(uint32_t a, uint32_t b) noexcept
@@ -48,6 +51,9 @@ struct FormattedRunStyle
     int32_t sizeFont = -1; // a standard font chosen by <size>, -1 none
     bool hasColor = false;
     uint32_t color = 0;
+    // <cred>, <cgreen>, <cblue>: the style's colour entry 2, 3 or 4 (in the drawer's context), -1
+    // none.
+    int32_t styleColor = -1;
     uint8_t alpha = 255;
 
     bool operator==(const FormattedRunStyle&) const = default;
@@ -65,7 +71,9 @@ struct FormattedRunStyle
 
     uint32_t ResolveColor(const YFormattedTextContext& context) const noexcept
     {
-        const uint32_t base = hasColor ? color : context.color;
+        uint32_t base = hasColor ? color : context.color;
+        if (styleColor >= 0)
+            context.drawer.GetColor(base, styleColor);
         const uint8_t a = ScaleAlpha(ScaleAlpha(base >> 24, alpha), context.alpha);
         return WithAlpha(base, a);
     }
@@ -598,8 +606,32 @@ public:
 
     bool OnElement(const YString& name, YXMLAttributeList& attributes, bool closing) override
     {
+        // A tag set's definition records the names of the tags inside it.
+        if (defining != nullptr)
+        {
+            if (NameIs(name, "tagset"))
+                defining = nullptr;
+            else if (!closing)
+                defining->tags.push_back(name);
+            return false;
+        }
+        if (!closing && NameIs(name, "tagset"))
+        {
+            tagSets.push_back(TagSet{FormattedAttribute(attributes, "name"), {}});
+            defining = &tagSets.back();
+            return false;
+        }
         if (closing)
             Close(name);
+        else if (const TagSet* set = FindTagSet(name))
+        {
+            // The set's tags open inside one of its own name, which its closing tag closes.
+            Push(name, OpenKind::Style, Current().style, Current().alignment);
+            const std::vector<YString> tags = set->tags;
+            YXMLAttributeList none;
+            for (const YString& tag : tags)
+                Open(tag, none);
+        }
         else
             Open(name, attributes);
         return false;
@@ -607,6 +639,8 @@ public:
 
     bool OnText(const YString& text) override
     {
+        if (defining != nullptr)
+            return false;
         if (row != nullptr && cell == nullptr)
             return false; // between the cells of a row
         for (int32_t i = 0; i < text.GetLength(); ++i)
@@ -638,7 +672,22 @@ private:
         int32_t alignment = 0;
     };
 
+    // A named list of tags ("tagset"): the mark-up's shorthand for opening them all at once.
+    struct TagSet
+    {
+        YString name;
+        std::vector<YString> tags;
+    };
+
     const OpenTag& Current() const noexcept { return stack.empty() ? base : stack.back(); }
+
+    const TagSet* FindTagSet(const YString& name) const noexcept
+    {
+        for (auto set = tagSets.rbegin(); set != tagSets.rend(); ++set)
+            if (!set->name.IsEmpty() && CompareNoCase(set->name.GetRef(), name.GetRef()) == 0)
+                return &*set;
+        return nullptr;
+    }
 
     FormattedElements& Target() noexcept { return cell != nullptr ? cell->content : document; }
 
@@ -688,7 +737,20 @@ private:
         else if (NameIs(name, "color") || NameIs(name, "colour"))
         {
             style.hasColor = true;
+            style.styleColor = -1;
             style.color = FormattedColor(FormattedAttribute(attributes, "value"));
+            Push(name, OpenKind::Style, style, alignment);
+        }
+        else if (NameIs(name, "cred") || NameIs(name, "cgreen") || NameIs(name, "cblue"))
+        {
+            style.hasColor = false;
+            style.styleColor = NameIs(name, "cred") ? 2 : NameIs(name, "cgreen") ? 3 : 4;
+            Push(name, OpenKind::Style, style, alignment);
+        }
+        else if (NameIs(name, "l1") || NameIs(name, "l2") || NameIs(name, "l3") || NameIs(name, "l4"))
+        {
+            // The large standard fonts "large1" to "large4".
+            style.sizeFont = kFontLarge1 + int32_t(name[1] - u'1');
             Push(name, OpenKind::Style, style, alignment);
         }
         else if (NameIs(name, "alpha"))
@@ -799,6 +861,9 @@ private:
 
     FormattedElements& document;
     std::vector<OpenTag> stack;
+    // std::deque: the set being defined is pointed at while later ones are added.
+    std::deque<TagSet> tagSets;
+    TagSet* defining = nullptr;
     OpenTag base;
     FormattedParagraph* paragraph = nullptr;
     FormattedTableRow* row = nullptr;

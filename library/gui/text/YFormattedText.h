@@ -53,7 +53,10 @@ public:
 //
 // Mark-up: <b> bold and <i> italic (the style's "bold" and "italic" fonts), <size value=NAME> a
 // standard font by name ("small", "large1" ...), <color value=#RRGGBB> (also #AARRGGBB, 0x...,
-// or a decimal number) and <alpha value=0..255> for the text colour; <br> a line break, <p> a
+// or a decimal number), <cred>, <cgreen> and <cblue> (the style's red, green and blue colours)
+// and <alpha value=0..255> for the text colour; <l1> to <l4> the fonts "large1" to "large4";
+// <tagset name=NAME>tags</tagset> names a list of tags that <NAME> then opens and </NAME> closes
+// (the tags' attributes are not kept); <br> a line break, <p> a
 // new paragraph; <left>, <center> and <right> align the paragraphs they hold; <img icon=NAME
 // valign=top|center|bottom> a standard icon of the style in the line; <tr padding= cellspaces=
 // height=N%> ... </tr> one row of cells <td width=N|N%|MaxStdIconSizeX autosize=1

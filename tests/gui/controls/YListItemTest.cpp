@@ -37,10 +37,10 @@ TEST(YListItemTest, MarkupEncodesTextAndDescription)
     EXPECT_EQ(YListItem::BuildMarkup(YString("a<b"), YString("x&y"), 17, true),
               YString("<tr padding=0 cellspaces=0 height=100%><td valign=center width=MaxStdIconSizeX fillalpha=50 "
                       "padding=3><center><img icon=eye align=center valign=center></center></td><td valign=center "
-                      "autosize=1><left><b><b>a&lt;b</b></b><p><alpha value=128>x&amp;y</td></tr>"));
+                      "autosize=1><left><b><b>a&lt;b</b></b><p><alpha value=192>x&amp;y</td></tr>"));
 
     // Built with icon -1, the first cell is empty and "<" and "&" show as characters: one glyph
-    // each, the title at full alpha and the description at half.
+    // each, the title at full alpha and the description at three quarters.
     YListItem item(YString("a<b & c"), YString("<x>"), -1, 7);
     auto font = test::MakeFakeFont(8, 2, 5, 3);
     test::YAnsweringDrawer<test::YRecordingDrawer> drawer(200, 100);
@@ -56,7 +56,7 @@ TEST(YListItemTest, MarkupEncodesTextAndDescription)
         });
     };
     EXPECT_EQ(count(")FFFFFFFF"), 5); // a < b & c
-    EXPECT_EQ(count(")80FFFFFF"), 3); // < x >
+    EXPECT_EQ(count(")C0FFFFFF"), 3); // < x >
     EXPECT_EQ(item.GetValue(), 7);
 }
 

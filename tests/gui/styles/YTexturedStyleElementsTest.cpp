@@ -376,8 +376,13 @@ TEST_F(YTexturedStyleElementsTest, MenuSeparatorsAndSelectedRows)
     bitmap.Fill(0xFFFF00FFu);
     YControlDrawerToYBitmap menuDrawer(window, &bitmap);
     style->PaintItemSelection(window, menuDrawer, YRect{0, 0, 39, 11}, 0x08, true);
+    // A selected row: the background 40 % of the way to black inside an accent frame two pixels
+    // wide at scale 2; its texts keep the normal colours over the dark fill.
     EXPECT_EQ(At(bitmap, 0, 0), kAccent);
-    EXPECT_EQ(At(bitmap, 20, 6), kAccent);
+    EXPECT_EQ(At(bitmap, 1, 6), kAccent);
+    EXPECT_EQ(At(bitmap, 2, 6), 0xFF262626u);
+    EXPECT_EQ(At(bitmap, 20, 6), 0xFF262626u);
+    EXPECT_FALSE(style->UsesAlternateColors(window, ps::kEnabled));
 }
 
 TEST_F(YTexturedStyleElementsTest, SplitterBarsTabsAndProgressBars)

@@ -274,5 +274,27 @@ TEST_F(YFormattedTextTest, DrawsColouredRunsThroughTheSoftwareDrawer)
     EXPECT_EQ(target.GetPixels()[2 + 9 * 20], 0xFF000000u);
 }
 
+// <cred>, <cgreen> and <cblue> draw in the style's colours 2, 3 and 4; <l1> takes the font
+// "large1"; a tag set opens its tags by its name and its closing tag closes them, and nothing of
+// its definition shows (the help texts' and the overwrite question's mark-up).
+TEST_F(YFormattedTextTest, StyleColourTagsLargeFontsAndTagSets)
+{
+    recorder.answers.colors[0] = 0xFFFFFFFFu;
+    recorder.answers.colors[2] = 0xFFFF0000u;
+    recorder.answers.colors[3] = 0xFF00FF00u;
+    recorder.answers.colors[4] = 0xFF0000FFu;
+    YFormattedText text;
+    text.SetText(YString("<tagset name=\"name\"><l1><cred></tagset><name>A</name>b<cgreen>c</cgreen><cblue>d"));
+    recorder.calls.clear();
+    text.DrawInRect(recorder, YRect{0, 0, 99, 49}, 0, 0);
+    ASSERT_EQ(recorder.calls.size(), 4u);
+    // "A" in "large1" (9 wide) and red, then b, c and d in the normal font (5 wide).
+    EXPECT_NE(recorder.calls[0].find("FFFF0000"), std::string::npos) << recorder.calls[0];
+    EXPECT_NE(recorder.calls[1].find("FFFFFFFF"), std::string::npos) << recorder.calls[1];
+    EXPECT_NE(recorder.calls[2].find("FF00FF00"), std::string::npos) << recorder.calls[2];
+    EXPECT_NE(recorder.calls[3].find("FF0000FF"), std::string::npos) << recorder.calls[3];
+    EXPECT_EQ(Width(text), 9 + 3 * 5);
+}
+
 } // namespace formatted_text_test
 } // namespace corvale

@@ -25,7 +25,7 @@ namespace cf = control_flags;
 
 constexpr uint8_t kModifierKeys =
     YControlEvent::kControlKey | YControlEvent::kAltKey | YControlEvent::kShiftKey;
-// The caret line's width.
+// The caret line's width at scale 1.
 constexpr int32_t kCaretWidth = 1;
 
 const YVariant* FindEditAttribute(const YXMLNode& element, const char* name) noexcept
@@ -501,16 +501,33 @@ void YEdit::Paint(YDrawer& drawer)
         return;
     YStyle* style = GetEffectiveStyle();
     const uint8_t state = GetControlState();
-    uint32_t textColor = 0xFF000000u;
-    uint32_t selectionColor = 0x80808080u;
-    if (style != nullptr)
-    {
-        style->GetColor(textColor, 0, this, state);
-        style->GetColor(selectionColor, 2, this, state);
-    }
+    // The text takes the alternate colours over a bright well (the paint copy of the
+    // background-brightness flag says which the style hands out); the selection's own painter
+    // sets them for the selected part.
+    const bool copy = HasFlag(cf::kBackgroundBrightPaint);
+    const int32_t caretWidth = std::max(kCaretWidth, style != nullptr ? style->ScaleValue(kCaretWidth) : kCaretWidth);
+    const auto textColorNow = [&] {
+        uint32_t color = 0xFF000000u;
+        if (style != nullptr)
+            style->GetColor(color, 0, this, state);
+        return color;
+    };
+    SetFlag(cf::kBackgroundBrightPaint, false);
+    const uint32_t textColor = textColorNow();
+    uint32_t selectedColor = textColor;
+    YRect saved;
+    drawer.GetClipRect(saved);
     const int32_t lineHeight = GetLineHeight();
     const int32_t shown = multiline ? visibleLineCount : 1;
     const bool focused = IsFocused();
+    const auto clipTo = [&](const YRect& rect) {
+        const YRect clip{std::max(rect.left, saved.left), std::max(rect.top, saved.top),
+                         std::min(rect.right, saved.right), std::min(rect.bottom, saved.bottom)};
+        if (clip.IsEmpty())
+            return false;
+        drawer.SetClipRect(clip);
+        return true;
+    };
     for (int32_t row = 0; row < shown; ++row)
     {
         const int32_t line = firstVisibleLine + row;
@@ -525,23 +542,48 @@ void YEdit::Paint(YDrawer& drawer)
         const int32_t bottom = std::min(top + lineHeight - 1, area.bottom);
         const int32_t from = std::max(GetSelectionStart(), start);
         const int32_t to = std::min(GetSelectionEnd(), end);
+        YRect band{0, 0, -1, -1};
         if (to > from)
         {
             const int32_t x0 = area.left - scrollX + font->GetTextWidth(lineText.Left(from - start));
             const int32_t x1 = area.left - scrollX + font->GetTextWidth(lineText.Left(to - start)) - 1;
-            const YRect band{std::max(x0, area.left), top, std::min(x1, area.right), bottom};
-            if (band.right >= band.left)
-                drawer.FillRectangle(band, selectionColor, 1);
+            band = YRect{std::max(x0, area.left), top, std::min(x1, area.right), bottom};
         }
-        YRect lineRect{area.left - scrollX, top, area.right, bottom};
-        drawer.AlignedTextOut(*font, lineRect, lineText, kTextSingleLine, &textColor, 1);
+        const YRect lineRect{area.left - scrollX, top, area.right, bottom};
+        // The text entry moves the rectangle it is given: a fresh copy each time.
+        const auto drawText = [&](const uint32_t& color) {
+            YRect rect = lineRect;
+            drawer.AlignedTextOut(*font, rect, lineText, kTextSingleLine, &color, 1);
+        };
+        if (band.right >= band.left && style != nullptr)
+        {
+            style->PaintItemSelection(this, drawer, band, 0x08, false);
+            selectedColor = textColorNow();
+            SetFlag(cf::kBackgroundBrightPaint, false);
+        }
+        if (band.right < band.left)
+            drawText(textColor);
+        else
+        {
+            // The text before and after the selection in the field's colour, the selected part in
+            // the selection's.
+            if (clipTo(YRect{area.left, top, band.left - 1, bottom}))
+                drawText(textColor);
+            if (clipTo(YRect{band.right + 1, top, area.right, bottom}))
+                drawText(textColor);
+            if (clipTo(band))
+                drawText(selectedColor);
+            drawer.SetClipRect(saved);
+        }
         if (focused && caret >= start && caret <= end)
         {
             const int32_t x = area.left - scrollX + font->GetTextWidth(lineText.Left(caret - start));
+            const bool inBand = x >= band.left && x <= band.right;
             if (x >= area.left && x <= area.right)
-                drawer.FillRectangle(YRect{x, top, x + kCaretWidth - 1, bottom}, textColor, 1);
+                drawer.FillRectangle(YRect{x, top, x + caretWidth - 1, bottom}, inBand ? selectedColor : textColor, 1);
         }
     }
+    SetFlag(cf::kBackgroundBrightPaint, copy);
 }
 
 void YEdit::LoadDefinition(const YXMLNode& definition)

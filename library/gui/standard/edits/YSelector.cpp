@@ -373,6 +373,11 @@ void YSelector::Paint(YDrawer& drawer)
         }
     }
     const int32_t shift = drawer.GetMetric(kMetricSelectedBrightnessShift);
+    // The selected option's caption takes the colours that read best over its mark.
+    YStyle* style = GetEffectiveStyle();
+    const bool copy = HasFlag(control_flags::kBackgroundBrightPaint);
+    const bool selectedCopy =
+        style != nullptr && style->ReadsBetterInAlternateColors(selected) ? !HasFlag(control_flags::kBackgroundBright) : copy;
     for (int32_t i = 0; i < GetOptionCount(); ++i)
     {
         const YSelectorOption& option = *options[size_t(i)];
@@ -403,7 +408,9 @@ void YSelector::Paint(YDrawer& drawer)
         {
             drawer.FillRectangle(option.rect, SelectorWithAlpha(selected, ((selected >> 24) + 1) * 30 / 256), 1);
         }
+        SetFlag(control_flags::kBackgroundBrightPaint, isSelected ? selectedCopy : copy);
         option.caption.Draw(drawer, option.rect);
+        SetFlag(control_flags::kBackgroundBrightPaint, copy);
         if (isSelected)
             drawer.SetState(state);
     }

@@ -474,6 +474,13 @@ void YListBox::Paint(YDrawer& drawer)
 
 void YListBox::PaintItem(YDrawer& drawer, const YRect& rect, int32_t index)
 {
+    const bool copy = HasFlag(cf::kBackgroundBrightPaint);
+    PaintItemRow(drawer, rect, rect, index);
+    SetFlag(cf::kBackgroundBrightPaint, copy);
+}
+
+void YListBox::PaintItemRow(YDrawer& drawer, const YRect& rect, const YRect& content, int32_t index)
+{
     uint8_t state = GetItemState(index);
     const bool current = index == GetSelection();
     if (!IsMultiSelect() && current)
@@ -499,16 +506,16 @@ void YListBox::PaintItem(YDrawer& drawer, const YRect& rect, int32_t index)
     }
     else if (style != nullptr)
         style->PaintItemSelection(this, drawer, rect, state, current);
-    int32_t captionLeft = rect.left;
+    int32_t captionLeft = content.left;
     if (ShowsCheckBoxes() && (state & ls::kHasCheckBox) != 0)
     {
-        const YRect box = GetCheckBoxRect(rect);
+        const YRect box = GetCheckBoxRect(content);
         if (style != nullptr)
             style->PaintItemCheckBox(this, drawer, state & ls::kCheckMask, box);
         captionLeft = box.right + checkBoxMargin;
     }
     if (item != nullptr)
-        PaintListItemCaption(drawer, YRect{captionLeft, rect.top, rect.right, rect.bottom}, item, paintState);
+        PaintListItemCaption(drawer, YRect{captionLeft, content.top, content.right, content.bottom}, item, paintState);
     drawer.SetState(savedState);
 }
 

@@ -123,6 +123,8 @@ public:
     virtual YRect GetItemRect(int32_t index);
     // Draws the caption in the rectangle less 2 pixels on each side.
     virtual void PaintListItemCaption(YDrawer& drawer, const YRect& rect, YItemInterface* item, uint8_t paintState);
+    // The row's selection, check box and caption; its texts take the colours the selection asks
+    // for (the paint copy of the background-brightness flag), which stop with the row.
     virtual void PaintItem(YDrawer& drawer, const YRect& rect, int32_t index);
     // The selection gestures of a press, double click, right press or navigation key.
     virtual void OnItemClick(const YControlEvent& event, int32_t index);
@@ -131,6 +133,11 @@ public:
     virtual bool OnItemDoubleClick(int32_t index);
     virtual bool OnItemRightPress(int32_t index);
     virtual bool OnDeleteKey();
+
+    // PaintItem's work with the selection over the row and the check box and caption in the
+    // content rectangle (inside the row), the paint copy left as the selection set it for what
+    // the caller draws over the row in the same colours; the caller restores it.
+    void PaintItemRow(YDrawer& drawer, const YRect& row, const YRect& content, int32_t index);
 
     // The size of the items laid out as a pop-up list does it (menus, list windows): one column of
     // the captions' own sizes, or columns of the widest caption (for rows of the given height less

@@ -561,10 +561,17 @@ void YTreeControl::PaintRow(YDrawer& drawer, const YRect& rowRect, const YRect&,
     drawer.GetState(savedState);
     if (!node->IsEnabled())
         drawer.SetState(uint8_t(savedState & ~0x01));
-    if (style != nullptr)
-        style->PaintItemSelection(this, drawer, rowRect, flags, isCurrent);
-
     const int32_t textLeft = GetCaptionLeft(node, rowRect.left);
+    // The selection marks the caption, not the lines and expanders before it; the caption takes
+    // the colours the selection asks for, which stop with the row.
+    const bool copy = HasFlag(control_flags::kBackgroundBrightPaint);
+    if (style != nullptr)
+        style->PaintItemSelection(this, drawer, YRect{std::max(rowRect.left, textLeft - 2), rowRect.top, rowRect.right,
+                                                      rowRect.bottom},
+                                  flags, isCurrent);
+    const bool selectionCopy = HasFlag(control_flags::kBackgroundBrightPaint);
+    SetFlag(control_flags::kBackgroundBrightPaint, copy);
+
     int32_t captionLeft = textLeft;
     YRect box;
     const bool withBox = ShowsCheckBoxes() && node->ShowsCheckBox();
@@ -595,11 +602,13 @@ void YTreeControl::PaintRow(YDrawer& drawer, const YRect& rowRect, const YRect&,
                 style->PaintTreeLine(this, drawer, x, rowRect.top, x, rowRect.bottom);
         }
     }
+    SetFlag(control_flags::kBackgroundBrightPaint, selectionCopy);
     const YRect text{captionLeft, rowRect.top, rowRect.right, rowRect.bottom};
     if (!text.IsEmpty())
         GetNodeCaption(node).Draw(drawer, text, nullptr, 255);
     if (withBox && style != nullptr)
         style->PaintItemCheckBox(this, drawer, flags & YTreeNode::kCheckMask, box);
+    SetFlag(control_flags::kBackgroundBrightPaint, copy);
     drawer.SetState(savedState);
 }
 

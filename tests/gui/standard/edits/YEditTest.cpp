@@ -1,5 +1,6 @@
 #include "gui/standard/edits/YEdit.h"
 
+#include "gui/YBuiltInStyleTestSupport.h"
 #include "gui/YControlBehaviourFixture.h"
 #include "gui/YDefinitionTestSupport.h"
 #include "gui/YFakeFontFace.h"
@@ -269,6 +270,76 @@ TEST(YEditDefinitionTest, TheMultilineCreatorsSettingsComeBeforeTheElementsOwn)
     YXMLNode help("help");
     single->BuildHelp(help);
     EXPECT_EQ(help.GetSubItemCount(), 2);
+}
+
+// With the built-in style an edit field's text, its selected part, its caret and the "Key"
+// button's picture all stand out from the field (at least 4.5:1) in every state, at 1x and 2x:
+// a value typed into it stays readable once the selection goes.
+TEST(YEditLookTest, TextSelectionCaretAndKeyButtonReadInEveryStateAtEveryScale)
+{
+    for (const double scale : {1.0, 2.0})
+    {
+        SCOPED_TRACE(testing::Message() << "scale " << scale);
+        test::BuiltInStyleRig rig(scale);
+        auto* edit = new YEdit(rig.window, YString("Field"), YString("100"), true);
+        edit->position = YPoint{10, 10};
+        edit->SetFlag(control_flags::kSizePassSetsSize, false);
+        edit->size = YSize{int32_t(160 * scale), int32_t(22 * scale)};
+        auto* other = new YEdit(rig.window, YString("Other"), YString(), false);
+        other->position = YPoint{10, 100};
+        other->size = YSize{40, 20};
+        other->SetFlag(control_flags::kSizePassSetsSize, false);
+        rig.OpenWindow();
+        const auto check = [&](const char* state, YBitmap* kept = nullptr) {
+            SCOPED_TRACE(state);
+            YBitmap shown;
+            const auto texts = test::DrawAndMeasureTexts(*rig.window, &shown);
+            bool text = false;
+            for (const auto& drawn : texts)
+            {
+                text = text || drawn.what == "100";
+                EXPECT_GE(drawn.ratio, 4.5) << drawn.what << ": " << std::hex << drawn.ink << " on " << drawn.behind;
+            }
+            EXPECT_TRUE(text);
+            // The key button's picture against the field around it.
+            YButton* key = edit->GetKeyboardButton();
+            const YPoint at = key->windowOrigin;
+            const uint32_t field = shown.GetPixels()[(at.y + key->size.height / 2) * shown.GetWidth() + at.x - 1];
+            double glyph = 0.0;
+            for (int32_t y = at.y; y < at.y + key->size.height; ++y)
+                for (int32_t x = at.x; x < at.x + key->size.width; ++x)
+                    glyph = std::max(glyph, test::ContrastRatio(shown.GetPixels()[y * shown.GetWidth() + x], field));
+            EXPECT_GE(glyph, 4.5) << "the key button's picture";
+            if (kept != nullptr)
+                kept->CopyFrom(shown);
+        };
+        other->SetFocus();
+        YBitmap normal;
+        check("normal", &normal);
+        edit->SetFocus();
+        edit->SetCaret(3, false);
+        YBitmap focused;
+        check("focused", &focused);
+        // The caret: the pixels inside the field's frame that the focus changed.
+        const YRect area{edit->windowOrigin.x + 4 * int32_t(scale), edit->windowOrigin.y + 4 * int32_t(scale),
+                         edit->windowOrigin.x + edit->size.width / 2, edit->windowOrigin.y + edit->size.height - 1 -
+                                                                          4 * int32_t(scale)};
+        double caret = 0.0;
+        for (int32_t y = area.top; y <= area.bottom; ++y)
+            for (int32_t x = area.left; x <= area.right; ++x)
+            {
+                const uint32_t before = normal.GetPixels()[y * normal.GetWidth() + x];
+                const uint32_t after = focused.GetPixels()[y * focused.GetWidth() + x];
+                if (before != after)
+                    caret = std::max(caret, test::ContrastRatio(after, before));
+            }
+        EXPECT_GE(caret, 4.5) << "the caret";
+        edit->SelectAll();
+        check("selected");
+        other->SetFocus();
+        edit->SetEnabled(false);
+        check("disabled");
+    }
 }
 
 } // namespace edit_test

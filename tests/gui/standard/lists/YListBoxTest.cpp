@@ -1,5 +1,6 @@
 #include "gui/standard/lists/YListBox.h"
 
+#include "gui/YBuiltInStyleTestSupport.h"
 #include "gui/YControlBehaviourFixture.h"
 #include "core/containers/YAttachedObject.h"
 #include "gui/raster/YDrawerToYBitmap.h"
@@ -582,6 +583,39 @@ TEST(YTextListItemTest, FreshItemsAndTheirOwnCaptions)
         item.attachments[1] = {1, &kept};
     }
     EXPECT_EQ(deaths, 2); // the owned one with the item, the other on its own
+}
+
+// With the built-in style, a selected row is framed in its accent and its caption reads over the
+// row as the other rows' captions read over the list (at least 4.5:1), at 1x and 2x.
+TEST(YListBoxLookTest, EveryRowsCaptionReadsOverItsBackgroundSelectedOrNot)
+{
+    for (const double scale : {1.0, 2.0})
+    {
+        SCOPED_TRACE(scale);
+        test::BuiltInStyleRig rig(scale);
+        auto* list = new YListBox(rig.window, YString("list"));
+        list->position = YPoint{10, 10};
+        list->size = YSize{300, 200};
+        list->SetFlag(cf::kSizePassSetsSize, false);
+        auto* items = new Items(true);
+        for (const char* text : {"Bright plate", "Dark hall", "Small room"})
+            items->Add(new YTextListItem(YString(text)));
+        list->SetModel(items, true);
+        rig.OpenWindow();
+        list->SetSelection(YBoundValue<int32_t>(1), false);
+        YBitmap shown;
+        const std::vector<test::TextContrastDrawer::Text> texts = test::DrawAndMeasureTexts(*rig.window, &shown);
+        ASSERT_EQ(texts.size(), 3u);
+        for (const auto& text : texts)
+        {
+            SCOPED_TRACE(text.what);
+            EXPECT_GE(text.ratio, 4.5) << std::hex << text.ink << " on " << text.behind;
+        }
+        // The selected row's frame is the accent.
+        const YRect row = list->GetItemRect(1);
+        const YPoint at{list->windowOrigin.x + row.right, list->windowOrigin.y + (row.top + row.bottom) / 2};
+        EXPECT_EQ(shown.GetPixels()[at.y * shown.GetWidth() + at.x], rig.Style().GetMainColor(3) | 0xFF000000u);
+    }
 }
 
 } // namespace list_box_test

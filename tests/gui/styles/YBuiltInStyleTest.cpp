@@ -1,0 +1,83 @@
+#include "gui/YBuiltInStyleTestSupport.h"
+#include "gui/controls/YButton.h"
+#include "gui/fonts/YFont.h"
+#include "gui/styles/YStyle.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace corvale
+{
+namespace built_in_style_test
+{
+
+std::string Plain(const YString& text)
+{
+    std::string plain;
+    for (int32_t i = 0; i < text.GetLength(); ++i)
+        plain.push_back(char(text[i]));
+    return plain;
+}
+
+// The built-in style draws in the skin's typeface and palette: every standard font is a Roboto
+// face; panels are dark, texts light and the accent a bright cyan that stands out from both.
+TEST(YBuiltInStyleTest, ItDrawsInTheSkinsTypefaceAndPalette)
+{
+    test::BuiltInStyleRig rig;
+    YStyle& style = rig.Style();
+    for (int32_t i = 0; i < YStyle::kFontCount; ++i)
+    {
+        SCOPED_TRACE(i);
+        YFont* font = style.GetFont(i);
+        ASSERT_NE(font, nullptr);
+        ASSERT_NE(font->GetFace(), nullptr);
+        EXPECT_EQ(Plain(font->GetFace()->Face).rfind("Roboto", 0), 0u) << Plain(font->GetFace()->Face);
+    }
+    const uint32_t background = style.GetMainColor(0);
+    const uint32_t text = style.GetTableColor(0);
+    const uint32_t accent = style.GetMainColor(3);
+    EXPECT_LT(test::ContrastRatio(background, 0xFF000000u), 1.5) << "a dark panel";
+    EXPECT_GE(test::ContrastRatio(text, background), 12.0) << "light text";
+    EXPECT_GE(test::ContrastRatio(accent, background), 7.0);
+    // Cyan: blue and green well above red.
+    EXPECT_GT((accent >> 8 & 0xFF) - (accent >> 16 & 0xFF), 100u);
+    EXPECT_GT((accent & 0xFF) - (accent >> 16 & 0xFF), 100u);
+}
+
+// A push button's caption stands centred across its face (the captions' own alignment puts them
+// at the left), at 1x and 2x.
+TEST(YBuiltInStyleTest, ButtonCaptionsStandCentredOnTheirFaces)
+{
+    for (const double scale : {1.0, 2.0})
+    {
+        SCOPED_TRACE(scale);
+        test::BuiltInStyleRig rig(scale);
+        auto* button = new YButton(rig.window, YString("Ok"), YSharedCaption("Ok", 0x18));
+        button->position = YPoint{20, 20};
+        button->size = YSize{int32_t(200 * scale), int32_t(26 * scale)};
+        button->SetFlag(control_flags::kSizePassSetsSize, false);
+        rig.OpenWindow();
+        YBitmap shown;
+        const auto texts = test::DrawAndMeasureTexts(*rig.window, &shown);
+        ASSERT_EQ(texts.size(), 1u);
+        // The caption's ink: the pixels of the face's middle row band that are light.
+        const YPoint at = button->windowOrigin;
+        int32_t left = shown.GetWidth();
+        int32_t right = -1;
+        for (int32_t y = at.y + 3; y < at.y + button->size.height - 3; ++y)
+            for (int32_t x = at.x + 3; x < at.x + button->size.width - 3; ++x)
+                if ((shown.GetPixels()[y * shown.GetWidth() + x] >> 8 & 0xFF) > 0xA0)
+                {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ASSERT_GE(right, left);
+        const double middle = at.x + (button->size.width - 1) / 2.0;
+        EXPECT_NEAR((left + right) / 2.0, middle, 2.0 * scale);
+    }
+}
+
+} // namespace built_in_style_test
+} // namespace corvale
