@@ -30,6 +30,10 @@ constexpr int32_t kMenuArrowIcon = 1;
 constexpr int32_t kMenuMetricItemHeight = 8;
 // The gap beside every column of a menu in columns.
 constexpr int64_t kMenuColumnGap = 4;
+// The style metric ("XSpaceInYContent") that keeps a row's caption off the menu's edges.
+constexpr int32_t kMenuMetricRowPadding = 0;
+
+int32_t RowPadding(YStyle* style) { return style != nullptr ? std::max(0, style->GetMetric(kMenuMetricRowPadding)) : 0; }
 
 bool IsMenuKey(int32_t key) noexcept
 {
@@ -58,6 +62,8 @@ YPopupMenu::YPopupMenu(YControl* owner, const YString& menuName) : YListBox(YPop
     SetFlag(cf::kMovesOnlyByCaption, false);
     onSelect.Subscribe(this, [this](const YControlNotifyPayload&) { OnSelectionChanged(); });
     scrollBar->SetVisible(false);
+    // A menu shows all its rows: its least height is one row, not a list's two.
+    minVisibleRows = 1;
     controlType = kControlTypeMenu;
     captionType = 0;
     auto* bottom = new YSideLayout(this, 3);
@@ -129,11 +135,12 @@ void YPopupMenu::ComputeOwnSize(int32_t& width, int32_t& height)
     YDrawer& drawer = context.GetDrawer();
     for (int32_t i = 0; i < count && !arrowColumn; ++i)
         arrowColumn = SubmenuAt(i) != nullptr;
+    YStyle* style = GetEffectiveStyle();
     int64_t extra = arrowColumn ? int64_t(arrowWidth) + IconWidth(drawer) : 0;
     if (ShowsCheckBoxes())
         extra += checkBoxSize + 2 * int64_t(checkBoxMargin);
+    extra += 2 * int64_t(RowPadding(style));
 
-    YStyle* style = GetEffectiveStyle();
     const int64_t styleHeight =
         fixedColumn || style == nullptr ? 0 : style->ScaleSize(style->GetMetric(kMenuMetricItemHeight));
     const YPopupListFit fit =
@@ -357,7 +364,12 @@ void YPopupMenu::PaintItem(YDrawer& drawer, const YRect& rect, int32_t index)
         }
         rest.right -= column;
     }
-    YListBox::PaintItem(drawer, rest, index);
+    // The caption keeps the style's padding off the row's ends.
+    const int32_t padding = RowPadding(GetEffectiveStyle());
+    const YRect content{rest.left + padding, rest.top, rest.right - padding, rest.bottom};
+    const bool copy = HasFlag(control_flags::kBackgroundBrightPaint);
+    PaintItemRow(drawer, rest, content, index);
+    SetFlag(control_flags::kBackgroundBrightPaint, copy);
 }
 
 // --- Showing -----------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "gui/standard/containers/YPopupMenu.h"
 
+#include "gui/YBuiltInStyleTestSupport.h"
 #include "gui/YControlBehaviourFixture.h"
 #include "gui/YFakeFontFace.h"
 #include "gui/bitmaps/YAlphaMask.h"
@@ -440,6 +441,51 @@ TEST_F(YPopupMenuTest, AnItemWithASubmenuShowsTheArrowCentredInTheLastColumnOfTh
     EXPECT_EQ(current[0 * 100 + 99 - 18], 0xFFFFFFFFu);
     EXPECT_EQ(current[0 * 100 + 99 - 17], 0xFF000000u);
     menu->windowStyle = &style;
+}
+
+// With the built-in style a menu is as high as its rows (a one-item menu one row, not a list's
+// two) and its captions keep the style's padding off both edges, at 1x and 2x: the knob menu's
+// "Default value" does not touch the menu's right edge.
+TEST(YPopupMenuLookTest, AMenuIsAsHighAsItsRowsAndItsCaptionsKeepOffItsEdges)
+{
+    for (const double scale : {1.0, 2.0})
+    {
+        SCOPED_TRACE(scale);
+        test::BuiltInStyleRig rig(scale);
+        rig.OpenWindow();
+        for (const int32_t count : {1, 2})
+        {
+            SCOPED_TRACE(count);
+            YPopupMenu menu(rig.window, YString("menu"));
+            menu.GetMenuItems().Add(new YListItem(YSharedCaption("Default value", 0x18), 1));
+            if (count == 2)
+                menu.GetMenuItems().Add(new YListItem(YSharedCaption("Help", 0x18), 2));
+            menu.Actualise();
+            menu.ShowPopup(YPoint{10, 10});
+            menu.SelectItem(count - 1, false);
+            const YRect& client = menu.clientRect;
+            const int32_t rows = client.bottom - client.top + 1;
+            EXPECT_EQ(rows, count * menu.rowHeight);
+            // The first row caption's ink inside the selection's frame (one line wide).
+            YBitmap shown;
+            test::DrawAndMeasureTexts(menu, &shown);
+            const int32_t w = std::max(1, rig.Style().ScaleValue(1));
+            const uint32_t background = shown.GetPixels()[(client.top + w) * shown.GetWidth() + client.left + w];
+            int32_t left = shown.GetWidth();
+            int32_t right = -1;
+            for (int32_t y = client.top + w; y < client.top + menu.rowHeight - w; ++y)
+                for (int32_t x = client.left + w; x <= client.right - w; ++x)
+                    if (test::ContrastRatio(shown.GetPixels()[y * shown.GetWidth() + x], background) > 2.0)
+                    {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+            ASSERT_GE(right, left);
+            const int32_t padding = rig.Style().ScaleValue(4);
+            EXPECT_GE(left - client.left, padding);
+            EXPECT_GE(client.right - right, padding);
+        }
+    }
 }
 
 } // namespace popup_menu_test
