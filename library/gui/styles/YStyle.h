@@ -309,6 +309,10 @@ public:
     // The highlight of a list item: marked when the state has 0x08, the cursor when current.
     virtual void PaintItemSelection(YControl* control, YDrawer& drawer, const YRect& rect, uint8_t state,
                                     bool current);
+    // The selected part of an edit field's text (focused: the field has the keyboard focus); the
+    // text drawn over it takes the colours the painter leaves in the paint copy of the
+    // background-brightness flag. The base fills it in the red entry.
+    virtual void PaintTextSelection(YControl* control, YDrawer& drawer, const YRect& rect, bool focused);
 
     // --- Element painters ------------------------------------------------------------------------
     // Each paints one element kind into the control's drawer (control coordinates) in the paint

@@ -128,6 +128,16 @@ void YStyle::PaintMenuSeparator(YControl* menu, YDrawer& drawer, const YRect& re
         drawer.FillRectangle(YRect{rect.left, y, rect.right, y}, color, 1);
 }
 
+void YStyle::PaintTextSelection(YControl* control, YDrawer& drawer, const YRect& rect, bool)
+{
+    uint8_t state = 0;
+    drawer.GetState(state);
+    uint32_t color = 0;
+    GetColor(color, style_colors::kRed, control, state);
+    if (!rect.IsEmpty())
+        drawer.FillRectangle(rect, color, 1);
+}
+
 void YStyle::PaintItemSelection(YControl* control, YDrawer& drawer, const YRect& rect, uint8_t itemState,
                                 bool current)
 {

@@ -101,6 +101,9 @@ public:
     // halfway between the background and main colour 2.
     void PaintItemSelection(YControl* control, YDrawer& drawer, const YRect& rect, uint8_t state,
                             bool current) override;
+    // The accent (a shade towards the background while the field has not the focus), the text
+    // over it in the colours that read best there.
+    void PaintTextSelection(YControl* control, YDrawer& drawer, const YRect& rect, bool focused) override;
     // Arrow boxes at both ends (the bar's thickness long, or the element's "arrowsize"), the track
     // between them and the thumb; the thumb lights up under the pointer and takes the accent while
     // dragged. An inactive bar shows its track only.

@@ -227,6 +227,18 @@ void YTexturedStyle::PaintItemSelection(YControl* control, YDrawer& drawer, cons
         Frame(drawer, rect, GetLineWidth(), Mix(background, Opaque(GetMainColor(mc::kForeground)), enabled ? 0.5 : 0.3));
 }
 
+void YTexturedStyle::PaintTextSelection(YControl* control, YDrawer& drawer, const YRect& rect, bool focused)
+{
+    if (rect.IsEmpty())
+        return;
+    const uint32_t accent = Opaque(GetMainColor(mc::kAccent));
+    const uint32_t fill = focused ? accent : Mix(Opaque(GetMainColor(mc::kBackground)), accent, 0.6);
+    Fill(drawer, rect, fill);
+    if (control != nullptr)
+        control->SetFlag(control_flags::kBackgroundBrightPaint,
+                         control->HasFlag(control_flags::kBackgroundBright) != ReadsBetterInAlternateColors(fill));
+}
+
 void YTexturedStyle::PaintValueWell(YDrawer& drawer, const YRect& rect)
 {
     const uint32_t dark = Opaque(GetMainColor(mc::kFrame));

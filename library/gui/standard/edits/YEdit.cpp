@@ -11,6 +11,7 @@
 #include "gui/fonts/YFont.h"
 #include "gui/fonts/YTextLayout.h"
 #include "gui/styles/YStyle.h"
+#include "gui/styles/YStyleIds.h"
 #include "io/xml/YXMLNode.h"
 
 #include <algorithm>
@@ -543,7 +544,8 @@ void YEdit::Paint(YDrawer& drawer)
         const int32_t from = std::max(GetSelectionStart(), start);
         const int32_t to = std::min(GetSelectionEnd(), end);
         YRect band{0, 0, -1, -1};
-        if (to > from)
+        // A disabled field shows no selection: nothing of it can be edited.
+        if (to > from && (state & paint_state::kEnabled) != 0)
         {
             const int32_t x0 = area.left - scrollX + font->GetTextWidth(lineText.Left(from - start));
             const int32_t x1 = area.left - scrollX + font->GetTextWidth(lineText.Left(to - start)) - 1;
@@ -557,7 +559,7 @@ void YEdit::Paint(YDrawer& drawer)
         };
         if (band.right >= band.left && style != nullptr)
         {
-            style->PaintItemSelection(this, drawer, band, 0x08, false);
+            style->PaintTextSelection(this, drawer, band, focused);
             selectedColor = textColorNow();
             SetFlag(cf::kBackgroundBrightPaint, false);
         }

@@ -335,8 +335,17 @@ TEST(YEditLookTest, TextSelectionCaretAndKeyButtonReadInEveryStateAtEveryScale)
             }
         EXPECT_GE(caret, 4.5) << "the caret";
         edit->SelectAll();
-        check("selected");
+        YBitmap selected;
+        check("selected", &selected);
+        // The selection is a band of the accent behind the text.
+        const uint32_t accent = rig.Style().GetMainColor(3) | 0xFF000000u;
+        int32_t band = 0;
+        for (int32_t y = area.top; y <= area.bottom; ++y)
+            for (int32_t x = area.left; x <= area.right; ++x)
+                band += selected.GetPixels()[y * selected.GetWidth() + x] == accent ? 1 : 0;
+        EXPECT_GT(band, 20 * scale * scale);
         other->SetFocus();
+        check("selected without the focus");
         edit->SetEnabled(false);
         check("disabled");
     }
