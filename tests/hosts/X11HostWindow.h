@@ -201,7 +201,45 @@ inline std::vector<Window> TopLevelWindows(Display* display)
     return windows;
 }
 
-// The one viewable top-level window that was not there before; 0 while there is none.
+// The client window of a top-level window: under a window manager the window inside the
+// manager's frame that the manager marked as its client (WM_STATE), else the window itself.
+inline Window ClientWindow(Display* display, Window top)
+{
+    const Atom wmState = XInternAtom(display, "WM_STATE", True);
+    if (wmState == None)
+        return top;
+    std::vector<Window> level{top};
+    for (int depth = 0; depth < 4 && !level.empty(); ++depth)
+    {
+        std::vector<Window> next;
+        for (Window window : level)
+        {
+            Atom type = None;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char* data = nullptr;
+            const bool marked = XGetWindowProperty(display, window, wmState, 0, 0, False, AnyPropertyType, &type,
+                                                   &format, &items, &after, &data) == Success &&
+                                type != None;
+            if (data != nullptr)
+                XFree(data);
+            if (marked)
+                return window;
+            Window rootWindow = 0, parentWindow = 0;
+            Window* list = nullptr;
+            unsigned int count = 0;
+            if (XQueryTree(display, window, &rootWindow, &parentWindow, &list, &count) != 0)
+                next.insert(next.end(), list, list + count);
+            if (list != nullptr)
+                XFree(list);
+        }
+        level = std::move(next);
+    }
+    return top;
+}
+
+// The client window of the one viewable top-level window that was not there before; 0 while
+// there is none (or while a window manager's frame shows its client not yet).
 inline Window NewTopLevel(Display* display, const std::vector<Window>& before)
 {
     for (Window window : TopLevelWindows(display))
@@ -209,7 +247,13 @@ inline Window NewTopLevel(Display* display, const std::vector<Window>& before)
         XWindowAttributes attributes{};
         if (std::find(before.begin(), before.end(), window) == before.end() &&
             XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable)
-            return window;
+        {
+            const Window client = ClientWindow(display, window);
+            if (client != window &&
+                (XGetWindowAttributes(display, client, &attributes) == 0 || attributes.map_state != IsViewable))
+                return 0;
+            return client;
+        }
     }
     return 0;
 }

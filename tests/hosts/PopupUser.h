@@ -1,0 +1,309 @@
+#pragma once
+
+// A user at the shipped VST2 object's editor in a small X11 host window: the host's GUI thread
+// (the test's) gives the editor idle time, inside which a popup runs its modal loop, while the
+// user, on an X connection and a thread of its own, clicks and types with XTest and reads the
+// windows back from the X server, with or without a window manager (a manager's frame stands for
+// the client window inside it). Included only by files built alone (Xlib's macros).
+
+#include "hosts/LoaderTestSupport.h"
+#include "hosts/Vst2TestHost.h"
+#include "hosts/X11HostWindow.h"
+
+#include <X11/Xatom.h>
+#include <X11/keysym.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace corvale::test
+{
+
+// How long the user waits for a window to appear, go or take the focus. A popup shows within a
+// few hundred milliseconds on an idle machine; on one loaded by parallel builds the host's idle
+// calls and the X server may stall for seconds. A wait ends as soon as the window is seen, so the
+// generous deadline costs nothing when things go well.
+inline constexpr auto kWindowDeadline = std::chrono::seconds(30);
+
+// What the user side reads of a window on its own connection.
+struct Shown
+{
+    Window window = 0;
+    int32_t x = 0, y = 0, width = 0, height = 0;
+};
+
+// The user: a connection of its own and the X requests a person's hands make.
+class User
+{
+public:
+    User() : display(XOpenDisplay(nullptr)) {}
+    ~User()
+    {
+        if (display != nullptr)
+            XCloseDisplay(display);
+    }
+    User(const User&) = delete;
+    User& operator=(const User&) = delete;
+
+    void MoveTo(std::pair<int32_t, int32_t> point)
+    {
+        XTestFakeMotionEvent(display, -1, point.first, point.second, CurrentTime);
+        XSync(display, False);
+        Pause(settle);
+    }
+    void Click(int button)
+    {
+        XTestFakeButtonEvent(display, unsigned(button), True, CurrentTime);
+        XTestFakeButtonEvent(display, unsigned(button), False, CurrentTime);
+        XSync(display, False);
+        Pause(settle);
+    }
+    void Key(KeySym symbol)
+    {
+        const KeyCode code = XKeysymToKeycode(display, symbol);
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+        XTestFakeKeyEvent(display, code, False, CurrentTime);
+        XSync(display, False);
+        Pause(settle);
+    }
+    static void Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+    // The first viewable top-level window that was not there before, waited for up to the
+    // deadline.
+    Shown WaitForNew(const std::vector<Window>& before)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + kWindowDeadline;
+        Shown shown;
+        while ((shown.window = NewTopLevel(display, before)) == 0 && std::chrono::steady_clock::now() < deadline)
+            Pause(10);
+        if (shown.window != 0)
+            Measure(shown);
+        return shown;
+    }
+    void Measure(Shown& shown)
+    {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, shown.window, &attributes) == 0)
+            return;
+        Window child = 0;
+        int x = 0, y = 0;
+        XTranslateCoordinates(display, shown.window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+        shown = Shown{shown.window, x, y, attributes.width, attributes.height};
+    }
+    // Whether the window stopped being viewable before the deadline.
+    bool WaitUntilGone(Window window)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + kWindowDeadline;
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.map_state != IsViewable)
+                return true;
+            Pause(10);
+        }
+        return false;
+    }
+    // The share of the window's pixels that are not the black of a window nobody painted.
+    double PaintedShare(Window window)
+    {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.width < 1)
+            return 0.0;
+        XImage* image = XGetImage(display, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
+                                  AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return 0.0;
+        int64_t painted = 0;
+        for (int y = 0; y < attributes.height; ++y)
+            for (int x = 0; x < attributes.width; ++x)
+                painted += (XGetPixel(image, x, y) & 0xFFFFFF) != 0 ? 1 : 0;
+        XDestroyImage(image);
+        return double(painted) / (double(attributes.width) * attributes.height);
+    }
+    // Whether the window shows painted pixels before the deadline, without any input meanwhile.
+    bool PaintsWithoutInput(Window window)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + kWindowDeadline;
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            if (PaintedShare(window) > 0.5)
+                return true;
+            Pause(20);
+        }
+        return false;
+    }
+    // What the window tells a window manager, and whether it holds the keyboard focus.
+    struct Hints
+    {
+        Window transientFor = 0;
+        std::string type;
+        bool overrideRedirect = false;
+        bool positionAsked = false;
+        bool focused = false;
+    };
+    Hints ReadHints(Window window)
+    {
+        Hints hints;
+        XGetTransientForHint(display, window, &hints.transientFor);
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        const int read = XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), 0, 1,
+                                            False, XA_ATOM, &type, &format, &items, &after, &data);
+        if (read == Success && data != nullptr && items == 1)
+        {
+            if (char* name = XGetAtomName(display, *reinterpret_cast<Atom*>(data)))
+            {
+                hints.type = name;
+                XFree(name);
+            }
+        }
+        if (data != nullptr)
+            XFree(data);
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, window, &attributes) != 0)
+            hints.overrideRedirect = attributes.override_redirect != 0;
+        XSizeHints size{};
+        long supplied = 0;
+        if (XGetWMNormalHints(display, window, &size, &supplied) != 0)
+            hints.positionAsked = (size.flags & (USPosition | PPosition)) == (USPosition | PPosition);
+        const auto deadline = std::chrono::steady_clock::now() + kWindowDeadline;
+        do
+        {
+            Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(display, &focus, &revert);
+            hints.focused = focus == window;
+        } while (!hints.focused && std::chrono::steady_clock::now() < deadline && (Pause(10), true));
+        return hints;
+    }
+
+    Display* display;
+    // The pause after each move, click and key, in milliseconds.
+    int settle = 60;
+};
+
+// The user reads windows that may go away meanwhile: its errors are its own to ignore, as a
+// host's toolkit does.
+inline int IgnoreUserError(Display*, XErrorEvent*) { return 0; }
+
+// The shipped object loaded, opened, started and its editor shown in the host's window.
+class Vst2EditorSession : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        previousErrorHandler = XSetErrorHandler(IgnoreUserError);
+        if (kVst2ObjectPath[0] == '\0' || !std::filesystem::exists(kVst2ObjectPath))
+            GTEST_SKIP() << "the shipped VST2 object was not built";
+        ASSERT_NE(parent.display, nullptr) << "this test needs an X display";
+        ProvideSystemFonts();
+        ASSERT_NE(object.entry, nullptr) << object.error;
+        ASSERT_NE(host.Open(object.entry), nullptr);
+        host.Start(48000.0f, 256);
+        platform::vst2::EditorRect* rect = nullptr;
+        ASSERT_NE(host.Dispatch(platform::vst2::kEffEditGetRect, 0, 0, &rect), 0);
+        width = rect->right - rect->left;
+        height = rect->bottom - rect->top;
+        ASSERT_EQ(host.Dispatch(platform::vst2::kEffEditOpen, 0, 0, reinterpret_cast<void*>(parent.window)), 1);
+        const auto deadline = std::chrono::steady_clock::now() + kWindowDeadline;
+        while ((editor = parent.ShownChild(width, height)) == 0 && std::chrono::steady_clock::now() < deadline)
+            Idle();
+        KeepGLDriverLoaded();
+        ASSERT_NE(editor, Window(0));
+        for (int i = 0; i < 10; ++i)
+            Idle();
+    }
+    void TearDown() override
+    {
+        if (editor != 0)
+            host.Dispatch(platform::vst2::kEffEditClose);
+        if (object.entry != nullptr)
+            host.Close();
+        XSetErrorHandler(previousErrorHandler);
+    }
+
+    void Idle()
+    {
+        host.Dispatch(platform::vst2::kEffEditIdle);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    // Runs the user's script on a thread of its own while the host's GUI thread gives idle time,
+    // until the script ends: its own waits have deadlines, and a host that stopped idling
+    // meanwhile would keep the windows it waits for from opening or closing.
+    void Play(const std::function<void(User&)>& script, const std::function<void()>& watch = {})
+    {
+        std::atomic<bool> done{false};
+        std::thread user([&] {
+            User hands;
+            if (hands.display != nullptr)
+                script(hands);
+            done = true;
+        });
+        while (!done)
+        {
+            Idle();
+            if (watch)
+                watch();
+        }
+        user.join();
+        for (int i = 0; i < 5; ++i)
+            Idle();
+    }
+    // Resizes the editor through the row of its settings menu (the sizes come first, rows of one
+    // height: the eighth row's middle lies at 39% of the menu's height) and waits for it.
+    bool ChooseSize(int32_t row)
+    {
+        const size_t asked = host.sizeRequests.size();
+        const auto background = At(100, 600);
+        Play([&](User& user) {
+            const auto before = TopLevelWindows(user.display);
+            user.MoveTo(background);
+            user.Click(3);
+            const Shown menu = user.WaitForNew(before);
+            if (menu.window == 0)
+                return;
+            User::Pause(200);
+            user.MoveTo({menu.x + menu.width / 2, menu.y + int32_t(menu.height * 0.39 * (row + 0.5) / 7.5)});
+            user.Click(1);
+            user.WaitUntilGone(menu.window);
+        });
+        if (host.sizeRequests.size() == asked)
+            return false;
+        width = host.sizeRequests.back().first;
+        height = host.sizeRequests.back().second;
+        const auto deadline = std::chrono::steady_clock::now() + kWindowDeadline;
+        while ((editor = parent.ShownChild(width, height)) == 0 && std::chrono::steady_clock::now() < deadline)
+            Idle();
+        for (int i = 0; i < 10; ++i)
+            Idle();
+        return editor != 0;
+    }
+    // A point of the editor given in the background's design pixels, on the screen.
+    std::pair<int32_t, int32_t> At(double x, double y)
+    {
+        const double scale = width / kDesignWidth;
+        return parent.OnScreen(editor, int32_t(x * scale), int32_t(y * scale));
+    }
+
+    // The editor saves its size when it closes (after TearDown): the next one opens at its
+    // first size again.
+    const EditorSizeForgetter forget;
+    XErrorHandler previousErrorHandler = nullptr;
+    HostWindow parent;
+    Vst2LoadedObject object{kVst2ObjectPath};
+    Vst2TestHost host;
+    int32_t width = 0, height = 0;
+    Window editor = 0;
+};
+
+} // namespace corvale::test
