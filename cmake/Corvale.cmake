@@ -219,6 +219,10 @@ endfunction()
 # tests/AREA and in the listed rooms of it (NO_UNITY and XLIB name files by their path from tests/AREA), with the shared test support of tests/support (the realtime checker and its allocation
 # hooks, and the main function, which gives a run outside CTest a data root of its own). XLIB names the files that include Xlib: they are batched among themselves (corvale_unity). SHARDS splits a long-running executable's tests into N CTest entries (GoogleTest's own
 # sharding), which CTest runs side by side.
+# The sanitizer options of every test entry (see corvale_tests).
+set(CORVALE_TEST_SANITIZER_ENVIRONMENT
+  "ASAN_OPTIONS=string_append::detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0;UBSAN_OPTIONS=string_append::halt_on_error=1:print_stacktrace=1")
+
 function(corvale_tests area)
   cmake_parse_arguments(ARG "XTEST" "SHARDS" "LIBS;NO_UNITY;XLIB;SUBDIRS" ${ARGN})
   set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.cpp)
@@ -267,7 +271,7 @@ function(corvale_tests area)
   # thread still alive (the loader tests dlopen the shipped objects, and the GL driver its
   # libraries, whose thread-locals are such blocks). The blocks stay reachable through the threads'
   # descriptors, which LeakSanitizer scans anyway.
-  set(environment "ASAN_OPTIONS=string_append::detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0;UBSAN_OPTIONS=string_append::halt_on_error=1:print_stacktrace=1")
+  set(environment "${CORVALE_TEST_SANITIZER_ENVIRONMENT}")
   if(ARG_SHARDS)
     math(EXPR last "${ARG_SHARDS} - 1")
     foreach(shard RANGE ${last})

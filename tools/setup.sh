@@ -9,9 +9,10 @@
 # font tests a known face; fonts-roboto-unhinted holds the "Roboto" faces that the product's skin
 # and the tuner display name (without them the style's fallback faces draw).
 # The GUI's platform layer: Xlib with its extensions, GLX over Mesa, GLEW; xvfb and xauth give
-# test.sh and run.sh a private X server.
+# test.sh and run.sh a private X server; openbox manages the windows of the one on which test.sh
+# runs the popup placement tests a second time (tools/xvfb.sh).
 # mold links the executables; without it the build falls back to lld or the default linker.
-packages=(cmake ninja-build g++ ccache mold pkg-config libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libbz2-dev libfftw3-dev libfreetype-dev libpng-dev libjpeg-dev libxml2-dev libeigen3-dev libzita-convolver-dev libflac-dev libmad0-dev libmp3lame-dev libsndfile1-dev libstk-dev fonts-dejavu-core fonts-roboto-unhinted libpixman-1-dev dragonfly-reverb-vst libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxi-dev libxtst-dev libgl-dev libglx-mesa0 libgl1-mesa-dri libglew-dev xvfb xauth)
+packages=(cmake ninja-build g++ ccache mold pkg-config libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libbz2-dev libfftw3-dev libfreetype-dev libpng-dev libjpeg-dev libxml2-dev libeigen3-dev libzita-convolver-dev libflac-dev libmad0-dev libmp3lame-dev libsndfile1-dev libstk-dev fonts-dejavu-core fonts-roboto-unhinted libpixman-1-dev dragonfly-reverb-vst libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxi-dev libxtst-dev libgl-dev libglx-mesa0 libgl1-mesa-dri libglew-dev xvfb xauth openbox)
 
 missing=()
 for p in "${packages[@]}"; do

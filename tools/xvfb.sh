@@ -42,3 +42,30 @@ stop_private_xvfb() {
     CORVALE_XVFB_DIR=""
   fi
 }
+
+# Runs the command on a private Xvfb of its own whose windows Debian's openbox manages, as a
+# desktop's window manager does (frames and title bars, placement, focus, keyboard grabs), and
+# answers its exit status; the server and the manager are stopped when it ends. The shared
+# private server of the other tests stays without a manager. openbox keeps its configuration,
+# cache and log in the server's temporary folder, never in the user's own folders.
+# CORVALE_WINDOW_MANAGER tells the tests which manager they run under.
+run_under_openbox() {
+  (
+    start_private_xvfb
+    local home="$CORVALE_XVFB_DIR/openbox-home"
+    mkdir -p "$home/.config" "$home/.cache"
+    HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" XDG_CONFIG_DIRS=/etc/xdg \
+      openbox --sm-disable --config-file /etc/xdg/openbox/rc.xml >"$CORVALE_XVFB_DIR/openbox.log" 2>&1 &
+    local openbox_pid=$!
+    trap 'kill "$openbox_pid" 2>/dev/null; wait "$openbox_pid" 2>/dev/null; stop_private_xvfb' EXIT
+    export CORVALE_WINDOW_MANAGER=openbox
+    local status=0
+    "$@" || status=$?
+    if ! kill -0 "$openbox_pid" 2>/dev/null; then
+      echo "openbox ended during the run:" >&2
+      cat "$CORVALE_XVFB_DIR/openbox.log" >&2 || true
+      [ "$status" -ne 0 ] || status=1
+    fi
+    exit "$status"
+  )
+}

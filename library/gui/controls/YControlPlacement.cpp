@@ -229,10 +229,20 @@ void YControl::LayoutWindow()
         system->Restore(this);
         ClearDragState();
     }
-    if (HasFlag(cf::kMoveToScreenCenter))
+    // A window hosted in another's keeps its origin at the host window's (0, 0).
+    if (HasFlag(cf::kMoveToScreenCenter) && native && !HasFlag(cf::kHosted))
     {
-        // A window hosted in another's keeps its origin at the host window's (0, 0).
-        if (!(stateLoadedNow && HasFlag(cf::kPositionFromState)) && native && !HasFlag(cf::kHosted))
+        if (ownerWindow != nullptr && ownerWindow != this && ownerWindow->HasFlag(cf::kNativeWindow))
+        {
+            // A window that another of ours opened (a dialog, a message, the help of a control)
+            // opens where the user is, also when it stored where it was last: at the pointer,
+            // kept on the screen, as a popup does, not at the screen's centre far from what asked
+            // for it.
+            YPoint pointer;
+            system->GetPointerScreenPosition(pointer);
+            MoveWindowOnScreen(pointer);
+        }
+        else if (!(stateLoadedNow && HasFlag(cf::kPositionFromState)))
         {
             YRect area;
             if (ownerWindow != nullptr)
@@ -245,8 +255,8 @@ void YControl::LayoutWindow()
             system->SetPosition(this, centred);
             position = centred;
         }
-        SetFlag(cf::kMoveToScreenCenter, false);
     }
+    SetFlag(cf::kMoveToScreenCenter, false);
     if (GetEffectiveStyle() != style)
     {
         SetFlag(cf::kLayoutRunning, false);

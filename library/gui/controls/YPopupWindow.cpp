@@ -22,6 +22,8 @@ void YPopupWindow::InitPopupWindow(YControl& popup, YControl* owner)
 {
     YControl* const ownerWindowControl =
         owner->HasFlag(cf::kWindowContainer) ? nullptr : owner->GetWindow();
+    // A menu from the start: the window service makes its native window override-redirect.
+    popup.controlType = 23;
     popup.InitTopLevelWindow(ownerWindowControl, YString(), 0, YPoint{}, YSize{}, false);
     popup.SetFlag(cf::kCloseWhenDeactivated, true);
     popup.SetFlag(cf::kInputWhileInactive, true);

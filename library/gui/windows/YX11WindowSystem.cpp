@@ -65,6 +65,14 @@ const p::MonitorArea* X11NearestMonitor(const std::vector<p::MonitorArea>& monit
     return nearest;
 }
 
+// Moves the window and remembers the place asked for.
+void X11MoveWindow(YX11NativeWindow& record, int32_t x, int32_t y)
+{
+    p::MoveNativeWindow(record.windowHandle, x, y);
+    record.requestedX = x;
+    record.requestedY = y;
+}
+
 // The cursor font shape of each of the controls' cursor shapes 0 to 15 (13 is blank).
 constexpr int32_t kX11BlankShape = 13;
 constexpr p::NativeCursorShape kX11CursorShapes[16] = {
@@ -234,10 +242,15 @@ void YX11WindowSystem::CreateNativeWindow(YControl* control, const YString& titl
     }
     records.Add(record);
     record->service = this;
+    record->requestedX = creation.x;
+    record->requestedY = creation.y;
     p::NativeWindowHints hints;
     hints.skipTaskbar = !taskBar;
     hints.above = true;
-    hints.overrideRedirect = control->HasFlag(control_flags::kShownAsPopup);
+    // Menus and the borderless popups of value controls never pass through a window manager,
+    // not even their moves before they are mapped.
+    hints.overrideRedirect =
+        control->HasFlag(control_flags::kShownAsPopup) || control->controlType == kMenuControlType;
     hints.acceptsFiles = true;
     p::SetNativeWindowHints(record->windowHandle, hints);
     p::SelectTouchEvents(record->windowHandle);
@@ -364,7 +377,7 @@ void YX11WindowSystem::SetPosition(YControl* control, YPoint position)
         return;
     {
         YMessageLoopGuard guard(*this, YMessageLoopGuard::Mode::Enter);
-        p::MoveNativeWindow(record->windowHandle, position.x, position.y);
+        X11MoveWindow(*record, position.x, position.y);
     }
     control->position = position;
     UpdateScaleFactor(control);
@@ -380,7 +393,7 @@ void YX11WindowSystem::SetWindowRectangle(YControl* control, const YRect& rectan
     {
         YMessageLoopGuard guard(*this, YMessageLoopGuard::Mode::Enter);
         if (!record->hosted)
-            p::MoveNativeWindow(record->windowHandle, rectangle.left, rectangle.top);
+            X11MoveWindow(*record, rectangle.left, rectangle.top);
         p::ResizeNativeWindow(record->windowHandle, width, height);
         // The window manager keeps a user's drag within the control's limits.
         const int32_t minWidth = std::max(control->minimalSize.width, 0);
@@ -404,8 +417,15 @@ void YX11WindowSystem::GetWindowRectangle(YRect& rectangle, YControl* control)
         return;
     YMessageLoopGuard guard(*this, YMessageLoopGuard::Mode::Enter);
     int32_t x = 0, y = 0, width = 0, height = 0;
-    if (p::GetNativeWindowGeometry(record->windowHandle, x, y, width, height))
-        rectangle = YRect{x, y, x + width - 1, y + height - 1};
+    if (!p::GetNativeWindowGeometry(record->windowHandle, x, y, width, height))
+        return;
+    // A window of its own not shown yet stands where it was last asked to.
+    if (!record->shown && !record->hosted && record->hostParent == 0)
+    {
+        x = record->requestedX;
+        y = record->requestedY;
+    }
+    rectangle = YRect{x, y, x + width - 1, y + height - 1};
 }
 
 void YX11WindowSystem::Maximize(YControl* control)
@@ -422,7 +442,7 @@ void YX11WindowSystem::Maximize(YControl* control)
     else
         GetWorkArea(area, nullptr);
     YMessageLoopGuard guard(*this, YMessageLoopGuard::Mode::Enter);
-    p::MoveNativeWindow(record->windowHandle, area.left, area.top);
+    X11MoveWindow(*record, area.left, area.top);
     p::ResizeNativeWindow(record->windowHandle, area.right - area.left + 1, area.bottom - area.top + 1);
 }
 
@@ -445,7 +465,7 @@ void YX11WindowSystem::Restore(YControl* control)
     if (saved.IsEmpty())
         return;
     YMessageLoopGuard guard(*this, YMessageLoopGuard::Mode::Enter);
-    p::MoveNativeWindow(record->windowHandle, saved.left, saved.top);
+    X11MoveWindow(*record, saved.left, saved.top);
     p::ResizeNativeWindow(record->windowHandle, saved.right - saved.left + 1, saved.bottom - saved.top + 1);
 }
 
@@ -474,8 +494,11 @@ void YX11WindowSystem::Show(YControl* control)
     {
         // Shown by the GUI thread's loop; the window may be gone by then.
         p::PostToGuiThread([this, window] {
-            if (FindControlOfWindow(window) != nullptr)
+            if (YX11NativeWindow* shownRecord = Record(FindControlOfWindow(window)))
+            {
                 p::MapNativeWindow(window);
+                shownRecord->shown = true;
+            }
         });
         return;
     }
@@ -483,6 +506,7 @@ void YX11WindowSystem::Show(YControl* control)
     const bool owned = PresentAsOwned(*record, control);
     p::MapNativeWindow(window);
     p::SyncDisplay();
+    record->shown = true;
     if (!owned)
         return;
     // A popup or dialog takes the keyboard at once; under a window manager it becomes viewable
@@ -499,15 +523,21 @@ bool YX11WindowSystem::PresentAsOwned(YX11NativeWindow& record, YControl* contro
     YX11NativeWindow* const ownerRecord = owner != nullptr && owner != control ? Record(owner) : nullptr;
     if (record.hosted || record.hostParent != 0 || ownerRecord == nullptr)
         return false;
-    // It belongs to the top-level window that shows its owner: the host's window for an
-    // embedded editor.
-    const p::NativeWindow ownerTop = p::GetTopLevelAncestor(ownerRecord->hostParent != 0 ? ownerRecord->hostParent
-                                                                                          : ownerRecord->windowHandle);
     // Menus and the borderless popups of value controls (frame kind "menu") are override-redirect
-    // popup menus; everything else a dialog.
+    // popup menus; everything else a dialog. It belongs to the top-level client window that shows
+    // its owner (the host's window for an embedded editor), not to a window manager's frame; it
+    // asks for the place the control chose, and a dialog that draws its own caption bar for no
+    // title bar of the manager's.
     const bool menu = control->HasFlag(control_flags::kShownAsPopup) || control->controlType == kMenuControlType;
-    p::SetNativeWindowRole(record.windowHandle, menu ? p::NativeWindowType::PopupMenu : p::NativeWindowType::Dialog,
-                           ownerTop, menu);
+    p::NativeWindowRole role;
+    role.type = menu ? p::NativeWindowType::PopupMenu : p::NativeWindowType::Dialog;
+    role.transientFor =
+        p::GetTopLevelClient(ownerRecord->hostParent != 0 ? ownerRecord->hostParent : ownerRecord->windowHandle);
+    role.overrideRedirect = menu;
+    role.undecorated = !menu && control->captionType != 0;
+    role.x = control->position.x;
+    role.y = control->position.y;
+    p::SetNativeWindowRole(record.windowHandle, role);
     return true;
 }
 
@@ -521,6 +551,7 @@ void YX11WindowSystem::Hide(YControl* control)
         p::UnmapNativeWindow(record->windowHandle);
         p::SyncDisplay();
     }
+    record->shown = false;
     if (YWindows* hub = GetOwner())
     {
         const uint32_t now = X11Milliseconds();
@@ -539,7 +570,7 @@ void YX11WindowSystem::BringToForeground(YControl* control)
     const bool takeFocus = GetGPUSettings().enablePluginKeyboardInput.load() || !record->hosted;
     if (record->hostParent != 0)
     {
-        p::RaiseNativeWindow(p::GetTopLevelAncestor(record->hostParent), false);
+        p::RaiseNativeWindow(p::GetTopLevelClient(record->hostParent), false);
         if (takeFocus)
             p::RaiseNativeWindow(record->windowHandle, true);
         return;
@@ -1077,7 +1108,7 @@ void YX11WindowSystem::HandleKey(YX11NativeWindow& record, const p::WindowEvent&
         !GetGPUSettings().forwardPluginKeyboardInput.load())
         return;
     // Nobody used the key: the host's own window gets it.
-    const p::NativeWindow target = p::GetTopLevelAncestor(record.hostParent);
+    const p::NativeWindow target = p::GetTopLevelClient(record.hostParent);
     if (target != 0 && target != record.windowHandle)
         p::SendWindowEvent(target, event);
 }
@@ -1196,8 +1227,16 @@ void YX11WindowSystem::HandleGuardedEvent(YX11NativeWindow& native, YControl* co
             if (current.width != event.width || current.height != event.height)
                 control->AdoptNativeSize(YSize{event.width, event.height});
         }
-        if (!record->hosted && record->hostParent == 0)
-            control->position = YPoint{event.x, event.y};
+        // The place of a shown window of its own is its client area's on the screen: under a
+        // window manager the event's is its place in the manager's frame. One not shown yet
+        // stays where the control asked (an older move may be reported meanwhile).
+        if (!record->hosted && record->hostParent == 0 && record->shown)
+        {
+            int32_t x = 0, y = 0, width = 0, height = 0;
+            YMessageLoopGuard guard(*this, YMessageLoopGuard::Mode::Enter);
+            if (p::GetNativeWindowGeometry(record->windowHandle, x, y, width, height))
+                control->position = YPoint{x, y};
+        }
         UpdateScaleFactor(control);
         break;
     case p::WindowEventKind::Close:

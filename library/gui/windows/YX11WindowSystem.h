@@ -44,6 +44,11 @@ public:
     bool followUpFrame = false;
     // A popup or dialog shown under a window manager takes the focus when it is first exposed.
     bool focusWhenExposed = false;
+    // Mapped by Show and not hidden since. Until then the window's position is the last one
+    // asked for (requestedX, requestedY): a window manager carries out the moves of a window it
+    // does not manage yet when it comes to them, and the server's position meanwhile is older.
+    bool shown = false;
+    int32_t requestedX = 0, requestedY = 0;
 
     bool HasInvalidArea() const noexcept { return invalidRight > invalidLeft && invalidBottom > invalidTop; }
     // Adds the area (exclusive corner) to the area to paint.

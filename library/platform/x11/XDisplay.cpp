@@ -663,12 +663,12 @@ void SetNativeWindowSizeHints(NativeWindow window, int32_t minWidth, int32_t min
     Display* display = XDisplayGlobals().display;
     if (display == nullptr)
         return;
-    // The position the window asked for stays; the limits are replaced.
+    // The position the window asked for and its gravity stay; the limits are replaced.
     XSizeHints hints{};
     long supplied = 0;
     if (XGetWMNormalHints(display, Window(window), &hints, &supplied) == 0)
         hints = XSizeHints{};
-    hints.flags &= USPosition | PPosition;
+    hints.flags &= USPosition | PPosition | PWinGravity;
     if (minWidth > 0 || minHeight > 0)
     {
         hints.flags |= PMinSize;

@@ -85,40 +85,48 @@ void SetNativeWindowHints(NativeWindow window, const NativeWindowHints& hints)
     XFlush(display);
 }
 
-void SetNativeWindowRole(NativeWindow window, NativeWindowType type, NativeWindow transientFor,
-                         bool overrideRedirect)
+void SetNativeWindowRole(NativeWindow window, const NativeWindowRole& role)
 {
     Display* display = WindowControlDisplay();
     if (display == nullptr || window == 0)
         return;
     XSetWindowAttributes attributes{};
-    attributes.override_redirect = overrideRedirect ? True : False;
+    attributes.override_redirect = role.overrideRedirect ? True : False;
     XChangeWindowAttributes(display, Window(window), CWOverrideRedirect, &attributes);
     const Atom windowType = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
-    const char* typeName = type == NativeWindowType::PopupMenu ? "_NET_WM_WINDOW_TYPE_POPUP_MENU"
-                           : type == NativeWindowType::Dialog  ? "_NET_WM_WINDOW_TYPE_DIALOG"
-                                                               : "_NET_WM_WINDOW_TYPE_NORMAL";
+    const char* typeName = role.type == NativeWindowType::PopupMenu ? "_NET_WM_WINDOW_TYPE_POPUP_MENU"
+                           : role.type == NativeWindowType::Dialog  ? "_NET_WM_WINDOW_TYPE_DIALOG"
+                                                                    : "_NET_WM_WINDOW_TYPE_NORMAL";
     Atom value = XInternAtom(display, typeName, False);
     XChangeProperty(display, Window(window), windowType, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&value), 1);
-    if (transientFor != 0)
-        XSetTransientForHint(display, Window(window), Window(transientFor));
+    if (role.transientFor != 0)
+        XSetTransientForHint(display, Window(window), Window(role.transientFor));
     else
         XDeleteProperty(display, Window(window), XA_WM_TRANSIENT_FOR);
-    // The window manager places a window where its hints say only when they carry a position.
-    Window root = 0;
-    int x = 0, y = 0;
-    unsigned int width = 0, height = 0, border = 0, depth = 0;
-    if (XGetGeometry(display, Window(window), &root, &x, &y, &width, &height, &border, &depth) != 0)
+    // The window manager places a window where its hints say only when they carry a position;
+    // static gravity makes that the client window's own corner, whatever frame it adds.
+    XSizeHints hints{};
+    long supplied = 0;
+    if (XGetWMNormalHints(display, Window(window), &hints, &supplied) == 0)
+        hints = XSizeHints{};
+    hints.flags |= USPosition | PPosition | PWinGravity;
+    hints.x = role.x;
+    hints.y = role.y;
+    hints.win_gravity = StaticGravity;
+    XSetWMNormalHints(display, Window(window), &hints);
+    // _MOTIF_WM_HINTS: flags (2: decorations given), functions, decorations (0: none), input
+    // mode, status.
+    const Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+    if (role.undecorated)
     {
-        XSizeHints hints{};
-        long supplied = 0;
-        if (XGetWMNormalHints(display, Window(window), &hints, &supplied) == 0)
-            hints = XSizeHints{};
-        hints.flags |= USPosition | PPosition;
-        hints.x = x;
-        hints.y = y;
-        XSetWMNormalHints(display, Window(window), &hints);
+        long motifHints[5] = {2, 0, 0, 0, 0};
+        XChangeProperty(display, Window(window), motif, motif, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(motifHints), 5);
+    }
+    else
+    {
+        XDeleteProperty(display, Window(window), motif);
     }
     XFlush(display);
 }
@@ -238,6 +246,43 @@ NativeWindow GetTopLevelAncestor(NativeWindow window)
         current = parent;
     }
     return current;
+}
+
+NativeWindow GetTopLevelClient(NativeWindow window)
+{
+    Display* display = WindowControlDisplay();
+    if (display == nullptr || window == 0)
+        return 0;
+    const Atom wmState = XInternAtom(display, "WM_STATE", True);
+    Window current = Window(window);
+    Window client = 0;
+    for (int depth = 0; depth < 64; ++depth)
+    {
+        if (wmState != None)
+        {
+            Atom type = None;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(display, current, wmState, 0, 0, False, AnyPropertyType, &type, &format, &items,
+                                   &after, &data) == Success &&
+                type != None)
+                client = current;
+            if (data != nullptr)
+                XFree(data);
+        }
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(display, current, &root, &parent, &children, &count) == 0)
+            return 0;
+        if (children != nullptr)
+            XFree(children);
+        if (parent == 0 || parent == root)
+            return client != 0 ? client : current;
+        current = parent;
+    }
+    return client != 0 ? client : current;
 }
 
 bool IsNativeWindowCovered(NativeWindow window)

@@ -25,16 +25,26 @@ void SetNativeWindowHints(NativeWindow window, const NativeWindowHints& hints);
 
 // What a window that another window opened (a menu, a popup, a dialog) tells the window manager
 // before it is mapped: its type (_NET_WM_WINDOW_TYPE), the top-level window it belongs to
-// (WM_TRANSIENT_FOR, 0: none), override-redirect for menus, and its present position as the
-// position it asks for (WM_NORMAL_HINTS with USPosition and PPosition; the size limits stay).
+// (WM_TRANSIENT_FOR, 0: none), override-redirect for menus, the position it asks for
+// (WM_NORMAL_HINTS with USPosition and PPosition and static gravity, so that the point is the
+// client window's own top-left, not its frame's; the size limits stay) and, for a window that
+// draws its own caption bar, no decoration of the manager's (_MOTIF_WM_HINTS), so that it shows
+// one title.
 enum class NativeWindowType : int32_t
 {
     Normal,
     Dialog,
     PopupMenu,
 };
-void SetNativeWindowRole(NativeWindow window, NativeWindowType type, NativeWindow transientFor,
-                         bool overrideRedirect);
+struct NativeWindowRole
+{
+    NativeWindowType type = NativeWindowType::Normal;
+    NativeWindow transientFor = 0;
+    bool overrideRedirect = false;
+    bool undecorated = false;
+    int32_t x = 0, y = 0;
+};
+void SetNativeWindowRole(NativeWindow window, const NativeWindowRole& role);
 void SetNativeWindowTitle(NativeWindow window, const std::string& title);
 
 // Whether the window is mapped and all its ancestors are (IsViewable).
@@ -52,9 +62,13 @@ NativeWindow GetFocusedNativeWindow();
 // Whether a viewable top-level window above the window's own (in the stacking order) overlaps
 // it, so that the user cannot see all of it.
 bool IsNativeWindowCovered(NativeWindow window);
-// The outermost ancestor below the root window (the window itself when it is top-level); 0 when
-// it cannot be asked.
+// The outermost ancestor below the root window (the window itself when it is top-level; under a
+// window manager its frame); 0 when it cannot be asked.
 NativeWindow GetTopLevelAncestor(NativeWindow window);
+// The top-level client window that holds the window: under a window manager the outermost
+// ancestor the manager marked as its client (WM_STATE), not the manager's frame around it;
+// without one the outermost ancestor below the root. 0 when it cannot be asked.
+NativeWindow GetTopLevelClient(NativeWindow window);
 
 // Pointer grab (capture) for the window, and its release.
 bool GrabNativePointer(NativeWindow window);

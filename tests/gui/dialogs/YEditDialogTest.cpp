@@ -363,7 +363,8 @@ TEST_F(YEditDialogTest, EachWindowKeyKeepsItsOwnStateFile)
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::string>{"Window_EditDialog.winstate", "Window_EditDialogMultiLine.winstate",
                                                "Window_EditDialogWithInfo.winstate"}));
-    // ... and comes back there, whatever the others did.
+    // ... and opens again where the user is, at the pointer, not where it was left.
+    fake->screenPointer = YPoint{700, 400};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.file);
@@ -373,7 +374,7 @@ TEST_F(YEditDialogTest, EachWindowKeyKeepsItsOwnStateFile)
             dialog.GetOkButton()->Click();
         };
         c.open();
-        EXPECT_EQ(seen, c.place);
+        EXPECT_EQ(seen, fake->screenPointer);
     }
 
     if (savedRoot)
