@@ -834,6 +834,11 @@ bool PollWindowEvent(WindowEvent& event)
         }
         case FocusIn:
         case FocusOut:
+            // A keyboard grab of another client (a window manager's or an input method's
+            // shortcut) takes the keys only for a moment and gives them back with the focus where
+            // it was: no change of focus, so a popup that closes when it loses the focus stays.
+            if (x.xfocus.mode == NotifyGrab || x.xfocus.mode == NotifyUngrab)
+                continue;
             event.kind = x.type == FocusIn ? WindowEventKind::FocusGained : WindowEventKind::FocusLost;
             return true;
         case EnterNotify:

@@ -229,6 +229,44 @@ TEST_F(Vst2PopupLoaderTest, ARightClickOpensTheHelpMenuOnlyWhereTheControlHasNoM
     });
 }
 
+// A short keyboard grab by another client (a window manager's or an input method's shortcut)
+// takes no focus from the value entry: it stays open with what was typed, and Enter applies it.
+TEST_F(Vst2PopupLoaderTest, AShortKeyboardGrabOfAnotherClientKeepsTheValueEntryAndWhatWasTyped)
+{
+    const auto knob = At(242 + 82, 338 + 78);
+    host.automations.clear();
+    Play([&](User& user) {
+        const auto before = test::TopLevelWindows(user.display);
+        user.MoveTo(knob);
+        user.Click(1);
+        user.Click(1);
+        const Shown entry = user.WaitForNew(before);
+        ASSERT_NE(entry.window, Window(0)) << "no value entry opened";
+        ASSERT_TRUE(user.ReadHints(entry.window).focused);
+        user.Key(XK_1);
+        user.Key(XK_2);
+        Display* other = XOpenDisplay(nullptr);
+        ASSERT_NE(other, nullptr);
+        EXPECT_EQ(XGrabKeyboard(other, DefaultRootWindow(other), False, GrabModeAsync, GrabModeAsync, CurrentTime),
+                  GrabSuccess);
+        XSync(other, False);
+        User::Pause(300);
+        XUngrabKeyboard(other, CurrentTime);
+        XSync(other, False);
+        XCloseDisplay(other);
+        User::Pause(300);
+        XWindowAttributes attributes{};
+        ASSERT_NE(XGetWindowAttributes(user.display, entry.window, &attributes), 0);
+        ASSERT_EQ(attributes.map_state, IsViewable) << "the grab closed the value entry";
+        user.Key(XK_Return);
+        EXPECT_TRUE(user.WaitUntilGone(entry.window));
+    });
+    ASSERT_FALSE(host.automations.empty()) << "the typed value was not applied";
+    char text[64] = {};
+    host.Dispatch(vst2::kEffGetParamDisplay, host.automations.back().index, 0, text);
+    EXPECT_EQ(std::string(text).substr(0, 2), "12") << text;
+}
+
 // The presets window gone behind the host's window comes to the front again at the next click
 // on the preset name; the click after that, with the window in view, closes it.
 TEST_F(Vst2PopupLoaderTest, APresetsWindowBehindTheHostComesBackAtTheNextClickAndTheOneAfterClosesIt)
