@@ -543,6 +543,12 @@ public:
     YString name;
     YWindowsModule* module = nullptr;
     YStyle* windowStyle = nullptr;
+    // How much larger than the display's scale the window's style draws (1: as the display): a
+    // window opened by another takes its owner's zoom times the zoom the owner gives the windows
+    // it opens, so that the popups and dialogs of the product's editor at 200 % draw at twice
+    // the size. GUI thread.
+    double styleZoom = 1.0;
+    double openedWindowZoom = 1.0;
     // The painter a top-level window keeps (owned): told when a control loses its placement.
     YWindowPainter* windowPainter = nullptr;
     YArray<YControl*> children;

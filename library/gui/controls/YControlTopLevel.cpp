@@ -49,6 +49,14 @@ void FinishNativeWindow(YControl& control, bool taskBar)
     }
 }
 
+// A window opened by another draws at the zoom that one gives the windows it opens.
+void TakeOwnerZoom(YControl& control, const YControl* owner) noexcept
+{
+    const double zoom = owner->styleZoom * owner->openedWindowZoom;
+    if (zoom > 0.0)
+        control.styleZoom = zoom;
+}
+
 } // namespace
 
 void YControl::InitTopLevelWindow(YControl* owner, const YString& title, int32_t createFlags, YPoint at,
@@ -58,6 +66,7 @@ void YControl::InitTopLevelWindow(YControl* owner, const YString& title, int32_t
     if (owner != nullptr && owner->window != nullptr && owner->window->HasFlag(cf::kNativeWindow))
     {
         ownerWindowControl = owner->window;
+        TakeOwnerZoom(*this, ownerWindowControl);
         if (ownerWindowControl->windowStyle != nullptr)
             SetStyle(ownerWindowControl->GetStyle());
     }
@@ -113,7 +122,10 @@ void YControl::SetOwnerWindow(YControl* control)
     if (newOwner != nullptr && hub != nullptr && hub->ContainsWindow(newOwner))
         newOwner->ownedWindows.Add(this);
     if (newOwner != nullptr)
+    {
+        TakeOwnerZoom(*this, newOwner);
         TakeOwnerStyle(newOwner);
+    }
     YNativeWindowSystem* system = GetWindowSystem();
     if (system != nullptr && HasFlag(cf::kNativeWindow))
         system->SetParentWindow(this, newOwner, HasFlag(cf::kNativeChildOfOwner));

@@ -9,10 +9,12 @@
 #include "gui/raster/YDrawerToYBitmap.h"
 #include "gui/skin/YSkinDefinitions.h"
 #include "gui/styles/YStyle.h"
+#include "gui/windows/YNativeWindowSystem.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/configuration/YPluginDefinition.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace corvale
 {
@@ -41,6 +43,12 @@ void YSkinEditor::UpdatePlacement()
     const double k = design.width > 0 ? double(skin.width) / double(design.width) : 1.0;
     elementScale[0] = k;
     elementScale[1] = k;
+    // The windows the editor opens (popups, dialogs) follow its size step: 100 % draws the skin at
+    // half its design size on the display, 200 % at its whole; never below the display's scale,
+    // in quarter steps so that a dragged size shares the styles of its neighbours.
+    YNativeWindowSystem* system = GetWindowSystem();
+    const double displayScale = system != nullptr ? system->GetScaleFactor(this) : 1.0;
+    openedWindowZoom = std::max(1.0, std::round(k / (0.5 * displayScale) * 4.0) / 4.0);
     for (const YSkinElementRecord& record : elementRecords)
     {
         YControl* control = record.control;

@@ -65,24 +65,32 @@ YStyle* YTexturedStyle::Clone() { return new YTexturedStyle(); }
 
 YControl* YTexturedStyle::CreateSettingsWindow(YControl* parent) { return new YBaseStyleConfiguration(parent, *this); }
 
-YStyle* YTexturedStyle::GetStyleForWindow(YControl*)
+YStyle* YTexturedStyle::GetStyleForWindow(YControl* window)
 {
     const YWindows* windows = YWindows::Get();
     const double current = windows != nullptr ? windows->GetDisplayScale() : 1.0;
-    if (std::fabs(current - loadedDisplayScale) < 1e-10 || !HasResources())
+    // A window opened by the product's editor draws at the editor's zoom (YControl::styleZoom).
+    const double zoom = window != nullptr && window->styleZoom > 0.0 ? window->styleZoom : 1.0;
+    if ((std::fabs(current - loadedDisplayScale) < 1e-10 && std::fabs(zoom - 1.0) < 1e-10) || !HasResources() ||
+        isScaleVariant)
         return this;
-    auto* variant = static_cast<YTexturedStyle*>(scaleVariant.get());
-    if (variant != nullptr && std::fabs(variant->loadedDisplayScale - current) < 1e-10)
-        return variant;
-    auto fresh = std::unique_ptr<YStyle>(Clone());
+    for (const ScaleVariant& variant : scaleVariants)
+        if (std::fabs(variant.displayScale - current) < 1e-10 && std::fabs(variant.zoom - zoom) < 1e-10)
+            return variant.style.get();
+    std::unique_ptr<YStyle> made(Clone());
+    auto* fresh = dynamic_cast<YTexturedStyle*>(made.get());
+    if (fresh == nullptr)
+        return this;
     YXMLNode settings(YTextRef("StyleConfiguration"));
     StoreSettings(settings);
+    settings.SetAttribute(YHashedName("Resize"), YVariant(GetResize() * zoom));
+    fresh->isScaleVariant = true;
     fresh->SetStylesFolder(GetStylesFolderSetting());
     fresh->SetModule(GetModule());
     fresh->ApplySettings(settings);
     fresh->Load(GetModule());
-    scaleVariant = std::move(fresh);
-    return scaleVariant.get();
+    scaleVariants.push_back(ScaleVariant{current, zoom, std::move(made)});
+    return scaleVariants.back().style.get();
 }
 
 bool YTexturedStyle::LoadBuiltInResources() noexcept
@@ -168,7 +176,7 @@ void YTexturedStyle::Load(YWindowsModule* owner)
     }
     const YWindows* windows = YWindows::Get();
     loadedDisplayScale = windows != nullptr ? windows->GetDisplayScale() : 1.0;
-    scaleVariant.reset();
+    scaleVariants.clear();
     ReadElementDefinitions();
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace corvale
 {
@@ -45,7 +46,8 @@ public:
     static YStyle* Create();
 
     void GetServiceInfo(YServiceInfo& info) override;
-    // Itself when loaded for the current display scale, else a variant loaded for it.
+    // Itself when loaded for the current display scale and the window has no zoom of its own
+    // (YControl::styleZoom), else a variant loaded for that scale and zoom.
     YStyle* GetStyleForWindow(YControl* window) override;
     // Loads the style file the settings' "Style" names (empty: "Neon") from the styles folder,
     // else the built-in style; then puts the settings into the definition. A style file that
@@ -171,7 +173,16 @@ private:
     // The settings last applied, to apply again over the built-in style after a failed file.
     YXMLNode appliedSettings;
     double loadedDisplayScale = 1.0;
-    std::unique_ptr<YStyle> scaleVariant;
+    // The copies of this style made for other display scales and window zooms, kept for the
+    // style's life (a control asks for its effective style at every query). A copy makes none.
+    struct ScaleVariant
+    {
+        double displayScale = 1.0;
+        double zoom = 1.0;
+        std::unique_ptr<YStyle> style;
+    };
+    std::vector<ScaleVariant> scaleVariants;
+    bool isScaleVariant = false;
 };
 
 } // namespace corvale

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -309,6 +310,88 @@ INSTANTIATE_TEST_SUITE_P(Popups, Vst2PopupPlacementTest,
                              std::replace(name.begin(), name.end(), ' ', '_');
                              return name;
                          });
+
+class Vst2PopupScaleTest : public test::Vst2EditorSession
+{
+protected:
+    // The size of each window the editor opens, opened once and closed again: the value entry,
+    // the settings menu, the presets window and the file window.
+    std::vector<std::pair<int32_t, int32_t>> MeasureWindows()
+    {
+        std::vector<std::pair<int32_t, int32_t>> sizes;
+        const auto knob = At(242 + 82, 338 + 78);
+        const auto presetName = At(880 + 128, 8 + 20);
+        const auto background = At(100, 600);
+        Play([&](User& user) {
+            user.settle = 25;
+            for (int32_t which = 0; which < 4; ++which)
+            {
+                auto before = test::TopLevelWindows(user.display);
+                if (which == 0)
+                {
+                    user.MoveTo(knob);
+                    user.Click(1);
+                    user.Click(1);
+                }
+                else if (which == 1)
+                {
+                    user.MoveTo(background);
+                    user.Click(3);
+                }
+                else if (which == 2)
+                {
+                    user.MoveTo(presetName);
+                    user.Click(1);
+                }
+                else
+                {
+                    user.MoveTo(background);
+                    user.Click(3);
+                    const Shown menu = user.WaitForNew(before);
+                    ASSERT_NE(menu.window, Window(0));
+                    // "Save screenshot", the eighth row.
+                    user.MoveTo({menu.x + menu.width / 2, menu.y + int32_t(menu.height * 0.39)});
+                    user.Click(1);
+                    ASSERT_TRUE(user.WaitUntilGone(menu.window));
+                }
+                const Shown shown = user.WaitForNew(before);
+                ASSERT_NE(shown.window, Window(0)) << "window " << which << " did not open";
+                sizes.push_back({shown.width, shown.height});
+                user.Key(XK_Escape);
+                ASSERT_TRUE(user.WaitUntilGone(shown.window));
+                User::Pause(kAfterClick);
+            }
+        });
+        return sizes;
+    }
+};
+
+// The windows the editor opens follow its size step: over an editor at 150 % and 200 % (fitted to
+// the screen) they draw at the editor's scale over its 100 %, in quarter steps, as a user who
+// chose a larger editor to read it better expects; before, they stayed at their 100 % size.
+TEST_F(Vst2PopupScaleTest, TheWindowsTheEditorOpensFollowItsSizeStep)
+{
+    host.sizeWindowAnswer = 1;
+    const int32_t baseWidth = width;
+    const std::vector<std::pair<int32_t, int32_t>> base = MeasureWindows();
+    ASSERT_EQ(base.size(), 4u);
+    // 150 % and 200 %, the settings menu's fourth and fifth rows.
+    for (const int32_t row : {3, 4})
+    {
+        ASSERT_TRUE(ChooseSize(row));
+        const double zoom = std::max(1.0, std::round(double(width) / baseWidth * 4.0) / 4.0);
+        SCOPED_TRACE(testing::Message() << "editor " << width << " x " << height << ", zoom " << zoom);
+        EXPECT_GE(zoom, 1.5);
+        const std::vector<std::pair<int32_t, int32_t>> scaled = MeasureWindows();
+        ASSERT_EQ(scaled.size(), base.size());
+        for (size_t i = 0; i < base.size(); ++i)
+        {
+            SCOPED_TRACE(testing::Message() << "window " << i);
+            EXPECT_NEAR(double(scaled[i].first) / base[i].first, zoom, 0.15 * zoom);
+            EXPECT_NEAR(double(scaled[i].second) / base[i].second, zoom, 0.15 * zoom);
+        }
+    }
+}
 
 } // namespace vst2_popup_placement_test
 } // namespace corvale

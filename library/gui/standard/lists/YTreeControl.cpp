@@ -8,6 +8,7 @@
 #include "io/xml/YXMLNode.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace corvale
 {
@@ -130,6 +131,14 @@ void YTreeControl::UpdateRowMetrics()
     const int32_t item = (listFlags & kPhysicalItemHeight) != 0 ? fixedItemHeight : style->ScaleSize(fixedItemHeight);
     rowHeight = std::max({fontHeight, item, style->ScaleSize(style->GetMetric(kMetricTreeItemHeight))});
     checkBoxSize = style->ScaleValue(style->GetMetric(kMetricTreeCheckBoxSize));
+    rowScale = style->GetScaleFactor();
+}
+
+int32_t YTreeControl::RowPixels(int32_t pixels) const noexcept
+{
+    if (std::fabs(rowScale - 1.0) < 0.01)
+        return pixels;
+    return SaturateToInt32(int64_t(std::nearbyint(double(pixels) * rowScale)));
 }
 
 void YTreeControl::RebuildRows()
@@ -366,7 +375,7 @@ void YTreeControl::Actualise()
 
 int32_t YTreeControl::GetCaptionLeft(const YTreeNode* node, int32_t rowLeft) const noexcept
 {
-    return SaturateToInt32(int64_t(rowLeft) + leftMargin + int64_t(GetLevel(node)) * indent);
+    return SaturateToInt32(int64_t(rowLeft) + RowPixels(leftMargin) + int64_t(GetLevel(node)) * RowPixels(indent));
 }
 
 int32_t YTreeControl::RowAtPoint(YPoint point) const noexcept
@@ -394,8 +403,9 @@ bool YTreeControl::IsOverExpander(const YTreeNode* node, YPoint point) const noe
 {
     if (!MayOpen(node))
         return false;
-    const int64_t left = int64_t(clientRect.left) + 2 + leftMargin + (int64_t(GetLevel(node)) - 1) * indent;
-    return point.x >= left && point.x < left + indent;
+    const int64_t left =
+        int64_t(clientRect.left) + 2 + RowPixels(leftMargin) + (int64_t(GetLevel(node)) - 1) * RowPixels(indent);
+    return point.x >= left && point.x < left + RowPixels(indent);
 }
 
 int32_t YTreeControl::HandlePress(YControlEvent& event)
@@ -579,25 +589,26 @@ void YTreeControl::PaintRow(YDrawer& drawer, const YRect& rowRect, const YRect&,
     {
         const int32_t top = rowRect.top + (rowHeight - checkBoxSize) / 2;
         box = YRect{textLeft, top, textLeft + checkBoxSize - 1, top + checkBoxSize - 1};
-        captionLeft = SaturateToInt32(int64_t(textLeft) + checkBoxSize + captionGap);
+        captionLeft = SaturateToInt32(int64_t(textLeft) + checkBoxSize + RowPixels(captionGap));
     }
     if (drawLines != 0 && style != nullptr)
     {
         const int32_t middle = rowRect.top + rowHeight / 2;
-        int32_t x = SaturateToInt32(int64_t(rowRect.left) + leftMargin + (int64_t(GetLevel(node)) - 1) * indent +
-                                 connectorOffset);
+        const int32_t step = RowPixels(indent);
+        int32_t x = SaturateToInt32(int64_t(rowRect.left) + RowPixels(leftMargin) + (int64_t(GetLevel(node)) - 1) * step +
+                                    RowPixels(connectorOffset));
         style->PaintTreeLine(this, drawer, x, rowRect.top, x, node->GetNextSibling() != nullptr ? rowRect.bottom : middle);
-        style->PaintTreeLine(this, drawer, x, middle, textLeft - captionGap, middle);
+        style->PaintTreeLine(this, drawer, x, middle, textLeft - RowPixels(captionGap), middle);
         if (MayOpen(node))
         {
-            const YRect expander{x - expanderSize / 2, middle - expanderSize / 2, x - expanderSize / 2 + expanderSize - 1,
-                                 middle - expanderSize / 2 + expanderSize - 1};
+            const int32_t side = RowPixels(expanderSize);
+            const YRect expander{x - side / 2, middle - side / 2, x - side / 2 + side - 1, middle - side / 2 + side - 1};
             style->PaintTreeExpander(this, drawer, expander, x, middle, node->IsOpen());
         }
         const YTreeNode* last = ShowsRoot() ? nullptr : root;
         for (const YTreeNode* up = node->GetParent(); up != nullptr && up != last; up = up->GetParent())
         {
-            x -= indent;
+            x -= step;
             if (up->GetNextSibling() != nullptr)
                 style->PaintTreeLine(this, drawer, x, rowRect.top, x, rowRect.bottom);
         }

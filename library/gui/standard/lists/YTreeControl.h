@@ -115,7 +115,7 @@ public:
     // A node was opened or closed by the user (posted).
     YEvent<YTreeNodePayload> onOpenChanged;
 
-    // Row geometry in pixels.
+    // Row geometry in pixels at the style's scale 1 (drawn times the style's scale).
     int32_t drawLines = 1;
     int32_t leftMargin = 2;
     int32_t indent = 14;
@@ -126,6 +126,10 @@ public:
     uint8_t treeFlags = kOwnsRoot | kShowRoot | kCloseOtherBranches;
 
 protected:
+    // A row geometry value at the style's scale, as the style scales its sizes.
+    int32_t RowPixels(int32_t pixels) const noexcept;
+    // The style scale the row geometry is drawn at (set with the row metrics).
+    double rowScale = 1.0;
     // The x of a row's caption (before any check box) for a row rectangle's left edge.
     int32_t GetCaptionLeft(const YTreeNode* node, int32_t rowLeft) const noexcept;
     // The row of a point (control coordinates); -1 outside the rows or before the first layout.

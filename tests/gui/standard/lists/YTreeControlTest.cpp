@@ -460,6 +460,35 @@ TEST_F(YTreeControlTest, RowsPaintTheirLinesExpandersChecksAndCaptionsWhereTheGe
     EXPECT_EQ(pixel(23, 0), kLine); // A's line, row 1's lower half
 }
 
+// At the style's scale 2 (a window of an editor at 200 %) the row geometry doubles with the
+// text: the indent, the connector's place and the expander box.
+TEST_F(YTreeControlTest, TheRowGeometryScalesWithTheStyle)
+{
+    Build();
+    style.scale = 2.0;
+    std::vector<YRect> captions;
+    YCaption& caption = Find("A1")->caption.Edit();
+    caption.flags |= YCaption::kCustom;
+    caption.drawCallback = [&captions](const YSharedCaption&, YDrawer&, const YRect& rect, uint8_t) {
+        captions.push_back(rect);
+    };
+    OpenWindow();
+    YBitmap bitmap;
+    bitmap.SetSize(300, 6 * tree->rowHeight);
+    bitmap.Fill(kBackground);
+    YDrawerToYBitmap drawer(&bitmap);
+    tree->Paint(drawer);
+    const auto pixel = [&bitmap](int32_t x, int32_t y) { return bitmap.GetPixels()[x + y * bitmap.GetWidth()]; };
+    // A1 (depth 2, root shown): its caption 2 x (2 + 3 x 14) = 88 right of the row's left edge.
+    ASSERT_EQ(captions.size(), 1u);
+    EXPECT_EQ(captions[0].left, 2 + 88);
+    // Row 1 (A): its expander box of 18 centred on its line at 2 + 2 x (2 + 14 + 5) = 44.
+    const int32_t middle = tree->rowHeight + tree->rowHeight / 2;
+    EXPECT_EQ(pixel(35, middle), kLine);
+    EXPECT_EQ(pixel(52, middle), kLine);
+    EXPECT_EQ(pixel(34, middle), kBackground);
+}
+
 // Logs what the row painters are handed.
 class RecordingStyle : public test::YTestStyle
 {
