@@ -105,9 +105,12 @@ start_private_xvfb
 mkdir -p "$build/screenshots"
 "$build/tools/EditorScreenshots" "$build/screenshots" || echo "(not every editor screenshot could be written)"
 # The product's own windows (presets popup, dialogs, file window, settings menu) as the built-in
-# style draws them, at display scales 1 and 2 (a private server each: the scale is its resource).
+# style draws them, at display scales 1 and 2 (a private server each: the scale is its resource;
+# the display of scale 2 has the 3840x2160 pixels of one, so that the editor fits it at 100 %
+# and the module keeps its style at the display's scale).
 for scale in 1 2; do
-  ( start_private_xvfb && "$build/tools/WindowScreenshots" "$build/screenshots" "$scale" ) ||
+  ( start_private_xvfb "$([ "$scale" = 2 ] && echo 3840x2160 || echo 1920x1080)" &&
+    "$build/tools/WindowScreenshots" "$build/screenshots" "$scale" ) ||
     echo "(not every window screenshot could be written)"
 done
 echo

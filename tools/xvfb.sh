@@ -4,8 +4,10 @@
 # only the cookie kept in a temporary folder that only this user can read; OpenGL runs on Mesa's
 # software rasterizer. DISPLAY and XAUTHORITY are exported for the programs started afterwards.
 
+# start_private_xvfb [WIDTHxHEIGHT]: the screen is 1920x1080 unless given (a display of scale 2 is
+# a 3840x2160 one).
 start_private_xvfb() {
-  local dir cookie number=""
+  local dir cookie number="" screen="${1:-1920x1080}"
   dir=$(mktemp -d "${TMPDIR:-/tmp}/corvale-xvfb.XXXXXX")
   chmod 700 "$dir"
   cookie=$(od -An -tx1 -N16 /dev/urandom | tr -d ' \n')
@@ -14,7 +16,7 @@ start_private_xvfb() {
   touch "$dir/Xauthority"
   xauth -q -f "$dir/Xauthority" add :0 . "$cookie"
   mkfifo "$dir/displayfd"
-  Xvfb -displayfd 3 -nolisten tcp -auth "$dir/Xauthority" -screen 0 1920x1080x24 \
+  Xvfb -displayfd 3 -nolisten tcp -auth "$dir/Xauthority" -screen 0 "${screen}x24" \
     3>"$dir/displayfd" >"$dir/xvfb.log" 2>&1 &
   CORVALE_XVFB_PID=$!
   CORVALE_XVFB_DIR=$dir

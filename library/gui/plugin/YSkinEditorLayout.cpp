@@ -9,7 +9,6 @@
 #include "gui/raster/YDrawerToYBitmap.h"
 #include "gui/skin/YSkinDefinitions.h"
 #include "gui/styles/YStyle.h"
-#include "gui/windows/YNativeWindowSystem.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/configuration/YPluginDefinition.h"
 
@@ -43,12 +42,13 @@ void YSkinEditor::UpdatePlacement()
     const double k = design.width > 0 ? double(skin.width) / double(design.width) : 1.0;
     elementScale[0] = k;
     elementScale[1] = k;
-    // The windows the editor opens (popups, dialogs) follow its size step: 100 % draws the skin at
-    // half its design size on the display, 200 % at its whole; never below the display's scale,
-    // in quarter steps so that a dragged size shares the styles of its neighbours.
-    YNativeWindowSystem* system = GetWindowSystem();
-    const double displayScale = system != nullptr ? system->GetScaleFactor(this) : 1.0;
-    openedWindowZoom = std::max(1.0, std::round(k / (0.5 * displayScale) * 4.0) / 4.0);
+    // The windows the editor opens (popups, dialogs) draw at the editor's scale (the skin at
+    // half its design size is scale 1), in quarter steps so that a size dragged by hand shares
+    // the styles of its neighbours, and never smaller than the style draws by itself: over its
+    // style's scale (the display's, less when the module shrank its style for a window to fit
+    // the screen), they are zoomed by what the editor draws larger.
+    const double editorScale = std::round(2.0 * k * 4.0) / 4.0;
+    openedWindowZoom = styleScale > 0.0 ? std::max(1.0, editorScale / styleScale) : 1.0;
     for (const YSkinElementRecord& record : elementRecords)
     {
         YControl* control = record.control;
