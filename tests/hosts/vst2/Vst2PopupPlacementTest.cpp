@@ -38,10 +38,8 @@ constexpr int32_t kTimes = 20;
 constexpr int32_t kTolerance = 2;
 constexpr int32_t kBoxTolerance = 4;
 // The editor takes no press for 100 ms after one of its popups closed (the press that closed it
-// would otherwise reach the control under it); two presses within 500 ms at one place are a
-// double click.
+// would otherwise reach the control under it).
 constexpr int kAfterClosing = 150;
-constexpr int kAfterClick = 550;
 // The most a window manager's frame may add around a dialog that asked for no decoration: its
 // border, never a title bar.
 constexpr int32_t kMostFrame = 8;
@@ -279,7 +277,9 @@ TEST_P(Vst2PopupPlacementTest, OpensAtThePointerEveryTimeWithOneTitleAsATransien
             // Escape.
             if (name == "presets window")
             {
-                user.MoveTo(presetName);
+                // Away from where the next opening clicks: two clicks at one place are a double
+                // click.
+                user.MoveTo({presetName.first + 40, presetName.second});
                 user.Click(1);
             }
             else
@@ -287,7 +287,7 @@ TEST_P(Vst2PopupPlacementTest, OpensAtThePointerEveryTimeWithOneTitleAsATransien
                 user.Key(XK_Escape);
             }
             ASSERT_TRUE(user.WaitUntilGone(shown.window));
-            User::Pause(name == "presets window" ? kAfterClick : kAfterClosing);
+            User::Pause(kAfterClosing);
             if (presets.window != 0)
             {
                 user.Key(XK_Escape);
@@ -359,7 +359,7 @@ protected:
                 sizes.push_back({shown.width, shown.height});
                 user.Key(XK_Escape);
                 ASSERT_TRUE(user.WaitUntilGone(shown.window));
-                User::Pause(kAfterClick);
+                User::Pause(kAfterClosing);
             }
         });
         return sizes;
