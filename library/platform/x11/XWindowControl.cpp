@@ -57,6 +57,42 @@ void WindowControlAddState(Display* display, Window window, Atom state)
                &message);
 }
 
+// Walks from the window up to the outermost ancestor below the root and answers it (0 when the
+// server cannot be asked); client becomes the outermost window on the way that carries the
+// marker property (None: none is looked for).
+Window WindowControlWalkUp(Display* display, Window window, Atom marker, Window& client)
+{
+    Window current = window;
+    client = 0;
+    for (int depth = 0; depth < 64; ++depth)
+    {
+        if (marker != None)
+        {
+            Atom type = None;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(display, current, marker, 0, 0, False, AnyPropertyType, &type, &format, &items,
+                                   &after, &data) == Success &&
+                type != None)
+                client = current;
+            if (data != nullptr)
+                XFree(data);
+        }
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(display, current, &root, &parent, &children, &count) == 0)
+            return 0;
+        if (children != nullptr)
+            XFree(children);
+        if (parent == 0 || parent == root)
+            return current;
+        current = parent;
+    }
+    return current;
+}
+
 } // namespace
 
 void SetNativeWindowHints(NativeWindow window, const NativeWindowHints& hints)
@@ -231,21 +267,8 @@ NativeWindow GetTopLevelAncestor(NativeWindow window)
     Display* display = WindowControlDisplay();
     if (display == nullptr || window == 0)
         return 0;
-    Window current = Window(window);
-    for (int depth = 0; depth < 64; ++depth)
-    {
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (XQueryTree(display, current, &root, &parent, &children, &count) == 0)
-            return 0;
-        if (children != nullptr)
-            XFree(children);
-        if (parent == 0 || parent == root)
-            return current;
-        current = parent;
-    }
-    return current;
+    Window client = 0;
+    return WindowControlWalkUp(display, Window(window), None, client);
 }
 
 NativeWindow GetTopLevelClient(NativeWindow window)
@@ -253,36 +276,9 @@ NativeWindow GetTopLevelClient(NativeWindow window)
     Display* display = WindowControlDisplay();
     if (display == nullptr || window == 0)
         return 0;
-    const Atom wmState = XInternAtom(display, "WM_STATE", True);
-    Window current = Window(window);
     Window client = 0;
-    for (int depth = 0; depth < 64; ++depth)
-    {
-        if (wmState != None)
-        {
-            Atom type = None;
-            int format = 0;
-            unsigned long items = 0, after = 0;
-            unsigned char* data = nullptr;
-            if (XGetWindowProperty(display, current, wmState, 0, 0, False, AnyPropertyType, &type, &format, &items,
-                                   &after, &data) == Success &&
-                type != None)
-                client = current;
-            if (data != nullptr)
-                XFree(data);
-        }
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (XQueryTree(display, current, &root, &parent, &children, &count) == 0)
-            return 0;
-        if (children != nullptr)
-            XFree(children);
-        if (parent == 0 || parent == root)
-            return client != 0 ? client : current;
-        current = parent;
-    }
-    return client != 0 ? client : current;
+    const Window top = WindowControlWalkUp(display, Window(window), XInternAtom(display, "WM_STATE", True), client);
+    return top != 0 && client != 0 ? client : top;
 }
 
 bool IsNativeWindowCovered(NativeWindow window)
