@@ -187,6 +187,22 @@ public:
         return hints;
     }
 
+    // Closes what opened since before: Escape, then a click far from everything, a few times. A
+    // script that failed leaves no popup open, whose modal loop would keep the host's idle call
+    // from returning.
+    void CloseNewWindows(const std::vector<Window>& before)
+    {
+        const int32_t right = DisplayWidth(display, DefaultScreen(display)) - 1;
+        const int32_t bottom = DisplayHeight(display, DefaultScreen(display)) - 1;
+        for (int attempt = 0; attempt < 3 && NewTopLevel(display, before) != 0; ++attempt)
+        {
+            Key(XK_Escape);
+            MoveTo({right, bottom});
+            Click(1);
+            Pause(300);
+        }
+    }
+
     Display* display;
     // The pause after each move, click and key, in milliseconds.
     int settle = 60;

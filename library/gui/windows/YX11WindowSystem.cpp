@@ -1191,11 +1191,18 @@ void YX11WindowSystem::HandleGuardedEvent(YX11NativeWindow& native, YControl* co
     case p::WindowEventKind::FocusLost:
     {
         const bool gained = event.kind == p::WindowEventKind::FocusGained;
-        // A modal window that closes on focus loss keeps a loss that comes right at its start.
+        // A modal window that closes on focus loss keeps a loss that comes right at its start,
+        // and takes the focus back: under a window manager it is the manager finishing the click
+        // that opened the popup (focusing the host's window), which would leave the popup's
+        // keys to the host.
         if (!gained && control->HasFlag(control_flags::kModalLoop) &&
             control->HasFlag(control_flags::kCloseWhenDeactivated) &&
             uint32_t(X11Milliseconds() - GetModalLoopStart()) < 100)
+        {
+            YMessageLoopGuard guard(*this, YMessageLoopGuard::Mode::Enter);
+            p::RaiseNativeWindow(record->windowHandle, true);
             break;
+        }
         YControlEvent input;
         input.target = control;
         input.kind = YControlEvent::kWindowFocus;

@@ -186,6 +186,17 @@ TEST_P(Vst2PopupPlacementTest, OpensAtThePointerEveryTimeWithOneTitleAsATransien
     host.sizeWindowAnswer = 1;
     Play([&](User& user) {
         user.settle = 25;
+        const std::vector<Window> atStart = test::TopLevelWindows(user.display);
+        struct CloseOnFailure
+        {
+            User& user;
+            const std::vector<Window>& before;
+            ~CloseOnFailure()
+            {
+                if (::testing::Test::HasFailure())
+                    user.CloseNewWindows(before);
+            }
+        } closeOnFailure{user, atStart};
         ASSERT_EQ(WindowManagerRuns(user.display, managed), managed)
             << (managed ? "no window manager runs on the display" : "a window manager runs on the display");
         // No clipboard: "Paste settings" answers with a message.
