@@ -99,9 +99,9 @@ public:
         shown = Shown{shown.window, x, y, attributes.width, attributes.height};
     }
     // Whether the window stopped being viewable before the deadline.
-    bool WaitUntilGone(Window window)
+    bool WaitUntilGone(Window window, std::chrono::steady_clock::duration wait = kWindowDeadline)
     {
-        const auto deadline = std::chrono::steady_clock::now() + kWindowDeadline;
+        const auto deadline = std::chrono::steady_clock::now() + wait;
         while (std::chrono::steady_clock::now() < deadline)
         {
             XWindowAttributes attributes{};

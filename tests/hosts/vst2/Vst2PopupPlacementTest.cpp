@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -184,6 +185,7 @@ TEST_P(Vst2PopupPlacementTest, OpensAtThePointerEveryTimeWithOneTitleAsATransien
     const auto presetBox = At(880, 8 + 40);
     const auto background = At(100, 600);
     host.sizeWindowAnswer = 1;
+    int32_t refocused = 0;
     Play([&](User& user) {
         user.settle = 25;
         const std::vector<Window> atStart = test::TopLevelWindows(user.display);
@@ -296,6 +298,16 @@ TEST_P(Vst2PopupPlacementTest, OpensAtThePointerEveryTimeWithOneTitleAsATransien
             else
             {
                 user.Key(XK_Escape);
+                // The focus is not what this test checks (the popup loader test does): where a
+                // window manager's late focus change for the opening click left the keys to the
+                // host, a click into the window gives them back.
+                if (!user.WaitUntilGone(shown.window, std::chrono::seconds(5)))
+                {
+                    ++refocused;
+                    user.MoveTo({shown.x + 4, shown.y + 4});
+                    user.Click(1);
+                    user.Key(XK_Escape);
+                }
             }
             ASSERT_TRUE(user.WaitUntilGone(shown.window));
             User::Pause(kAfterClosing);
@@ -309,6 +321,9 @@ TEST_P(Vst2PopupPlacementTest, OpensAtThePointerEveryTimeWithOneTitleAsATransien
                 return;
         }
     });
+    RecordProperty("OpenedWithoutKeys", refocused);
+    if (refocused > 0)
+        std::printf("%d of %d openings left the keys to the host\n", refocused, kTimes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Popups, Vst2PopupPlacementTest,
