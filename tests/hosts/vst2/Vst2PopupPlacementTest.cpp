@@ -300,13 +300,23 @@ TEST_P(Vst2PopupPlacementTest, OpensAtThePointerEveryTimeWithOneTitleAsATransien
                 user.Key(XK_Escape);
                 // The focus is not what this test checks (the popup loader test does): where a
                 // window manager's late focus change for the opening click left the keys to the
-                // host, a click into the window gives them back.
+                // host, a menu is closed by a click far from it, a dialog gets a click on its
+                // caption bar and Escape again.
                 if (!user.WaitUntilGone(shown.window, std::chrono::seconds(5)))
                 {
                     ++refocused;
-                    user.MoveTo({shown.x + 4, shown.y + 4});
-                    user.Click(1);
-                    user.Key(XK_Escape);
+                    if (popup.menu)
+                    {
+                        user.MoveTo({DisplayWidth(user.display, DefaultScreen(user.display)) - 1,
+                                     DisplayHeight(user.display, DefaultScreen(user.display)) - 1});
+                        user.Click(1);
+                    }
+                    else
+                    {
+                        user.MoveTo({shown.x + 4, shown.y + 4});
+                        user.Click(1);
+                        user.Key(XK_Escape);
+                    }
                 }
             }
             ASSERT_TRUE(user.WaitUntilGone(shown.window));
