@@ -847,11 +847,15 @@ TEST_F(YAudioPluginVST2AdapterTest, AProcessLevelSwitchWhileBlocksRunMeetsTheHos
             passed = passed && outLeft[255] == 0.5f && outRight[0] == 0.5f;
             blocks.fetch_add(1);
         }
+        // The level back to realtime: a block that finds a lock busy (the message thread's tick
+        // holds the message lock now and then) leaves the change to a later one, so the blocks go
+        // on, a millisecond apart, until one has taken it.
         host.processLevel.store(vst2::kProcessLevelRealtime);
-        for (int32_t last = 0; last < 4 && plugin.IsRenderingOffline(); ++last)
+        for (int32_t last = 0; last < 2000 && plugin.IsRenderingOffline(); ++last)
         {
             const test::YRealtimeChecker::YPause pause;
             host.Process(inputs, outputs, 256);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         if (!checker.IsClean())
             report = checker.Describe();
