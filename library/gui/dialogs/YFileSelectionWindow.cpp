@@ -374,7 +374,10 @@ void YFileSelectionWindow::OnFileChosen()
 void YFileSelectionWindow::Accept()
 {
     const YString fullPath = GetFullPath();
-    if ((IsSaveMode() || YFile::Exists(fullPath)) && !YFile::DirectoryExists(fullPath))
+    // An empty name field names no file: the filter's extension alone would save a hidden file
+    // such as ".png".
+    const bool named = !IsSaveMode() || fileNameField == nullptr || !fileNameField->GetText().IsEmpty();
+    if (named && (IsSaveMode() || YFile::Exists(fullPath)) && !YFile::DirectoryExists(fullPath))
     {
         ExecuteOnChange();
         ConfirmAndClose(1);

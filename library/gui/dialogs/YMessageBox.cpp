@@ -175,7 +175,7 @@ bool AskQuestionBox(YControl* parent, const YSharedCaption& text, bool yesIsDefa
     YMessageBox box(parent, TitleOr(title, "Question"), text, 2, yesIsDefault ? 0 : 1);
     box.SetButton(0, YSharedCaption(YString(kLiteral, "Yes"), kMessagePlainCaption), kMessageResultYes);
     box.SetButton(1, YSharedCaption(YString(kLiteral, "No"), kMessagePlainCaption), kMessageResultNo);
-    box.SetFlag(cf::kCloseOnEscape, false);
+    // Escape closes the question as the close command does: the answer is No.
     return RunBox(box) == kMessageResultYes;
 }
 

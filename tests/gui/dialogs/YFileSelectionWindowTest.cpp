@@ -194,8 +194,24 @@ TEST_F(YFileSelectionWindowTest, OkRefusesMissingFilesAndFoldersAndSaveAsksBefor
             shown.GetOkButton()->Click();
         });
     EXPECT_EQ(save->ShowModal(), 0);
-    EXPECT_EQ(dialogs.information,
-              (std::vector<std::string>{"You have to select a file.", "You have to select a file."}));
+    // An empty name with Enter in its field (the default button's key) names no file either: the
+    // extension alone would be a hidden ".csv".
+    OnNextRun(
+        [](YFileSelectionWindow& shown)
+        {
+            YEdit* field = shown.GetFileNameField();
+            Type(field, "");
+            field->SetFocus();
+            for (const int32_t kind : {YControlEvent::kKeyDown, YControlEvent::kKeyUp})
+            {
+                YControlEvent key = Event(&shown, kind, {}, virtual_keys::kEnter);
+                shown.DispatchEvent(key);
+            }
+        });
+    EXPECT_EQ(save->ShowModal(), 0);
+    EXPECT_FALSE(YFile::Exists(Path(".csv")));
+    EXPECT_EQ(dialogs.information, (std::vector<std::string>{"You have to select a file.", "You have to select a file.",
+                                                             "You have to select a file."}));
 
     // A new name closes at once; an existing one asks (No as default) and No keeps it open.
     OnNextRun(

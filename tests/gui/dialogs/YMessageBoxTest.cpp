@@ -169,7 +169,8 @@ TEST_F(YMessageBoxTest, TheErrorCloseButtonCarriesTheCloseIconLeftOfItsText)
     ShowInformationBox(window, kText, YString());
 }
 
-TEST_F(YMessageBoxTest, AQuestionAnswersYesOnlyForYesAndIgnoresEscape)
+// Escape answers the question as its No button does, like the close command.
+TEST_F(YMessageBoxTest, AQuestionAnswersYesOnlyForYesAndEscapeAnswersNo)
 {
     struct Case
     {
@@ -178,30 +179,23 @@ TEST_F(YMessageBoxTest, AQuestionAnswersYesOnlyForYesAndIgnoresEscape)
         bool answer;
     };
     const std::vector<Case> cases = {
-        {true, Click(0), true}, {true, Click(1), false}, {false, Enter, false},
-        {true, Enter, true},    {true, CloseCommand, false},
+        {true, Click(0), true},        {true, Click(1), false}, {false, Enter, false}, {true, Enter, true},
+        {true, CloseCommand, false},   {true, Escape, false},   {false, Escape, false},
     };
     for (size_t i = 0; i < cases.size(); ++i)
     {
         SCOPED_TRACE(i);
         action = cases[i].how;
+        fake->modalEnds.clear();
         EXPECT_EQ(AskQuestionBox(window, kText, cases[i].yesIsDefault, YString()), cases[i].answer);
         EXPECT_EQ(seen.captions, (std::vector<YString>{"Yes", "No"}));
         EXPECT_EQ(seen.results, (std::vector<int32_t>{3, 4}));
         EXPECT_EQ(seen.defaultIndex, cases[i].yesIsDefault ? 0 : 1);
         EXPECT_EQ(seen.focusIndex, seen.defaultIndex);
-        EXPECT_FALSE(seen.closeOnEscape);
+        EXPECT_TRUE(seen.closeOnEscape);
+        // Whatever answered, the run ended: nothing waits for a second key.
+        EXPECT_NE(seen.endedWith, 0);
     }
-    // Escape leaves the question open: the run goes on until a button ends it.
-    bool stillOpen = false;
-    action = [&](YMessageBox& box) {
-        Escape(box);
-        stillOpen = box.modalResult == 0 && fake->modalEnds.empty();
-        box.GetButton(1)->Click();
-    };
-    fake->modalEnds.clear();
-    EXPECT_FALSE(AskQuestionBox(window, kText, true, YString()));
-    EXPECT_TRUE(stillOpen);
 }
 
 TEST_F(YMessageBoxTest, AChoiceAnswersItsButtonOrZeroWhenClosedWithoutOne)
