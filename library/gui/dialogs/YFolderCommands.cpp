@@ -27,18 +27,19 @@ constexpr uint32_t kDrivesColour = 0xFF007F1Bu;
 constexpr uint32_t kFavouritesColour = 0xFF7F0000u;
 
 // The location buttons in their order, with the system folders behind them ("Root": the drive
-// list).
+// list) and the standard icon each shows above its caption, as "Drives" and "Favourites" do.
 struct LocationRow
 {
     const char* caption;
     int32_t folderKind;
+    const char* icon;
 };
 constexpr LocationRow kLocations[] = {
-    {"Root", -1},
-    {"Home", kFolderUserHome},
-    {"Desktop", kFolderDesktop},
-    {"Documents", kFolderDocuments},
-    {"Downloads", kFolderDownloads},
+    {"Root", -1, "directoryup"},
+    {"Home", kFolderUserHome, "user"},
+    {"Desktop", kFolderDesktop, "layout"},
+    {"Documents", kFolderDocuments, "report"},
+    {"Downloads", kFolderDownloads, "download"},
 };
 
 YString FormatWith(const char* messageTemplate, const YString& value)
@@ -174,8 +175,10 @@ void YDirectoryTree::CreateCommandBar(YLayout* layout, bool plainButtons)
         locationPaths.Add(LocationPath(kLocations[i].folderKind));
         YString name(kLocations[i].caption);
         name.RemoveWhitespace();
-        YButton* button =
-            AddButton(this, left, name, YSharedCaption(kLocations[i].caption, kCommandAlignment), plainButtons);
+        YButton* button = AddButton(
+            this, left, name,
+            YSharedCaption(kLocations[i].caption, YStandardNames::FindIcon(YString(kLocations[i].icon)), YCaption::kImageAbove),
+            plainButtons);
         button->AttachValue(kLocationIndexKey, i);
         button->onClick.Subscribe(this, [this](const YButtonValuePayload& event) { LocationButtonCommand(this, event); });
     }

@@ -14,6 +14,8 @@
 #include "io/files/YFile.h"
 #include "module/YDataFolders.h"
 
+#include "gui/drawing/YStandardNames.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -474,12 +476,19 @@ TEST_F(YFolderCommandsTest, TheDriveListBarGoesToLocationsAndDrives)
     MakeTree(YString());
     tree->CreateCommandBar(nullptr, true);
     std::vector<std::string> names;
+    std::vector<std::string> placeIcons;
     YButton* home = nullptr;
     YButton* rootButton = nullptr;
     for (int32_t i = 0; i < tree->GetChildCount(); ++i)
         if (auto* button = dynamic_cast<YButton*>(tree->GetChild(i)))
         {
             names.push_back(Ascii(button->GetName()));
+            // Every place (the buttons after the three commands) shows a picture above its
+            // caption.
+            const YCaption* caption = button->GetShownCaption().Get();
+            if (names.size() > 3 && caption != nullptr && caption->imageType == YCaption::kImageStdIcon &&
+                caption->imagePosition == YCaption::kImageAbove)
+                placeIcons.push_back(YStandardNames::GetIconName(int32_t(caption->imageIndex)));
             if (button->GetName() == YString("Home"))
                 home = button;
             if (button->GetName() == YString("Root"))
@@ -495,6 +504,8 @@ TEST_F(YFolderCommandsTest, TheDriveListBarGoesToLocationsAndDrives)
         }
     EXPECT_EQ(names, (std::vector<std::string>{"create", "rename", "delete", "Root", "Home", "Desktop", "Documents",
                                                "Downloads", "Drives", "Favourites"}));
+    EXPECT_EQ(placeIcons, (std::vector<std::string>{"directoryup", "user", "layout", "report", "download", "drive",
+                                                    "heartfull"}));
     ASSERT_EQ(tree->locationPaths.Count(), 5);
     EXPECT_EQ(Ascii(tree->locationPaths[0]), "");
     EXPECT_EQ(tree->locationPaths[1], GetSystemFolderPath(kFolderUserHome));
