@@ -136,14 +136,41 @@ inline bool NearColour(uint32_t pixel, uint32_t colour, int tolerance)
 }
 
 // Whether the editor's window shows the skin's background where it is known: the dark slot of
-// the preset field, the header's gradient and the panel background (laid out at width / 2048).
-inline bool ShowsTheSkin(HostWindow& parent, Window editor, int32_t width)
+// the preset field, the header's gradient and the panel background (the skin laid out at
+// width / 2048 with its top left corner at the origin).
+inline bool ShowsTheSkin(HostWindow& parent, Window editor, int32_t width, std::pair<int32_t, int32_t> origin = {0, 0})
 {
     const double scale = width / kDesignWidth;
-    const auto at = [scale](double design) { return int32_t(design * scale); };
-    return NearColour(parent.Pixel(editor, at(866), at(24)), 0x0C0D10, 12) &&
-           NearColour(parent.Pixel(editor, at(20), at(4)), 0x262A33, 16) &&
-           NearColour(parent.Pixel(editor, at(100), at(600)), 0x151E25, 16);
+    const auto x = [scale, origin](double design) { return origin.first + int32_t(design * scale); };
+    const auto y = [scale, origin](double design) { return origin.second + int32_t(design * scale); };
+    return NearColour(parent.Pixel(editor, x(866), y(24)), 0x0C0D10, 12) &&
+           NearColour(parent.Pixel(editor, x(20), y(4)), 0x262A33, 16) &&
+           NearColour(parent.Pixel(editor, x(100), y(600)), 0x151E25, 16);
+}
+
+// Whether the skin's lowest part shows inside the editor's window: the OUT meter's unlit
+// segments, green among the grey panels, along its row (design 340 to 960 at 1022), with the skin
+// laid out as for ShowsTheSkin.
+inline bool ShowsTheSkinsBottom(HostWindow& parent, Window editor, int32_t width, std::pair<int32_t, int32_t> origin)
+{
+    const double scale = width / kDesignWidth;
+    const int32_t y = origin.second + int32_t(1022 * scale);
+    int32_t green = 0;
+    for (int32_t x = origin.first + int32_t(340 * scale); x <= origin.first + int32_t(960 * scale); ++x)
+    {
+        const uint32_t pixel = parent.Pixel(editor, x, y);
+        const int32_t r = int32_t(pixel >> 16) & 0xFF, g = int32_t(pixel >> 8) & 0xFF, b = int32_t(pixel) & 0xFF;
+        green += g > r + 16 && g > b + 8 ? 1 : 0;
+    }
+    return green >= 10;
+}
+
+// Whether the window's pixel has the colour of the skin's lowest left one (the ground a skin
+// centred in a window of other proportions stands on), and is not black.
+inline bool ShowsTheSkinsGround(HostWindow& parent, Window editor, std::pair<int32_t, int32_t> at)
+{
+    const uint32_t pixel = parent.Pixel(editor, at.first, at.second);
+    return NearColour(pixel, 0x0E0F13, 5) && !NearColour(pixel, 0x000000, 8);
 }
 
 // XTest on the host's connection: knob 1 of the editor (its element placed at (242, 338) of the

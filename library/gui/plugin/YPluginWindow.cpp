@@ -149,11 +149,21 @@ void YPluginWindow::DetachFromHost()
 void YPluginWindow::AdoptNativeSize(YSize newSize)
 {
     const bool hosted = HasFlag(cf::kHosted);
-    adoptingHostSize = hosted;
-    SetWindowSize(newSize);
+    if (!hosted)
+    {
+        SetWindowSize(newSize);
+        return;
+    }
+    // The host's window is as large as it made it: a window held to its minimum would reach past
+    // it, and its lowest and rightmost part would not show.
+    adoptingHostSize = true;
+    if (newSize.width >= 1 && newSize.height >= 1 && newSize != size)
+    {
+        size = newSize;
+        Relayout();
+    }
     adoptingHostSize = false;
-    if (hosted)
-        hostAppliedSize = size;
+    hostAppliedSize = size;
 }
 
 bool YPluginWindow::HostAppliedSizeIsCurrent() const

@@ -80,8 +80,9 @@ public:
     void SetHostSize(int32_t width, int32_t height) override;
 
     // A size the host gives the embedded window itself (a host that sizes its child windows) is
-    // taken but is not the user's choice: the stored editor size and the window state keep the
-    // size chosen before, and the window returns to it when the host lets it go.
+    // taken as it is, even below the window's minimum, but is not the user's choice: the stored
+    // editor size and the window state keep the size chosen before, and the window returns to it
+    // when the host lets it go.
     void AdoptNativeSize(YSize size) override;
     bool SaveWindowState(YXMLNode& element) override;
     // A size the user picks (the settings menu): applied and stored, even when the host gave

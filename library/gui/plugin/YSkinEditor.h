@@ -144,11 +144,18 @@ public:
 
     // --- Layout and painting (YSkinEditorLayout.cpp) ---------------------------------------------
     void ResetPlacement() override;
+    // The skin is laid out whole in the window: at the largest scale at which it fits, centred,
+    // the window's rest filled with the skin's colour (or, with BottomStretch, the background's
+    // last rows stretched below it when the window is taller).
     void UpdatePlacement() override;
     bool PaintBackground(YDrawer& drawer) override;
     // The aspect rule of user resizing: keeps the background's aspect from the proposed size.
     YSize ConstrainSize(YSize proposed) const;
     YSize AdjustDragSize(YSize size) override { return ConstrainSize(size); }
+    // The largest size with the background's aspect inside the available one.
+    YSize FitInside(YSize available) const;
+    // A host's proposed size: not below the window's least size, and else the largest size with
+    // the background's aspect inside it, so that the skin fills what the host then gives.
     void ConstrainSize(int32_t& width, int32_t& height) override;
     // The border width (design pixels, "ResizingBorderSize") times the element scale, rounded.
     int32_t GetResizingBorderSize() const;

@@ -31,15 +31,28 @@ void YSkinEditor::UpdatePlacement()
         plugin->storedEditorHeight = RoundSkinValue(laid.height / styleScale);
     }
     const YSize design = GetDesignSize();
-    YSize skin = laid;
+    const YSize fixed{RoundSkinValue(design.width * skinScaleX), RoundSkinValue(design.height * skinScaleY)};
     if (!definition->resizableEditor)
-    {
-        skin = YSize{RoundSkinValue(design.width * skinScaleX), RoundSkinValue(design.height * skinScaleY)};
-        SetDefaultSize(skin);
-    }
+        SetDefaultSize(fixed);
     YControl::UpdatePlacement();
-    skinRect = YRect{0, 0, skin.width - 1, skin.height - 1};
-    const double k = design.width > 0 ? double(skin.width) / double(design.width) : 1.0;
+    if (!definition->resizableEditor)
+        skinRect = YRect{0, 0, fixed.width - 1, fixed.height - 1};
+    else if (design.width <= 0 || design.height <= 0 ||
+             (bottomStretch > 0 && int64_t(laid.width) * design.height <= int64_t(laid.height) * design.width))
+    {
+        // The stretched rows fill a window taller than the skin: it spans the whole window.
+        skinRect = YRect{0, 0, laid.width - 1, laid.height - 1};
+    }
+    else
+    {
+        // The whole skin at the largest scale that fits, centred in what is left.
+        const YSize fitted = FitInside(laid);
+        const int32_t left = (laid.width - fitted.width) / 2;
+        const int32_t top = bottomStretch > 0 ? 0 : (laid.height - fitted.height) / 2;
+        skinRect = YRect{left, top, left + fitted.width - 1, top + fitted.height - 1};
+    }
+    const int32_t skinWidth = skinRect.right - skinRect.left + 1;
+    const double k = design.width > 0 ? double(skinWidth) / double(design.width) : 1.0;
     elementScale[0] = k;
     elementScale[1] = k;
     // The windows the editor opens (popups, dialogs) draw at the editor's scale (the skin at
@@ -52,7 +65,8 @@ void YSkinEditor::UpdatePlacement()
     for (const YSkinElementRecord& record : elementRecords)
     {
         YControl* control = record.control;
-        control->position = YPoint{RoundSkinValue(record.rect.left * k), RoundSkinValue(record.rect.top * k)};
+        control->position = YPoint{skinRect.left + RoundSkinValue(record.rect.left * k),
+                                   skinRect.top + RoundSkinValue(record.rect.top * k)};
         control->SetDefaultSize(YSize{RoundSkinValue((record.rect.right - record.rect.left + 1) * k),
                                       RoundSkinValue((record.rect.bottom - record.rect.top + 1) * k)});
         if (record.scale != nullptr)
@@ -84,7 +98,22 @@ bool YSkinEditor::PaintBackground(YDrawer& drawer)
         const int32_t largest = std::max(1, GetDesignSize().height);
         rows = std::max(1, int32_t(int64_t(bottomStretch) * chosen->GetHeight() / largest));
     }
-    drawer.PaintBitmapFitWidth(skinRect, *chosen, rows, bottomColor, 255, kBlendCopy);
+    // What the skin leaves of the window takes the skin's own colour: the bottom colour, or the
+    // colour of the background's lowest left pixel (its panel's), never the black of nothing.
+    const uint32_t margin =
+        (bottomColor >> 24) != 0
+            ? (bottomColor | 0xFF000000u)
+            : (chosen->GetPixels()[size_t(chosen->GetHeight() - 1) * size_t(chosen->GetWidth())] | 0xFF000000u);
+    const YRect bands[] = {
+        {0, 0, laid.width - 1, skinRect.top - 1},
+        {0, skinRect.bottom + 1, laid.width - 1, laid.height - 1},
+        {0, skinRect.top, skinRect.left - 1, skinRect.bottom},
+        {skinRect.right + 1, skinRect.top, laid.width - 1, skinRect.bottom},
+    };
+    for (const YRect& band : bands)
+        if (band.right >= band.left && band.bottom >= band.top)
+            drawer.FillRectangle(band, margin, kBlendCopy);
+    drawer.PaintBitmapFitWidth(skinRect, *chosen, rows, margin, 255, kBlendCopy);
     return false;
 }
 
@@ -98,9 +127,30 @@ YSize YSkinEditor::ConstrainSize(YSize proposed) const
     return YSize{proposed.width, design.height * proposed.width / design.width};
 }
 
+YSize YSkinEditor::FitInside(YSize available) const
+{
+    const YSize design = GetDesignSize();
+    if (design.width <= 0 || design.height <= 0 || available.width < 1 || available.height < 1)
+        return available;
+    if (int64_t(available.width) * design.height <= int64_t(available.height) * design.width)
+        return YSize{available.width,
+                     std::max(1, int32_t(int64_t(design.height) * available.width / design.width))};
+    return YSize{std::max(1, int32_t(int64_t(design.width) * available.height / design.height)), available.height};
+}
+
 void YSkinEditor::ConstrainSize(int32_t& width, int32_t& height)
 {
-    YPluginWindow::ConstrainSize(width, height);
+    if (!definition->resizableEditor)
+    {
+        YPluginWindow::ConstrainSize(width, height);
+        return;
+    }
+    const YSize limited{std::clamp(std::max(width, minimalSize.width), 1, std::max(1, maximalSize.width)),
+                        std::clamp(std::max(height, minimalSize.height), 1, std::max(1, maximalSize.height))};
+    const YSize fitted = FitInside(limited);
+    // Inside the proposal, but never below the least size.
+    width = std::max(fitted.width, minimalSize.width);
+    height = std::max(fitted.height, minimalSize.height);
 }
 
 void YSkinEditor::GetResizableAxes(uint8_t& axes)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace corvale
@@ -204,7 +205,8 @@ TEST_F(YSkinEditorTest, LayoutStoresTheEditorSizeOverTheStyleScale)
     EXPECT_DOUBLE_EQ(editor->GetElementScale(), 0.75);
     EXPECT_EQ(plugin.storedEditorWidth, 750);
     EXPECT_EQ(plugin.storedEditorHeight, 650); // 650.5 rounds to even
-    EXPECT_EQ(editor->GetSkinRect(), (YRect{0, 0, 1499, 1300}));
+    // The 1500 x 750 skin centred in the 1301 rows.
+    EXPECT_EQ(editor->GetSkinRect(), (YRect{0, 275, 1499, 1024}));
 }
 
 TEST_F(YSkinEditorTest, ANonResizableWindowTakesTheSkinSize)
@@ -233,22 +235,46 @@ YBitmap PaintBackground(YSkinEditor& editor)
 
 uint32_t PixelAt(YBitmap& bitmap, int32_t x, int32_t y) { return bitmap.GetPixels()[y * bitmap.GetWidth() + x]; }
 
-TEST_F(YSkinEditorTest, TheStripBelowTheImageIsLeftOrFilledWithTheBottomColor)
+// A window of another aspect than the skin's (a host's size) shows the whole skin centred; the
+// rest takes the bottom colour when it is opaque, else the colour of the background's lowest
+// left pixel, never the black of nothing.
+TEST_F(YSkinEditorTest, AWindowOfAnotherAspectShowsTheWholeSkinCentredOnItsOwnColour)
 {
+    // 20 x 10: five red rows over five green ones.
     images.Add("plugin", test::BandedPicture(20, 5, {0xFFFF0000u, 0xFF00FF00u}));
-    for (const char* color : {"", "0000FF00", "0000FF"})
+    struct Case
     {
-        SCOPED_TRACE(color);
-        Build(*color == 0 ? "<plugin/>" : "<plugin BottomColor='" + std::string(color) + "'/>");
-        editor->SetDefaultSize(YSize{20, 16});
+        const char* color;
+        YSize window;
+        YRect skin;
+        uint32_t margin;
+    };
+    const Case cases[] = {
+        {"", {20, 16}, {0, 3, 19, 12}, 0xFF00FF00u},
+        {"0000FF00", {20, 16}, {0, 3, 19, 12}, 0xFF00FF00u},
+        {"0000FF", {20, 16}, {0, 3, 19, 12}, 0xFF0000FFu},
+        {"", {40, 10}, {10, 0, 29, 9}, 0xFF00FF00u},
+        {"0000FF", {41, 10}, {10, 0, 29, 9}, 0xFF0000FFu},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.color) + " " + std::to_string(c.window.width));
+        Build(*c.color == 0 ? "<plugin/>" : "<plugin BottomColor='" + std::string(c.color) + "'/>");
+        editor->SetDefaultSize(c.window);
         Layout();
+        ASSERT_EQ(editor->GetSkinRect(), c.skin);
         YBitmap bitmap = PaintBackground(*editor);
-        EXPECT_EQ(PixelAt(bitmap, 3, 2), 0xFFFF0000u);
-        EXPECT_EQ(PixelAt(bitmap, 3, 7), 0xFF00FF00u);
-        // RRGGBB is opaque; no colour or RRGGBBAA with alpha 0 paints nothing.
-        const uint32_t strip = std::string(color) == "0000FF" ? 0xFF0000FFu : 0x12345678u;
-        EXPECT_EQ(PixelAt(bitmap, 3, 10), strip);
-        EXPECT_EQ(PixelAt(bitmap, 19, 15), strip);
+        EXPECT_EQ(PixelAt(bitmap, c.skin.left + 3, c.skin.top), 0xFFFF0000u);
+        EXPECT_EQ(PixelAt(bitmap, c.skin.left + 3, c.skin.top + 4), 0xFFFF0000u);
+        EXPECT_EQ(PixelAt(bitmap, c.skin.left + 3, c.skin.top + 5), 0xFF00FF00u);
+        EXPECT_EQ(PixelAt(bitmap, c.skin.right, c.skin.bottom), 0xFF00FF00u);
+        int32_t notMargin = 0;
+        for (int32_t y = 0; y < c.window.height; ++y)
+            for (int32_t x = 0; x < c.window.width; ++x)
+                if ((x < c.skin.left || x > c.skin.right || y < c.skin.top || y > c.skin.bottom) &&
+                    PixelAt(bitmap, x, y) != c.margin)
+                    ++notMargin;
+        EXPECT_EQ(notMargin, 0);
     }
 }
 
@@ -290,8 +316,17 @@ TEST_F(YSkinEditorTest, TheScreenshotIsTheWindowPaintedBySoftware)
     TakeEditorScreenshot(*editor, bitmap);
     ASSERT_EQ(bitmap.GetWidth(), 40);
     ASSERT_EQ(bitmap.GetHeight(), 24);
-    EXPECT_EQ(PixelAt(bitmap, 39, 0), 0xFFFF0000u);
-    EXPECT_EQ(PixelAt(bitmap, 0, 19), 0xFF00FF00u);
+    // The skin twice its size in rows 2 to 21, the bottom colour above and below it (the
+    // stretched picture within the scaler's rounding).
+    const auto near = [](uint32_t pixel, uint32_t colour) {
+        for (const int shift : {0, 8, 16})
+            if (std::abs(int32_t((pixel >> shift) & 0xFFu) - int32_t((colour >> shift) & 0xFFu)) > 3)
+                return false;
+        return true;
+    };
+    EXPECT_EQ(PixelAt(bitmap, 20, 0), 0xFF0000FFu);
+    EXPECT_TRUE(near(PixelAt(bitmap, 20, 4), 0xFF0000u)) << std::hex << PixelAt(bitmap, 20, 4);
+    EXPECT_TRUE(near(PixelAt(bitmap, 20, 18), 0x00FF00u)) << std::hex << PixelAt(bitmap, 20, 18);
     EXPECT_EQ(PixelAt(bitmap, 20, 23), 0xFF0000FFu);
 }
 
@@ -358,16 +393,30 @@ TEST_F(YSkinEditorTest, ElementsArePlacedAtTheirPositionsInDesignPixels)
     EXPECT_DOUBLE_EQ(records[3].scale[0], 0.5);
     EXPECT_DOUBLE_EQ(records[3].scale[1], 0.5);
 
-    // A resizable window 1500 wide places at k = 0.75 whatever its height.
+    // A resizable window shows the whole skin at the largest scale at which it fits, centred in
+    // what is left: 1500 wide takes k = 0.75 only when it is 750 high or more.
     definition.resizableEditor = true;
-    for (const int32_t height : {100, 750, 2000})
+    struct Case
     {
-        SCOPED_TRACE(height);
-        editor->SetDefaultSize(YSize{1500, height});
+        int32_t height;
+        YPoint position;
+        YSize size;
+        double scale;
+    };
+    const Case cases[] = {
+        {750, {150, 75}, {75, 38}, 0.75}, // 37.5 rounds to even
+        {2000, {150, 700}, {75, 38}, 0.75},
+        {100, {670, 10}, {10, 5}, 0.1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.height);
+        editor->SetDefaultSize(YSize{1500, c.height});
         Layout();
-        EXPECT_EQ(placed->position, (YPoint{150, 75}));
-        EXPECT_EQ(placed->size, (YSize{75, 38})); // 37.5 rounds to even
-        EXPECT_DOUBLE_EQ(records[3].scale[0], 0.75);
+        ASSERT_EQ(editor->size, (YSize{1500, c.height}));
+        EXPECT_EQ(placed->position, c.position);
+        EXPECT_EQ(placed->size, c.size);
+        EXPECT_DOUBLE_EQ(records[3].scale[0], c.scale);
     }
 }
 

@@ -467,6 +467,36 @@ TEST_F(Vst2EditorLoaderTest, ASizeTheHostAppliesIsAdoptedButNotKept)
     fresh.host.Close();
 }
 
+// A host that sizes the editor's window out of the skin's proportions (900 x 700, the skin being
+// 2048 x 1160): the whole skin shows at the largest size that fits, 900 x 509, centred, its OUT
+// meter at the bottom included; the rows above and below it take the skin's own ground colour,
+// not the black of nothing.
+TEST_F(Vst2EditorLoaderTest, AHostSizeOutOfTheSkinsProportionsShowsTheWholeSkinCentred)
+{
+    const test::EditorSizeForgetter forget;
+    LoadedHost loaded;
+    ASSERT_TRUE(loaded.Open()) << loaded.object.error;
+    Vst2TestHost& host = loaded.host;
+    std::pair<int32_t, int32_t> size;
+    const Window editor = OpenEditor(host, size);
+    ASSERT_NE(editor, Window(0));
+    XResizeWindow(parent.display, editor, 900, 700);
+    XSync(parent.display, False);
+    EXPECT_TRUE(IdleUntil(host, [&] { return EditorSize(host) == std::make_pair(900, 700); }));
+    const int32_t skinHeight = 1160 * 900 / 2048;
+    const std::pair<int32_t, int32_t> origin{0, (700 - skinHeight) / 2};
+    EXPECT_TRUE(IdleUntil(host, [&] { return ShowsTheSkin(parent, editor, 900, origin); }));
+    EXPECT_TRUE(test::ShowsTheSkinsBottom(parent, editor, 900, origin));
+    for (const std::pair<int32_t, int32_t> band : {std::pair{450, 10}, {5, origin.second - 1}, {890, 690},
+                                                   {450, origin.second + skinHeight + 2}})
+    {
+        EXPECT_TRUE(test::ShowsTheSkinsGround(parent, editor, band))
+            << band.first << ", " << band.second << ": " << std::hex << parent.Pixel(editor, band.first, band.second);
+    }
+    host.Dispatch(vst2::kEffEditClose);
+    host.Close();
+}
+
 // The bypass switch clicked on and off: the host hears of no gesture and no value outside the
 // parameters the effect record announces.
 TEST_F(Vst2EditorLoaderTest, TheBypassSwitchTellsTheHostOfNoParameterItDoesNotKnow)

@@ -173,8 +173,9 @@ TEST_F(Vst3EditorLoaderTest, TheViewAttachesToTheHostWindowAtItsSizeAndShowsTheS
     }
 }
 
-// The host's resize: a wider rectangle than the background's aspect is constrained back to that
-// aspect, and given to onSize it is the window's new size, its background laid out at it.
+// The host's resize: a rectangle wider than the background's aspect is constrained to the largest
+// one of that aspect inside it, and given to onSize it is the window's new size, its background
+// laid out at it.
 TEST_F(Vst3EditorLoaderTest, AHostResizeKeepsTheBackgroundsAspect)
 {
     // The other tests open the editor at its first size, also after a failure here.
@@ -189,12 +190,16 @@ TEST_F(Vst3EditorLoaderTest, AHostResizeKeepsTheBackgroundsAspect)
         const int32_t height = attached.height;
         EXPECT_EQ(attached.view->canResize(), vst3::kResultTrue);
 
-        // Half as wide again at the same height: the aspect is the background's again.
-        vst3::ViewRect rect{0, 0, width + width / 2, height};
+        // Half as wide again and a fifth higher: the aspect is the background's again, inside.
+        const int32_t proposedWidth = width + width / 2;
+        const int32_t proposedHeight = height + height / 5;
+        vst3::ViewRect rect{0, 0, proposedWidth, proposedHeight};
         EXPECT_EQ(attached.view->checkSizeConstraint(&rect), vst3::kResultOk);
         const int32_t newWidth = rect.right - rect.left;
         const int32_t newHeight = rect.bottom - rect.top;
         EXPECT_NE(std::make_pair(newWidth, newHeight), std::make_pair(width, height));
+        EXPECT_LE(newWidth, proposedWidth);
+        EXPECT_EQ(newHeight, proposedHeight);
         EXPECT_NEAR(double(newWidth) / newHeight, double(width) / height, 0.01)
             << newWidth << " x " << newHeight << " from " << width << " x " << height;
 
@@ -213,6 +218,45 @@ TEST_F(Vst3EditorLoaderTest, AHostResizeKeepsTheBackgroundsAspect)
         EXPECT_EQ(attached.view->getSize(&reported), vst3::kResultOk);
         EXPECT_EQ(std::make_pair(reported.right - reported.left, reported.bottom - reported.top),
                   std::make_pair(newWidth, newHeight));
+    }
+}
+
+// A host that gives the view 600 x 300 (as the SDK's editorhost does), out of the skin's
+// proportions: the size constraint answers the largest rectangle of the background's aspect inside
+// it, and given 600 x 300 the view is 600 x 300 and shows the whole skin inside it, 529 x 300 and
+// centred, its lowest part (the OUT meter) included, on the skin's own ground colour. Before, the
+// constraint answered 600 x 339 and the view drew that, cut at 300.
+TEST_F(Vst3EditorLoaderTest, AHostSizeOutOfTheSkinsProportionsShowsTheWholeSkinInsideIt)
+{
+    const test::EditorSizeForgetter forget;
+    StartedInstance started;
+    ASSERT_TRUE(started.Open()) << started.module.error;
+    Vst3ModuleHost& host = started.host;
+    {
+        AttachedView attached;
+        ASSERT_NE(AttachShown(host, attached), Window(0));
+        vst3::ViewRect constrained{0, 0, 600, 300};
+        EXPECT_EQ(attached.view->checkSizeConstraint(&constrained), vst3::kResultOk);
+        EXPECT_EQ(std::make_pair(constrained.right - constrained.left, constrained.bottom - constrained.top),
+                  std::make_pair(2048 * 300 / 1160, 300));
+
+        vst3::ViewRect given{0, 0, 600, 300};
+        attached.view->onSize(&given);
+        Window editor = 0;
+        EXPECT_TRUE(PumpUntil(attached.runLoop, [&] { return (editor = parent.ShownChild(600, 300)) != 0; }))
+            << "no child of 600 x 300";
+        const int32_t skinWidth = 2048 * 300 / 1160;
+        const std::pair<int32_t, int32_t> origin{(600 - skinWidth) / 2, 0};
+        EXPECT_TRUE(PumpUntil(attached.runLoop, [&] { return editor != 0 && ShowsTheSkin(parent, editor, skinWidth, origin); }));
+        if (editor != 0)
+        {
+            EXPECT_TRUE(test::ShowsTheSkinsBottom(parent, editor, skinWidth, origin));
+            EXPECT_TRUE(test::ShowsTheSkinsGround(parent, editor, {5, 150}));
+            EXPECT_TRUE(test::ShowsTheSkinsGround(parent, editor, {595, 290}));
+        }
+        vst3::ViewRect reported{};
+        EXPECT_EQ(attached.view->getSize(&reported), vst3::kResultOk);
+        EXPECT_EQ(std::make_pair(reported.right - reported.left, reported.bottom - reported.top), std::make_pair(600, 300));
     }
 }
 
