@@ -285,15 +285,49 @@ inline Window NewTopLevel(Display* display, const std::vector<Window>& before)
     return 0;
 }
 
+// The middles of a menu's entries from the top, as its window shows them: the bands of rows whose
+// pictures (in the left eighth of the menu, where every entry of the settings menu has one) stand
+// out from the menu's ground, the colour of its lower left corner inside the border.
+inline std::vector<int32_t> MenuEntryMiddles(Display* display, Window menu)
+{
+    XWindowAttributes attributes{};
+    std::vector<int32_t> middles;
+    if (XGetWindowAttributes(display, menu, &attributes) == 0 || attributes.width < 16 || attributes.height < 8)
+        return middles;
+    const int32_t columns = attributes.width / 8;
+    XImage* image = XGetImage(display, menu, 0, 0, unsigned(columns), unsigned(attributes.height), AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return middles;
+    const uint32_t ground = uint32_t(XGetPixel(image, 3, attributes.height - 4)) & 0xFFFFFFu;
+    int32_t bandStart = -1;
+    for (int32_t y = 2; y <= attributes.height - 2; ++y)
+    {
+        bool ink = false;
+        for (int32_t x = 3; x < columns && !ink && y < attributes.height - 2; ++x)
+            ink = !NearColour(uint32_t(XGetPixel(image, x, y)) & 0xFFFFFFu, ground, 60);
+        if (ink && bandStart < 0)
+            bandStart = y;
+        else if (!ink && bandStart >= 0)
+        {
+            // A separator's line is a few rows thin; an entry's picture is taller.
+            if (y - bandStart >= 5)
+                middles.push_back((bandStart + y - 1) / 2);
+            bandStart = -1;
+        }
+    }
+    XDestroyImage(image);
+    return middles;
+}
+
 // A user on an X connection of its own, on a thread of its own (the host's GUI call runs the
 // editor's menu until it is answered): right-clicks at the screen point, waits for the settings
-// menu to open and clicks its top entry (the entries share one row height and the sizes come
-// first: 50%).
+// menu to open and clicks an entry, by default its top one (the sizes come first: 75%, 100%,
+// 150%, 200%), found by its picture.
 class SettingsMenuUser
 {
 public:
-    SettingsMenuUser(std::pair<int32_t, int32_t> at, std::vector<Window> before)
-        : thread([this, at, before = std::move(before)] { Run(at, before); })
+    SettingsMenuUser(std::pair<int32_t, int32_t> at, std::vector<Window> before, int32_t entry = 0)
+        : entry(entry), thread([this, at, before = std::move(before)] { Run(at, before); })
     {
     }
     ~SettingsMenuUser() { Join(); }
@@ -332,10 +366,18 @@ private:
             XWindowAttributes attributes{};
             XGetWindowAttributes(display, menu, &attributes);
             menuSize = {attributes.width, attributes.height};
+            // Off the menu first, so that no entry is lit while the entries are looked for.
             int x = 0, y = 0;
             Window child = 0;
-            XTranslateCoordinates(display, menu, DefaultRootWindow(display), attributes.width / 2,
-                                  attributes.height / 32, &x, &y, &child);
+            XTranslateCoordinates(display, menu, DefaultRootWindow(display), attributes.width + 40,
+                                  attributes.height / 2, &x, &y, &child);
+            XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+            XSync(display, False);
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            const std::vector<int32_t> middles = MenuEntryMiddles(display, menu);
+            const int32_t middle = size_t(entry) < middles.size() ? middles[size_t(entry)] : attributes.height / 32;
+            XTranslateCoordinates(display, menu, DefaultRootWindow(display), attributes.width / 2, middle, &x, &y,
+                                  &child);
             XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
             XSync(display, False);
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -366,6 +408,7 @@ private:
         XCloseDisplay(display);
     }
 
+    int32_t entry = 0;
     // Last: the thread starts once the members it writes exist.
     std::thread thread;
 };

@@ -2,14 +2,25 @@
 
 #include "gui/YDejaVuFontTest.h"
 #include "gui/plugin/YEditorControlLink.h"
+#include "gui/fonts/YFont.h"
+#include "gui/opengl/YGPUSettings.h"
 #include "gui/plugin/YSkinEditor.h"
+#include "gui/plugin/YSkinEditorSettingsMenu.h"
+#include "gui/skin/YSkinImageButton.h"
+#include "gui/skin/YSkinKnob.h"
+#include "gui/skin/YSkinPresetBox.h"
+#include "gui/standard/containers/YPopupMenu.h"
 #include "io/xml/YXMLNode.h"
 #include "plugin/multiparameters/YMultiParameter.h"
 #include "support/DataRootSandbox.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace corvale
@@ -102,6 +113,113 @@ TEST_F(YProductEditorTest, EveryControlOfTheDescriptorIsAnElementBoundToItsTarge
     for (int32_t k = 0; k < product.GetMultiParameterCount(); ++k)
         EXPECT_EQ(product.GetMultiParameter(k)->editorControls.Count(), elementsOf[size_t(k)]) << k;
     product.DestroyPluginWindow();
+}
+
+// The pixel height and width of a text in a skin text block laid out at a scale.
+struct ShownText
+{
+    std::string text;
+    double pixels = 0.0;
+    int32_t width = 0;
+};
+
+ShownText Measure(YSkinTextStyle& style, double scale, const YString& text)
+{
+    style.UpdateFont(scale, scale);
+    const YString shown = style.PrepareText(text);
+    const double pixels = style.font.GetFace() != nullptr ? style.font.GetFace()->GetSize() : 0.0;
+    return ShownText{test::Plain(shown), pixels, style.font.GetTextWidth(shown)};
+}
+
+// The size steps the settings menu offers, from its entries' captions ("NN%").
+std::vector<int32_t> OfferedSizeSteps(YSkinEditor& editor)
+{
+    YPopupMenu menu(&editor, YString());
+    std::vector<YMultiParameter*> switches;
+    BuildSkinEditorSettingsMenu(menu, editor, switches);
+    std::vector<int32_t> percents;
+    for (int32_t i = 0; i < menu.GetMenuItems().GetCount(); ++i)
+    {
+        const std::string caption = test::Plain(menu.GetListItem(i)->caption.GetText());
+        if (!caption.empty() && caption.back() == '%' && caption.find(' ') == std::string::npos)
+            percents.push_back(std::atoi(caption.c_str()));
+    }
+    return percents;
+}
+
+// Every size the settings menu offers keeps the skin's texts legible: the preset name, the
+// ducking displays and the knobs' values (shown while a knob is dragged) are at least 9 pixels
+// high and fit inside their boxes, at the least and the most value they show. At 50% (no longer
+// offered) they were 6 pixels high and the ducking displays' "0.00%" did not fit.
+TEST_F(YProductEditorTest, EveryOfferedSizeKeepsTheSkinsTextsLegibleInsideTheirBoxes)
+{
+    constexpr double kLeastLegiblePixels = 9.0;
+    // The software drawer's texts: no OpenGL driver is loaded for the editor.
+    const int32_t savedOpenGL = GetGPUSettings().enableOpenGL.load();
+    GetGPUSettings().enableOpenGL = 0;
+    // The skin's faces (Roboto) from the system's font folder.
+    test::DataRootSandbox sandbox("product_editor_sizes");
+    std::filesystem::create_directories(std::filesystem::path(std::getenv("CORVALE_DATA_ROOT")) / "usr/share");
+    std::filesystem::create_directory_symlink("/usr/share/fonts",
+                                              std::filesystem::path(std::getenv("CORVALE_DATA_ROOT")) / "usr/share/fonts");
+    ReleaseFontCaches();
+    test::ProductRig rig;
+    YProductPlugin& product = *rig.product;
+    ASSERT_TRUE(product.CreateEditor());
+    auto* editor = dynamic_cast<YSkinEditor*>(product.GetEditorWindow());
+    ASSERT_NE(editor, nullptr);
+    const std::vector<int32_t> percents = OfferedSizeSteps(*editor);
+    ASSERT_FALSE(percents.empty());
+    EXPECT_EQ(percents.front(), 75);
+    const YSize design = editor->GetDesignSize();
+    for (const int32_t percent : percents)
+    {
+        SCOPED_TRACE(percent);
+        editor->SetChosenSize(YSize{int32_t(std::lround(design.width * percent * 0.005)),
+                                    int32_t(std::lround(design.height * percent * 0.005))});
+        editor->LayoutWindow();
+        // 200% is fitted to the private server's 1920 x 1080 screen.
+        ASSERT_GE(editor->GetElementScale(), std::min(percent * 0.005, 0.85) - 0.001);
+        int32_t checked = 0;
+        for (const YSkinElementRecord& record : editor->GetElementRecords())
+        {
+            YControl* element = record.control;
+            const double scale = editor->GetElementScale();
+            int32_t room = element->size.width;
+            std::vector<ShownText> texts;
+            if (auto* units = dynamic_cast<YSkinImageButton*>(element); units != nullptr && units->valueSource != nullptr)
+            {
+                for (const double value : {0.0, 1.0})
+                {
+                    units->valueSource->SetNormalizedValue(value);
+                    units->valueSource->ApplyNormalizedValue(value);
+                    texts.push_back(Measure(units->textStyle, scale, units->valueSource->GetValueText()));
+                }
+            }
+            else if (auto* knob = dynamic_cast<YSkinKnob*>(element);
+                     knob != nullptr && knob->unitsInside && knob->GetValue() != nullptr)
+            {
+                // A knob's value shows over the knob and the well around it, which the
+                // background draws 8 design pixels wider on either side.
+                room += int32_t(std::lround(2 * 8 * scale));
+                for (const double value : {0.0, 1.0})
+                    texts.push_back(Measure(knob->textStyle, scale, knob->GetValue()->FormatNormalized(value)));
+            }
+            else if (auto* presets = dynamic_cast<YSkinPresetBox*>(element))
+                texts.push_back(Measure(presets->textStyle, scale, presets->GetShownText()));
+            for (const ShownText& text : texts)
+            {
+                SCOPED_TRACE(text.text);
+                EXPECT_GE(text.pixels, kLeastLegiblePixels);
+                EXPECT_LE(text.width, room);
+                ++checked;
+            }
+        }
+        // The preset box, the two ducking displays and the thirteen knobs, each at both ends.
+        EXPECT_EQ(checked, 1 + 2 * 2 + 13 * 2);
+    }
+    product.DestroyPluginWindow();
+    GetGPUSettings().enableOpenGL = savedOpenGL;
 }
 
 } // namespace product_editor_test

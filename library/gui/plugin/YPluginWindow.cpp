@@ -2,6 +2,7 @@
 
 #include "core/containers/YAttachedObject.h"
 #include "core/YErrorReporting.h"
+#include "core/strings/YFormatScanner.h"
 #include "core/strings/YFormatter.h"
 #include "gui/controls/YControlEvent.h"
 #include "gui/controls/YListItem.h"
@@ -117,8 +118,10 @@ void YPluginWindow::PlaceForHost(bool mayFitScreen, bool allowStyleChange)
     }
     SetFocus();
     // A window larger than the screen (less room for the host's frame) shrinks the module's
-    // style until it fits; the changed style is saved for the next opening.
-    if (mayFitScreen && allowStyleChange)
+    // style until it fits; the changed style is saved for the next opening. A window that fits
+    // by its size (FitToScreen, where its sizes are applied) keeps the style: shrinking it would
+    // not shrink a window of a stored size, and would make every later window of the module small.
+    if (mayFitScreen && allowStyleChange && !FitsScreenBySize())
         if (YWindowsModule* guiModule = GetModule(); guiModule != nullptr && guiModule->GetFitsWindowsToScreen())
             guiModule->EnsureWindowFitsTheScreen(this, true, kScreenMarginX, kScreenMarginY);
     BuildTabOrder();
@@ -136,12 +139,9 @@ void YPluginWindow::DetachFromHost()
     // starts from the size the user chose.
     if (HostAppliedSizeIsCurrent())
     {
-        YStyle* style = GetEffectiveStyle();
-        const double styleScale = style != nullptr ? style->GetScaleFactor() : 1.0;
-        const double scale = std::isfinite(styleScale) && styleScale > 0.0 ? styleScale : 1.0;
         hostAppliedSize = YSize{};
-        SetSize(YSize{std::max(1, int32_t(std::lround(plugin->storedEditorWidth * scale))),
-                      std::max(1, int32_t(std::lround(plugin->storedEditorHeight * scale)))});
+        const YSize stored = GetStoredSizePixels();
+        SetSize(FitToScreen(YSize{std::max(1, stored.width), std::max(1, stored.height)}));
     }
     hostAppliedSize = YSize{};
 }
@@ -172,6 +172,48 @@ bool YPluginWindow::HostAppliedSizeIsCurrent() const
            plugin->storedEditorHeight > 0;
 }
 
+double YPluginWindow::GetSizeScale() const
+{
+    YStyle* style = GetEffectiveStyle();
+    const double styleScale = style != nullptr ? style->GetScaleFactor() : 1.0;
+    return std::isfinite(styleScale) && styleScale > 0.0 ? styleScale : 1.0;
+}
+
+YSize YPluginWindow::GetStoredSizePixels() const
+{
+    if (plugin == nullptr || plugin->storedEditorWidth < 1 || plugin->storedEditorHeight < 1)
+        return YSize{};
+    const double scale = GetSizeScale();
+    return YSize{std::max(1, int32_t(std::lround(plugin->storedEditorWidth * scale))),
+                 std::max(1, int32_t(std::lround(plugin->storedEditorHeight * scale)))};
+}
+
+YSize YPluginWindow::FitToScreen(YSize chosen)
+{
+    YNativeWindowSystem* system = GetWindowSystem();
+    if (system == nullptr)
+        return chosen;
+    YRect area;
+    system->GetWindowWorkArea(area, this);
+    if (area.IsEmpty())
+        return chosen;
+    const int32_t roomWidth = std::max(1, area.right - area.left + 1 - kScreenMarginX);
+    const int32_t roomHeight = std::max(1, area.bottom - area.top + 1 - kScreenMarginY);
+    return YSize{std::min(chosen.width, roomWidth), std::min(chosen.height, roomHeight)};
+}
+
+YSize YPluginWindow::GetChosenSizePixels()
+{
+    const YSize shown = GetEffectiveSize();
+    return HostAppliedSizeIsCurrent() || ShowsStoredSizeFitted(shown) ? GetStoredSizePixels() : shown;
+}
+
+bool YPluginWindow::ShowsStoredSizeFitted(YSize laid)
+{
+    const YSize stored = GetStoredSizePixels();
+    return stored.width > 0 && laid != stored && laid == FitToScreen(stored);
+}
+
 bool YPluginWindow::TakesHostAppliedSize(YSize laid)
 {
     if (adoptingHostSize)
@@ -185,7 +227,8 @@ bool YPluginWindow::TakesHostAppliedSize(YSize laid)
 bool YPluginWindow::SaveWindowState(YXMLNode& element)
 {
     const bool wrote = YControl::SaveWindowState(element);
-    if (!HostAppliedSizeIsCurrent() || element.FindAttribute("WindowSize") == nullptr)
+    if (!(HostAppliedSizeIsCurrent() || ShowsStoredSizeFitted(GetEffectiveSize())) ||
+        element.FindAttribute("WindowSize") == nullptr)
         return wrote;
     YFormatter formatter("{0},{1}");
     formatter.AddInteger(plugin->storedEditorWidth).AddInteger(plugin->storedEditorHeight);
@@ -193,13 +236,38 @@ bool YPluginWindow::SaveWindowState(YXMLNode& element)
     return wrote;
 }
 
+void YPluginWindow::LoadWindowState(YXMLNode& element)
+{
+    YControl::LoadWindowState(element);
+    const YXMLAttribute* saved = element.FindAttribute("WindowSize");
+    if (saved == nullptr || plugin == nullptr || !HasFlag(cf::kResizableX) || !HasFlag(cf::kResizableY) ||
+        !IsTopLevelWindow())
+        return;
+    double width = 0.0;
+    double height = 0.0;
+    ScanNumberPair(saved->GetValue().GetString(), width, height);
+    // A damaged or foreign value is left to the base's reading.
+    if (!(width >= 1.0 && height >= 1.0 && width <= kLargestStoredSide && height <= kLargestStoredSide))
+        return;
+    plugin->storedEditorWidth = int32_t(std::lround(width));
+    plugin->storedEditorHeight = int32_t(std::lround(height));
+    SetWindowSize(FitToScreen(GetStoredSizePixels()));
+}
+
 void YPluginWindow::SetChosenSize(YSize newSize)
 {
     hostAppliedSize = YSize{};
-    if (newSize == size)
+    if (plugin != nullptr && newSize.width >= 1 && newSize.height >= 1)
+    {
+        const double scale = GetSizeScale();
+        plugin->storedEditorWidth = std::max(1, int32_t(std::lround(newSize.width / scale)));
+        plugin->storedEditorHeight = std::max(1, int32_t(std::lround(newSize.height / scale)));
+    }
+    const YSize shown = FitToScreen(newSize);
+    if (shown == size)
         Relayout();
     else
-        SetSize(newSize);
+        SetSize(shown);
 }
 
 YScreenArea YPluginWindow::GetPrimaryWorkArea() const

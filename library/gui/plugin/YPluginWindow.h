@@ -29,6 +29,8 @@ public:
     // The room left beside a window fitted to the screen (for the host's frame and title).
     static constexpr int32_t kScreenMarginX = 0;
     static constexpr int32_t kScreenMarginY = 50;
+    // The largest side a saved window size may have (larger ones are damaged values).
+    static constexpr double kLargestStoredSide = 100000.0;
 
     // A window under the parent (the GUI module's root control) with the name; applies the
     // host's keyboard rule of the plug-in (when it has an interface).
@@ -61,7 +63,9 @@ public:
     void DetachFromHost() override;
     int32_t GetWidth() const override { return GetEffectiveSize().width; }
     int32_t GetHeight() const override { return GetEffectiveSize().height; }
-    void RequestSize(int32_t width, int32_t height) override { SetWindowSize(YSize{width, height}); }
+    // The plug-in's stored size: shown as FitToScreen gives it, so that a size larger than the
+    // screen is fitted to it without becoming the stored one.
+    void RequestSize(int32_t width, int32_t height) override { SetWindowSize(FitToScreen(YSize{width, height})); }
     // The entries as a modal popup menu (icons, separators for negative commands; the help texts are not shown) at
     // the bottom-left corner of the control (a YControl of this window; null: the window's
     // origin); answers the chosen entry's command, 0 when none was chosen.
@@ -84,19 +88,43 @@ public:
     // editor size and the window state keep the size chosen before, and the window returns to it
     // when the host lets it go.
     void AdoptNativeSize(YSize size) override;
+    // The stored editor size in the state's "WindowSize", also while the window shows another
+    // (the host's, or the stored one fitted to the screen).
     bool SaveWindowState(YXMLNode& element) override;
-    // A size the user picks (the settings menu): applied and stored, even when the host gave
-    // the window the same size before.
+    // A resizable window takes the saved "WindowSize" as the chosen size: stored, and shown
+    // fitted to the screen (the base would cut each side to the screen on its own).
+    void LoadWindowState(YXMLNode& element) override;
+    // A size the user picks (the settings menu), in pixels: stored as the chosen size, and shown
+    // fitted to the screen when the screen is smaller. Applied even when the host gave the
+    // window the same size before.
     void SetChosenSize(YSize size);
+
+    // The size the window shows for a chosen size in pixels: the chosen size, or a smaller one
+    // where the monitor's work area, less the room kept for the host's frame, cannot hold it.
+    // Here each side is cut to the room; a window with a fixed aspect keeps it.
+    virtual YSize FitToScreen(YSize chosen);
+    // Whether the window fits the screen by its size alone (a resizable skin), so that placing it
+    // for a host never shrinks the module's style for it.
+    virtual bool FitsScreenBySize() const { return false; }
+    // The stored editor size in pixels at the window style's scale (0 x 0: none stored).
+    YSize GetStoredSizePixels() const;
+    // The size the user chose, in pixels: the stored size while the window shows it fitted to
+    // the screen or shows a size the host applied, else the window's size.
+    YSize GetChosenSizePixels();
 
 protected:
     // Whether the window's size of this layout is one the host applied (see AdoptNativeSize);
     // the layout stores no editor size then. Any other size ends the host's.
     bool TakesHostAppliedSize(YSize laid);
+    // Whether the laid size is the stored size fitted to the screen (not a new choice): the
+    // layout keeps the stored size then.
+    bool ShowsStoredSizeFitted(YSize laid);
 
 private:
     // Whether the window has the size the host applied and a chosen size is stored to go back to.
     bool HostAppliedSizeIsCurrent() const;
+    // The window style's scale between the stored editor size and pixels (1 without a usable one).
+    double GetSizeScale() const;
 
     class YUpdateTimer final : public YGuiTimer
     {

@@ -154,9 +154,27 @@ public:
     YSize AdjustDragSize(YSize size) override { return ConstrainSize(size); }
     // The largest size with the background's aspect inside the available one.
     YSize FitInside(YSize available) const;
-    // A host's proposed size: not below the window's least size, and else the largest size with
-    // the background's aspect inside it, so that the skin fills what the host then gives.
+    // A host's proposed size: not below the window's least size (the smallest size step), and
+    // else the largest size with the background's aspect inside it, so that the skin fills what
+    // the host then gives.
     void ConstrainSize(int32_t& width, int32_t& height) override;
+    // The chosen size, cut to the screen with the background's aspect kept.
+    YSize FitToScreen(YSize chosen) override;
+    bool FitsScreenBySize() const override;
+
+    // --- Size steps --------------------------------------------------------------------------
+    // The editor's sizes the settings menu offers, in percent: 100% shows the largest background
+    // variant at half its pixel size on a display of scale 1. Below 75% the skin's texts (knob
+    // values, the preset name, the ducking displays, the background's captions) fall under 9
+    // pixels and its value displays cannot hold their texts, so there is no 50%; the smallest
+    // step is also the window's least size for the user's resizing.
+    static constexpr int32_t kSizeStepPercents[] = {75, 100, 150, 200};
+    static constexpr int32_t kSmallestSizeStepPercent = kSizeStepPercents[0];
+    // The window's size at a step, in pixels at the display scale of the window.
+    YSize GetSizeStep(int32_t percent);
+    // The step whose size the window shows (or shows fitted to the screen, or would show
+    // without a host's size); 0 when it shows none.
+    int32_t GetCurrentSizeStep();
     // The border width (design pixels, "ResizingBorderSize") times the element scale, rounded.
     int32_t GetResizingBorderSize() const;
     int32_t GetResizeBorderWidth() override { return GetResizingBorderSize(); }

@@ -207,23 +207,23 @@ void YSkinEditor::Build(YXMLNode* node)
     {
         const YSize design = GetDesignSize();
         YSize chosen{RoundSkinValue(design.width * skinScaleX), RoundSkinValue(design.height * skinScaleY)};
-        if (plugin != nullptr && plugin->storedEditorWidth > 0)
+        if (plugin != nullptr && plugin->storedEditorWidth > 0 && plugin->storedEditorHeight > 0)
         {
-            const YSize screen = GetScreenSize();
-            YSize stored{plugin->storedEditorWidth, plugin->storedEditorHeight};
-            if (screen.width > 0 && screen.height > 0)
-                stored = YSize{std::min(stored.width, screen.width), std::min(stored.height, screen.height)};
-            stored = ConstrainSize(stored);
-            plugin->storedEditorWidth = stored.width;
-            plugin->storedEditorHeight = stored.height;
-            YStyle* style = GetEffectiveStyle();
-            const double scale = style != nullptr ? style->GetScaleFactor() : 1.0;
-            chosen = YSize{RoundSkinValue(stored.width * scale), RoundSkinValue(stored.height * scale)};
+            // The stored size takes the background's aspect; it stays the chosen size however the
+            // screen it opens on fits it.
+            const YSize stored = ConstrainSize(YSize{plugin->storedEditorWidth, plugin->storedEditorHeight});
+            plugin->storedEditorWidth = std::max(1, stored.width);
+            plugin->storedEditorHeight = std::max(1, stored.height);
+            chosen = GetStoredSizePixels();
         }
-        SetDefaultSize(chosen);
+        // The least size is the smallest size step (on a screen too small for it, what the
+        // screen holds): every size the user can give the window keeps the skin's texts legible.
+        const YSize shown = FitToScreen(chosen);
+        const YSize least = FitToScreen(GetSizeStep(kSmallestSizeStepPercent));
+        SetDefaultSize(YSize{std::max(shown.width, least.width), std::max(shown.height, least.height)});
         SetFlag(cf::kResizableX, true);
         SetFlag(cf::kResizableY, true);
-        minimalSize = YSize{chosen.width / 2, chosen.height / 2};
+        minimalSize = least;
     }
 }
 

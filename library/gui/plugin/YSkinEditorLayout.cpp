@@ -9,11 +9,13 @@
 #include "gui/raster/YDrawerToYBitmap.h"
 #include "gui/skin/YSkinDefinitions.h"
 #include "gui/styles/YStyle.h"
+#include "gui/windows/YNativeWindowSystem.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/configuration/YPluginDefinition.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace corvale
 {
@@ -25,7 +27,9 @@ void YSkinEditor::UpdatePlacement()
     const YSize laid = GetEffectiveSize();
     YStyle* style = GetEffectiveStyle();
     const double styleScale = style != nullptr ? style->GetScaleFactor() : 1.0;
-    if (YAudioPlugin* plugin = GetPlugin(); plugin != nullptr && styleScale > 0.0 && !TakesHostAppliedSize(laid))
+    // A size the host applied, or the stored size fitted to a smaller screen, is not a new choice.
+    if (YAudioPlugin* plugin = GetPlugin();
+        plugin != nullptr && styleScale > 0.0 && !TakesHostAppliedSize(laid) && !ShowsStoredSizeFitted(laid))
     {
         plugin->storedEditorWidth = RoundSkinValue(laid.width / styleScale);
         plugin->storedEditorHeight = RoundSkinValue(laid.height / styleScale);
@@ -153,6 +157,16 @@ void YSkinEditor::ConstrainSize(int32_t& width, int32_t& height)
     height = std::max(fitted.height, minimalSize.height);
 }
 
+YSize YSkinEditor::FitToScreen(YSize chosen)
+{
+    const YSize room = YPluginWindow::FitToScreen(chosen);
+    if (room == chosen || !definition->resizableEditor)
+        return room;
+    return FitInside(room);
+}
+
+bool YSkinEditor::FitsScreenBySize() const { return definition->resizableEditor; }
+
 void YSkinEditor::GetResizableAxes(uint8_t& axes)
 {
     YPluginWindow::GetResizableAxes(axes);
@@ -161,6 +175,27 @@ void YSkinEditor::GetResizableAxes(uint8_t& axes)
 }
 
 int32_t YSkinEditor::GetResizingBorderSize() const { return RoundSkinValue(resizeBorderWidth * elementScale[0]); }
+
+YSize YSkinEditor::GetSizeStep(int32_t percent)
+{
+    YNativeWindowSystem* system = GetWindowSystem();
+    const double displayScale = system != nullptr ? system->GetScaleFactor(this) : 1.0;
+    const double factor = percent * 0.005 * (std::isfinite(displayScale) && displayScale > 0.0 ? displayScale : 1.0);
+    const YSize design = GetDesignSize();
+    return YSize{int32_t(std::lround(design.width * factor)), int32_t(std::lround(design.height * factor))};
+}
+
+int32_t YSkinEditor::GetCurrentSizeStep()
+{
+    const YSize chosen = GetChosenSizePixels();
+    for (const int32_t percent : kSizeStepPercents)
+    {
+        const YSize step = GetSizeStep(percent);
+        if (std::abs(step.width - chosen.width) <= 1 && std::abs(step.height - chosen.height) <= 1)
+            return percent;
+    }
+    return 0;
+}
 
 void TakeEditorScreenshot(YSkinEditor& editor, YBitmap& bitmap)
 {

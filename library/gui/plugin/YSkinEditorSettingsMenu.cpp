@@ -15,7 +15,6 @@
 #include "gui/plugin/YSkinEditor.h"
 #include "gui/standard/containers/YPopupMenu.h"
 #include "gui/opengl/YGPUSettings.h"
-#include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
 #include "io/files/YFileMask.h"
 #include "io/files/YPath.h"
@@ -27,7 +26,7 @@
 #include "plugin/multiparameters/YMultiParameter.h"
 #include "plugin/properties/YRangedProperty.h"
 
-#include <cmath>
+#include <iterator>
 #include <vector>
 
 namespace corvale
@@ -38,11 +37,15 @@ namespace
 
 namespace sm = settings_menu;
 
-constexpr int32_t kSettingsMenuSizePercents[sm::kSizeCount] = {50, 75, 100, 150, 200};
-constexpr const char* kSettingsMenuSizeIcons[sm::kSizeCount] = {"zoomout", "zoomout", "zoomdefault", "zoomin",
-                                                                "zoomin"};
+static_assert(std::size(YSkinEditor::kSizeStepPercents) == size_t(sm::kSizeCount));
+// Smaller than 100%, 100% and larger.
+constexpr const char* kSettingsMenuSizeIcons[sm::kSizeCount] = {"zoomout", "zoomdefault", "zoomin", "zoomin"};
+// The mark of the size the editor has.
+constexpr const char* kSettingsMenuCurrentSizeIcon = "ok";
 // Captions left-aligned and vertically centred, as the other menus of the editor.
 constexpr uint8_t kSettingsMenuCaptionAlignment = 0x18;
+// The style's standard bold font ("bold", the second standard font).
+constexpr int32_t kSettingsMenuBoldFont = 1;
 
 YString& VendorWebAddressSetting()
 {
@@ -50,11 +53,13 @@ YString& VendorWebAddressSetting()
     return address;
 }
 
-// One entry: the caption beside the named standard icon, answering the value.
-void AddSettingsMenuEntry(YPopupMenu& menu, const YString& text, const char* icon, int32_t value)
+// One entry: the caption beside the named standard icon, answering the value; bold on request.
+void AddSettingsMenuEntry(YPopupMenu& menu, const YString& text, const char* icon, int32_t value, bool bold = false)
 {
     YSharedCaption caption(text, kSettingsMenuCaptionAlignment);
     caption.Edit().SetIcon(YStandardNames::FindIcon(YString(icon)));
+    if (bold)
+        caption.Edit().fontIndex = kSettingsMenuBoldFont;
     menu.GetMenuItems().Add(new YListItem(caption, value));
 }
 
@@ -110,9 +115,14 @@ void BuildSkinEditorSettingsMenu(YPopupMenu& menu, YSkinEditor& editor, std::vec
 {
     if (AddSettingsMenuDescriptorEntries(menu, editor, switches))
         menu.AddSeparator();
+    const int32_t current = editor.GetCurrentSizeStep();
     for (int32_t i = 0; i < sm::kSizeCount; ++i)
-        AddSettingsMenuEntry(menu, YFormatter("{0}%").AddInteger(kSettingsMenuSizePercents[i]).GetResult(),
-                             kSettingsMenuSizeIcons[i], sm::kSizeFirst + i);
+    {
+        const int32_t percent = YSkinEditor::kSizeStepPercents[i];
+        AddSettingsMenuEntry(menu, YFormatter("{0}%").AddInteger(percent).GetResult(),
+                             percent == current ? kSettingsMenuCurrentSizeIcon : kSettingsMenuSizeIcons[i],
+                             sm::kSizeFirst + i, percent == current);
+    }
     AddSettingsMenuEntry(menu, YString("Copy settings"), "clipboardcopy", sm::kCopySettings);
     AddSettingsMenuEntry(menu, YString("Paste settings"), "clipboardpaste", sm::kPasteSettings);
     AddSettingsMenuEntry(menu, YString("Save screenshot"), "save", sm::kScreenshot);
@@ -145,15 +155,6 @@ void BuildSkinEditorSettingsMenu(YPopupMenu& menu, YSkinEditor& editor, std::vec
 namespace
 {
 
-// 100% shows the largest background variant at half its pixel size on a display of scale 1.
-void ApplyMenuSize(YSkinEditor& editor, int32_t percent)
-{
-    YNativeWindowSystem* system = editor.GetWindowSystem();
-    const double displayScale = system != nullptr ? system->GetScaleFactor(&editor) : 1.0;
-    const double factor = percent * 0.005 * displayScale;
-    const YSize design = editor.GetDesignSize();
-    editor.SetChosenSize(YSize{int32_t(std::lround(design.width * factor)), int32_t(std::lround(design.height * factor))});
-}
 
 // A page below the vendor's address: the plug-in's name and any further text percent-encoded,
 // so that neither can change the address. Nothing opens while the vendor's address is empty.
@@ -225,7 +226,7 @@ void PerformSettingsMenuChoice(YSkinEditor& editor, int32_t value, const std::ve
             ToggleSettingsMenuSwitch(*switches[index]);
     }
     else if (value >= sm::kSizeFirst && value < sm::kSizeFirst + sm::kSizeCount)
-        ApplyMenuSize(editor, kSettingsMenuSizePercents[value - sm::kSizeFirst]);
+        editor.SetChosenSize(editor.GetSizeStep(YSkinEditor::kSizeStepPercents[value - sm::kSizeFirst]));
     else if (value == sm::kWebsite)
         OpenVendorPage(editor, "{0}/{1}/");
     else if (value == sm::kVersionCheck)

@@ -15,9 +15,10 @@ class YSkinEditor;
 // The user values of the settings menu's entries: the menu's answer names the entry chosen.
 namespace settings_menu
 {
-// 50%, 75%, 100%, 150% and 200%: kSizeFirst + 0 .. 4.
+// The size steps (YSkinEditor::kSizeStepPercents: 75%, 100%, 150% and 200%): kSizeFirst + their
+// index.
 inline constexpr int32_t kSizeFirst = 0;
-inline constexpr int32_t kSizeCount = 5;
+inline constexpr int32_t kSizeCount = 4;
 inline constexpr int32_t kWebsite = 200;
 inline constexpr int32_t kDocumentation = 201;
 inline constexpr int32_t kContactSupport = 202;
@@ -42,7 +43,9 @@ const YString& GetVendorWebAddress() noexcept;
 void SetVendorWebAddress(const YString& address);
 
 // Fills the empty menu with the settings menu's entries for the editor's plug-in; the
-// multiparameters of the descriptor's switch entries go into switches by their entry's index.
+// multiparameters of the descriptor's switch entries go into switches by their entry's index. The
+// size step the editor shows (or was chosen and shows fitted to the screen) carries a tick in
+// place of its zoom picture, and a bold caption.
 void BuildSkinEditorSettingsMenu(YPopupMenu& menu, YSkinEditor& editor, std::vector<YMultiParameter*>& switches);
 
 // The editor's settings menu (the right click and the "menu" element): builds the menu for the

@@ -104,17 +104,18 @@ protected:
             return "-";
         const YCaption* caption = item.caption.Get();
         const int32_t icon = caption != nullptr && caption->imageType == YCaption::kImageStdIcon ? caption->imageIndex : -1;
-        return test::Utf8(item.caption.GetText()) + " [" + YStandardNames::GetIconName(icon) + "] " +
-               std::to_string(item.GetValue());
+        const bool bold = caption != nullptr && caption->fontIndex == 1;
+        return test::Utf8(item.caption.GetText()) + (bold ? " bold" : "") + " [" + YStandardNames::GetIconName(icon) +
+               "] " + std::to_string(item.GetValue());
     }
-    // The rows after the descriptor's entries: what every menu holds.
+    // The rows after the descriptor's entries: what every menu holds. The editor opens at 100%,
+    // whose entry carries the mark.
     static std::vector<std::string> FixedRows(std::vector<std::string> sleepRows = {})
     {
-        std::vector<std::string> fixed = {"50% [zoomout] 0",
-                                          "75% [zoomout] 1",
-                                          "100% [zoomdefault] 2",
-                                          "150% [zoomin] 3",
-                                          "200% [zoomin] 4",
+        std::vector<std::string> fixed = {"75% [zoomout] 0",
+                                          "100% bold [ok] 1",
+                                          "150% [zoomin] 2",
+                                          "200% [zoomin] 3",
                                           "Copy settings [clipboardcopy] 220",
                                           "Paste settings [clipboardpaste] 221",
                                           "Save screenshot [save] 210",
@@ -256,18 +257,27 @@ TEST_F(YSkinEditorSettingsMenuTest, ChoosingASwitchOrAnOversamplingEntry)
 }
 
 // The size entries scale the largest background variant by the percentage, half of it at 100%
-// on a display of scale 1, times the display scale.
-TEST_F(YSkinEditorSettingsMenuTest, SizeEntriesFollowTheBackgroundAndTheDisplayScale)
+// on a display of scale 1, times the display scale; there is no 50% (below 75% the skin's texts
+// are not legible). The entry of the size the editor has carries the mark; a size that is no
+// step (a host's or the user's drag) marks none.
+TEST_F(YSkinEditorSettingsMenuTest, SizeEntriesFollowTheBackgroundAndTheDisplayScaleAndMarkTheCurrentOne)
 {
     struct Case
     {
         double displayScale;
         int32_t entry;
         YSize size;
+        const char* marked;
     };
     const Case cases[] = {
-        {1.0, 2, {100, 50}}, {1.0, 0, {50, 25}}, {1.0, 1, {75, 38}}, {1.0, 4, {200, 100}},
-        {2.0, 2, {200, 100}}, {1.5, 3, {225, 113}},
+        {1.0, 1, {100, 50}, "100%"}, {1.0, 0, {75, 38}, "75%"},    {1.0, 3, {200, 100}, "200%"},
+        {2.0, 1, {200, 100}, "100%"}, {1.5, 2, {225, 113}, "150%"},
+    };
+    const auto markedRow = [this]() -> std::string {
+        for (const std::string& row : rows)
+            if (row.find("[ok]") != std::string::npos)
+                return row.substr(0, row.find(' '));
+        return "none";
     };
     for (const Case& c : cases)
     {
@@ -275,8 +285,14 @@ TEST_F(YSkinEditorSettingsMenuTest, SizeEntriesFollowTheBackgroundAndTheDisplayS
         fake->SetDefaultScale(c.displayScale);
         Choose(sm::kSizeFirst + c.entry);
         EXPECT_EQ(editor->size, c.size);
+        Choose(-1);
+        EXPECT_EQ(rows.front().substr(0, 3), "75%");
+        EXPECT_EQ(markedRow(), c.marked);
     }
     fake->SetDefaultScale(1.0);
+    editor->SetSize(YSize{130, 65});
+    Choose(-1);
+    EXPECT_EQ(markedRow(), "none");
 }
 
 // Each global switch is toggled and "GPU.xml" written at once; "Enable" at 1 (a file without

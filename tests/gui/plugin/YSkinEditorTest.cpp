@@ -170,29 +170,43 @@ TEST_F(YSkinEditorTest, ConstrainSizeKeepsTheBackgroundsAspect)
     }
 }
 
+// A new window opens at the skin's size (100%) or the stored one; its least size is the smallest
+// size step, 75%.
 TEST_F(YSkinEditorTest, ANewResizableWindowStartsAtTheStoredSizeOrTheSkinSize)
 {
     images.Add("plugin", test::PlainPicture(400, 200, 0xFF000000u));
     plugin.storedEditorWidth = 0;
     Build("<plugin/>");
     EXPECT_EQ(editor->size, (YSize{200, 100}));
-    EXPECT_EQ(editor->minimalSize, (YSize{100, 50}));
+    EXPECT_EQ(editor->minimalSize, (YSize{150, 75}));
     EXPECT_TRUE(editor->HasFlag(cf::kResizableX));
     EXPECT_TRUE(editor->HasFlag(cf::kResizableY));
 
-    // The stored size is limited to the screen, given the aspect and scaled by the style.
+    // The stored size takes the background's aspect and stays the chosen one: the window shows
+    // it at the style's scale, fitted to the screen (1920 x 1040 less the 50 rows kept for the
+    // host's frame), and laying it out keeps the stored size.
     plugin.storedEditorWidth = 5000;
     plugin.storedEditorHeight = 300;
     style.scale = 2.0;
     Build("<plugin/>");
-    EXPECT_EQ(plugin.storedEditorWidth, 1920);
-    EXPECT_EQ(plugin.storedEditorHeight, 960);
-    EXPECT_EQ(editor->size, (YSize{3840, 1920}));
-    EXPECT_EQ(editor->minimalSize, (YSize{1920, 960}));
+    EXPECT_EQ(plugin.storedEditorWidth, 5000);
+    EXPECT_EQ(plugin.storedEditorHeight, 2500);
+    EXPECT_EQ(editor->size, (YSize{1920, 960}));
+    EXPECT_EQ(editor->minimalSize, (YSize{150, 75}));
+    Layout();
+    EXPECT_EQ(plugin.storedEditorWidth, 5000);
+    EXPECT_EQ(plugin.storedEditorHeight, 2500);
 
     // A rebuild keeps the window's size.
     editor->Rebuild();
-    EXPECT_EQ(editor->size, (YSize{3840, 1920}));
+    EXPECT_EQ(editor->size, (YSize{1920, 960}));
+
+    // A stored size below the smallest step (an older 50%) opens at the smallest step.
+    style.scale = 1.0;
+    plugin.storedEditorWidth = 100;
+    plugin.storedEditorHeight = 50;
+    Build("<plugin/>");
+    EXPECT_EQ(editor->size, (YSize{150, 75}));
 }
 
 TEST_F(YSkinEditorTest, LayoutStoresTheEditorSizeOverTheStyleScale)

@@ -225,6 +225,23 @@ protected:
         return shown;
     }
 
+    // Opens the settings menu with a right click on the editor's background and clicks the entry
+    // (0: 75%, then 100%, 150% and 200%); answers the size the host was asked for, 0 x 0 when
+    // none.
+    std::pair<int32_t, int32_t> ChooseSizeEntry(Vst2TestHost& host, Window editor, int32_t width, int32_t entry)
+    {
+        const double scale = width / test::kDesignWidth;
+        const auto background = parent.OnScreen(editor, int32_t(100 * scale), int32_t(600 * scale));
+        test::SettingsMenuUser user(background, test::TopLevelWindows(parent.display), entry);
+        const bool asked = IdleUntil(host, [&] { return !host.sizeRequests.empty(); });
+        user.Join();
+        EXPECT_TRUE(user.menuShown) << "no menu opened";
+        EXPECT_TRUE(user.entryClicked);
+        EXPECT_TRUE(asked) << "the host was not asked for a size; menu " << user.menuSize.first << " x "
+                           << user.menuSize.second;
+        return asked ? host.sizeRequests.back() : std::pair<int32_t, int32_t>{0, 0};
+    }
+
     HostWindow parent;
 };
 
@@ -349,9 +366,10 @@ TEST_F(Vst2EditorLoaderTest, AGestureOfAKnobDragEndsAtTheReleaseNotWhileTheKnobI
 }
 
 // A right click on the editor's background opens the settings menu (run inside the host's idle
-// call); a click on its first entry, 50%, resizes the editor to half its 100% size, keeping the
-// aspect, and asks the host for the new size, which the window then has.
-TEST_F(Vst2EditorLoaderTest, TheSettingsMenusHalfSizeEntryResizesTheEditorAndAsksTheHost)
+// call); a click on its first entry, 75% (the smallest step, 50% is not legible), resizes the
+// editor to three quarters of its 100% size, keeping the aspect, and asks the host for the new
+// size, which the window then has.
+TEST_F(Vst2EditorLoaderTest, TheSettingsMenusSmallestSizeEntryResizesTheEditorAndAsksTheHost)
 {
     // The other tests open the editor at its first size, also after a failure here.
     const test::EditorSizeForgetter forget;
@@ -362,19 +380,11 @@ TEST_F(Vst2EditorLoaderTest, TheSettingsMenusHalfSizeEntryResizesTheEditorAndAsk
     std::pair<int32_t, int32_t> size;
     const Window editor = OpenEditor(host, size);
     ASSERT_NE(editor, Window(0));
-    const double scale = size.first / test::kDesignWidth;
-    const auto background = parent.OnScreen(editor, int32_t(100 * scale), int32_t(600 * scale));
-    test::SettingsMenuUser user(background, test::TopLevelWindows(parent.display));
-    const bool asked = IdleUntil(host, [&] { return !host.sizeRequests.empty(); });
-    user.Join();
-    ASSERT_TRUE(user.menuShown) << "no menu opened";
-    ASSERT_TRUE(asked) << "the host was not asked for a size; menu " << user.menuSize.first << " x "
-                       << user.menuSize.second;
-    EXPECT_TRUE(user.entryClicked);
-    const std::pair<int32_t, int32_t> asks = host.sizeRequests.back();
+    const std::pair<int32_t, int32_t> asks = ChooseSizeEntry(host, editor, size.first, 0);
+    ASSERT_GT(asks.first, 0);
     // The editor opens at 100%.
-    EXPECT_NEAR(asks.first, size.first / 2.0, 1.0);
-    EXPECT_NEAR(asks.second, size.second / 2.0, 1.0);
+    EXPECT_NEAR(asks.first, size.first * 0.75, 1.0);
+    EXPECT_NEAR(asks.second, size.second * 0.75, 1.0);
     EXPECT_EQ(EditorSize(host), asks);
     EXPECT_TRUE(IdleUntil(host, [&] { return parent.ShownChild(asks.first, asks.second) != 0; }));
 
@@ -386,6 +396,61 @@ TEST_F(Vst2EditorLoaderTest, TheSettingsMenusHalfSizeEntryResizesTheEditorAndAsk
     host.Dispatch(vst2::kEffEditClose);
     host.Close();
 }
+
+// The settings menu's 200% (2048 x 1160) on a screen too small for it (the private server's
+// 1920 x 1080, less the rows kept for a host's frame): the editor shows the whole skin fitted to
+// the screen with its aspect, and 200% stays the chosen size: the same instance, an instance
+// given its settings and a new one all open at 200% fitted again. Before, the fitted size was
+// stored as if chosen, and the next editor, trying to fit it with the style, opened at 50%.
+TEST_F(Vst2EditorLoaderTest, A200PercentTooLargeForTheScreenIsFittedAndStaysTheChoice)
+{
+    // The other tests open the editor at its first size, also after a failure here.
+    const test::EditorSizeForgetter forget;
+    std::pair<int32_t, int32_t> fitted;
+    std::vector<uint8_t> settings;
+    {
+        LoadedHost loaded;
+        ASSERT_TRUE(loaded.Open()) << loaded.object.error;
+        Vst2TestHost& host = loaded.host;
+        host.sizeWindowAnswer = 1;
+        std::pair<int32_t, int32_t> size;
+        const Window editor = OpenEditor(host, size);
+        ASSERT_NE(editor, Window(0));
+        fitted = ChooseSizeEntry(host, editor, size.first, 3);
+        ASSERT_GT(fitted.first, 0);
+        EXPECT_GT(fitted.first, size.first * 3 / 2) << "larger than 150%";
+        EXPECT_LE(fitted.first, 1920);
+        EXPECT_LE(fitted.second, 1080 - 50);
+        EXPECT_NEAR(double(fitted.first) / fitted.second, 2048.0 / 1160.0, 0.01);
+        EXPECT_EQ(EditorSize(host), fitted);
+        Window shown = 0;
+        EXPECT_TRUE(IdleUntil(host, [&] { return (shown = parent.ShownChild(fitted.first, fitted.second)) != 0; }));
+        EXPECT_TRUE(IdleUntil(host, [&] { return shown != 0 && ShowsTheSkin(parent, shown, fitted.first); }));
+
+        host.Dispatch(vst2::kEffEditClose);
+        std::pair<int32_t, int32_t> again;
+        EXPECT_NE(OpenEditor(host, again), Window(0));
+        EXPECT_EQ(again, fitted);
+        host.Dispatch(vst2::kEffEditClose);
+        settings = host.GetChunk();
+        host.Close();
+    }
+    // A new instance: from the window state, and from the first instance's settings.
+    for (const bool withSettings : {false, true})
+    {
+        SCOPED_TRACE(withSettings);
+        LoadedHost fresh;
+        ASSERT_TRUE(fresh.Open()) << fresh.object.error;
+        if (withSettings)
+            EXPECT_NE(fresh.host.SetChunk(settings), 0);
+        std::pair<int32_t, int32_t> opened;
+        EXPECT_NE(OpenEditor(fresh.host, opened), Window(0));
+        EXPECT_EQ(opened, fitted);
+        fresh.host.Dispatch(vst2::kEffEditClose);
+        fresh.host.Close();
+    }
+}
+
 // Changes that lay the skin out again (the bypass switch clicked on and off, "Mode" set by the
 // host) keep the editor at the size it opened at: the host is asked for no other size and the
 // window keeps its size and shows the skin laid out at it.
