@@ -1,11 +1,13 @@
 // Writes screenshots of the product's default editor, drawn by the software drawer and by
 // OpenGL, at window scales 1 and 2, as PNG files into the folder given, and prints the time of
-// one full repaint for each (the mean of a few after a first one); then the editor's popups and
+// one full repaint for each (the mean of a few after a first one); the editor at every size step
+// of its settings menu and at hosts' sizes out of its proportions; then the editor's popups and
 // dialogs as they open over it (the first knob's context menu and value entry, the presets window,
 // the "Save screenshot" file window, the preset naming dialog with its on-screen keyboard), drawn by the software drawer. Needs an X display with
 // OpenGL (run.sh starts a private Xvfb with Mesa's software rasterizer).
 //   EditorScreenshots FOLDER
 
+#include "ScreenshotSupport.h"
 #include "SkinEditorBenchSupport.h"
 #include "ToolDataRoot.h"
 
@@ -18,9 +20,9 @@
 #include "gui/opengl/YGPUSettings.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
-#include "module/YGuiTimer.h"
 #include "platform/MessageBox.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -30,6 +32,9 @@ using namespace corvale;
 
 namespace
 {
+
+using tools::NewestWindow;
+using tools::OneShot;
 
 constexpr int kRepeats = 5;
 // What one full repaint at window scale 1 may take on the software drawer.
@@ -56,16 +61,6 @@ Type* FindFirst(YControl& control)
     return nullptr;
 }
 
-// The window opened last (the popup or dialog that just showed), or null when it is the editor.
-YControl* NewestWindow(YControl& editor)
-{
-    YWindows* hub = YWindows::Get();
-    if (hub == nullptr || hub->GetWindows().Count() == 0)
-        return nullptr;
-    YControl* newest = hub->GetWindows()[hub->GetWindows().Count() - 1];
-    return newest != &editor ? newest : nullptr;
-}
-
 bool SaveWindow(YControl* window, const std::string& path)
 {
     if (window == nullptr || window->size.width < 1 || window->size.height < 1)
@@ -80,22 +75,6 @@ bool SaveWindow(YControl* window, const std::string& path)
     return true;
 }
 
-// Runs once, a moment after it starts, from inside whatever loop runs the GUI's timers then (a
-// modal dialog's own).
-class OneShot final : public YGuiTimer
-{
-public:
-    explicit OneShot(std::function<void()> task) : task(std::move(task)) { StartTimer(300); }
-    void OnTimer() override
-    {
-        StopTimer();
-        task();
-    }
-
-private:
-    std::function<void()> task;
-};
-
 // Opens a modal popup with open (which returns when it ends) and, once it shows, saves it and
 // cancels it.
 bool SaveModal(YControl& editor, const std::string& path, const std::function<void()>& open)
@@ -109,6 +88,38 @@ bool SaveModal(YControl& editor, const std::string& path, const std::function<vo
     });
     open();
     return saved;
+}
+
+// The editor at every size step the settings menu offers (200% fitted to the screen when it is
+// smaller, as the editor shows it) and at a host's size out of the skin's proportions, drawn by
+// the software drawer.
+int SaveEditorSizes(YSkinEditor& editor, const std::string& folder)
+{
+    int failures = 0;
+    const auto save = [&](const std::string& name) {
+        editor.LayoutWindow();
+        const YSize size = editor.size;
+        YBitmap bitmap(std::max(1, size.width), std::max(1, size.height));
+        bench::RepaintBySoftware(editor, bitmap);
+        const std::string path = folder + "/editor-" + name + ".png";
+        if (size.width < 1 || size.height < 1)
+        {
+            ++failures;
+            return;
+        }
+        bitmap.SavePNG(YString(path.c_str()));
+        std::printf("Editor at %s (%d x %d): %s\n", name.c_str(), size.width, size.height, path.c_str());
+    };
+    for (const int32_t percent : YSkinEditor::kSizeStepPercents)
+    {
+        editor.SetChosenSize(editor.GetSizeStep(percent));
+        save(std::to_string(percent) + "pct");
+    }
+    editor.SetSize(YSize{900, 700});
+    save("host-900x700");
+    editor.SetSize(YSize{600, 300});
+    save("host-600x300");
+    return failures;
 }
 
 int SavePopups(YSkinEditor& editor, const std::string& folder)
@@ -206,6 +217,7 @@ int main(int argc, char** argv)
         std::printf("Editor repaint, OpenGL,          %dx (%d x %d): %8.2f ms  %s\n", scale, size.width, size.height,
                     glTime, glPath.c_str());
     }
+    failures += SaveEditorSizes(*rig.editor, folder);
     rig.SetWindowScale(1);
     // The popups' windows paint in software.
     GetGPUSettings().enableOpenGL = 0;

@@ -1,17 +1,22 @@
-// Writes screenshots of the product's own windows as the built-in style draws them: the presets
-// popup (with enough presets to overflow its list), the "Create new preset" dialog, the file
-// window, a message box, the settings menu and the preset browser (over an index with enough
-// folders and presets to overflow its tree and its list), drawn by the software drawer at the display scale
-// given (1, 1.5 or 2: told to the X server as its "Xft.dpi" resource before the GUI starts), as
-// PNG files into the folder given; beside each, NAME-shown-SCALEx.png, the mapped native window's
-// pixels as the server holds them. Needs an X display of its own (run.sh starts a private Xvfb).
+// Writes screenshots of every window the product's editor opens, as the built-in style draws
+// them: the presets popup (with enough presets to overflow its list), the "Create new preset"
+// dialog, the file window of "Save screenshot" and of "Load settings", a message box, the error,
+// information and question boxes, the settings menu, the preset browser (over an index with
+// enough folders and presets to overflow its tree and its list), a knob's context menu, its value
+// entry (a time: with the tempo grid), the one-item "Help" menu and the help box; drawn by the
+// software drawer at the display scale given (1, 1.5 or 2: told to the X server as its "Xft.dpi"
+// resource before the GUI starts), as PNG files into the folder given; beside each,
+// NAME-shown-SCALEx.png, the mapped native window's pixels as the server holds them. Needs an X
+// display of its own (run.sh starts a private Xvfb).
 //   WindowScreenshots FOLDER SCALE
 
+#include "ScreenshotSupport.h"
 #include "SkinEditorBenchSupport.h"
 #include "ToolDataRoot.h"
 
 #include "core/strings/YString.h"
 #include "gui/controls/YCaption.h"
+#include "gui/controls/YControlDialogs.h"
 #include "gui/dialogs/YEditDialog.h"
 #include "gui/dialogs/YFileSelectionWindow.h"
 #include "gui/dialogs/YFileSelector.h"
@@ -20,6 +25,8 @@
 #include "gui/plugin/YSkinEditorSettingsMenu.h"
 #include "gui/presets/YPresetBrowser.h"
 #include "gui/skin/YSkinPresetBox.h"
+#include "gui/skin/YSkinValueControl.h"
+#include "gui/windows/YWindowsModule.h"
 #include "gui/standard/containers/YPopupMenu.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
@@ -197,6 +204,24 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s could not be drawn\n", name);
         ++failures;
     };
+    // A modal window: opened by open, which returns once it is closed; saved while it shows.
+    const auto shootModal = [&](const char* name, const std::function<void()>& open) {
+        bool opened = false;
+        tools::OneShot shot([&] {
+            YControl* shown = tools::NewestWindow(*rig.editor);
+            if (shown == nullptr)
+                return;
+            opened = true;
+            shoot(name, [shown]() -> YControl* { return shown; });
+            shown->CloseWindow(2);
+        });
+        open();
+        if (!opened)
+        {
+            std::fprintf(stderr, "%s did not open\n", name);
+            ++failures;
+        }
+    };
     std::printf("Window screenshots:\n");
     {
         YSkinPresetBox* box = FindControl<YSkinPresetBox>(*rig.editor);
@@ -252,6 +277,9 @@ int main(int argc, char** argv)
         std::unique_ptr<YPopupMenu> menu;
         std::vector<YMultiParameter*> switches;
         shoot("settings-menu", [&]() -> YControl* {
+            // The editor at 100%, which the menu marks.
+            rig.editor->SetChosenSize(rig.editor->GetSizeStep(100));
+            rig.editor->LayoutWindow();
             menu = std::make_unique<YPopupMenu>(rig.editor, YString());
             BuildSkinEditorSettingsMenu(*menu, *rig.editor, switches);
             menu->Actualise();
@@ -273,6 +301,63 @@ int main(int argc, char** argv)
         manager.DeleteBrowserWindow();
         if (box != nullptr && box->GetPopup() != nullptr)
             box->OnClick(0);
+
+        std::unique_ptr<YFileSelectionWindow> load;
+        YFileMask settingsFiles;
+        settingsFiles.AddFilter(YString("Settings files"), YString("settings"));
+        shoot("load-settings", [&]() -> YControl* {
+            load = std::make_unique<YFileSelectionWindow>(rig.editor, YString("SaveSettings"), 0, YString("Load settings"),
+                                                          &settingsFiles, YString(), YFileSelector::kStandardFlags);
+            load->ShowModeless();
+            return load.get();
+        });
+        load.reset();
+        shootModal("error-box", [&] {
+            ShowErrorMessage(rig.editor, YSharedCaption("Could not open the file \"Hall.settings\".", 0x18), YString());
+        });
+        shootModal("information-box",
+                   [&] { ShowInformation(rig.editor, YSharedCaption("You have to select a file.", 0x18), YString()); });
+        shootModal("question-box", [&] {
+            YSharedCaption question;
+            question.Edit().SetMarkup(YString("Are you sure you want to rewrite the file?<p><p singleline=1><cred>"
+                                              "/home/user/Documents/Hall.settings</cred>"));
+            AskQuestion(rig.editor, question, false, YString());
+        });
+
+        // The first knob (its face's middle at (324, 416) of the background) and the model
+        // selector (a control without a menu of its own, at (860, 180)).
+        rig.editor->LayoutWindow();
+        const double scale = rig.editor->GetElementScale();
+        const YRect skin = rig.editor->GetSkinRect();
+        const auto elementAt = [&](int32_t x, int32_t y) {
+            return rig.editor->FindDeepestChildAt(
+                YPoint{skin.left + int32_t(x * scale), skin.top + int32_t(y * scale)}, true);
+        };
+        YSkinValueControl* knob = nullptr;
+        for (YControl* control = elementAt(324, 416); control != nullptr && knob == nullptr; control = control->GetParent())
+            knob = dynamic_cast<YSkinValueControl*>(control);
+        shoot("knob-menu", [&]() -> YControl* {
+            if (knob == nullptr)
+                return nullptr;
+            knob->ShowContextMenu(YPoint{knob->size.width / 2, knob->size.height / 2});
+            return knob->GetLastMenu();
+        });
+        if (knob != nullptr && knob->GetLastMenu() != nullptr)
+            knob->GetLastMenu()->CloseWindow(2);
+        if (knob != nullptr)
+        {
+            shootModal("value-entry", [&] { knob->EnterValueAsText(false); });
+            shootModal("help-box", [&] {
+                if (YWindowsModule* module = rig.editor->GetModule())
+                    module->ShowControlHelp(knob);
+            });
+        }
+        else
+            failures += 2;
+        if (YControl* selector = elementAt(860, 180))
+            shootModal("help-menu", [&] { selector->ShowHelpMenu(YPoint{selector->size.width / 2, selector->size.height / 2}); });
+        else
+            ++failures;
     }
     XCloseDisplay(resources);
     return failures == 0 ? 0 : 1;
