@@ -319,26 +319,50 @@ inline std::vector<int32_t> MenuEntryMiddles(Display* display, Window menu)
     return middles;
 }
 
-// A user on an X connection of its own, on a thread of its own (the host's GUI call runs the
-// editor's menu until it is answered): right-clicks at the screen point, waits for the settings
-// menu to open and clicks an entry, by default its top one (the sizes come first: 75%, 100%,
-// 150%, 200%), found by its picture.
-class SettingsMenuUser
+// The thread of a user on an X connection of its own (the host's GUI call runs the editor's menus
+// and boxes until they are answered, so the user acts from another thread). A user starts its run
+// at the end of its constructor, once the members the run writes exist, and joins it in its
+// destructor, before those members go; done is set when the run has ended.
+class UserThread
 {
 public:
-    SettingsMenuUser(std::pair<int32_t, int32_t> at, std::vector<Window> before, int32_t entry = 0)
-        : entry(entry), thread([this, at, before = std::move(before)] { Run(at, before); })
-    {
-    }
-    ~SettingsMenuUser() { Join(); }
-    SettingsMenuUser(const SettingsMenuUser&) = delete;
-    SettingsMenuUser& operator=(const SettingsMenuUser&) = delete;
+    UserThread() = default;
+    UserThread(const UserThread&) = delete;
+    UserThread& operator=(const UserThread&) = delete;
 
     void Join()
     {
         if (thread.joinable())
             thread.join();
     }
+
+    std::atomic<bool> done{false};
+
+protected:
+    ~UserThread() = default;
+    void Start(std::function<void()> run)
+    {
+        thread = std::thread([this, run = std::move(run)] {
+            run();
+            done = true;
+        });
+    }
+
+private:
+    std::thread thread;
+};
+
+// A user who right-clicks at the screen point, waits for the settings menu to open and clicks an
+// entry, by default its top one (the sizes come first: 75%, 100%, 150%, 200%), found by its
+// picture.
+class SettingsMenuUser : public UserThread
+{
+public:
+    SettingsMenuUser(std::pair<int32_t, int32_t> at, std::vector<Window> before, int32_t entry = 0) : entry(entry)
+    {
+        Start([this, at, before = std::move(before)] { Run(at, before); });
+    }
+    ~SettingsMenuUser() { Join(); }
 
     std::atomic<bool> menuShown{false};
     std::atomic<bool> entryClicked{false};
@@ -409,8 +433,6 @@ private:
     }
 
     int32_t entry = 0;
-    // Last: the thread starts once the members it writes exist.
-    std::thread thread;
 };
 
 // Under a data root of the tests the system's font folder is the root's: it gets the system's

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -34,12 +35,52 @@ using test::Vst2TestHost;
 
 constexpr const char* kProductPath = test::kVst2ObjectPath;
 
+// The one viewable top-level window that was not there before, waited for up to the time; 0 when
+// none came.
+Window WaitForNewTopLevel(Display* display, const std::vector<Window>& before, int milliseconds = 10000)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    Window shown = 0;
+    while ((shown = test::NewTopLevel(display, before)) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return shown;
+}
+
+// A key pressed and released with XTest, then a moment for the editor to take it.
+void PressKey(Display* display, KeySym key)
+{
+    const KeyCode code = XKeysymToKeycode(display, key);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+}
+
+void Click(Display* display, unsigned int button)
+{
+    XTestFakeButtonEvent(display, button, True, CurrentTime);
+    XTestFakeButtonEvent(display, button, False, CurrentTime);
+    XSync(display, False);
+}
+
+std::string WindowTitle(Display* display, Window window)
+{
+    std::string title;
+    char* name = nullptr;
+    if (XFetchName(display, window, &name) != 0 && name != nullptr)
+    {
+        title = name;
+        XFree(name);
+    }
+    return title;
+}
+
 // A user on an X connection of its own, on a thread of its own (the editor runs its menus and
 // boxes inside the host's idle call until they are answered): asks for the help of the control at
 // a screen point, with F1 or with a right click and a click on the first entry of the menu that
 // opens, and waits for a box to open; it records the box's title and size and closes it with
 // Escape.
-class HelpUser
+class HelpUser : public test::UserThread
 {
 public:
     enum class Ask
@@ -49,20 +90,11 @@ public:
     };
 
     HelpUser(Ask ask, std::pair<int32_t, int32_t> at, std::vector<Window> before)
-        : thread([this, ask, at, before = std::move(before)] { Run(ask, at, before); })
     {
+        Start([this, ask, at, before = std::move(before)] { Run(ask, at, before); });
     }
     ~HelpUser() { Join(); }
-    HelpUser(const HelpUser&) = delete;
-    HelpUser& operator=(const HelpUser&) = delete;
 
-    void Join()
-    {
-        if (thread.joinable())
-            thread.join();
-    }
-
-    std::atomic<bool> done{false};
     // Read after Join.
     bool menuShown = false;
     bool boxShown = false;
@@ -71,35 +103,11 @@ public:
     std::pair<int32_t, int32_t> boxSize{0, 0};
 
 private:
-    static Window WaitForNewTopLevel(Display* display, const std::vector<Window>& before)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        Window shown = 0;
-        while ((shown = test::NewTopLevel(display, before)) == 0 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return shown;
-    }
-
-    static void Key(Display* display, KeySym key)
-    {
-        const KeyCode code = XKeysymToKeycode(display, key);
-        XTestFakeKeyEvent(display, code, True, CurrentTime);
-        XTestFakeKeyEvent(display, code, False, CurrentTime);
-        XSync(display, False);
-    }
-
-    static void Click(Display* display, unsigned int button)
-    {
-        XTestFakeButtonEvent(display, button, True, CurrentTime);
-        XTestFakeButtonEvent(display, button, False, CurrentTime);
-        XSync(display, False);
-    }
-
     void AskForHelp(Display* display, Ask ask, std::vector<Window>& before)
     {
         if (ask == Ask::F1Key)
         {
-            Key(display, XK_F1);
+            PressKey(display, XK_F1);
             return;
         }
         Click(display, 3);
@@ -137,16 +145,11 @@ private:
             if (boxShown)
             {
                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
-                char* name = nullptr;
-                if (XFetchName(display, box, &name) != 0 && name != nullptr)
-                {
-                    title = name;
-                    XFree(name);
-                }
+                title = WindowTitle(display, box);
                 XWindowAttributes attributes{};
                 XGetWindowAttributes(display, box, &attributes);
                 boxSize = {attributes.width, attributes.height};
-                Key(display, XK_Escape);
+                PressKey(display, XK_Escape);
                 const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
                 while (!(boxClosed = test::NewTopLevel(display, before) == 0) &&
                        std::chrono::steady_clock::now() < deadline)
@@ -154,12 +157,155 @@ private:
             }
             XCloseDisplay(display);
         }
-        done = true;
+    }
+};
+
+// A user who asks for a screenshot through the settings menu, on an X connection and a thread of
+// its own: right-clicks at the screen point and clicks "Save screenshot" (the menu's seventh
+// entry); in the file window that opens (its name field focused) empties the field, presses
+// Enter and records the box that answers, closing it with Enter; then types the name and presses
+// Enter.
+// When a question asks whether to rewrite the file, presses Escape, records whether that closed
+// it, and closes the file window with Escape; whatever stays open at the end is closed with
+// Escape, so that the host's thread is never left in a modal loop.
+class ScreenshotUser : public test::UserThread
+{
+public:
+    ScreenshotUser(std::pair<int32_t, int32_t> at, std::vector<Window> before, std::string name)
+    {
+        Start([this, at, before = std::move(before), name = std::move(name)] { Run(at, before, name); });
+    }
+    ~ScreenshotUser() { Join(); }
+
+    // Read after Join.
+    bool fileWindowShown = false;
+    std::string refusal;
+    bool questionShown = false;
+    bool questionClosedByEscape = false;
+    bool fileWindowClosed = false;
+
+private:
+    // Whether the window left the screen's list of windows within the time (only the root's list
+    // is read: a closed window's own requests would fail).
+    static bool Gone(Display* display, Window window, int milliseconds)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        for (;;)
+        {
+            const std::vector<Window> windows = test::TopLevelWindows(display);
+            if (std::find(windows.begin(), windows.end(), window) == windows.end())
+                return true;
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    // The pointer over the window's middle: without a window manager the keyboard follows it.
+    static void PointAt(Display* display, Window window)
+    {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display, window, &attributes);
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), attributes.width / 2, attributes.height / 2,
+                              &x, &y, &child);
+        XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+        XSync(display, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
     }
 
-    // Last: the thread starts once the members it writes exist.
-    std::thread thread;
+    void Run(std::pair<int32_t, int32_t> at, std::vector<Window> before, const std::string& name)
+    {
+        Display* display = XOpenDisplay(nullptr);
+        if (display == nullptr)
+            return;
+        XTestFakeMotionEvent(display, -1, at.first, at.second, CurrentTime);
+        Click(display, 3);
+        const Window menu = WaitForNewTopLevel(display, before, 10000);
+        if (menu != 0)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            XWindowAttributes attributes{};
+            XGetWindowAttributes(display, menu, &attributes);
+            int x = 0, y = 0;
+            Window child = 0;
+            XTranslateCoordinates(display, menu, DefaultRootWindow(display), attributes.width + 40, 0, &x, &y, &child);
+            XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+            XSync(display, False);
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            const std::vector<int32_t> middles = test::MenuEntryMiddles(display, menu);
+            XTranslateCoordinates(display, menu, DefaultRootWindow(display), attributes.width / 2,
+                                  middles.size() > 6 ? middles[6] : 0, &x, &y, &child);
+            XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+            XSync(display, False);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            Click(display, 1);
+            Gone(display, menu, 3000);
+        }
+        const Window files = WaitForNewTopLevel(display, before, 10000);
+        fileWindowShown = files != 0;
+        if (fileWindowShown)
+        {
+            before.push_back(files);
+            // Time for the window to take the keyboard on a loaded machine.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+            PointAt(display, files);
+            // The name the window kept from its last use goes: the field is empty.
+            PressKey(display, XK_End);
+            for (int i = 0; i < 40; ++i)
+                PressKey(display, XK_BackSpace);
+            PressKey(display, XK_Return);
+            if (const Window box = WaitForNewTopLevel(display, before, 8000); box != 0)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                refusal = WindowTitle(display, box);
+                PointAt(display, box);
+                PressKey(display, XK_Return);
+                Gone(display, box, 3000);
+                PointAt(display, files);
+            }
+            for (const char letter : name)
+                PressKey(display, XStringToKeysym(std::string(1, letter).c_str()));
+            PressKey(display, XK_Return);
+            if (const Window question = WaitForNewTopLevel(display, before, 3000); question != 0)
+            {
+                questionShown = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                PointAt(display, question);
+                PressKey(display, XK_Escape);
+                questionClosedByEscape = Gone(display, question, 3000);
+                if (!questionClosedByEscape)
+                {
+                    // Its default button, No.
+                    PressKey(display, XK_Return);
+                    Gone(display, question, 3000);
+                }
+                PointAt(display, files);
+                PressKey(display, XK_Escape);
+            }
+            fileWindowClosed = Gone(display, files, 3000);
+            for (int i = 0; i < 5 && test::NewTopLevel(display, before) != 0; ++i)
+                PressKey(display, XK_Escape);
+            if (!fileWindowClosed)
+                PressKey(display, XK_Escape);
+        }
+        XCloseDisplay(display);
+    }
 };
+
+// The files of that name below the folder, with their sizes and times.
+std::vector<std::pair<std::filesystem::path, std::filesystem::file_time_type>> FilesNamed(
+    const std::filesystem::path& folder, const std::string& name)
+{
+    std::vector<std::pair<std::filesystem::path, std::filesystem::file_time_type>> found;
+    std::error_code ignored;
+    for (auto it = std::filesystem::recursive_directory_iterator(
+             folder, std::filesystem::directory_options::skip_permission_denied, ignored);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored))
+        if (it->is_regular_file(ignored) && it->path().filename() == name)
+            found.emplace_back(it->path(), it->last_write_time(ignored));
+    return found;
+}
 
 // The host's idle calls until the condition holds; false after ten seconds.
 bool IdleUntil(Vst2TestHost& host, const std::function<bool()>& condition)
@@ -449,6 +595,63 @@ TEST_F(Vst2EditorLoaderTest, A200PercentTooLargeForTheScreenIsFittedAndStaysTheC
         fresh.host.Dispatch(vst2::kEffEditClose);
         fresh.host.Close();
     }
+}
+
+// "Save screenshot" in the settings menu opens the file window; Enter on its empty name is refused
+// with "You have to select a file." (an information box) instead of saving a hidden ".png", and
+// a typed name saves the screenshot; asked for the same name again, the question whether to
+// rewrite the file closes with Escape as its No (before, Escape did nothing there), which keeps
+// the file as it was.
+TEST_F(Vst2EditorLoaderTest, TheScreenshotsFileWindowRefusesAnEmptyNameAndEscapeAnswersItsQuestionNo)
+{
+    const char* root = std::getenv("CORVALE_DATA_ROOT");
+    ASSERT_NE(root, nullptr) << "this test writes below its data root";
+    for (const char* name : {".png", "corvaleshot.png"})
+        for (const auto& [path, time] : FilesNamed(root, name))
+            std::filesystem::remove(path);
+    LoadedHost loaded;
+    ASSERT_TRUE(loaded.Open()) << loaded.object.error;
+    Vst2TestHost& host = loaded.host;
+    std::pair<int32_t, int32_t> size;
+    const Window editor = OpenEditor(host, size);
+    ASSERT_NE(editor, Window(0));
+    const double scale = size.first / test::kDesignWidth;
+    const auto background = parent.OnScreen(editor, int32_t(100 * scale), int32_t(600 * scale));
+    // The host's idle calls while the user acts (its every step waits for the editor); the user
+    // closes whatever it opened, so its thread ends.
+    const auto run = [&](ScreenshotUser& user) {
+        while (!user.done.load())
+        {
+            host.Dispatch(vst2::kEffEditIdle);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        user.Join();
+    };
+    {
+        ScreenshotUser user(background, test::TopLevelWindows(parent.display), "corvaleshot");
+        run(user);
+        ASSERT_TRUE(user.fileWindowShown) << "no file window opened";
+        EXPECT_EQ(user.refusal, "Information");
+        EXPECT_FALSE(user.questionShown);
+        EXPECT_TRUE(user.fileWindowClosed);
+    }
+    EXPECT_TRUE(FilesNamed(root, ".png").empty());
+    const auto saved = FilesNamed(root, "corvaleshot.png");
+    ASSERT_EQ(saved.size(), 1u);
+    {
+        ScreenshotUser user(background, test::TopLevelWindows(parent.display), "corvaleshot");
+        run(user);
+        ASSERT_TRUE(user.fileWindowShown) << "no file window opened";
+        EXPECT_TRUE(user.questionShown);
+        EXPECT_TRUE(user.questionClosedByEscape);
+        EXPECT_TRUE(user.fileWindowClosed);
+    }
+    EXPECT_EQ(FilesNamed(root, "corvaleshot.png"), saved);
+    EXPECT_TRUE(FilesNamed(root, ".png").empty());
+    for (const auto& [path, time] : saved)
+        std::filesystem::remove(path);
+    host.Dispatch(vst2::kEffEditClose);
+    host.Close();
 }
 
 // Changes that lay the skin out again (the bypass switch clicked on and off, "Mode" set by the
