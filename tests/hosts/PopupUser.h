@@ -76,6 +76,19 @@ public:
     }
     static void Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
+    // The middle of a shown menu's entry on the screen (0 the first; separators are not
+    // entries), found by the entries' pictures; the pointer leaves the menu first so that no
+    // entry is lit while they are looked for. {-1, -1} when the menu has no such entry.
+    std::pair<int32_t, int32_t> MenuEntry(const Shown& menu, int32_t entry)
+    {
+        MoveTo({menu.x + menu.width + 40, menu.y + menu.height / 2});
+        Pause(150);
+        const std::vector<int32_t> middles = MenuEntryMiddles(display, menu.window);
+        if (entry < 0 || size_t(entry) >= middles.size())
+            return {-1, -1};
+        return {menu.x + menu.width / 2, menu.y + middles[size_t(entry)]};
+    }
+
     // The first viewable top-level window that was not there before, waited for up to the
     // deadline.
     Shown WaitForNew(const std::vector<Window>& before)
@@ -289,7 +302,10 @@ protected:
             if (menu.window == 0)
                 return;
             User::Pause(200);
-            user.MoveTo({menu.x + menu.width / 2, menu.y + int32_t(menu.height * 0.39 * (row + 0.5) / 7.5)});
+            const std::pair<int32_t, int32_t> entry = user.MenuEntry(menu, row);
+            if (entry.first < 0)
+                return;
+            user.MoveTo(entry);
             user.Click(1);
             user.WaitUntilGone(menu.window);
         });

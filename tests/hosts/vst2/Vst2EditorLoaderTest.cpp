@@ -588,7 +588,9 @@ TEST_F(Vst2EditorLoaderTest, A200PercentTooLargeForTheScreenIsFittedAndStaysTheC
         LoadedHost fresh;
         ASSERT_TRUE(fresh.Open()) << fresh.object.error;
         if (withSettings)
+        {
             EXPECT_NE(fresh.host.SetChunk(settings), 0);
+        }
         std::pair<int32_t, int32_t> opened;
         EXPECT_NE(OpenEditor(fresh.host, opened), Window(0));
         EXPECT_EQ(opened, fitted);
@@ -755,7 +757,7 @@ TEST_F(Vst2EditorLoaderTest, AHostSizeOutOfTheSkinsProportionsShowsTheWholeSkinC
     const std::pair<int32_t, int32_t> origin{0, (700 - skinHeight) / 2};
     EXPECT_TRUE(IdleUntil(host, [&] { return ShowsTheSkin(parent, editor, 900, origin); }));
     EXPECT_TRUE(test::ShowsTheSkinsBottom(parent, editor, 900, origin));
-    for (const std::pair<int32_t, int32_t> band : {std::pair{450, 10}, {5, origin.second - 1}, {890, 690},
+    for (const std::pair<int32_t, int32_t>& band : {std::pair{450, 10}, {5, origin.second - 1}, {890, 690},
                                                    {450, origin.second + skinHeight + 2}})
     {
         EXPECT_TRUE(test::ShowsTheSkinsGround(parent, editor, band))

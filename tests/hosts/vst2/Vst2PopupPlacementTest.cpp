@@ -155,8 +155,8 @@ protected:
                 std::max(0, std::min(point.second, bottom - shown.height))};
     }
 
-    // Opens the settings menu at the point and chooses its row (the rows share one height; the
-    // eighth row's middle lies at 39% of the menu's height); answers the point clicked.
+    // Opens the settings menu at the point and chooses its entry (0 the first); answers the point
+    // clicked, {-1, -1} when no menu or no such entry showed.
     static std::pair<int32_t, int32_t> ChooseSettingsRow(User& user, std::pair<int32_t, int32_t> at, int32_t row)
     {
         const auto before = test::TopLevelWindows(user.display);
@@ -165,8 +165,9 @@ protected:
         const Shown menu = user.WaitForNew(before);
         if (menu.window == 0)
             return {-1, -1};
-        const std::pair<int32_t, int32_t> entry{menu.x + menu.width / 2,
-                                                menu.y + int32_t(menu.height * 0.39 * (row + 0.5) / 7.5)};
+        const std::pair<int32_t, int32_t> entry = user.MenuEntry(menu, row);
+        if (entry.first < 0)
+            return entry;
         user.MoveTo(entry);
         user.Click(1);
         user.WaitUntilGone(menu.window);
@@ -262,8 +263,8 @@ TEST_P(Vst2PopupPlacementTest, OpensAtThePointerEveryTimeWithOneTitleAsATransien
             }
             else
             {
-                // "Paste settings" (the seventh row) with no clipboard, or "Save screenshot".
-                pointer = ChooseSettingsRow(user, moved(background), name == "message box" ? 6 : 7);
+                // "Paste settings" (the sixth entry) with no clipboard, or "Save screenshot".
+                pointer = ChooseSettingsRow(user, moved(background), name == "message box" ? 5 : 6);
                 ASSERT_GE(pointer.first, 0) << "no settings menu opened";
             }
             const Shown shown = user.WaitForNew(before);
@@ -385,8 +386,10 @@ protected:
                     user.Click(3);
                     const Shown menu = user.WaitForNew(before);
                     ASSERT_NE(menu.window, Window(0));
-                    // "Save screenshot", the eighth row.
-                    user.MoveTo({menu.x + menu.width / 2, menu.y + int32_t(menu.height * 0.39)});
+                    // "Save screenshot", the seventh entry.
+                    const std::pair<int32_t, int32_t> entry = user.MenuEntry(menu, 6);
+                    ASSERT_GE(entry.first, 0) << "no \"Save screenshot\" entry";
+                    user.MoveTo(entry);
                     user.Click(1);
                     ASSERT_TRUE(user.WaitUntilGone(menu.window));
                 }
@@ -411,8 +414,8 @@ TEST_F(Vst2PopupScaleTest, TheWindowsTheEditorOpensFollowItsSizeStep)
     const int32_t baseWidth = width;
     const std::vector<std::pair<int32_t, int32_t>> base = MeasureWindows();
     ASSERT_EQ(base.size(), 4u);
-    // 150 % and 200 %, the settings menu's fourth and fifth rows.
-    for (const int32_t row : {3, 4})
+    // 150 % and 200 %, the settings menu's third and fourth entries.
+    for (const int32_t row : {2, 3})
     {
         ASSERT_TRUE(ChooseSize(row));
         const double zoom = std::max(1.0, std::round(double(width) / baseWidth * 4.0) / 4.0);
