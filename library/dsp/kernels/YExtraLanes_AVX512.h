@@ -3,8 +3,10 @@
 // Lanes that the double-precision, panorama, width, buffer, modulation and resampling kernel
 // bodies need beyond YKernelLevel_AVX512.h. Same names and contracts as YExtraLanes_AVX2.h, with
 // 16 floats or 8 doubles per vector and a stage of 8 floats or 4 doubles (AVX2 registers) before
-// the element-by-element tail. Uses AVX-512 Foundation plus VEX-coded AVX2 and FMA only.
-// Included only by *_AVX512.cpp files; internal linkage throughout.
+// the element-by-element tail. Uses AVX-512 Foundation plus VEX-coded AVX2 and FMA only. The
+// stage's double lane set and tag helpers are YLaneOps_AVX.inl's, the one-value forms and the
+// stage drivers YExtraLanes.inl's. Included only by *_AVX512.cpp files; internal linkage
+// throughout.
 
 #include "dsp/kernels/YKernelLevel_AVX512.h"
 
@@ -19,78 +21,9 @@ namespace corvale::kernels::avx512
 namespace
 {
 
-inline double FlipDoubleSign(double value)
-{
-    uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    bits ^= 0x8000000000000000ull;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-// One double: the value-by-value tail.
-struct DoubleLane
-{
-    using Value = double;
-    static constexpr int32_t kWidth = 1;
-
-    static Value Load(const double* p) { return *p; }
-    static void Store(double* p, Value v) { *p = v; }
-    static Value Set(double x) { return x; }
-    static Value Iota() { return 0.0; }
-    static Value Add(Value a, Value b) { return a + b; }
-    static Value Sub(Value a, Value b) { return a - b; }
-    static Value Mul(Value a, Value b) { return a * b; }
-    static Value Div(Value a, Value b) { return a / b; }
-    static Value Sqrt(Value a) { return std::sqrt(a); }
-    static Value MulAdd(Value a, Value b, Value c)
-    {
-        return _mm_cvtsd_f64(_mm_fmadd_sd(_mm_set_sd(a), _mm_set_sd(b), _mm_set_sd(c)));
-    }
-    static Value MulSub(Value a, Value b, Value c)
-    {
-        return _mm_cvtsd_f64(_mm_fmsub_sd(_mm_set_sd(a), _mm_set_sd(b), _mm_set_sd(c)));
-    }
-    static Value Min(Value a, Value b) { return a < b ? a : b; }
-    static Value Max(Value a, Value b) { return a > b ? a : b; }
-    static Value FlipSign(Value a) { return FlipDoubleSign(a); }
-};
-
 // Four doubles in one AVX register: the stage between the 8-wide vectors and the tail.
-struct DoubleHalf
+struct DoubleHalf : Double4Lanes
 {
-    using Value = __m256d;
-    static constexpr int32_t kWidth = 4;
-
-    static Value Load(const double* p) { return _mm256_loadu_pd(p); }
-    static void Store(double* p, Value v) { _mm256_storeu_pd(p, v); }
-    static Value Set(double x) { return _mm256_set1_pd(x); }
-    static Value Iota() { return _mm256_set_pd(3.0, 2.0, 1.0, 0.0); }
-    static Value Add(Value a, Value b) { return _mm256_add_pd(a, b); }
-    static Value Sub(Value a, Value b) { return _mm256_sub_pd(a, b); }
-    static Value Mul(Value a, Value b) { return _mm256_mul_pd(a, b); }
-    static Value Div(Value a, Value b) { return _mm256_div_pd(a, b); }
-    static Value Sqrt(Value a) { return _mm256_sqrt_pd(a); }
-    static Value MulAdd(Value a, Value b, Value c) { return _mm256_fmadd_pd(a, b, c); }
-    static Value MulSub(Value a, Value b, Value c) { return _mm256_fmsub_pd(a, b, c); }
-    static Value Min(Value a, Value b) { return _mm256_min_pd(a, b); }
-    static Value Max(Value a, Value b) { return _mm256_max_pd(a, b); }
-    static Value FlipSign(Value a) { return _mm256_xor_pd(a, _mm256_set1_pd(-0.0)); }
-
-    static Value SwapPairMembers(Value a) { return _mm256_permute_pd(a, 0x5); }
-    static Value FlipFirstOfPairs(Value a) { return _mm256_xor_pd(a, _mm256_set_pd(0.0, -0.0, 0.0, -0.0)); }
-    // Two vectors of (x, y) pairs split into their x and their y members, and joined back
-    // (JoinPairs undoes SplitPairs, whatever order the pairs take inside the split vectors).
-    static void SplitPairs(Value first, Value second, Value& x, Value& y)
-    {
-        x = _mm256_unpacklo_pd(first, second);
-        y = _mm256_unpackhi_pd(first, second);
-    }
-    static void JoinPairs(Value x, Value y, Value& first, Value& second)
-    {
-        first = _mm256_unpacklo_pd(x, y);
-        second = _mm256_unpackhi_pd(x, y);
-    }
 };
 
 // Eight doubles in one AVX-512 register; as interleaved 2-D vectors, four (x, y) pairs. The
@@ -143,66 +76,18 @@ struct DoubleWide
     }
 };
 
-template <class L>
-struct DoubleFor;
-template <>
-struct DoubleFor<Lane>
-{
-    using Type = DoubleLane;
-};
-template <>
-struct DoubleFor<Half>
-{
-    using Type = DoubleHalf;
-};
-template <>
-struct DoubleFor<Wide>
-{
-    using Type = DoubleWide;
-};
-
-inline float IotaFloats(Lane)
-{
-    return 0.0f;
-}
-inline __m256 IotaFloats(Half)
-{
-    return _mm256_set_ps(7.0f, 6.0f, 5.0f, 4.0f, 3.0f, 2.0f, 1.0f, 0.0f);
-}
 inline __m512 IotaFloats(Wide)
 {
     return _mm512_set_ps(15.0f, 14.0f, 13.0f, 12.0f, 11.0f, 10.0f, 9.0f, 8.0f, 7.0f, 6.0f, 5.0f, 4.0f, 3.0f,
                          2.0f, 1.0f, 0.0f);
 }
-
-inline bool NonNegativeMask(Lane, float p)
-{
-    return p >= 0.0f;
-}
-inline __m256 NonNegativeMask(Half, __m256 p)
-{
-    return _mm256_cmp_ps(p, _mm256_setzero_ps(), _CMP_GE_OQ);
-}
 inline __mmask16 NonNegativeMask(Wide, __m512 p)
 {
     return _mm512_cmp_ps_mask(p, _mm512_setzero_ps(), _CMP_GE_OQ);
 }
-inline float Select(Lane, bool mask, float whenSet, float otherwise)
-{
-    return mask ? whenSet : otherwise;
-}
-inline __m256 Select(Half, __m256 mask, __m256 whenSet, __m256 otherwise)
-{
-    return _mm256_blendv_ps(otherwise, whenSet, mask);
-}
 inline __m512 Select(Wide, __mmask16 mask, __m512 whenSet, __m512 otherwise)
 {
     return _mm512_mask_blend_ps(mask, otherwise, whenSet);
-}
-
-inline __m256 ToFloats(Half, __m256d low, __m256d high)
-{
-    return _mm256_set_m128(_mm256_cvtpd_ps(high), _mm256_cvtpd_ps(low));
 }
 inline __m512 ToFloats(Wide, __m512d low, __m512d high)
 {
@@ -211,68 +96,10 @@ inline __m512 ToFloats(Wide, __m512d low, __m512d high)
     return _mm512_castpd_ps(joined);
 }
 
-// The stages of a ramped kernel: whole vectors of 16 samples, one vector of 8 when 8 or more
-// remain, then one at a time.
-template <class Op>
-inline void ForEachStage(int32_t count, Op&& op)
-{
-    const int32_t wideEnd = count > 0 ? count - count % Wide::kWidth : 0;
-    if (wideEnd > 0)
-        op(Wide{}, 0, wideEnd);
-    int32_t done = wideEnd;
-    if (count - done >= Half::kWidth)
-    {
-        op(Half{}, done, done + Half::kWidth);
-        done += Half::kWidth;
-    }
-    if (count > done)
-        op(Lane{}, done, count);
-}
-
-// Whole rounds of four vectors (32 values), single vectors, one vector of 4 when 4 or more
-// remain, then value by value.
-template <class Op>
-inline void ForEachDouble(int32_t count, Op&& op)
-{
-    constexpr int32_t kRound = 4 * DoubleWide::kWidth;
-    int32_t i = 0;
-    for (; count - i >= kRound; i += kRound)
-    {
-        op(DoubleWide{}, i);
-        op(DoubleWide{}, i + DoubleWide::kWidth);
-        op(DoubleWide{}, i + 2 * DoubleWide::kWidth);
-        op(DoubleWide{}, i + 3 * DoubleWide::kWidth);
-    }
-    for (; count - i >= DoubleWide::kWidth; i += DoubleWide::kWidth)
-        op(DoubleWide{}, i);
-    if (count - i >= DoubleHalf::kWidth)
-    {
-        op(DoubleHalf{}, i);
-        i += DoubleHalf::kWidth;
-    }
-    for (; i < count; ++i)
-        op(DoubleLane{}, i);
-}
-
-// Runs op(D{}, pair) over interleaved (x, y) pairs: groups of D::kWidth pairs (two vectors),
-// one group of DoubleHalf::kWidth pairs when that many remain, then op(DoubleLane{}, pair) for
-// the pairs left one at a time.
-template <class Op>
-inline void ForEachDoublePair(int32_t pairCount, Op&& op)
-{
-    int32_t k = 0;
-    for (; pairCount - k >= DoubleWide::kWidth; k += DoubleWide::kWidth)
-        op(DoubleWide{}, k);
-    if (pairCount - k >= DoubleHalf::kWidth)
-    {
-        op(DoubleHalf{}, k);
-        k += DoubleHalf::kWidth;
-    }
-    for (; k < pairCount; ++k)
-        op(DoubleLane{}, k);
-}
-
-constexpr int32_t kDoubleRampRound = 4 * DoubleWide::kWidth;
+// One vector of 4 doubles when 4 or more remain after the 8-wide vectors.
+using DoubleHalfStage = DoubleHalf;
 
 } // namespace
 } // namespace corvale::kernels::avx512
+
+#include "dsp/kernels/YExtraLanes.inl"

@@ -1,11 +1,56 @@
 // Loop drivers shared by the three levels' kernel bodies. Included at the end of each
 // YKernelLevel_*.h, inside that level's namespace, so each level compiles its own copy with its
-// own Wide, Lane and RampLanes; everything has internal linkage.
+// own Wide, HalfStage, Lane, RampLanes and round of kRoundVectors vectors (2 or 4); everything
+// has internal linkage.
 
 namespace corvale::kernels::CORVALE_KERNEL_LEVEL
 {
 namespace
 {
+
+static_assert(kRoundVectors == 2 || kRoundVectors == 4);
+
+// Runs op(Wide{}, i) over whole rounds of kRoundVectors vectors and then single vectors,
+// op(HalfStage{}, i) over a remaining run of its width (when the level has that stage), then
+// op(Lane{}, i) for every remaining element. A count of zero or less runs nothing.
+template <class Op>
+inline void ForEach(int32_t count, Op&& op)
+{
+    constexpr int32_t kRound = kRoundVectors * Wide::kWidth;
+    int32_t i = 0;
+    for (; count - i >= kRound; i += kRound)
+    {
+        op(Wide{}, i);
+        op(Wide{}, i + Wide::kWidth);
+        if constexpr (kRoundVectors == 4)
+        {
+            op(Wide{}, i + 2 * Wide::kWidth);
+            op(Wide{}, i + 3 * Wide::kWidth);
+        }
+    }
+    for (; count - i >= Wide::kWidth; i += Wide::kWidth)
+        op(Wide{}, i);
+    if constexpr (HalfStage::kWidth > 0)
+    {
+        if (count - i >= HalfStage::kWidth)
+        {
+            op(HalfStage{}, i);
+            i += HalfStage::kWidth;
+        }
+    }
+    for (; i < count; ++i)
+        op(Lane{}, i);
+}
+
+// The samples a ramp kernel covers with its vector lanes in one round.
+constexpr int32_t kRampRound = kRoundVectors * Wide::kWidth;
+
+// done x step + start, where a ramp's tail picks up: one multiply-add of the level (a rounded
+// product and a rounded sum at SSE2, fused at the AVX levels).
+inline double RampSeed(int32_t done, double step, double start)
+{
+    return ScalarOps::MulAdd(static_cast<double>(done), step, start);
+}
 
 // Runs op(L{}, i, ramp) for every sample i with ramp = float(start + i x step): whole rounds of
 // kRampRound samples through the double lanes of RampLanes (seeded once, advanced by additions),

@@ -2,7 +2,10 @@
 
 // The AVX2+FMA lanes of the kernel bodies: included only by *_AVX2.cpp files, which are compiled
 // for that level. Same names and contracts as YKernelLevel_SSE2.h, except that MulAdd and MulSub
-// are fused (one rounding). Everything has internal linkage.
+// are fused (one rounding). The lane sets and scalar operations it shares with the AVX-512 level
+// are in YLaneOps_AVX.inl, the one-float lane and the loop drivers of every level in
+// YKernelLanes.inl and YKernelDrivers.inl; what is left here is this level's own. Everything has
+// internal linkage.
 
 #include <immintrin.h>
 
@@ -12,99 +15,16 @@
 #define CORVALE_KERNEL_LEVEL avx2
 
 #include "dsp/kernels/YLaneOps_AVX.inl"
+#include "dsp/kernels/YKernelLanes.inl"
 
 namespace corvale::kernels::avx2
 {
 namespace
 {
 
-constexpr float kLargestBelowOne = 0x1.fffffep-1f;
-
-inline uint32_t FloatBits(float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-inline float BitsFloat(uint32_t bits)
-{
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-// One float: the element-by-element tail.
-struct Lane
-{
-    using Value = float;
-    static constexpr int32_t kWidth = 1;
-
-    static Value Load(const float* p) { return *p; }
-    static void Store(float* p, Value v) { *p = v; }
-    static Value Set(float x) { return x; }
-    static Value Add(Value a, Value b) { return a + b; }
-    static Value Sub(Value a, Value b) { return a - b; }
-    static Value Mul(Value a, Value b) { return a * b; }
-    static Value MulAdd(Value a, Value b, Value c)
-    {
-        return _mm_cvtss_f32(_mm_fmadd_ss(_mm_set_ss(a), _mm_set_ss(b), _mm_set_ss(c)));
-    }
-    static Value MulSub(Value a, Value b, Value c)
-    {
-        return _mm_cvtss_f32(_mm_fmsub_ss(_mm_set_ss(a), _mm_set_ss(b), _mm_set_ss(c)));
-    }
-    static Value Min(Value a, Value b) { return a < b ? a : b; }
-    static Value Max(Value a, Value b) { return a > b ? a : b; }
-    static Value FlipSign(Value a) { return BitsFloat(FloatBits(a) ^ 0x80000000u); }
-    static Value Abs(Value a) { return BitsFloat(FloatBits(a) & 0x7FFFFFFFu); }
-    static Value Floor(Value a)
-    {
-        return _mm_cvtss_f32(_mm_round_ss(_mm_set_ss(a), _mm_set_ss(a), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
-    }
-
-    static void LoadPairs(const float* p, Value& even, Value& odd)
-    {
-        even = p[0];
-        odd = p[1];
-    }
-    static void LoadPairsAnyOrder(const float* p, Value& even, Value& odd) { LoadPairs(p, even, odd); }
-    static void StorePairs(float* p, Value even, Value odd)
-    {
-        p[0] = even;
-        p[1] = odd;
-    }
-};
-
 // Eight floats in one AVX register.
-struct Wide : Float8Lanes
+struct Wide : Float8Group
 {
-    static constexpr int32_t kWidth = 8;
-
-    // kWidth interleaved pairs split into even and odd elements, in order.
-    static void LoadPairs(const float* p, Value& even, Value& odd)
-    {
-        // Halves loaded crosswise (p[0..3] with p[8..11], p[4..7] with p[12..15]) so that the
-        // in-lane shuffle already yields the elements in order.
-        const __m256 low = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p)), _mm_loadu_ps(p + 8), 1);
-        const __m256 high = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p + 4)), _mm_loadu_ps(p + 12), 1);
-        even = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
-        odd = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
-    }
-    // The split within each 128-bit half: pairs come out in an order that StorePairs undoes.
-    static void LoadPairsAnyOrder(const float* p, Value& even, Value& odd)
-    {
-        const __m256 low = _mm256_loadu_ps(p);
-        const __m256 high = _mm256_loadu_ps(p + 8);
-        even = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
-        odd = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
-    }
-    static void StorePairs(float* p, Value even, Value odd)
-    {
-        _mm256_storeu_ps(p, _mm256_unpacklo_ps(even, odd));
-        _mm256_storeu_ps(p + 8, _mm256_unpackhi_ps(even, odd));
-    }
-
     // p[0], p[4], ... p[4 (kWidth - 1)], from whole vectors: reads p[0] to p[4 kWidth - 1].
     static Value LoadEvery4(const float* p)
     {
@@ -149,33 +69,9 @@ private:
     __m256d advance;
 };
 
-// done x step + start as one fused multiply-add.
-inline double RampSeed(int32_t done, double step, double start)
-{
-    return _mm_cvtsd_f64(_mm_fmadd_sd(_mm_set_sd(static_cast<double>(done)), _mm_set_sd(step), _mm_set_sd(start)));
-}
-
-// Runs op(Wide{}, i) over whole rounds of four vectors and then single vectors, then op(Lane{}, i)
-// for every remaining element. A count of zero or less runs nothing.
-template <class Op>
-inline void ForEach(int32_t count, Op&& op)
-{
-    constexpr int32_t kRound = 4 * Wide::kWidth;
-    int32_t i = 0;
-    for (; count - i >= kRound; i += kRound)
-    {
-        op(Wide{}, i);
-        op(Wide{}, i + Wide::kWidth);
-        op(Wide{}, i + 2 * Wide::kWidth);
-        op(Wide{}, i + 3 * Wide::kWidth);
-    }
-    for (; count - i >= Wide::kWidth; i += Wide::kWidth)
-        op(Wide{}, i);
-    for (; i < count; ++i)
-        op(Lane{}, i);
-}
-
-constexpr int32_t kRampRound = 4 * Wide::kWidth;
+// Four vectors a round; no stage between the vectors and the tail.
+constexpr int32_t kRoundVectors = 4;
+using HalfStage = NoLanes;
 
 } // namespace
 } // namespace corvale::kernels::avx2

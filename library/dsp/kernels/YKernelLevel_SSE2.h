@@ -3,7 +3,9 @@
 // The SSE2 lanes of the kernel bodies: included only by *_SSE2.cpp files, which define
 // CORVALE_KERNEL_LEVEL as sse2 and then include the level-agnostic bodies (*KernelBodies.inl).
 // Everything here has internal linkage, so no copy of it is ever shared with the bodies of
-// another level. The same names exist in YKernelLevel_AVX2.h and YKernelLevel_AVX512.h.
+// another level. The same names exist in YKernelLevel_AVX2.h and YKernelLevel_AVX512.h; the
+// one-float lane and the loop drivers of every level are in YKernelLanes.inl and
+// YKernelDrivers.inl.
 
 #include <emmintrin.h>
 
@@ -17,57 +19,26 @@ namespace corvale::kernels::sse2
 namespace
 {
 
-constexpr float kLargestBelowOne = 0x1.fffffep-1f;
-
-inline uint32_t FloatBits(float value)
+// The scalar operations of the one-value lanes (YKernelLanes.inl, YExtraLanes.inl): a x b + c
+// and a x b - c with two roundings at this level, and the C library's floor.
+struct ScalarOps
 {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-inline float BitsFloat(uint32_t bits)
-{
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-// One float: the element-by-element tail. Arithmetic rounds after every operation.
-struct Lane
-{
-    using Value = float;
-    static constexpr int32_t kWidth = 1;
-
-    static Value Load(const float* p) { return *p; }
-    static void Store(float* p, Value v) { *p = v; }
-    static Value Set(float x) { return x; }
-    static Value Add(Value a, Value b) { return a + b; }
-    static Value Sub(Value a, Value b) { return a - b; }
-    static Value Mul(Value a, Value b) { return a * b; }
-    // a x b + c and a x b - c: two roundings at this level.
-    static Value MulAdd(Value a, Value b, Value c) { return a * b + c; }
-    static Value MulSub(Value a, Value b, Value c) { return a * b - c; }
-    // The processor's minimum and maximum: the second operand when either is NaN.
-    static Value Min(Value a, Value b) { return a < b ? a : b; }
-    static Value Max(Value a, Value b) { return a > b ? a : b; }
-    static Value FlipSign(Value a) { return BitsFloat(FloatBits(a) ^ 0x80000000u); }
-    static Value Abs(Value a) { return BitsFloat(FloatBits(a) & 0x7FFFFFFFu); }
-    static Value Floor(Value a) { return __builtin_floorf(a); }
-
-    // Interleaved pairs: one pair.
-    static void LoadPairs(const float* p, Value& even, Value& odd)
-    {
-        even = p[0];
-        odd = p[1];
-    }
-    static void LoadPairsAnyOrder(const float* p, Value& even, Value& odd) { LoadPairs(p, even, odd); }
-    static void StorePairs(float* p, Value even, Value odd)
-    {
-        p[0] = even;
-        p[1] = odd;
-    }
+    static float MulAdd(float a, float b, float c) { return a * b + c; }
+    static float MulSub(float a, float b, float c) { return a * b - c; }
+    static float Floor(float a) { return __builtin_floorf(a); }
+    static double MulAdd(double a, double b, double c) { return a * b + c; }
+    static double MulSub(double a, double b, double c) { return a * b - c; }
 };
+
+} // namespace
+} // namespace corvale::kernels::sse2
+
+#include "dsp/kernels/YKernelLanes.inl"
+
+namespace corvale::kernels::sse2
+{
+namespace
+{
 
 // Four floats in one SSE register.
 struct Wide
@@ -213,32 +184,9 @@ private:
     __m128d advance;
 };
 
-// done x step + start, where a ramp's tail picks up: a rounded product and a rounded sum.
-inline double RampSeed(int32_t done, double step, double start)
-{
-    return static_cast<double>(done) * step + start;
-}
-
-// Runs op(Wide{}, i) over whole rounds of two vectors and then single vectors, then op(Lane{}, i)
-// for every remaining element. A count of zero or less runs nothing.
-template <class Op>
-inline void ForEach(int32_t count, Op&& op)
-{
-    constexpr int32_t kRound = 2 * Wide::kWidth;
-    int32_t i = 0;
-    for (; count - i >= kRound; i += kRound)
-    {
-        op(Wide{}, i);
-        op(Wide{}, i + Wide::kWidth);
-    }
-    for (; count - i >= Wide::kWidth; i += Wide::kWidth)
-        op(Wide{}, i);
-    for (; i < count; ++i)
-        op(Lane{}, i);
-}
-
-// The samples a ramp kernel covers with its vector lanes in one round.
-constexpr int32_t kRampRound = 2 * Wide::kWidth;
+// Two vectors a round; no stage between the vectors and the tail.
+constexpr int32_t kRoundVectors = 2;
+using HalfStage = NoLanes;
 
 } // namespace
 } // namespace corvale::kernels::sse2

@@ -1,13 +1,40 @@
-// Lane sets of four and eight floats in 128- and 256-bit registers with fused multiply-adds: the
-// arithmetic, masks, integer and bit operations that the kernel bodies and the lane math of
-// YLaneMath.h compute with. Included by YKernelLevel_AVX2.h and YKernelLevel_AVX512.h inside
-// their level namespace (VEX encodings only, so the AVX-512 level may use them too); internal
-// linkage.
+// Lane sets of four and eight floats and of four doubles in 128- and 256-bit registers with fused
+// multiply-adds: the arithmetic, masks, integer and bit operations that the kernel bodies and the
+// lane math of YLaneMath.h compute with, the group of eight floats that is the AVX2 level's wide
+// vector and the AVX-512 level's half one, and the fused scalar operations of the one-value
+// tails. Included by YKernelLevel_AVX2.h and YKernelLevel_AVX512.h inside their level namespace
+// (VEX encodings only, so the AVX-512 level may use them too); internal linkage.
 
 namespace corvale::kernels::CORVALE_KERNEL_LEVEL
 {
 namespace
 {
+
+// The scalar operations of the one-value lanes (YKernelLanes.inl, YExtraLanes.inl): multiply-adds
+// fused (one rounding), as the vectors of these levels do; floor by the rounding instruction.
+struct ScalarOps
+{
+    static float MulAdd(float a, float b, float c)
+    {
+        return _mm_cvtss_f32(_mm_fmadd_ss(_mm_set_ss(a), _mm_set_ss(b), _mm_set_ss(c)));
+    }
+    static float MulSub(float a, float b, float c)
+    {
+        return _mm_cvtss_f32(_mm_fmsub_ss(_mm_set_ss(a), _mm_set_ss(b), _mm_set_ss(c)));
+    }
+    static float Floor(float a)
+    {
+        return _mm_cvtss_f32(_mm_round_ss(_mm_set_ss(a), _mm_set_ss(a), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+    }
+    static double MulAdd(double a, double b, double c)
+    {
+        return _mm_cvtsd_f64(_mm_fmadd_sd(_mm_set_sd(a), _mm_set_sd(b), _mm_set_sd(c)));
+    }
+    static double MulSub(double a, double b, double c)
+    {
+        return _mm_cvtsd_f64(_mm_fmsub_sd(_mm_set_sd(a), _mm_set_sd(b), _mm_set_sd(c)));
+    }
+};
 
 // Four floats; masks are all-ones or all-zero lanes.
 struct Float4Lanes
@@ -158,11 +185,100 @@ struct Float8Lanes
     }
 };
 
+// Eight floats as a group of their own, with the interleaved-pair loads and stores: the wide
+// vector of the AVX2 level, the stage between the 16-wide vectors and the tail at AVX-512.
+struct Float8Group : Float8Lanes
+{
+    static constexpr int32_t kWidth = 8;
+
+    // kWidth interleaved pairs split into even and odd elements, in order.
+    static void LoadPairs(const float* p, Value& even, Value& odd)
+    {
+        // Halves loaded crosswise (p[0..3] with p[8..11], p[4..7] with p[12..15]) so that the
+        // in-lane shuffle already yields the elements in order.
+        const __m256 low = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p)), _mm_loadu_ps(p + 8), 1);
+        const __m256 high = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p + 4)), _mm_loadu_ps(p + 12), 1);
+        even = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
+        odd = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
+    }
+    // The split within each 128-bit half: pairs come out in an order that StorePairs undoes.
+    static void LoadPairsAnyOrder(const float* p, Value& even, Value& odd)
+    {
+        const __m256 low = _mm256_loadu_ps(p);
+        const __m256 high = _mm256_loadu_ps(p + 8);
+        even = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
+        odd = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
+    }
+    static void StorePairs(float* p, Value even, Value odd)
+    {
+        _mm256_storeu_ps(p, _mm256_unpacklo_ps(even, odd));
+        _mm256_storeu_ps(p + 8, _mm256_unpackhi_ps(even, odd));
+    }
+};
+
 // Four floats as a group of their own: the step after the wide groups of the AVX levels.
 struct Quad : Float4Lanes
 {
     static constexpr int32_t kWidth = 4;
 };
+
+// Four doubles in one AVX register; as interleaved 2-D vectors, two (x, y) pairs. The AVX2
+// level's wide double vector, the stage between the 8-wide vectors and the tail at AVX-512.
+struct Double4Lanes
+{
+    using Value = __m256d;
+    static constexpr int32_t kWidth = 4;
+
+    static Value Load(const double* p) { return _mm256_loadu_pd(p); }
+    static void Store(double* p, Value v) { _mm256_storeu_pd(p, v); }
+    static Value Set(double x) { return _mm256_set1_pd(x); }
+    static Value Iota() { return _mm256_set_pd(3.0, 2.0, 1.0, 0.0); }
+    static Value Add(Value a, Value b) { return _mm256_add_pd(a, b); }
+    static Value Sub(Value a, Value b) { return _mm256_sub_pd(a, b); }
+    static Value Mul(Value a, Value b) { return _mm256_mul_pd(a, b); }
+    static Value Div(Value a, Value b) { return _mm256_div_pd(a, b); }
+    static Value Sqrt(Value a) { return _mm256_sqrt_pd(a); }
+    static Value MulAdd(Value a, Value b, Value c) { return _mm256_fmadd_pd(a, b, c); }
+    static Value MulSub(Value a, Value b, Value c) { return _mm256_fmsub_pd(a, b, c); }
+    static Value Min(Value a, Value b) { return _mm256_min_pd(a, b); }
+    static Value Max(Value a, Value b) { return _mm256_max_pd(a, b); }
+    static Value FlipSign(Value a) { return _mm256_xor_pd(a, _mm256_set1_pd(-0.0)); }
+
+    static Value SwapPairMembers(Value a) { return _mm256_permute_pd(a, 0x5); }
+    static Value FlipFirstOfPairs(Value a) { return _mm256_xor_pd(a, _mm256_set_pd(0.0, -0.0, 0.0, -0.0)); }
+    // Two vectors of (x, y) pairs split into their x and their y members, and joined back
+    // (JoinPairs undoes SplitPairs, whatever order the pairs take inside the split vectors).
+    static void SplitPairs(Value first, Value second, Value& x, Value& y)
+    {
+        x = _mm256_unpacklo_pd(first, second);
+        y = _mm256_unpackhi_pd(first, second);
+    }
+    static void JoinPairs(Value x, Value y, Value& first, Value& second)
+    {
+        first = _mm256_unpacklo_pd(x, y);
+        second = _mm256_unpackhi_pd(x, y);
+    }
+};
+
+// The float helpers of YExtraLanes.inl for a group of eight, chosen by the group passed as a
+// tag: lane indices, per-lane masks of p >= 0 (false for NaN) and selection by them, and the
+// lanes of two double vectors (low lanes first) rounded into one float vector.
+inline __m256 IotaFloats(Float8Group)
+{
+    return _mm256_set_ps(7.0f, 6.0f, 5.0f, 4.0f, 3.0f, 2.0f, 1.0f, 0.0f);
+}
+inline __m256 NonNegativeMask(Float8Group, __m256 p)
+{
+    return _mm256_cmp_ps(p, _mm256_setzero_ps(), _CMP_GE_OQ);
+}
+inline __m256 Select(Float8Group, __m256 mask, __m256 whenSet, __m256 otherwise)
+{
+    return _mm256_blendv_ps(otherwise, whenSet, mask);
+}
+inline __m256 ToFloats(Float8Group, __m256d low, __m256d high)
+{
+    return _mm256_set_m128(_mm256_cvtpd_ps(high), _mm256_cvtpd_ps(low));
+}
 
 } // namespace
 } // namespace corvale::kernels::CORVALE_KERNEL_LEVEL
