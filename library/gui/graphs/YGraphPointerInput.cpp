@@ -6,6 +6,7 @@
 #include "gui/standard/containers/YPopupMenu.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace corvale
@@ -64,6 +65,78 @@ int32_t HandleGraphButtonEvent(YGraphPointerState& state, int32_t kind, const st
 double FineGraphValue(double value, int32_t pixels, double minimum, double maximum) noexcept
 {
     return std::clamp(value + double(pixels) * kFineStepPerPixel * (maximum - minimum), minimum, maximum);
+}
+
+int32_t HandleGraphBarEvent(YGraphPointerState (&states)[kGraphPointerCount], YPoint& lastPoint, YGraphEditor& owner,
+                            const YControlEvent& event, const YGraphBarDrag& bars)
+{
+    YGraphPointerState* const selected = SelectGraphPointer(states, event.kind, event.touch);
+    if (selected == nullptr)
+        return 0;
+    YGraphPointerState& state = *selected;
+    const YPoint point = event.position;
+    switch (event.kind)
+    {
+    case YControlEvent::kLeftDown:
+        state.left = true;
+        state.locked = -1;
+        lastPoint = point;
+        [[fallthrough]];
+    case YControlEvent::kMouseMove:
+    {
+        if (!state.left)
+        {
+            if (!state.right)
+                return 0;
+            bars.rightAction(point, event.modifiers);
+            return 1;
+        }
+        const bool fine = (event.modifiers & YControlEvent::kControlKey) != 0;
+        int32_t bar = -1;
+        if (fine)
+        {
+            if (state.locked < 0)
+                state.locked = bars.barAt(point);
+            bar = state.locked;
+        }
+        else
+            bar = bars.barAt(point);
+        if (bar < 0 || bar >= bars.barCount)
+            return 1;
+        const double range = bars.maximum - bars.minimum;
+        double value = 0.0;
+        if (fine)
+        {
+            const int32_t d = bars.barsAlongX ? lastPoint.y - point.y : point.x - lastPoint.x;
+            if (d == 0)
+                return 1;
+            value = FineGraphValue(bars.valueOf(bar), d, bars.minimum, bars.maximum);
+            if (point != lastPoint)
+                lastPoint = owner.WarpCursor(lastPoint, point, event.touch != 0);
+        }
+        else
+        {
+            const double t =
+                bars.barsAlongX ? bars.mapping.ToValueY(double(point.y)) : bars.mapping.ToValueX(double(point.x));
+            value = std::clamp(bars.minimum + t * range, bars.minimum, bars.maximum);
+            if (bars.levels > 1)
+            {
+                const double level = (value - bars.minimum) * double(bars.levels - 1) / range;
+                value = (bars.halvesToEven ? std::nearbyint(level) : std::round(level)) * range /
+                            double(bars.levels - 1) +
+                        bars.minimum;
+            }
+        }
+        bars.setValue(bar, value);
+        return 1;
+    }
+    default:
+    {
+        const int32_t handled =
+            HandleGraphButtonEvent(state, event.kind, [&] { bars.rightAction(point, event.modifiers); });
+        return handled > 0 ? 1 : 0;
+    }
+    }
 }
 
 int32_t GetGraphPointerCursor(const YGraphPointerState& mouse, YGraphEditor& editor)

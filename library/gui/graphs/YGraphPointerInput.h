@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/YBitmap.h"
+#include "gui/graphs/YGraphMapping.h"
 
 #include <atomic>
 #include <cstdint>
@@ -10,6 +11,7 @@ namespace corvale
 {
 
 class YGraphEditor;
+struct YControlEvent;
 
 // The pointer handling shared by the graph items whose values the user draws (harmonics, steps).
 
@@ -38,6 +40,38 @@ int32_t HandleGraphButtonEvent(YGraphPointerState& state, int32_t kind, const st
 double FineGraphValue(double value, int32_t pixels, double minimum, double maximum) noexcept;
 // 13 (fine, Ctrl held) or 6 while the mouse holds a button, else -1 (the editor decides).
 int32_t GetGraphPointerCursor(const YGraphPointerState& mouse, YGraphEditor& editor);
+
+// A graph item of bars whose values the user draws (harmonics, steps) as the shared drag sees
+// it: the axis and count of its bars, its value range and levels, its mapping, and what looking
+// up and editing a bar does. Built by the item for the event it handles.
+struct YGraphBarDrag
+{
+    // Bars side by side along x with values upwards; clear: bars downwards, values to the right.
+    bool barsAlongX = true;
+    int32_t barCount = 0;
+    double minimum = 0.0;
+    double maximum = 1.0;
+    // More than 1: a drawn value snaps to that many levels across the range, a value halfway
+    // between two going to the upper one, or with halvesToEven to the even one.
+    int32_t levels = 1;
+    bool halvesToEven = false;
+    const YGraphMapping& mapping;
+    // The bar under a point, -1 off the bars.
+    std::function<int32_t(YPoint)> barAt;
+    std::function<double(int32_t)> valueOf;
+    std::function<void(int32_t, double)> setValue;
+    // The right button's action at a point, with the event's modifier keys.
+    std::function<void(YPoint, uint8_t)> rightAction;
+};
+
+// The pointer events of a bar item: a left press or drag sets the bar under the pointer to the
+// value there; with Ctrl held it locks the first bar it meets and moves that bar's value by 0.001
+// of the range per pixel along the value axis, the pointer put back; a drag with only the right
+// button held repeats the right action; the right press, double click and the releases go
+// through HandleGraphButtonEvent. lastPoint is the item's record of the previous drag position.
+// Answers 1 when handled, 0 when not.
+int32_t HandleGraphBarEvent(YGraphPointerState (&states)[kGraphPointerCount], YPoint& lastPoint, YGraphEditor& owner,
+                            const YControlEvent& event, const YGraphBarDrag& bars);
 
 // The right button on an editable value of a graph item: a click with only Ctrl held resets the
 // value at once, any other opens the value's menu; the process-wide swap flag turns the two round.

@@ -183,64 +183,20 @@ int32_t YStepGraph::HandleEvent(YGraphEditor& owner, YControlEvent& event)
 {
     if (!IsUsable())
         return 0;
-    YGraphPointerState* const selected = SelectGraphPointer(pointers, event.kind, event.touch);
-    if (selected == nullptr)
-        return 0;
-    YGraphPointerState& state = *selected;
-    const YPoint point = event.position;
-    const bool horizontal = (options & kHorizontal) != 0;
-    switch (event.kind)
-    {
-    case YControlEvent::kLeftDown:
-        state.left = true;
-        state.locked = -1;
-        lastPoint = point;
-        [[fallthrough]];
-    case YControlEvent::kMouseMove:
-    {
-        if (!state.left)
-        {
-            if (!state.right)
-                return 0;
-            ContextAction(owner, point, event.modifiers);
-            return 1;
-        }
-        const double range = maximum - minimum;
-        if ((event.modifiers & YControlEvent::kControlKey) != 0)
-        {
-            if (state.locked < 0)
-                state.locked = StepAt(point);
-            if (state.locked < 0 || state.locked >= *stepCount)
-                return 1;
-            const int32_t d = horizontal ? lastPoint.y - point.y : point.x - lastPoint.x;
-            if (d == 0)
-                return 1;
-            const double value = FineGraphValue(double(steps[state.locked]), d, minimum, maximum);
-            if (point != lastPoint)
-                lastPoint = owner.WarpCursor(lastPoint, point, event.touch != 0);
-            SetStep(owner, state.locked, value);
-            return 1;
-        }
-        const int32_t step = StepAt(point);
-        if (step < 0)
-            return 1;
-        const YGraphMapping& m = GetMapping();
-        const double t = horizontal ? m.ToValueY(double(point.y)) : m.ToValueX(double(point.x));
-        double value = std::clamp(minimum + t * range, minimum, maximum);
-        if (quantization > 1)
-            value = std::round((value - minimum) * double(quantization - 1) / range) * range /
-                        double(quantization - 1) +
-                    minimum;
-        SetStep(owner, step, value);
-        return 1;
-    }
-    default:
-    {
-        const int32_t handled =
-            HandleGraphButtonEvent(state, event.kind, [&] { ContextAction(owner, point, event.modifiers); });
-        return handled > 0 ? 1 : 0;
-    }
-    }
+    const YGraphBarDrag bars{
+        .barsAlongX = (options & kHorizontal) != 0,
+        .barCount = *stepCount,
+        .minimum = minimum,
+        .maximum = maximum,
+        .levels = quantization,
+        .halvesToEven = false,
+        .mapping = GetMapping(),
+        .barAt = [this](YPoint point) { return StepAt(point); },
+        .valueOf = [this](int32_t index) { return steps[index]; },
+        .setValue = [this, &owner](int32_t index, double value) { SetStep(owner, index, value); },
+        .rightAction = [this, &owner](YPoint point, uint8_t modifiers) { ContextAction(owner, point, modifiers); },
+    };
+    return HandleGraphBarEvent(pointers, lastPoint, owner, event, bars);
 }
 
 int32_t YStepGraph::GetCursor(YGraphEditor& owner, YPoint)

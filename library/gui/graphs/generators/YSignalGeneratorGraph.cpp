@@ -290,69 +290,20 @@ int32_t YSignalGeneratorGraph::HandleEvent(YGraphEditor& owner, YControlEvent& e
 {
     if (count == nullptr || values == nullptr || *count <= 0 || !mapping.valid)
         return 0;
-    YGraphPointerState* const selected = SelectGraphPointer(pointers, event.kind, event.touch);
-    if (selected == nullptr)
-        return 0;
-    YGraphPointerState& state = *selected;
-    const YPoint point = event.position;
-    const bool columns = (options & kColumns) != 0;
-    switch (event.kind)
-    {
-    case YControlEvent::kLeftDown:
-        state.left = true;
-        state.locked = -1;
-        lastPoint = point;
-        [[fallthrough]];
-    case YControlEvent::kMouseMove:
-    {
-        if (!state.left)
-        {
-            if (!state.right)
-                return 0;
-            RightButtonAction(owner, point, event.modifiers);
-            return 1;
-        }
-        const bool fine = (event.modifiers & YControlEvent::kControlKey) != 0;
-        int32_t harmonic = HarmonicAt(point);
-        if (fine)
-        {
-            if (state.locked < 0)
-                state.locked = harmonic;
-            harmonic = state.locked;
-        }
-        if (harmonic < 0 || harmonic >= *count)
-            return 1;
-        double value = 0.0;
-        if (fine)
-        {
-            const int32_t d = columns ? lastPoint.y - point.y : point.x - lastPoint.x;
-            if (d == 0)
-                return 1;
-            value = FineGraphValue(double(values[harmonic]), d, minimum, maximum);
-            if (point != lastPoint)
-                lastPoint = owner.WarpCursor(lastPoint, point, event.touch != 0);
-        }
-        else
-        {
-            const double t = columns ? mapping.ToValueY(double(point.y)) : mapping.ToValueX(double(point.x));
-            value = std::clamp(minimum + t * (maximum - minimum), minimum, maximum);
-            if (steps > 1)
-            {
-                const double range = maximum - minimum;
-                value = std::nearbyint((value - minimum) * double(steps - 1) / range) * range / double(steps - 1) +
-                        minimum;
-            }
-        }
-        SetHarmonic(harmonic, value);
-        return 1;
-    }
-    default:
-    {
-        const int32_t handled = HandleGraphButtonEvent(state, event.kind,
-                                                       [&] { RightButtonAction(owner, point, event.modifiers); });
-        return handled > 0 ? 1 : 0;
-    }
-    }
+    const YGraphBarDrag bars{
+        .barsAlongX = (options & kColumns) != 0,
+        .barCount = *count,
+        .minimum = minimum,
+        .maximum = maximum,
+        .levels = steps,
+        .halvesToEven = true,
+        .mapping = mapping,
+        .barAt = [this](YPoint point) { return HarmonicAt(point); },
+        .valueOf = [this](int32_t index) { return double(values[index]); },
+        .setValue = [this](int32_t index, double value) { SetHarmonic(index, value); },
+        .rightAction = [this, &owner](YPoint point, uint8_t modifiers) { RightButtonAction(owner, point, modifiers); },
+    };
+    return HandleGraphBarEvent(pointers, lastPoint, owner, event, bars);
 }
 
 int32_t YSignalGeneratorGraph::GetCursor(YGraphEditor& owner, YPoint)
