@@ -1,6 +1,7 @@
 #include "io/streams/YBzip2Stream.h"
 
 #include "core/YException.h"
+#include "io/streams/YCompressedStreamSteps.h"
 
 #include <bzlib.h>
 
@@ -12,21 +13,24 @@ namespace corvale
 namespace
 {
 
-// bzip2 counts in 32-bit units; larger requests go through in slices of this size.
-constexpr int64_t kSliceBytes = int64_t{1} << 30;
 constexpr int kVerbosity = 0;
 constexpr int kWorkFactor = 30;
 constexpr int kSmallMemoryOff = 0;
 
-[[noreturn]] void RaiseInvalidContent(int32_t code)
+// bzip2 as the compressed-stream steps see it.
+struct Bzip2Library
 {
-    throw YException(YString::Literal("Source compressed stream has invalid content."), code);
-}
-
-[[noreturn]] void RaiseNotCompressed(int32_t code)
-{
-    throw YException(YString::Literal("Data could not be compressed."), code);
-}
+    using Stream = bz_stream;
+    static int Compress(bz_stream& stream) { return BZ2_bzCompress(&stream, BZ_RUN); }
+    // Steps follow while input is left; what bzip2 still holds comes out with later steps or at
+    // the finish.
+    static bool CompressMore(const bz_stream& stream) { return stream.avail_in > 0; }
+    static int Finish(bz_stream& stream) { return BZ2_bzCompress(&stream, BZ_FINISH); }
+    static int Decompress(bz_stream& stream) { return BZ2_bzDecompress(&stream); }
+    static bool Failed(int result) { return result < 0; }
+    static constexpr int kStreamEnd = BZ_STREAM_END;
+    static constexpr int32_t kFinishFailureCode = kErrorGeneral;
+};
 
 } // namespace
 
@@ -100,24 +104,8 @@ void YBzip2Stream::Write(const void* bytes, int64_t count)
     if (!state || !compressing)
         YStream::Write(bytes, count);
 
-    bz_stream& stream = state->stream;
-    const char* next = static_cast<const char*>(bytes);
-    for (int64_t left = count; left > 0;)
-    {
-        const int64_t slice = std::min(left, kSliceBytes);
-        stream.next_in = const_cast<char*>(next);
-        stream.avail_in = static_cast<unsigned int>(slice);
-        do
-        {
-            stream.next_out = reinterpret_cast<char*>(outputBuffer);
-            stream.avail_out = kOutputBufferBytes;
-            if (BZ2_bzCompress(&stream, BZ_RUN) < 0)
-                RaiseNotCompressed(kErrorStream);
-            WriteCompressed(kOutputBufferBytes - stream.avail_out);
-        } while (stream.avail_in > 0);
-        next += slice;
-        left -= slice;
-    }
+    compressed_stream::CompressBytes<Bzip2Library>(state->stream, bytes, count, outputBuffer, kOutputBufferBytes,
+                                                   [this](int64_t byteCount) { WriteCompressed(byteCount); });
     total += count;
 }
 
@@ -125,23 +113,8 @@ void YBzip2Stream::Finish()
 {
     if (!state || !compressing)
         return;
-    bz_stream& stream = state->stream;
-    stream.next_in = nullptr;
-    stream.avail_in = 0;
-    for (;;)
-    {
-        stream.next_out = reinterpret_cast<char*>(outputBuffer);
-        stream.avail_out = kOutputBufferBytes;
-        const int result = BZ2_bzCompress(&stream, BZ_FINISH);
-        const int64_t produced = kOutputBufferBytes - stream.avail_out;
-        // Until the end, every call with a fresh buffer makes progress; anything else would
-        // loop for ever.
-        if (result < 0 || (result != BZ_STREAM_END && produced == 0))
-            RaiseNotCompressed(kErrorGeneral);
-        WriteCompressed(produced);
-        if (result == BZ_STREAM_END)
-            break;
-    }
+    compressed_stream::FinishCompressing<Bzip2Library>(state->stream, outputBuffer, kOutputBufferBytes,
+                                                       [this](int64_t byteCount) { WriteCompressed(byteCount); });
     ReleaseRecord();
 }
 
@@ -154,51 +127,8 @@ int64_t YBzip2Stream::Read(void* buffer, int64_t count)
     if (!state || compressing)
         return YStream::Read(buffer, count);
 
-    bz_stream& stream = state->stream;
-    char* out = static_cast<char*>(buffer);
-    int64_t produced = 0;
-    while (produced < count)
-    {
-        const int64_t room = std::min(count - produced, kSliceBytes);
-        stream.next_out = out + produced;
-        stream.avail_out = static_cast<unsigned int>(room);
-
-        bool sourceEnded = false;
-        if (stream.avail_in == 0)
-        {
-            const int64_t got = wrapped->Read(inputBuffer, kInputBufferBytes);
-            if (got > 0)
-            {
-                stream.next_in = reinterpret_cast<char*>(inputBuffer);
-                stream.avail_in = static_cast<unsigned int>(got);
-            }
-            else
-            {
-                // bzip2 may still hold decoded bytes; one more call without input lets it hand
-                // them out before the missing input counts as an early end.
-                sourceEnded = true;
-            }
-        }
-
-        const unsigned int inputBefore = stream.avail_in;
-        const int result = BZ2_bzDecompress(&stream);
-        produced += room - stream.avail_out;
-        if (result == BZ_STREAM_END)
-        {
-            total += produced;
-            ended = true;
-            return produced;
-        }
-        if (result < 0)
-            RaiseInvalidContent(kErrorStream);
-        if (stream.avail_out == 0)
-            continue;
-        if (sourceEnded)
-            RaiseInvalidContent(kErrorGeneral);
-        // A call that neither took input nor gave output would repeat for ever.
-        if (stream.avail_in == inputBefore && stream.avail_out == room)
-            RaiseInvalidContent(kErrorStream);
-    }
+    const int64_t produced = compressed_stream::DecompressBytes<Bzip2Library>(
+        state->stream, *wrapped, inputBuffer, kInputBufferBytes, buffer, count, ended, [](uint8_t*, int64_t) {});
     total += produced;
     return produced;
 }

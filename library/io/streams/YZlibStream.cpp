@@ -2,6 +2,7 @@
 
 #include "core/numbers/XorScrambleBytes.h"
 #include "core/YException.h"
+#include "io/streams/YCompressedStreamSteps.h"
 
 #include <zlib.h>
 
@@ -13,13 +14,20 @@ namespace corvale
 namespace
 {
 
-// zlib counts in 32-bit units; larger requests go through in slices of this size.
-constexpr int64_t kSliceBytes = int64_t{1} << 30;
-
-[[noreturn]] void RaiseInvalidContent(int32_t code)
+// zlib as the compressed-stream steps see it. Z_BUF_ERROR only says that a step had nothing to
+// do; it is not a failure here.
+struct ZlibLibrary
 {
-    throw YException(YString::Literal("Source compressed stream has invalid content."), code);
-}
+    using Stream = z_stream;
+    static int Compress(z_stream& stream) { return deflate(&stream, Z_NO_FLUSH); }
+    // Steps follow while a step fills the whole buffer: zlib may hold more output.
+    static bool CompressMore(const z_stream& stream) { return stream.avail_out == 0; }
+    static int Finish(z_stream& stream) { return deflate(&stream, Z_FINISH); }
+    static int Decompress(z_stream& stream) { return inflate(&stream, Z_SYNC_FLUSH); }
+    static bool Failed(int result) { return result != Z_OK && result != Z_BUF_ERROR; }
+    static constexpr int kStreamEnd = Z_STREAM_END;
+    static constexpr int32_t kFinishFailureCode = kErrorStream;
+};
 
 } // namespace
 
@@ -100,26 +108,8 @@ void YZlibStream::Write(const void* bytes, int64_t count)
     if (!state || !deflating)
         YStream::Write(bytes, count);
 
-    z_stream& stream = state->stream;
-    const Bytef* next = static_cast<const Bytef*>(bytes);
-    for (int64_t left = count; left > 0;)
-    {
-        const int64_t slice = std::min(left, kSliceBytes);
-        stream.next_in = const_cast<Bytef*>(next);
-        stream.avail_in = static_cast<uInt>(slice);
-        do
-        {
-            stream.next_out = outputBuffer;
-            stream.avail_out = kBufferBytes;
-            // Z_BUF_ERROR only says that nothing was left to do; it is not a failure here.
-            const int result = deflate(&stream, Z_NO_FLUSH);
-            if (result != Z_OK && result != Z_BUF_ERROR)
-                throw YException(YString::Literal("Data could not be compressed."), kErrorStream);
-            WriteCompressed(kBufferBytes - stream.avail_out);
-        } while (stream.avail_out == 0);
-        next += slice;
-        left -= slice;
-    }
+    compressed_stream::CompressBytes<ZlibLibrary>(state->stream, bytes, count, outputBuffer, kBufferBytes,
+                                                  [this](int64_t byteCount) { WriteCompressed(byteCount); });
     total += count;
 }
 
@@ -127,23 +117,8 @@ void YZlibStream::Finish()
 {
     if (!state || !deflating)
         return;
-    z_stream& stream = state->stream;
-    stream.next_in = nullptr;
-    stream.avail_in = 0;
-    for (;;)
-    {
-        stream.next_out = outputBuffer;
-        stream.avail_out = kBufferBytes;
-        const int result = deflate(&stream, Z_FINISH);
-        const int64_t produced = kBufferBytes - stream.avail_out;
-        // Until the end, every call with a fresh buffer makes progress; anything else would
-        // loop for ever.
-        if (result != Z_STREAM_END && (produced == 0 || (result != Z_OK && result != Z_BUF_ERROR)))
-            throw YException(YString::Literal("Data could not be compressed."), kErrorStream);
-        WriteCompressed(produced);
-        if (result == Z_STREAM_END)
-            break;
-    }
+    compressed_stream::FinishCompressing<ZlibLibrary>(state->stream, outputBuffer, kBufferBytes,
+                                                      [this](int64_t byteCount) { WriteCompressed(byteCount); });
     ReleaseRecord();
 }
 
@@ -161,54 +136,11 @@ int64_t YZlibStream::Read(void* buffer, int64_t count)
     if (!state || deflating)
         return YStream::Read(buffer, count);
 
-    z_stream& stream = state->stream;
-    Bytef* out = static_cast<Bytef*>(buffer);
-    int64_t produced = 0;
-    while (produced < count)
-    {
-        const int64_t room = std::min(count - produced, kSliceBytes);
-        stream.next_out = out + produced;
-        stream.avail_out = static_cast<uInt>(room);
-
-        bool sourceEnded = false;
-        if (stream.avail_in == 0)
-        {
-            const int64_t got = wrapped->Read(inputBuffer, kBufferBytes);
-            if (got > 0)
-            {
-                if (scramble)
-                    XorScrambleBytes(inputBuffer, static_cast<int32_t>(got), &scramblerState);
-                stream.next_in = inputBuffer;
-                stream.avail_in = static_cast<uInt>(got);
-            }
-            else
-            {
-                // zlib may still hold decoded bytes; one more call without input lets it hand
-                // them out before the missing input counts as an early end.
-                sourceEnded = true;
-            }
-        }
-
-        const uInt inputBefore = stream.avail_in;
-        const int result = inflate(&stream, Z_SYNC_FLUSH);
-        produced += room - stream.avail_out;
-        if (result == Z_STREAM_END)
-        {
-            total += produced;
-            ended = true;
-            return produced;
-        }
-        if (result != Z_OK && result != Z_BUF_ERROR)
-            RaiseInvalidContent(kErrorStream);
-        if (stream.avail_out == 0)
-            continue;
-        if (sourceEnded)
-            RaiseInvalidContent(kErrorGeneral);
-        // With input pending and room left zlib always moves; a call that neither took input
-        // nor gave output would repeat for ever.
-        if (stream.avail_in == inputBefore && stream.avail_out == room)
-            RaiseInvalidContent(kErrorStream);
-    }
+    const int64_t produced = compressed_stream::DecompressBytes<ZlibLibrary>(
+        state->stream, *wrapped, inputBuffer, kBufferBytes, buffer, count, ended, [this](uint8_t* bytes, int64_t got) {
+            if (scramble)
+                XorScrambleBytes(bytes, static_cast<int32_t>(got), &scramblerState);
+        });
     total += produced;
     return produced;
 }
