@@ -1,7 +1,7 @@
 // The sonogram's paint at 800 x 300 through the software drawer: a full re-render of its 300
 // rows (a zoom step renders every row from its stored curve) beside the paint after one new frame
 // (one row rendered); both blit the whole ring.
-#include "gui/analyzer/YSonogram.h"
+#include "gui/analyzer/Sonogram.h"
 #include "gui/graphs/YGraphEditor.h"
 #include "gui/raster/YDrawerToYBitmap.h"
 #include "ControlBenchSupport.h"
@@ -20,7 +20,7 @@ namespace
 {
 
 // An opaque style colour, so that the rows are blitted at full opacity.
-class YSonogramBenchStyle : public bench::YBenchStyle
+class SonogramBenchStyle : public bench::YBenchStyle
 {
 public:
     uint32_t& GetColor(uint32_t& color, int32_t, YControl*, uint8_t) override { return color = 0xFFFFFFFFu; }
@@ -71,7 +71,7 @@ struct SonogramFixture
         sonogram.Paint(*editor, drawer);
     }
 
-    YSonogramBenchStyle style;
+    SonogramBenchStyle style;
     YControl root;
     YGraphEditor* editor = nullptr;
     YSpectrumSource source;

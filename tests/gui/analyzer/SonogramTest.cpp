@@ -1,4 +1,4 @@
-#include "gui/analyzer/YSonogram.h"
+#include "gui/analyzer/Sonogram.h"
 
 #include "gui/YGraphItemTestSupport.h"
 #include "dsp/analysis/YSpectrumAnalyzer.h"
@@ -55,10 +55,10 @@ struct FedSonogram : Sonogram
 
 // A sonogram over an analyzer with a level range of -60 dB in a plot of the fixture's width and
 // the given height (the drawing bitmap is maxHeight tall).
-class YSonogramTest : public test::YGraphItemFixture
+class SonogramTest : public test::YGraphItemFixture
 {
 protected:
-    explicit YSonogramTest(int32_t plotWidth = 8, int32_t maxHeight = 150)
+    explicit SonogramTest(int32_t plotWidth = 8, int32_t maxHeight = 150)
         : YGraphItemFixture(plotWidth, maxHeight), analyzer(std::make_unique<YSpectrumAnalyzer>())
     {
         analyzer->MinimumLevel = -60.0;
@@ -77,7 +77,7 @@ protected:
     FedSonogram sonogram;
 };
 
-TEST_F(YSonogramTest, EachLevelFifthBlendsItsTwoColoursAndTheTopFifthIsTheLast)
+TEST_F(SonogramTest, EachLevelFifthBlendsItsTwoColoursAndTheTopFifthIsTheLast)
 {
     SetPlotHeight(4);
     PaintItem(sonogram);
@@ -108,7 +108,7 @@ TEST_F(YSonogramTest, EachLevelFifthBlendsItsTwoColoursAndTheTopFifthIsTheLast)
     }
 }
 
-TEST_F(YSonogramTest, NothingIsCapturedBeforeTheFirstPaintOrAfterAClear)
+TEST_F(SonogramTest, NothingIsCapturedBeforeTheFirstPaintOrAfterAClear)
 {
     SetPlotHeight(4);
     sonogram.Feed(0.0);
@@ -137,7 +137,7 @@ TEST_F(YSonogramTest, NothingIsCapturedBeforeTheFirstPaintOrAfterAClear)
     EXPECT_EQ(At(0, 2), kBackground);
 }
 
-TEST_F(YSonogramTest, TheNewestRowIsAtTheBottomAndTheOldestAtTheTop)
+TEST_F(SonogramTest, TheNewestRowIsAtTheBottomAndTheOldestAtTheTop)
 {
     SetPlotHeight(4);
     PaintItem(sonogram);
@@ -164,7 +164,7 @@ TEST_F(YSonogramTest, TheNewestRowIsAtTheBottomAndTheOldestAtTheTop)
     expectRows({kColor3, kColor4, kColor1, kColor2});
 }
 
-TEST_F(YSonogramTest, ResizingKeepsTheStoredRowsInRingOrderAndRestartsTheRing)
+TEST_F(SonogramTest, ResizingKeepsTheStoredRowsInRingOrderAndRestartsTheRing)
 {
     // 130 rows into a ring of 100: ring row r holds frame r + 100 for r < 30, else frame r.
     SetPlotHeight(100);
@@ -205,7 +205,7 @@ TEST_F(YSonogramTest, ResizingKeepsTheStoredRowsInRingOrderAndRestartsTheRing)
     EXPECT_EQ(At(2, 40), kBackground);
 }
 
-TEST_F(YSonogramTest, AtMost256RowsWaitBetweenTwoPaints)
+TEST_F(SonogramTest, AtMost256RowsWaitBetweenTwoPaints)
 {
     SetPlotHeight(150);
     PaintItem(sonogram);
@@ -224,7 +224,7 @@ TEST_F(YSonogramTest, AtMost256RowsWaitBetweenTwoPaints)
     EXPECT_EQ(At(0, 149), kColor4);
 }
 
-TEST_F(YSonogramTest, AColourChangeReRendersEveryRow)
+TEST_F(SonogramTest, AColourChangeReRendersEveryRow)
 {
     SetPlotHeight(70);
     PaintItem(sonogram);
@@ -246,7 +246,7 @@ TEST_F(YSonogramTest, AColourChangeReRendersEveryRow)
     EXPECT_EQ(At(5, 3), kColor4);
 }
 
-TEST_F(YSonogramTest, ColumnsSampleTheViewAndAZoomReRendersTheStoredRows)
+TEST_F(SonogramTest, ColumnsSampleTheViewAndAZoomReRendersTheStoredRows)
 {
     // Eight columns over 1,024 points: the window sampler with a half width of 64 (the Part's
     // f = 128); the step at point 512 falls between columns 3 and 4.
@@ -271,7 +271,7 @@ TEST_F(YSonogramTest, ColumnsSampleTheViewAndAZoomReRendersTheStoredRows)
     }
 }
 
-TEST_F(YSonogramTest, OpacityIsTheAlphaFactorOfTheStyleColour)
+TEST_F(SonogramTest, OpacityIsTheAlphaFactorOfTheStyleColour)
 {
     SetPlotHeight(2);
     PaintItem(sonogram);
@@ -286,7 +286,7 @@ TEST_F(YSonogramTest, OpacityIsTheAlphaFactorOfTheStyleColour)
     EXPECT_EQ(At(0, 1), kBackground);
 }
 
-TEST_F(YSonogramTest, AClearFromTheSetUpSideWaitsForAPaintInProgress)
+TEST_F(SonogramTest, AClearFromTheSetUpSideWaitsForAPaintInProgress)
 {
     // The analyzer clears a switched-off sonogram from its set-up, which may run on a host thread
     // while the GUI paints: the paint must never see the rows freed under it.
