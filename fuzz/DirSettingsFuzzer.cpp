@@ -5,7 +5,7 @@
 
 #include "core/YException.h"
 #include "gui/standard/lists/YDirectoryTree.h"
-#include "io/files/YFileList.h"
+#include "io/files/YFileFinder.h"
 
 #include "FuzzSupport.h"
 

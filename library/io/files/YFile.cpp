@@ -5,7 +5,7 @@
 #include "core/YException.h"
 #include "core/strings/YFormatter.h"
 #include "core/strings/YStringArray.h"
-#include "io/files/YFileList.h"
+#include "io/files/YFileFinder.h"
 #include "io/streams/YFileStream.h"
 #include "io/files/YPath.h"
 #include "platform/FileSystem.h"

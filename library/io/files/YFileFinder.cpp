@@ -1,4 +1,4 @@
-#include "io/files/YFileList.h"
+#include "io/files/YFileFinder.h"
 
 #include "core/YErrorReporting.h"
 #include "core/strings/YStringArray.h"

@@ -1,7 +1,7 @@
 #include "core/YException.h"
 #include "core/strings/YStringArray.h"
 #include "io/files/YFile.h"
-#include "io/files/YFileList.h"
+#include "io/files/YFileFinder.h"
 #include "io/files/YFileMask.h"
 #include "io/files/YPath.h"
 #include "platform/Environment.h"
@@ -17,7 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace file_list_test
+namespace file_finder_test
 {
 
 using namespace corvale;
@@ -45,7 +45,7 @@ std::vector<std::string> ToVector(const YStringArray& list)
 }
 
 // A sandbox folder of its own for each test, removed afterwards.
-class YFileListTest : public testing::Test
+class YFileFinderTest : public testing::Test
 {
 protected:
     void SetUp() override
@@ -91,7 +91,7 @@ protected:
     fs::path outside;
 };
 
-TEST_F(YFileListTest, FinderListsEveryNameButDotAndDotDot)
+TEST_F(YFileFinderTest, FinderListsEveryNameButDotAndDotDot)
 {
     for (const char* name : {".a", "..b", ".ab", "...", "plain.wav", "notes.txt"})
         Touch(sandbox / name);
@@ -131,7 +131,7 @@ TEST_F(YFileListTest, FinderListsEveryNameButDotAndDotDot)
     EXPECT_EQ(Drain(filesOnly).size(), 7u);
 }
 
-TEST_F(YFileListTest, FinderRefusesPathsThatAreNoAccessibleFolder)
+TEST_F(YFileFinderTest, FinderRefusesPathsThatAreNoAccessibleFolder)
 {
     Touch(sandbox / "file");
     struct Case
@@ -158,7 +158,7 @@ TEST_F(YFileListTest, FinderRefusesPathsThatAreNoAccessibleFolder)
 }
 
 // Under a data root the home folder is the root's "home", never the machine's.
-TEST_F(YFileListTest, FinderOnTheEmptyPathListsDrivesThenSpecialFolders)
+TEST_F(YFileFinderTest, FinderOnTheEmptyPathListsDrivesThenSpecialFolders)
 {
     const std::u16string root = platform::GetEnvironmentVariable("CORVALE_DATA_ROOT");
     const YString home = root.empty() ? Y(platform::GetHomeFolder())
@@ -195,7 +195,7 @@ TEST_F(YFileListTest, FinderOnTheEmptyPathListsDrivesThenSpecialFolders)
     EXPECT_EQ(ToVector(driveList), drives);
 }
 
-TEST_F(YFileListTest, GetFileListGivesRelativeOrAbsoluteNames)
+TEST_F(YFileFinderTest, GetFileListGivesRelativeOrAbsoluteNames)
 {
     fs::create_directories(sandbox / "sub" / "deeper");
     Touch(sandbox / "a.txt");
@@ -234,7 +234,7 @@ TEST_F(YFileListTest, GetFileListGivesRelativeOrAbsoluteNames)
     EXPECT_EQ(ToVector(single), (std::vector<std::string>{"a.txt", s + "/a.txt"}));
 }
 
-TEST_F(YFileListTest, GetFileListSortsInNaturalOrderAcrossTheWholeList)
+TEST_F(YFileFinderTest, GetFileListSortsInNaturalOrderAcrossTheWholeList)
 {
     for (const char16_t* name : {u"10", u"9", u"x10", u"x9", u"take 10", u"take 9", u"B", u"a", u"\u00c4b"})
         Touch(sandbox / name);
@@ -247,7 +247,7 @@ TEST_F(YFileListTest, GetFileListSortsInNaturalOrderAcrossTheWholeList)
                                                         "x10", "x9"}));
 }
 
-TEST_F(YFileListTest, RecursiveListingsListFolderLinksWithoutEnteringThem)
+TEST_F(YFileFinderTest, RecursiveListingsListFolderLinksWithoutEnteringThem)
 {
     fs::create_directories(sandbox / "sub");
     Touch(sandbox / "sub" / "inner.txt");
@@ -273,7 +273,7 @@ public:
     std::vector<std::string> asked;
 };
 
-TEST_F(YFileListTest, FolderFilterAndUnreadableFoldersEndTheirPartQuietly)
+TEST_F(YFileFinderTest, FolderFilterAndUnreadableFoldersEndTheirPartQuietly)
 {
     fs::create_directories(sandbox / "keep");
     fs::create_directories(sandbox / "skip");
@@ -363,4 +363,4 @@ TEST(YFileHiddenTest, DotNamesAreHiddenExceptInTheDriveList)
 
 } // namespace
 
-} // namespace file_list_test
+} // namespace file_finder_test

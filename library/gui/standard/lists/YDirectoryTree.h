@@ -3,7 +3,7 @@
 #include "core/strings/YStringArray.h"
 #include "gui/YBitmap.h"
 #include "gui/standard/lists/YTreeControl.h"
-#include "io/files/YFileList.h"
+#include "io/files/YFileFinder.h"
 
 #include <cstdint>
 
