@@ -3,7 +3,7 @@
 // preservation. Each iteration feeds exactly one hop, so every iteration runs one frame. The
 // "realtime_%" column is the share of one core the block needs to keep up (100 = all of it;
 // Google Benchmark prints it with an "s" suffix because it is an inverted rate).
-#include "dsp/analysis/YSpectralLevelSplitter.h"
+#include "dsp/analysis/YSpectralSplitter.h"
 #include "dsp/spectral/YSpectralPitchShifter.h"
 
 #include "KernelBenchSupport.h"

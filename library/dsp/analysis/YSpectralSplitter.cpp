@@ -1,4 +1,4 @@
-#include "dsp/analysis/YSpectralLevelSplitter.h"
+#include "dsp/analysis/YSpectralSplitter.h"
 
 #include "core/YException.h"
 #include "core/strings/YFormatter.h"

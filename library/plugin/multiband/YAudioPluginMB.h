@@ -5,7 +5,7 @@
 #include "dsp/filters/YFIRBank.h"
 #include "dsp/filters/YIIRCrossover.h"
 #include "dsp/dynamics/YLevelSplitter.h"
-#include "dsp/analysis/YSpectralLevelSplitter.h"
+#include "dsp/analysis/YSpectralSplitter.h"
 #include "dsp/signals/YSignalBlockArrays.h"
 #include "dsp/analysis/YSpectrumAnalyzer.h"
 #include "dsp/filters/YStereoSplitter.h"

@@ -1,4 +1,4 @@
-#include "dsp/analysis/YSpectralLevelSplitter.h"
+#include "dsp/analysis/YSpectralSplitter.h"
 
 #include "core/YException.h"
 
@@ -12,7 +12,7 @@
 
 namespace corvale
 {
-namespace spectral_level_splitter_test
+namespace spectral_splitter_test
 {
 namespace
 {
@@ -320,5 +320,5 @@ TEST(YSpectralSplitter, BlocksUpToTheHostMaximumNeitherAllocateNorWait)
 }
 
 } // namespace
-} // namespace spectral_level_splitter_test
+} // namespace spectral_splitter_test
 } // namespace corvale

@@ -1,7 +1,7 @@
 #include "plugin/TestHost.h"
 #include "core/YException.h"
 #include "core/threads/YScopedLock.h"
-#include "dsp/analysis/YSpectralLevelSplitter.h"
+#include "dsp/analysis/YSpectralSplitter.h"
 #include "dsp/filters/YIIRCrossover.h"
 #include "io/store/YStoreContext.h"
 #include "io/xml/YVariant.h"
