@@ -3,7 +3,7 @@
 #include "core/threads/YSharedExclusiveLock.h"
 #include "dsp/envelopes/YEnvelope.h"
 #include "dsp/envelopes/YEnvelopeEvaluator.h"
-#include "generators/YVoiceModulation.h"
+#include "generators/YVoiceModulator.h"
 #include "module/YEvent.h"
 #include "presets/YPresetManager.h"
 #include "presets/YPresetTarget.h"
