@@ -12,7 +12,9 @@ namespace corvale
 namespace
 {
 
-constexpr int32_t kDeviceContextGDIError = 768;
+// The failure code of a device operation. Its message, and the one for an object without an
+// image, are the framework's fixed texts, the same on every platform.
+constexpr int32_t kGraphicsDeviceError = 768;
 
 // What a memory context holds: the image selected into it.
 struct DeviceContextMemory
@@ -20,7 +22,7 @@ struct DeviceContextMemory
     platform::SystemImage* selected = nullptr;
 };
 
-[[noreturn]] void DeviceContextGDIError() { throw YException("GDI operation error.", kDeviceContextGDIError); }
+[[noreturn]] void RaiseGraphicsDeviceError() { throw YException("GDI operation error.", kGraphicsDeviceError); }
 
 } // namespace
 
@@ -91,7 +93,7 @@ void YDeviceContext::SelectObject(YSystemBitmap& object)
         throw YException("Specified GDI object is not initialized.");
     // Only a memory context holds a bitmap.
     if (record == nullptr || record->handle == nullptr || record->kind != 0)
-        DeviceContextGDIError();
+        RaiseGraphicsDeviceError();
     auto* memory = static_cast<DeviceContextMemory*>(record->handle);
     objectRecord->previous = memory->selected;
     memory->selected = static_cast<platform::SystemImage*>(objectRecord->handle);
@@ -112,17 +114,17 @@ void YDeviceContext::BitBlt(int32_t x, int32_t y, int32_t width, int32_t height,
 {
     if (record == nullptr || record->handle == nullptr || record->kind != 1 || source.record == nullptr ||
         source.record->handle == nullptr || source.record->kind != 0)
-        DeviceContextGDIError();
+        RaiseGraphicsDeviceError();
     platform::SystemImage* image = static_cast<DeviceContextMemory*>(source.record->handle)->selected;
     if (!platform::PutSystemImage(static_cast<platform::DrawableContext*>(record->handle), image, sourceX, sourceY,
                                   x, y, width, height))
-        DeviceContextGDIError();
+        RaiseGraphicsDeviceError();
 }
 
 void YDeviceContext::DrawFocusRect(int32_t left, int32_t top, int32_t right, int32_t bottom)
 {
     if (!platform::DrawFocusRectangle(left, top, right + 1, bottom + 1))
-        DeviceContextGDIError();
+        RaiseGraphicsDeviceError();
 }
 
 // ---------------------------------------------------------------------------------------------
