@@ -248,8 +248,8 @@ TEST_F(SonogramTest, AColourChangeReRendersEveryRow)
 
 TEST_F(SonogramTest, ColumnsSampleTheViewAndAZoomReRendersTheStoredRows)
 {
-    // Eight columns over 1,024 points: the window sampler with a half width of 64 (the Part's
-    // f = 128); the step at point 512 falls between columns 3 and 4.
+    // Eight columns over 1,024 points, 128 points a column: each column takes the largest level
+    // of a window of half width 64, and the step at point 512 falls between columns 3 and 4.
     SetPlotHeight(4);
     PaintItem(sonogram);
     sonogram.FeedStep(-60.0, 0.0);
@@ -260,8 +260,8 @@ TEST_F(SonogramTest, ColumnsSampleTheViewAndAZoomReRendersTheStoredRows)
         EXPECT_EQ(At(x, 3), x < 4 ? kColor1 : kColor3) << x;
         EXPECT_EQ(At(x, 2), x < 4 ? kBackground : kColor4) << x;
     }
-    // View 0..0.5: f = 64, half width 32; only the last column (x = 0.5, point 511) reaches the
-    // step. Both stored rows are drawn at the new zoom.
+    // View 0..0.5: 64 points a column, half width 32; only the last column (x = 0.5, point 511)
+    // reaches the step. Both stored rows are drawn at the new zoom.
     editor->SetView(0.0, 0.5, 0.0, 1.0);
     PaintItem(sonogram);
     for (int32_t x = 0; x < width; ++x)
