@@ -21,7 +21,8 @@ class YOpenGLTexture;
 // Frames begin and end around each paint; with an off-screen frame buffer the window keeps its
 // content between frames and only what changed is repainted. A failed set-up answers false with
 // a reason, and the window paints in software instead. GUI thread only; every drawing operation
-// runs inside a frame.
+// runs inside a frame. SetPixel blends the colour over the pixel (source alpha, one minus source
+// alpha).
 class YDrawerOpenGL : public YDrawer
 {
 public:
@@ -75,52 +76,9 @@ public:
     int32_t GetHeight() override { return frameHeight; }
     YRect& GetClipRect(YRect& rect) override;
     void SetClipRect(const YRect& rect) override;
-    void PatBlt(const YRect& destination, YBitmap& bitmap, const YRect& patternArea, uint8_t alpha,
-                int32_t blendMode) override;
-    void BitBlt(YRect& destination, YBitmap& bitmap, YPoint source, uint8_t alpha, int32_t blendMode) override;
-    void AlphaMask(YRect& destination, YAlphaMask& mask, YPoint source, const uint32_t& color,
-                   int32_t blendMode) override;
-    void StretchBlt(const YRect& destination, YBitmap& bitmap, const YRect& source, uint8_t alpha,
-                    int32_t blendMode) override;
     void StretchBlt(const YRectF& destination, YBitmap& bitmap, const YRect& source, uint8_t alpha,
                     int32_t blendMode) override;
-    void StretchBltH(const YRect& destination, YBitmap& bitmap, const YRect& source, uint8_t alpha,
-                     int32_t blendMode) override;
-    void StretchBltV(const YRect& destination, YBitmap& bitmap, const YRect& source, uint8_t alpha,
-                     int32_t blendMode) override;
-    void RotatedBlt(const YRect& destination, YBitmap& bitmap, const YRect& source, float angle, uint8_t alpha,
-                    int32_t blendMode) override;
-    void StretchBltArc(const YRect& destination, YBitmap& bitmap, const YRect& source, double startAngle,
-                       double endAngle, uint8_t alpha, int32_t blendMode) override;
-    int32_t AlignedTextOut(YFont& font, const YRect& rect, const YString& text, int32_t flags, const uint32_t& color,
-                           int32_t blendMode) override;
-    void LineTo(YPoint point, const YPen& pen) override;
-    void Line(YPoint from, YPoint to, const YPen& pen) override;
-    void LineToF(YPointF point, const YPen& pen) override;
-    void LineToF(YPointF from, YPointF to, const YPen& pen) override;
-    void EndLineTo() override;
-    void Rectangle(const YRect& rect, const uint32_t& color, int32_t blendMode) override;
-    void FillRectangle(const YRect& rect, const uint32_t& color, int32_t blendMode) override;
-    void FillRectangleGradient(const YRect& rect, const uint32_t& first, const uint32_t& second, int32_t direction,
-                               int32_t blendMode) override;
-    void RoundRectangle(const YRect& rect, int32_t radius, const uint32_t& color, int32_t blendMode) override;
-    void FillRoundRectangle(YRect& rect, int32_t radius, const uint32_t& color, int32_t blendMode) override;
-    void Circle(YPoint centre, int32_t radius, const uint32_t& color, int32_t blendMode) override;
-    void FillCircle(YPoint centre, int32_t radius, const uint32_t& color, int32_t blendMode) override;
-    void FillTriangle(YPoint a, YPoint b, YPoint c, const uint32_t& color, int32_t blendMode) override;
-    void PolyLine(std::span<const YPoint> points, const YPen& pen, YPoint offset) override;
-    void PolyLineF(std::span<const YPointF> points, const YPen& pen, YPoint offset) override;
-    void FillPolygon(std::span<const YPoint> points, const uint32_t& color, int32_t blendMode,
-                     YPoint offset) override;
-    void FillPolygon(std::span<const YPointF> points, const uint32_t& color, int32_t blendMode,
-                     YPoint offset) override;
-    void PaintHorizontalPolyLine(std::span<const YPointF> points, const YPen& pen, YPoint offset) override;
-    void PaintHorizontalGraph(std::span<const YPointF> points, int32_t baseLine, const YColorSource& colors,
-                              int32_t blendMode, YPoint offset) override;
-    void PaintHorizontalIntervalGraph(std::span<const YPointF> upper, std::span<const YPointF> lower,
-                                      const uint32_t& color, int32_t blendMode, YPoint offset) override;
-    // Blends the colour over the pixel (source alpha, one minus source alpha).
-    void SetPixel(YPoint point, const uint32_t& color) override;
+#include "gui/drawing/YDrawerOperations.inl"
 
     // --- Steps shared by the drawing operations ---------------------------------------------
     // Ends an open run of LineTo points, then gives a changed clip rectangle to OpenGL as the
