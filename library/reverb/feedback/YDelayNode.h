@@ -59,10 +59,12 @@ public:
     {
         GrowForChannel(lines, channel);
         const int32_t length = delayTime.Take(values);
-        // Charged before the line grows (a split line charges itself; the plain one cannot).
+        // Charged before the line grows, for the storage it takes (a split line charges itself;
+        // the plain one cannot).
         if constexpr (!std::is_same_v<Line, YSplitDelayLine>)
             if (length > lines[channel].GetLength())
-                ChargeAlgorithmStorage(int64_t(length - lines[channel].GetLength()) * int64_t(sizeof(float)));
+                ChargeAlgorithmStorage(YSplitDelayLine::StorageBytesFor(length) -
+                                       YSplitDelayLine::StorageBytesFor(lines[channel].GetLength()));
         lines[channel].SetLength(length);
     }
 

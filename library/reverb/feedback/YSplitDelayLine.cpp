@@ -21,10 +21,10 @@ bool YSplitDelayLine::SetLength(int32_t newLength)
     // Room first, so that a failed allocation leaves the line as it was. The ring is turned in
     // place, so a line needs no more room than its longest length (a reserve holds).
     const int32_t oldLength = length;
-    // Charged for what a line holding only the storage charged since its last clear would add
-    // (kept storage is charged again as a fresh line's would be).
+    // Charged for the storage a line holding only the storage charged since its last clear would
+    // add (kept storage is charged again as a fresh line's would be).
     if (chargedCount < wanted)
-        ChargeAlgorithmStorage(int64_t(wanted - chargedCount) * int64_t(sizeof(float)));
+        ChargeAlgorithmStorage(StorageBytesFor(wanted) - StorageBytesFor(chargedCount));
     // Storage a clear kept (zeros) serves a line sized the same again; a line sized otherwise
     // starts from fresh storage, as a new line does.
     if (chargedCount == 0 && storage.Count() != wanted)

@@ -62,6 +62,12 @@ public:
     // The delay in samples; 0 while the line is cleared.
     int32_t GetLength() const noexcept { return length; }
     int32_t GetStorageCapacity() const noexcept { return storage.Capacity(); }
+    // The bytes of storage a line of length samples holds: line storage grows in powers of two,
+    // so a line may hold up to twice what its samples need. What a build's budget is charged.
+    static int64_t StorageBytesFor(int32_t length)
+    {
+        return length > 0 ? int64_t(YFloatArray::CapacityFor(length)) * int64_t(sizeof(float)) : 0;
+    }
 
     // Lines from this length up give storage back when they shrink.
     static constexpr int32_t kShrinkStorageLength = 1250000;

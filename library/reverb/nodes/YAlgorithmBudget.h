@@ -12,7 +12,7 @@ namespace corvale
 // build, gigabytes of memory or more processing time per sample than a host can give. The figures
 // sit well above what the product's own algorithms need at the highest complexity (64), 192 kHz,
 // the longest decay and the lines reserved for the largest size: at most 641 parsed nodes,
-// 98 MiB of storage and 2,564 work units per sample over two channels, against limits of 1,024
+// 146 MiB of storage and 2,564 work units per sample over two channels, against limits of 1,024
 // nodes, 256 MiB and 32,768 units. A network of 64 lines (16,000 units) still fits; one of 128 or
 // 256 lines, whose matrix alone costs n^2 per sample, does not.
 struct YAlgorithmBudget
@@ -22,7 +22,7 @@ struct YAlgorithmBudget
     // Values the lists of one channel may hold (delays, A and B values together).
     static constexpr int32_t kMaxListValues = 65536;
     // Bytes of storage the nodes of one build may reserve over all channels (delay lines, work
-    // blocks, line buffers).
+    // blocks, line buffers); a delay line counts the storage it holds, a power of two.
     static constexpr int64_t kMaxStorageBytes = int64_t(256) << 20;
     // Work units per sample over all channels: a unit is about one multiply-add of a vector pass;
     // a node costs kNodeWork, and a feedback network its matrix (n^2) scaled for its chunk length.

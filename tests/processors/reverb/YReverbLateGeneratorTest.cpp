@@ -634,8 +634,10 @@ TEST(YReverbLateGeneratorTest, StructuralChangesBuildElsewhereAndSwapWithoutAllo
 }
 
 // Texts over the build budget (a network of 256 lines costs too much per sample; the fuzzer's
-// short text builds thousands of nodes; long lines by the hundred take too much memory) are
-// refused at once with a "too complex" status, and the previous tree plays on.
+// short text builds thousands of nodes; long lines by the hundred take too much memory; 20 lines
+// of 1,048,608 samples a channel, whose storage of 2^21 floats each holds 320 MiB in all though
+// their samples come to 160 MiB) are refused at once with a "too complex" status, and the
+// previous tree plays on.
 TEST(YReverbLateGeneratorTest, TextsOverTheBudgetAreRefusedAndThePreviousTreePlaysOn)
 {
     const struct
@@ -644,6 +646,7 @@ TEST(YReverbLateGeneratorTest, TextsOverTheBudgetAreRefusedAndThePreviousTreePla
         int32_t complexity;
     } cases[] = {
         {"fdn(256)", 4}, {"xfdn(256)", 4}, {"[[p[4[;#[[p[9R#R", 64}, {"100[100[comb]]", 4}, {"50[d(60000)]", 4},
+        {"20d(21846)", 4},
     };
     for (const auto& c : cases)
     {

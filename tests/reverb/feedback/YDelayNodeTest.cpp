@@ -150,7 +150,8 @@ TEST(YSplitDelayLine, ClearedLinePlaysAsAFreshOne)
     YAlgorithmBudgetScope usedScope;
     ASSERT_TRUE(used.SetLength(300));
     EXPECT_EQ(usedScope.GetStorageBytes(), freshCharge);
-    EXPECT_EQ(freshCharge, int64_t(300 * sizeof(float)));
+    // Charged for the storage the line holds (a power of two), not for its samples alone.
+    EXPECT_EQ(freshCharge, int64_t(fresh.GetStorageCapacity()) * int64_t(sizeof(float)));
     EXPECT_EQ(used.GetStorageCapacity(), capacity);
 
     std::vector<float> a(300, -1.0f), b(300, -1.0f);
@@ -299,6 +300,26 @@ TEST(YDelayNode, TakesItsTimeFromTheArgumentOrTheDelayList)
     EXPECT_EQ(TreeFixture("d(10)", 1, settings).root->GetLatency(0), 960);
     settings.fixedReferenceRate = true;
     EXPECT_EQ(TreeFixture("d(10)", 1, settings).root->GetLatency(0), 480);
+}
+
+// A build's budget is charged for the storage a delay node's lines hold, which grows in powers of
+// two: a line of 1,048,608 samples (just over 2^20) holds 2^21 floats, twice what its samples need.
+TEST(YDelayNode, ChargesTheBudgetForTheStorageItsLinesHold)
+{
+    const struct
+    {
+        const char* text;
+        int32_t samples;
+        int64_t storedFloats;
+    } cases[] = {{"d(10)", 480, 512}, {"d(21846)", 1048608, 2097152}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        YAlgorithmBudgetScope scope;
+        TreeFixture tree(c.text, 2);
+        ASSERT_EQ(tree.root->GetLatency(1), c.samples);
+        EXPECT_EQ(scope.GetStorageBytes(), 2 * c.storedFloats * int64_t(sizeof(float)));
+    }
 }
 
 TEST(YDelayNode, DelaysBlocksAndPassesThroughAfterReset)
