@@ -35,22 +35,47 @@ const YCodec& CodecNumber(int32_t number)
     }
 }
 
-// The lines of a decoded text; the piece after the last line feed is a line when it holds
-// anything.
-std::vector<YString> LinesOf(const YString& text)
+// The number of lines in a decoded text: one per line feed, and the piece after the last line
+// feed when it holds anything but carriage returns.
+size_t CountLines(const YString& text)
 {
-    std::vector<YString> lines(1);
+    size_t lines = 0;
+    bool pending = false;
     for (int32_t i = 0; i < text.GetLength(); ++i)
     {
         const char16_t unit = text.GetAt(i);
         if (unit == u'\n')
-            lines.emplace_back();
+        {
+            ++lines;
+            pending = false;
+        }
         else if (unit != u'\r')
-            lines.back().Append(unit);
+            pending = true;
     }
-    if (lines.back().IsEmpty())
-        lines.pop_back();
-    return lines;
+    return lines + (pending ? 1 : 0);
+}
+
+// Whether line is the text's line from position on (up to the next line feed, carriage returns
+// dropped); moves position past it. Compared in place, so that no line of the decoded text is
+// copied.
+bool MatchesNextLine(const YString& text, int32_t& position, const YString& line)
+{
+    int32_t matched = 0;
+    for (; position < text.GetLength(); ++position)
+    {
+        const char16_t unit = text.GetAt(position);
+        if (unit == u'\n')
+        {
+            ++position;
+            break;
+        }
+        if (unit == u'\r')
+            continue;
+        if (matched >= line.GetLength() || line.GetAt(matched) != unit)
+            return false;
+        ++matched;
+    }
+    return matched == line.GetLength();
 }
 
 // Whether the bytes hold a zero character, where decoding stops but line reading goes on.
@@ -91,25 +116,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t count = size - 3;
     const YCodec& codec = CodecNumber(number);
 
-    const std::vector<YString> expected =
-        LinesOf(codec.Decode(YBuffer::Borrow(bytes, static_cast<int64_t>(count))));
+    const YString text = codec.Decode(YBuffer::Borrow(bytes, static_cast<int64_t>(count)));
+    const size_t expected = CountLines(text);
 
     fuzz::TrickleStream stream(bytesPerRead);
     stream.AttachBuffer(static_cast<const void*>(bytes), static_cast<int64_t>(count));
     YStreamReadBuffer source(&stream, &codec, blockCapacity);
-    std::vector<YString> lines;
+    // Each line is compared as it comes: the lines are neither kept nor copied.
+    size_t lines = 0;
+    int32_t position = 0;
     YString line;
     while (source.ReadLine(line))
-        lines.push_back(line);
+    {
+        if (lines < expected && !MatchesNextLine(text, position, line))
+            std::abort();
+        ++lines;
+    }
 
     // Line reading goes on past a zero character, so with one only the first lines must agree.
-    if (lines.size() < expected.size() ||
-        (!HasZero(bytes, count, number == 2) && lines.size() != expected.size()))
+    if (lines < expected || (!HasZero(bytes, count, number == 2) && lines != expected))
         std::abort();
-    for (size_t i = 0; i < expected.size(); ++i)
-    {
-        if (!(lines[i] == expected[i]))
-            std::abort();
-    }
     return 0;
 }
