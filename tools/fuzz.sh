@@ -5,7 +5,8 @@
 # seeds it writes with the framework's own writers; the grown corpus stays in
 # build-fuzz/corpus/<target>/ for the next run. The targets' data folders lie in
 # build-fuzz/data-root/ (CORVALE_DATA_ROOT), never in the user's. A crash, leak, timeout or memory
-# blow-up stops that target, leaves its input in build-fuzz/findings/ and fails the run.
+# blow-up (a target passing its memory limit: 512 MB, or the limit its exception names below) stops
+# that target, leaves its input in build-fuzz/findings/ and fails the run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
@@ -31,15 +32,24 @@ export CORVALE_DATA_ROOT="$build/data-root"
 mkdir -p "$CORVALE_DATA_ROOT"
 failed=()
 mkdir -p "$build/findings"
+# Every target stays under 512 MB (sanitizer quarantine included); an exception names why.
+default_rss_limit_mb=512
+declare -A rss_limit_mb=(
+  # A late generator's build may hold its whole storage budget (256 MiB), and a Panic change
+  # builds the new tree while the old one plays: two trees at the budget, and one freed tree in
+  # the sanitizer's quarantine (fuzz/corpus/LateGeneratorFuzzer/two-trees-at-the-budget).
+  [LateGeneratorFuzzer]=1536
+)
 for source in "$root"/fuzz/*Fuzzer.cpp; do
   target=$(basename "$source" .cpp)
   corpus="$build/corpus/$target"
   mkdir -p "$corpus"
   seeds=()
   [ -d "$root/fuzz/corpus/$target" ] && seeds+=("$root/fuzz/corpus/$target")
-  echo "== $target (${seconds} s)"
+  limit=${rss_limit_mb[$target]:-$default_rss_limit_mb}
+  echo "== $target (${seconds} s, ${limit} MB)"
   if ! CORVALE_FUZZ_SEEDS="$corpus" "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 \
-      -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build/findings/$target-" \
+      -rss_limit_mb="$limit" -print_final_stats=1 -artifact_prefix="$build/findings/$target-" \
       "$corpus" "${seeds[@]}" 2>"$build/findings/$target.log"; then
     tail -n 40 "$build/findings/$target.log"
     failed+=("$target")
