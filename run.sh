@@ -78,6 +78,32 @@ if command -v valgrind >/dev/null && command -v callgrind_annotate >/dev/null; t
     "(goal below 20 %)"
   echo "  Dragonfly Hall ${theirs:-?} instructions a block (no peer figure for the share: one processor, no framework" \
     "around it); ratio of the blocks $(awk -v a="${mine:-0}" -v b="${theirs:-0}" 'BEGIN { if (b > 0) printf "%.2fx", a / b; else print "-" }')"
+  # The distinct cache lines a steady block at 64 touches: 20 blocks, each after 64 MB were written
+  # outside the count, under callgrind's cache simulation with a last level that holds all a block
+  # touches and a first level of instructions too small to keep the last block's code: each
+  # block's last-level misses are the lines it touches (code, data read first, data written first).
+  block_lines() {
+    local out
+    out=$(mktemp)
+    valgrind --tool=callgrind --collect-atstart=no --cache-sim=yes --I1=4096,2,64 --D1=32768,8,64 \
+      --LL=33554432,16,64 --callgrind-out-file="$out" "$build/tools/BlockInstructions" "$1" 64 evicted \
+      >/dev/null 2>&1 &&
+      awk '/^events:/ { for (i = 2; i <= NF; ++i) at[$i] = i - 1 }
+           /^totals:/ { n = 20; printf "%d %d %d %d\n", ($(at["ILmr"] + 1) + $(at["DLmr"] + 1) + $(at["DLmw"] + 1)) / n,
+                        $(at["ILmr"] + 1) / n, $(at["DLmr"] + 1) / n, $(at["DLmw"] + 1) / n }' "$out"
+    rm -f "$out"
+  }
+  echo "Distinct cache lines a steady block at 64 touches (callgrind's cache simulation, each of 20 blocks after"
+  echo "the caches were evicted; 64 bytes a line):"
+  read -r lines code reads writes < <(block_lines "$build/vst2/Corvale.so") || true
+  echo "  Corvale ${lines:-?} lines (${code:-?} code, ${reads:-?} data read first, ${writes:-?} data written first)"
+  for peer in "$other" "$plate"; do
+    [ -f "$peer" ] || continue
+    read -r peer_lines peer_code peer_reads peer_writes < <(block_lines "$peer") || true
+    echo "  $(basename "$peer" -vst.so) ${peer_lines:-?} lines (${peer_code:-?} code, ${peer_reads:-?} data read" \
+      "first, ${peer_writes:-?} data written first); Corvale over it" \
+      "$(awk -v a="${lines:-0}" -v b="${peer_lines:-0}" 'BEGIN { if (b > 0) printf "%.2fx", a / b; else print "-" }')"
+  done
 else
   echo "Framework share of the steady block at 64: not counted (install Debian's valgrind for callgrind)"
 fi
@@ -128,7 +154,7 @@ else
   # measures and beside what. The whole suite: ./run.sh --all.
   echo "Benchmark selection (the whole suite: ./run.sh --all)"
   "$bench" --benchmark_min_time=0.05 \
-    --benchmark_filter='^(BM_VST3ProductProcess|BM_ModularChain/96/64|AnalyzerFeed|AnalyzerRenderCurve|AnalyzerSmoothingBank|TunerAnalyseChord|BM_LumbrookBlock|BM_LumbrookYardstick|ConvolutionRow/.*_(2s|10s)_(64|256)|GeneratorUpdate|Memcpy/(64|512)$|(AddScaled|AddInPlace)/(Scalar|Dispatched)/(64|512)$|Raster|BM_GLFrame|BM_SoftwareFrame|BM_GLTextureUpload1024|BM_GLMemcpy1024|BM_PresentBackBuffer/.*|BM_PresentMemcpy|BM_ComputeSizes|BM_CaptionWidthForHeight|BM_PaintDispatch_1000Controls|BM_FindDeepestChildAt_1000Controls|BM_LayoutWindow_1000Controls|BM_X11|BM_Style|BM_ElementTypeFind|BM_CountryNameFind|BM_DefinitionBuildAndLayout_1000Controls|BM_SkinKnobFilmstrip|BM_SkinSliderPaint|BM_SkinTextPaint|BM_ListBoxPaint|BM_ListBoxActualise|BM_KnobDragMove|BM_TreeRebuildRows|BM_PopupMenuComputeOwnSize|BM_ComputeXYBankWeights|BM_XYPadPaint|BM_ComboListCascade|BlitWorkers|BM_SortFileEntries|BM_ScaleLayout|BM_TabSetContextMenu_100Tabs|BM_MessageBoxBuildLayoutPaint|BM_GraphEditorPaint|BM_WaveformGraph|BM_DirectoryReadAndSort_10000|BM_EnvelopeGraph|BM_ColorFieldRender|BM_PresetIndexLoadXML|BM_PresetPackIndex|BM_PresetLoadNeighbour|BM_FileListBoxFill_10000|BM_MetersFrame|BM_TapsGraphPaint|BM_EnvelopeCsv|BM_HarmonicsGraphFirstPaint|BM_EqualizerGraphPaint|BM_PresetBrowser|BM_MergePresetTree|BM_SignalGeneratorPreviewPaint|BM_SignalTypeMenuPictures|BM_RenderShapeRamp|BM_TunerDisplayPaint|BM_AnalyzerViewPaint|BM_AnalyzerRefresh|BM_Sonogram|BM_PianoPaint)'
+    --benchmark_filter='^(BM_VST3ProductProcess|BM_VST2BlockAfterCacheEviction|BM_ModularChain/96/64|AnalyzerFeed|AnalyzerRenderCurve|AnalyzerSmoothingBank|TunerAnalyseChord|BM_LumbrookBlock|BM_LumbrookYardstick|ConvolutionRow/.*_(2s|10s)_(64|256)|GeneratorUpdate|Memcpy/(64|512)$|(AddScaled|AddInPlace)/(Scalar|Dispatched)/(64|512)$|Raster|BM_GLFrame|BM_SoftwareFrame|BM_GLTextureUpload1024|BM_GLMemcpy1024|BM_PresentBackBuffer/.*|BM_PresentMemcpy|BM_ComputeSizes|BM_CaptionWidthForHeight|BM_PaintDispatch_1000Controls|BM_FindDeepestChildAt_1000Controls|BM_LayoutWindow_1000Controls|BM_X11|BM_Style|BM_ElementTypeFind|BM_CountryNameFind|BM_DefinitionBuildAndLayout_1000Controls|BM_SkinKnobFilmstrip|BM_SkinSliderPaint|BM_SkinTextPaint|BM_ListBoxPaint|BM_ListBoxActualise|BM_KnobDragMove|BM_TreeRebuildRows|BM_PopupMenuComputeOwnSize|BM_ComputeXYBankWeights|BM_XYPadPaint|BM_ComboListCascade|BlitWorkers|BM_SortFileEntries|BM_ScaleLayout|BM_TabSetContextMenu_100Tabs|BM_MessageBoxBuildLayoutPaint|BM_GraphEditorPaint|BM_WaveformGraph|BM_DirectoryReadAndSort_10000|BM_EnvelopeGraph|BM_ColorFieldRender|BM_PresetIndexLoadXML|BM_PresetPackIndex|BM_PresetLoadNeighbour|BM_FileListBoxFill_10000|BM_MetersFrame|BM_TapsGraphPaint|BM_EnvelopeCsv|BM_HarmonicsGraphFirstPaint|BM_EqualizerGraphPaint|BM_PresetBrowser|BM_MergePresetTree|BM_SignalGeneratorPreviewPaint|BM_SignalTypeMenuPictures|BM_RenderShapeRamp|BM_TunerDisplayPaint|BM_AnalyzerViewPaint|BM_AnalyzerRefresh|BM_Sonogram|BM_PianoPaint)'
   # The product's editor rows start the product's GUI module, which lives as long as the process:
   # they run in a process of their own, after the others: its repaints, an idle call while a knob
   # moves (beside Dragonfly Hall's editor), a GUI tick with 100 instances whose editors are closed

@@ -14,6 +14,13 @@
 // example --LL=1048576,16,64 for a core's own level 2) to see what that first block misses. The
 // set-ups themselves are not counted.
 //
+// With "evicted" after the block size it counts 20 steady blocks (after the first second), each
+// after 64 MB were written outside the count, which leaves no line of the block in any simulated
+// cache: run with --cache-sim=yes, a first level of instructions too small to keep the last
+// block's code (--I1=4096,2,64) and a last level that holds all a block touches
+// (--LL=33554432,16,64), and each block's last-level misses are the distinct cache lines it
+// touches: ILmr code lines, DLmr data lines it reads first, DLmw lines it writes first.
+//
 // With "sweep PARAMETER [SECONDS]" after the block size it runs RenderVst2's sweep row of that
 // parameter instead (half a second of silence, a resume, then noise with the parameter over its
 // whole range once a second, a new value every block) and, under callgrind, dumps each block's
@@ -32,7 +39,7 @@
 // block: noise with the host setting parameter move % count to ((move x 37) % 10) / 9 at the
 // start of each second move, every parameter from its value before at each pass.
 //
-// Usage: BlockInstructions PLUGIN.so [BLOCK [resume | sweep PARAMETER [SECONDS] | moves [SECONDS]]]
+// Usage: BlockInstructions PLUGIN.so [BLOCK [resume | evicted | sweep PARAMETER [SECONDS] | moves [SECONDS]]]
 
 #include "HostMotions.h"
 #include "ThreadCpuClock.h"
@@ -78,6 +85,17 @@ namespace platform = corvale::platform;
 constexpr float kRate = 48000.0f;
 constexpr int32_t kCountedBlocks = 200;
 constexpr int32_t kCountedResumes = 20;
+constexpr int32_t kCountedEvicted = 20;
+// Twice the largest last level the evicted blocks are counted with.
+constexpr size_t kEvictionBytes = size_t(64) << 20;
+
+// Writes a byte of every cache line of the buffer: what a block touched before is out of every
+// cache level smaller than the buffer afterwards.
+void EvictCaches(std::vector<uint8_t>& buffer)
+{
+    for (size_t at = 0; at < buffer.size(); at += 64)
+        buffer[at] = uint8_t(buffer[at] + 1);
+}
 constexpr int32_t kSweepPasses = 3;
 
 // One parameter swept for seconds (parameter >= 0), or the parameters moved one a second in turn
@@ -171,7 +189,7 @@ int main(int argc, char** argv)
     if (argc < 2)
     {
         std::fprintf(stderr,
-                     "Usage: %s PLUGIN.so [BLOCK [resume | sweep PARAMETER [SECONDS] | moves [SECONDS]]]\n",
+                     "Usage: %s PLUGIN.so [BLOCK [resume | evicted | sweep PARAMETER [SECONDS] | moves [SECONDS]]]\n",
                      argv[0]);
         return 2;
     }
@@ -182,14 +200,15 @@ int main(int argc, char** argv)
         return 2;
     }
     const bool resumes = argc == 4 && std::string(argv[3]) == "resume";
+    const bool evicted = argc == 4 && std::string(argv[3]) == "evicted";
     const bool moves = argc > 3 && std::string(argv[3]) == "moves";
     const bool sweep = (argc > 4 && std::string(argv[3]) == "sweep") || moves;
     const int32_t swept = sweep && !moves ? int32_t(std::atoi(argv[4])) : -1;
     const int32_t secondsAt = moves ? 4 : 5;
     const double sweepSeconds = sweep && argc > secondsAt ? std::atof(argv[secondsAt]) : moves ? 10.0 : 2.0;
-    if (argc > 3 && !resumes && (!sweep || !(sweepSeconds > 0.0 && sweepSeconds <= 60.0)))
+    if (argc > 3 && !resumes && !evicted && (!sweep || !(sweepSeconds > 0.0 && sweepSeconds <= 60.0)))
     {
-        std::fprintf(stderr, "Expected \"resume\", \"sweep PARAMETER [SECONDS]\" or \"moves [SECONDS]\" "
+        std::fprintf(stderr, "Expected \"resume\", \"evicted\", \"sweep PARAMETER [SECONDS]\" or \"moves [SECONDS]\" "
                              "(SECONDS in 0..60) after the block size\n");
         return 2;
     }
@@ -255,6 +274,16 @@ int main(int argc, char** argv)
                     run(uncounted, 0, 0);
                     host.Dispatch(vst2::kEffMainsChanged, 0, 0);
                     host.Dispatch(vst2::kEffMainsChanged, 0, 1);
+                    run(1, 0, 1);
+                }
+            }
+            else if (evicted)
+            {
+                std::vector<uint8_t> eviction(kEvictionBytes, 0);
+                run(uncounted, 0, 0);
+                for (int32_t b = 0; b < kCountedEvicted; ++b)
+                {
+                    EvictCaches(eviction);
                     run(1, 0, 1);
                 }
             }

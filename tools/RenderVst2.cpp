@@ -15,12 +15,12 @@
 // instance asleep on silence, the time to create one and the heap one more instance takes (beside
 // the third-party reverb's), each beside its goal; then the tail rows of both at decay settings of 3 and 10 s
 // (TailMeasures.h): how far the strongest spectral line stands out (ringing) and how soon the
-// echoes become dense. Before the asleep row, the host's discrete moves ("Mode", "12 bit", the
-// host's bypass, a resume) with the blocks paced to real time (PacedBlocks.h), beside every
-// third-party reverb given.
+// echoes become dense. Before the asleep row, the steady block and the host's discrete moves
+// ("Mode", "12 bit", the host's bypass, a resume) with the blocks paced to real time
+// (PacedBlocks.h), beside every third-party reverb given.
 //
-// Usage: RenderVst2 PLUGIN.so OUTPUT.wav [OTHER.so ...] (the rows but the paced one compare with
-// the first)
+// Usage: RenderVst2 PLUGIN.so OUTPUT.wav [OTHER.so ...] (the rows but the paced ones compare with
+// the first), or RenderVst2 --paced PLUGIN.so [OTHER.so ...] for the paced steady row alone
 
 #include "support/TailMeasures.h"
 #include "HostMotions.h"
@@ -732,6 +732,186 @@ void PrintPacedMoves(const std::string& productPath, const std::vector<std::stri
                             names[p].c_str(), blocks[k], measured[p][size_t(k)].lateBlocks);
 }
 
+// --- Steady blocks paced in real time ---
+
+// Rounds of the paced steady row, and the seconds each plug-in runs in a round, paced and then
+// back to back; the first part of each run is left out of its mean and worst (what a resume leaves
+// cold: the first block is shown on its own).
+constexpr int32_t kPacedRounds = 5;
+constexpr double kPacedRoundSeconds = 2.0;
+constexpr double kPacedWarmSeconds = 0.1;
+
+struct PacedSteady
+{
+    // Own work per block after the warm part: paced, and the same blocks back to back, the mean
+    // over the rounds' blocks, in microseconds.
+    double pacedMicroseconds = 0.0;
+    double backToBackMicroseconds = 0.0;
+    // Each round's worst paced block after the warm part, and its first block after the resume,
+    // the median over the rounds, in microseconds.
+    double worstMicroseconds = 0.0;
+    double firstMicroseconds = 0.0;
+    // Paced blocks that started after their deadline (the one before ran over).
+    int32_t lateBlocks = 0;
+    bool ok = false;
+    double PacedOverBackToBack() const
+    {
+        return backToBackMicroseconds > 0.0 ? pacedMicroseconds / backToBackMicroseconds : 0.0;
+    }
+    double WorstOverMean() const { return pacedMicroseconds > 0.0 ? worstMicroseconds / pacedMicroseconds : 0.0; }
+    double FirstOverMean() const { return pacedMicroseconds > 0.0 ? firstMicroseconds / pacedMicroseconds : 0.0; }
+};
+
+// The steady block as a host's audio thread sees it: every plug-in given (default state, noise in,
+// each a fresh instance kept for the whole measurement) runs kPacedRoundSeconds of blocks paced to
+// real time (PacedBlocks: the thread sleeps to each deadline, the plug-in's own threads and the
+// rest of the machine run meanwhile, as beside a host), from a resume, and then as many blocks
+// back to back, from a resume too; the plug-ins take turns within each of kPacedRounds rounds, so
+// that the machine's load falls on all of them alike. The thread pinned.
+std::vector<PacedSteady> MeasurePacedSteady(const std::vector<std::string>& paths, int32_t block)
+{
+    std::vector<PacedSteady> measured(paths.size());
+    std::vector<std::unique_ptr<Instance>> instances;
+    for (const std::string& path : paths)
+        instances.push_back(std::make_unique<Instance>(path));
+    const PinnedThread pinned;
+    const double clockCost = ThreadCpuClockCost();
+    const int32_t blocks = std::max(int32_t(kPacedRoundSeconds * kRate / block), 2);
+    const int32_t warm = std::min(std::max(int32_t(kPacedWarmSeconds * kRate / block), 1), blocks - 1);
+    std::vector<double> pacedSum(paths.size(), 0.0);
+    std::vector<double> backSum(paths.size(), 0.0);
+    std::vector<std::vector<double>> worst(paths.size());
+    std::vector<std::vector<double>> first(paths.size());
+    for (int32_t round = 0; round < kPacedRounds; ++round)
+        for (size_t p = 0; p < paths.size(); ++p)
+        {
+            Instance& instance = *instances[p];
+            if (!instance.ok)
+                continue;
+            std::mt19937 random(1);
+            std::uniform_real_distribution<float> noise(-0.25f, 0.25f);
+            const auto fill = [&] {
+                for (int32_t c = 0; c < 2; ++c)
+                    for (int32_t i = 0; i < block; ++i)
+                        instance.in[c][size_t(i)] = noise(random);
+            };
+            instance.Start(block);
+            PacedBlocks paced(block, kRate);
+            double roundWorst = 0.0;
+            for (int32_t i = 0; i < blocks; ++i)
+            {
+                fill();
+                const PacedBlock done = paced.Run([&] { instance.Process(block); });
+                const double own = 1e6 * done.ownSeconds;
+                if (i == 0)
+                    first[p].push_back(own);
+                else
+                    measured[p].lateBlocks += done.late ? 1 : 0;
+                if (i >= warm)
+                {
+                    pacedSum[p] += own;
+                    roundWorst = std::max(roundWorst, own);
+                }
+            }
+            worst[p].push_back(roundWorst);
+            instance.Stop();
+            instance.Start(block);
+            for (int32_t i = 0; i < blocks; ++i)
+            {
+                fill();
+                const double cpuStart = ThreadCpuSeconds();
+                instance.Process(block);
+                const double own = std::max(ThreadCpuSeconds() - cpuStart - clockCost, 0.0);
+                if (i >= warm)
+                    backSum[p] += 1e6 * own;
+            }
+            instance.Stop();
+        }
+    const auto median = [](std::vector<double>& values) {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? 0.0 : values[values.size() / 2];
+    };
+    const double counted = double(kPacedRounds) * double(blocks - warm);
+    for (size_t p = 0; p < paths.size(); ++p)
+    {
+        PacedSteady& row = measured[p];
+        row.ok = instances[p]->ok;
+        row.pacedMicroseconds = pacedSum[p] / counted;
+        row.backToBackMicroseconds = backSum[p] / counted;
+        row.worstMicroseconds = median(worst[p]);
+        row.firstMicroseconds = median(first[p]);
+    }
+    return measured;
+}
+
+// The paced steady row (MeasurePacedSteady) of the product and each peer at 64, 256 and 1,024,
+// each beside its goals: paced at most 2.5x the product's own back-to-back block at 64 and 256, and
+// at 64 at most 0.35x the first peer's (Dragonfly Hall) and 1.2x the second's (Dragonfly Plate),
+// at 256 at most 1.0x the second's.
+void PrintPacedSteady(const std::string& productPath, const std::vector<std::string>& peerPaths)
+{
+    constexpr double kGoalPacedOverBackToBack = 2.5;
+    constexpr double kGoalOverHall64 = 0.35;
+    constexpr double kGoalOverPlate64 = 1.2;
+    constexpr double kGoalOverPlate256 = 1.0;
+    const int32_t blocks[3] = {64, 256, 1024};
+    std::vector<std::string> paths = {productPath};
+    paths.insert(paths.end(), peerPaths.begin(), peerPaths.end());
+    std::vector<std::string> names = {"Corvale"};
+    for (const std::string& path : peerPaths)
+        names.push_back(PluginName(path));
+    std::printf("\nSteady blocks paced in real time at 48 kHz: each block at its deadline (the thread sleeping to\n"
+                "it, pinned; the plug-in's own threads run meanwhile), default state, noise in, %d rounds of %.0f s\n"
+                "per plug-in, the plug-ins in turn, each run from a resume, then as many blocks back to back. Own\n"
+                "work per block after the first %.1f s of each run: paced mean, back-to-back mean, the two's\n"
+                "ratio (goal at most %.1fx at 64 and 256), each round's worst paced block over the paced mean and\n"
+                "its first block after the resume over it (the medians of the rounds); Corvale's paced mean\n"
+                "over each peer's (goals at 64: at most %.2fx Hall's and %.1fx Plate's; at 256 %.1fx Plate's)\n",
+                kPacedRounds, kPacedRoundSeconds, kPacedWarmSeconds, kGoalPacedOverBackToBack, kGoalOverHall64,
+                kGoalOverPlate64, kGoalOverPlate256);
+    std::printf("%-6s %-20s %10s %13s %11s %6s %11s %11s %17s %6s\n", "block", "plug-in", "paced", "back to back",
+                "paced/b2b", "goal", "worst/mean", "first/mean", "Corvale over it", "goal");
+    std::vector<std::vector<PacedSteady>> rows;
+    for (const int32_t block : blocks)
+        rows.push_back(MeasurePacedSteady(paths, block));
+    const auto goalText = [](double goal) {
+        char text[16] = "-";
+        if (goal > 0.0)
+            std::snprintf(text, sizeof(text), "%.2fx", goal);
+        return std::string(text);
+    };
+    for (int32_t k = 0; k < 3; ++k)
+    {
+        const int32_t block = blocks[k];
+        const PacedSteady& mine = rows[size_t(k)][0];
+        for (size_t p = 0; p < paths.size(); ++p)
+        {
+            const PacedSteady& row = rows[size_t(k)][p];
+            if (!row.ok)
+                continue;
+            const bool hall = names[p].find("Hall") != std::string::npos;
+            const bool plate = names[p].find("Plate") != std::string::npos;
+            const double overGoal = hall && block == 64    ? kGoalOverHall64
+                                    : plate && block == 64  ? kGoalOverPlate64
+                                    : plate && block == 256 ? kGoalOverPlate256
+                                                            : 0.0;
+            char over[24] = "";
+            if (p > 0 && row.pacedMicroseconds > 0.0)
+                std::snprintf(over, sizeof(over), "%.2fx", mine.pacedMicroseconds / row.pacedMicroseconds);
+            std::printf("%-6s %-20s %7.2f us %10.2f us %10.2fx %6s %10.1fx %10.1fx %17s %6s\n",
+                        p == 0 ? std::to_string(block).c_str() : "", names[p].c_str(), row.pacedMicroseconds,
+                        row.backToBackMicroseconds, row.PacedOverBackToBack(),
+                        p == 0 && block <= 256 ? goalText(kGoalPacedOverBackToBack).c_str() : "",
+                        row.WorstOverMean(), row.FirstOverMean(), over, p > 0 ? goalText(overGoal).c_str() : "");
+        }
+    }
+    for (size_t p = 0; p < paths.size(); ++p)
+        for (int32_t k = 0; k < 3; ++k)
+            if (rows[size_t(k)][p].lateBlocks > 0)
+                std::printf("(%s at %d: %d paced blocks started after their deadline, the one before ran over)\n",
+                            names[p].c_str(), blocks[k], rows[size_t(k)][p].lateBlocks);
+}
+
 // Milliseconds to load nothing new but create and open one more instance of the plug-in (its
 // object is loaded already), as a host adding it to a track.
 double MeasureCreation(const std::string& path)
@@ -829,9 +1009,15 @@ Memory MeasureMemoryPerInstance(const std::string& path)
 int main(int argc, char** argv)
 {
     corvale::tools::UsePrivateDataRoot();
+    if (argc >= 3 && std::strcmp(argv[1], "--paced") == 0)
+    {
+        PrintPacedSteady(argv[2], std::vector<std::string>(argv + 3, argv + argc));
+        return 0;
+    }
     if (argc < 3)
     {
-        std::fprintf(stderr, "Usage: %s PLUGIN.so OUTPUT.wav [OTHER.so ...]\n", argv[0]);
+        std::fprintf(stderr, "Usage: %s PLUGIN.so OUTPUT.wav [OTHER.so ...]\n       %s --paced PLUGIN.so [OTHER.so ...]\n",
+                     argv[0], argv[0]);
         return 2;
     }
     Instance product(argv[1]);
@@ -1063,6 +1249,7 @@ int main(int argc, char** argv)
                         otherName.c_str(), blocks[k]);
     }
 
+    PrintPacedSteady(argv[1], std::vector<std::string>(argv + 3, argv + argc));
     PrintPacedMoves(argv[1], std::vector<std::string>(argv + 3, argv + argc));
 
     const Load asleep = MeasureLoad(product, 64, LoadInput::Silence);
