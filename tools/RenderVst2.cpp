@@ -912,6 +912,115 @@ void PrintPacedSteady(const std::string& productPath, const std::vector<std::str
                             names[p].c_str(), blocks[k], rows[size_t(k)][p].lateBlocks);
 }
 
+// --- The fixed cost of a call ---
+
+// Block sizes of the fit, the seconds of audio each plug-in runs at each size in a round (from a
+// resume, the first 0.1 s left out), and the rounds.
+constexpr int32_t kFitBlocks[] = {16, 32, 64, 128, 256, 512, 1024, 2048};
+constexpr double kFitSeconds = 1.0;
+constexpr int32_t kFitRounds = 3;
+
+// The own work of a call as a + b n for blocks of n samples, by least squares over kFitBlocks,
+// back to back: a in microseconds a call, b in microseconds a sample.
+struct CallCost
+{
+    double perCallMicroseconds = 0.0;
+    double perSampleMicroseconds = 0.0;
+    bool ok = false;
+};
+
+// The fixed and per-sample own work of a call of every plug-in given (default state, noise in,
+// each a fresh instance), blocks back to back at each size of kFitBlocks, the mean own work per
+// block over kFitRounds rounds in which the plug-ins take turns; the thread pinned.
+std::vector<CallCost> MeasureCallCosts(const std::vector<std::string>& paths)
+{
+    std::vector<std::unique_ptr<Instance>> instances;
+    for (const std::string& path : paths)
+        instances.push_back(std::make_unique<Instance>(path));
+    const PinnedThread pinned;
+    const double clockCost = ThreadCpuClockCost();
+    constexpr size_t kSizes = sizeof(kFitBlocks) / sizeof(kFitBlocks[0]);
+    std::vector<std::vector<double>> sums(paths.size(), std::vector<double>(kSizes, 0.0));
+    std::vector<std::vector<int64_t>> counts(paths.size(), std::vector<int64_t>(kSizes, 0));
+    for (int32_t round = 0; round < kFitRounds; ++round)
+        for (size_t k = 0; k < kSizes; ++k)
+            for (size_t p = 0; p < paths.size(); ++p)
+            {
+                Instance& instance = *instances[p];
+                const int32_t block = kFitBlocks[k];
+                if (!instance.ok)
+                    continue;
+                std::mt19937 random(1);
+                std::uniform_real_distribution<float> noise(-0.25f, 0.25f);
+                const int32_t blocks = std::max(int32_t(kFitSeconds * kRate / block), 2);
+                const int32_t warm = std::min(std::max(int32_t(kPacedWarmSeconds * kRate / block), 1), blocks - 1);
+                instance.Start(block);
+                for (int32_t i = 0; i < blocks; ++i)
+                {
+                    for (int32_t c = 0; c < 2; ++c)
+                        for (int32_t s = 0; s < block; ++s)
+                            instance.in[c][size_t(s)] = noise(random);
+                    const double cpuStart = ThreadCpuSeconds();
+                    instance.Process(block);
+                    const double own = std::max(ThreadCpuSeconds() - cpuStart - clockCost, 0.0);
+                    if (i >= warm)
+                    {
+                        sums[p][k] += 1e6 * own;
+                        ++counts[p][k];
+                    }
+                }
+                instance.Stop();
+            }
+    std::vector<CallCost> costs(paths.size());
+    for (size_t p = 0; p < paths.size(); ++p)
+    {
+        // Least squares of the means over the sizes.
+        double sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0;
+        int32_t points = 0;
+        for (size_t k = 0; k < kSizes; ++k)
+        {
+            if (counts[p][k] == 0)
+                continue;
+            const double x = kFitBlocks[k];
+            const double y = sums[p][k] / double(counts[p][k]);
+            sx += x;
+            sy += y;
+            sxx += x * x;
+            sxy += x * y;
+            ++points;
+        }
+        const double d = points * sxx - sx * sx;
+        if (points < 2 || d <= 0.0)
+            continue;
+        costs[p].perSampleMicroseconds = (points * sxy - sx * sy) / d;
+        costs[p].perCallMicroseconds = (sy - costs[p].perSampleMicroseconds * sx) / points;
+        costs[p].ok = true;
+    }
+    return costs;
+}
+
+// The fixed cost of a call (MeasureCallCosts) of the product beside its goal of 2.0 us, and of
+// each peer.
+void PrintCallCosts(const std::string& productPath, const std::vector<std::string>& peerPaths)
+{
+    constexpr double kGoalPerCallMicroseconds = 2.0;
+    std::vector<std::string> paths = {productPath};
+    paths.insert(paths.end(), peerPaths.begin(), peerPaths.end());
+    const std::vector<CallCost> costs = MeasureCallCosts(paths);
+    std::printf("\nThe cost of a call, back to back: the own work per block fitted as a + b n over blocks of n =\n"
+                "16 to 2,048 samples (the mean block of %.0f s at each size, %d rounds, the plug-ins in turn, the\n"
+                "first %.1f s after each resume left out): a the fixed cost of a call (goal at most %.1f us)\n",
+                kFitSeconds, kFitRounds, kPacedWarmSeconds, kGoalPerCallMicroseconds);
+    std::printf("%-20s %12s %6s %16s\n", "plug-in", "a per call", "goal", "b per sample");
+    for (size_t p = 0; p < paths.size(); ++p)
+    {
+        if (!costs[p].ok)
+            continue;
+        std::printf("%-20s %9.2f us %6s %13.4f us\n", p == 0 ? "Corvale" : PluginName(paths[p]).c_str(),
+                    costs[p].perCallMicroseconds, p == 0 ? "2.0 us" : "", costs[p].perSampleMicroseconds);
+    }
+}
+
 // Milliseconds to load nothing new but create and open one more instance of the plug-in (its
 // object is loaded already), as a host adding it to a track.
 double MeasureCreation(const std::string& path)
@@ -1012,6 +1121,7 @@ int main(int argc, char** argv)
     if (argc >= 3 && std::strcmp(argv[1], "--paced") == 0)
     {
         PrintPacedSteady(argv[2], std::vector<std::string>(argv + 3, argv + argc));
+        PrintCallCosts(argv[2], std::vector<std::string>(argv + 3, argv + argc));
         return 0;
     }
     if (argc < 3)
@@ -1250,6 +1360,7 @@ int main(int argc, char** argv)
     }
 
     PrintPacedSteady(argv[1], std::vector<std::string>(argv + 3, argv + argc));
+    PrintCallCosts(argv[1], std::vector<std::string>(argv + 3, argv + argc));
     PrintPacedMoves(argv[1], std::vector<std::string>(argv + 3, argv + argc));
 
     const Load asleep = MeasureLoad(product, 64, LoadInput::Silence);
