@@ -251,6 +251,9 @@ public:
         (void)parameter;
         return false;
     }
+    // A chain's meter (one HoldsWhileAsleep names) was fed in this block: the meters that rest on
+    // it step again from the next block on. Audio thread.
+    void NoteMetersFed() noexcept { metersAtRest = false; }
     // Runs the deferred set-up when one is pending, at most once a block: the modular host runs
     // its processors' set-ups ahead of their blocks and each processor's block entry asks again.
     // A block is an audio operation of the top plug-in (the host's sub-block) or of this one (its
@@ -1051,11 +1054,12 @@ protected:
     // The multiparameters' steps of a block of n samples: each one's meter update and block step
     // when due, in list order.
     void StepMultiParameters(int32_t n);
-    // The same in an asleep block, where the meters mostly rest: once a pass found every meter's
-    // reading unmoved on a target that holds while asleep, the blocks leave the meters alone until
-    // something could move one (a sleep input change, a multiparameter change, an editor shown,
-    // a block step of the multiparameters, an arpeggiator).
-    void StepMultiParametersAsleep(int32_t n);
+    // The same where the meters mostly rest, asleep or while no view shows the chain's meters
+    // (which then hold as asleep): once a pass found every meter's reading unmoved on a target
+    // that holds while asleep, the blocks leave the meters alone until something could move one (a
+    // sleep input change, a multiparameter change, a meter the chain fed, an editor shown, a block
+    // step of the multiparameters, an arpeggiator).
+    void StepMultiParametersUnlessResting(int32_t n);
     void ProcessAudio_Finish();
     // The block under the locks; answers whether the outputs leave already bounded (a bypass
     // passing the input through bounds it on the way).
@@ -1139,7 +1143,7 @@ protected:
     // sleep input changes when that walk began.
     bool sleepConsentKept = false;
     uint32_t sleepConsentChanges = 0;
-    // Whether the meters rest (see StepMultiParametersAsleep), with the counts of sleep input
+    // Whether the meters rest (see StepMultiParametersUnlessResting), with the counts of sleep input
     // and multiparameter changes when the pass that found them so began.
     bool metersAtRest = false;
     uint32_t meterRestSleepChanges = 0;

@@ -244,7 +244,7 @@ CORVALE_BLOCK_CODE bool YAudioPlugin::ProcessBlock(float** inputs, float** outpu
                 else
                     UpdateMultiParameterActivity();
                 const int32_t samples = n * std::max(options.oversamplingFactor, 1);
-                StepMultiParametersAsleep(samples);
+                StepMultiParametersUnlessResting(samples);
                 if (arpeggiator != nullptr)
                 {
                     // Its notes reach the MIDI handlers, which edit parameters as in a processed
@@ -259,10 +259,10 @@ CORVALE_BLOCK_CODE bool YAudioPlugin::ProcessBlock(float** inputs, float** outpu
             {
                 if (IsSleeping())
                     MarkAwake();
-                // The block moves the effects' own state and the meters: the next consent is
-                // asked anew, the meters stepped.
+                // The block moves the effects' own state: the next consent is asked anew. The
+                // meters a chain feeds while a view shows them note their own moves
+                // (NoteMetersFed).
                 sleepConsentKept = false;
-                metersAtRest = false;
                 // Only a processed block runs the children's blocks, which meet the locks here.
                 const YBlockLockMark mark(processingLock, parameterLock, !children.IsEmpty());
                 bound = true;
@@ -724,7 +724,7 @@ CORVALE_BLOCK_CODE void YAudioPlugin::ProcessAudio_Prepare(float** inputs, int32
         }
     }
     if (multiParameterStepsDue || meterUpdatesDue)
-        StepMultiParameters(n);
+        StepMultiParametersUnlessResting(n);
     if (arpeggiator != nullptr)
         arpeggiator->Process(n);
 }
@@ -750,7 +750,7 @@ void YAudioPlugin::StepMultiParameters(int32_t n)
             multiParameter->UpdateMeter();
 }
 
-void YAudioPlugin::StepMultiParametersAsleep(int32_t n)
+void YAudioPlugin::StepMultiParametersUnlessResting(int32_t n)
 {
     // An editor's edits and the block steps reach parameters without a note; a meter list without
     // room for every multiparameter is not complete.

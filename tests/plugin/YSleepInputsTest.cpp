@@ -1,3 +1,4 @@
+#include "EditorTestSupport.h"
 #include "ModularTestSupport.h"
 #include "TestHost.h"
 
@@ -243,6 +244,77 @@ TEST(YSleepInputsTest, ASleepingHostsMetersRestYetFollowEveryMovedTarget)
         EXPECT_DOUBLE_EQ(c.meter.value.GetSetValue(), c.target.GetNormalizedValue());
         EXPECT_TRUE(driver.realtimeClean) << driver.realtimeReport;
     }
+}
+
+// An awake host's meters rest as well while no view shows the chain's meters (they then hold as
+// in a sleeping host), and follow every move of a target all the same: a meter the chain feeds
+// outside a view (an effect's gain report), a host's change of a slot meter, the view shown (the
+// chain measures every block), the view hidden again.
+TEST(YSleepInputsTest, AnAwakeHostsMetersRestWhileNoViewShowsThemYetFollowEveryMovedTarget)
+{
+    test::RegisterTestModuleFactories();
+    auto* product = new TestModularProduct();
+    product->options.multiParameterCount = 2;
+    product->fxOptions |= YAudioPluginWithFX::kMetersEnabled;
+    HostDriver driver(product);
+    driver.Configure(48000.0, 2, 64);
+    Processor* pass = product->CreateProcessorAt(0, 0, *product->FindModuleType(YString(test::kPassThroughId)), true);
+    // An effect that reports its gain reduction gets that meter too.
+    pass->GetPlugin()->options.pluginFlags |= YPluginOptions::kGainReductionData;
+    product->RebuildParameters(false);
+    YMultiParameter& outputMeter = *product->GetMultiParameter(0);
+    YMultiParameter& reductionMeter = *product->GetMultiParameter(1);
+    for (YMultiParameter* meter : {&outputMeter, &reductionMeter})
+        meter->mode = YMultiParameter::kMeter;
+    Link(outputMeter, pass->outputDecibels);
+    Link(reductionMeter, pass->gainReduction);
+    product->Setup();
+    test::EditorWindowLog log;
+    test::TestEditorWindow editor(*product, log);
+    product->SetSecondEditor(&editor);
+
+    // Noise keeps the host awake; the meters' readings settle on the held slot meters.
+    for (int32_t i = 0; i < 64; ++i)
+    {
+        driver.Input(0)[i] = i % 2 == 0 ? 0.5f : -0.25f;
+        driver.Input(1)[i] = i % 3 == 0 ? -0.5f : 0.125f;
+    }
+    driver.RunBlocks(std::vector<int32_t>(8, 64), 1);
+    ASSERT_FALSE(product->IsSleeping());
+    const float reduced[64] = {1.0f, 0.5f};
+    const float* const reports[2] = {reduced, reduced};
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> move;
+        YMultiParameter& meter;
+        const YParameter& target;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"an effect's gain report outside a view", [&] { pass->FeedGainReduction(reports, 2, 2); }, reductionMeter,
+         pass->gainReduction, true},
+        {"a host's change of a slot meter",
+         [&] { driver.Automate(0, product->GetParameterIndex(&pass->outputDecibels), 0.625); }, outputMeter,
+         pass->outputDecibels, true},
+        {"the view shown", [&] { product->SetEditorVisible(true); }, outputMeter, pass->outputDecibels, true},
+        {"the view hidden again", [&] { product->SetEditorVisible(false); }, outputMeter, pass->outputDecibels,
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const double before = c.target.GetNormalizedValue();
+        c.move();
+        driver.RunBlocks({64, 64, 64}, 1);
+        EXPECT_FALSE(product->IsSleeping());
+        if (c.moves)
+            EXPECT_NE(c.target.GetNormalizedValue(), before);
+        EXPECT_DOUBLE_EQ(c.meter.value.GetSetValue(), c.target.GetNormalizedValue());
+        EXPECT_TRUE(driver.realtimeClean) << driver.realtimeReport;
+    }
+    product->SetSecondEditor(nullptr);
 }
 
 // A change noted from outside (an effect whose consent reads more than its switches notes its own

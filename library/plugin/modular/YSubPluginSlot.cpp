@@ -184,6 +184,7 @@ void YSubPluginSlot::FeedLevelMeters(YNumberParameter& linear, YNumberParameter&
     if (buffers == nullptr || buffers[0] == nullptr || host == nullptr || !host->AreMetersEnabled() ||
         effect == nullptr)
         return;
+    NoteFed();
     const double peak = PeakOf(buffers, n, channels < 1 ? 1 : channels);
     effect->SetMeterFalling(linear, std::sqrt(std::max(0.0, peak)), uint32_t(std::max(n, 0)));
     // 20 log10 as the natural logarithm times 20 / ln 10.
@@ -191,10 +192,17 @@ void YSubPluginSlot::FeedLevelMeters(YNumberParameter& linear, YNumberParameter&
                                uint32_t(std::max(n, 0)));
 }
 
+void YSubPluginSlot::NoteFed() noexcept
+{
+    if (host != nullptr)
+        host->NoteMetersFed();
+}
+
 void YSubPluginSlot::CatchUpSkippedMeters() noexcept
 {
     if (skippedMeterSamples <= 0 || effect == nullptr)
         return;
+    NoteFed();
     // The fall the unmeasured stretch would have given, as a silent block of its length.
     const uint32_t skipped = uint32_t(skippedMeterSamples);
     skippedMeterSamples = 0;
@@ -220,6 +228,7 @@ void YSubPluginSlot::FeedGainReduction(const float* const* gains, int32_t n, int
 {
     if (effect == nullptr)
         return;
+    NoteFed();
     float smallest = 1.0f;
     if (gains != nullptr && n > 0)
     {
@@ -239,6 +248,7 @@ void YSubPluginSlot::FeedDetectorLevel(const float* const* levels, int32_t n, in
 {
     if (effect == nullptr)
         return;
+    NoteFed();
     const double level = levels != nullptr ? PeakOf(levels, n, channels) : 0.0;
     effect->SetMeterFalling(detectorLevel, level, uint32_t(std::max(n, 0)));
 }

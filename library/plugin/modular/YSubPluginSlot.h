@@ -122,6 +122,9 @@ protected:
     void FeedLevelMeters(YNumberParameter& linear, YNumberParameter& decibels, const float* const* buffers, int32_t n,
                          int32_t channels) noexcept;
     void CatchUpSkippedMeters() noexcept;
+    // Tells the host that a meter of the slot moved, so that its meters resting on them step
+    // again (YAudioPlugin::NoteMetersFed). Audio thread.
+    void NoteFed() noexcept;
 
     YAudioPluginWithFX* host = nullptr;
     std::unique_ptr<YAudioPlugin> effect;
