@@ -32,6 +32,32 @@ YLumbrookPlugin::YLumbrookPlugin(const YPluginCreateInfo& record) : YProcessorMo
     options.multiParameterCount = 64;
     multiParameterIndexLimit = std::numeric_limits<int32_t>::max();
     SetChannelCount(2);
+    BindBlockSwitches();
+}
+
+void YLumbrookPlugin::BindBlockSwitches() noexcept
+{
+    const auto bind = [](YOnOffParameter& parameter, bool& variable) {
+        variable = parameter.IsOn();
+        parameter.Bind(&variable);
+    };
+    const auto bindGenerator = [&](auto& generator, YBlockSwitches::Generator& switches) {
+        bind(generator.early, switches.early);
+        bind(generator.modulationSwitch, switches.modulation);
+        bind(generator.invert, switches.invert);
+        bind(generator.highPass, switches.highPass);
+        bind(generator.lowPass, switches.lowPass);
+    };
+    for (int32_t g = 0; g < kEarlyGeneratorCount; ++g)
+        bindGenerator(earlyGenerators[g], blockSwitches.early[g]);
+    for (int32_t g = 0; g < kLateGeneratorCount; ++g)
+        bindGenerator(lateGenerators[g], blockSwitches.late[g]);
+    bind(parallel, blockSwitches.parallel);
+    bind(gainCompensation, blockSwitches.gainCompensation);
+    bind(invert, blockSwitches.invert);
+    bind(swapLeftRight, blockSwitches.swapLeftRight);
+    bind(mid, blockSwitches.mid);
+    bind(side, blockSwitches.side);
 }
 
 YLumbrookPlugin::~YLumbrookPlugin() = default;

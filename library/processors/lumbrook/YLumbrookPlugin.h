@@ -180,6 +180,39 @@ public:
                          float* const* out, int32_t n);
 
 private:
+    // The switches every block reads, side by side: the parameters are bound to these variables
+    // and the block reads them here, from one cache line, instead of from some twenty-five
+    // parameter objects spread over the plug-in and its generators (each a line of its own, out
+    // of the cache after the host's other work between two blocks).
+    struct alignas(64) YBlockSwitches
+    {
+        struct Generator
+        {
+            bool early = false;
+            bool modulation = false;
+            bool invert = false;
+            bool highPass = false;
+            bool lowPass = false;
+        };
+        Generator early[kEarlyGeneratorCount];
+        Generator late[kLateGeneratorCount];
+        bool parallel = false;
+        bool gainCompensation = false;
+        bool invert = false;
+        bool swapLeftRight = false;
+        bool mid = false;
+        bool side = false;
+    };
+    // Binds the block's switches to blockSwitches, each keeping the value it holds. Construction.
+    void BindBlockSwitches() noexcept;
+    // A switch's value where the block reads it, as the parameter reads it (a relaxed atomic: a
+    // host may set it from another thread). Audio thread.
+    static bool IsOn(const bool& variable) noexcept
+    {
+        return std::atomic_ref<bool>(const_cast<bool&>(variable)).load(std::memory_order_relaxed);
+    }
+    YBlockSwitches blockSwitches;
+
     // The late generators' trees built ahead, until the next set-up takes them.
     struct YLateTreesAhead;
     std::unique_ptr<Storage> setupStorage;

@@ -181,14 +181,15 @@ CORVALE_BLOCK_CODE void YLumbrookPlugin::ProcessBlock(const float* const* inputs
         platform::ZeroFloats(generatorBuffers[c], n);
 
     YBlockLevels levels;
-    levels.parallel = parallel.IsOn();
-    levels.compensation = gainCompensation.IsOn();
+    levels.parallel = IsOn(blockSwitches.parallel);
+    levels.compensation = IsOn(blockSwitches.gainCompensation);
     const float angle = float(earlyLate.GetAppliedValue()) * kHalfPi;
     levels.earlyGain = std::cos(angle);
     levels.lateGain = std::sin(angle);
     const int32_t location0 = GetEqualizerLocation(0);
     const int32_t location1 = GetEqualizerLocation(1);
-    const bool pre = IsDynamicsPre() && IsDynamicsActive();
+    // The section's own flag first: its "Pre" switch matters only while it runs.
+    const bool pre = IsDynamicsActive() && IsDynamicsPre();
 
     // The generator source: the input, or its equalized and/or dynamics-processed copy.
     const float* const* source = inputs;
@@ -258,11 +259,12 @@ void YLumbrookPlugin::ProcessEarlyGenerator(int32_t index, const float* const* s
                                             int32_t n, YBlockLevels& levels)
 {
     YReverbEarlyGenerator& generator = earlyGenerators[index];
+    const YBlockSwitches::Generator& switches = blockSwitches.early[index];
     const int32_t channels = GetChannelCount();
     const uint32_t count = uint32_t(n);
     float* const* mix = mixBuffers.Data();
     float* const* generated = generatorBuffers.Data();
-    if (!generator.early.IsOn())
+    if (!IsOn(switches.early))
     {
         if (index == 0)
             ClearBuffers(generated, count);
@@ -274,7 +276,7 @@ void YLumbrookPlugin::ProcessEarlyGenerator(int32_t index, const float* const* s
     if (YReverbGeneratorStages::MixInput(input, generator.cross, source, outputs, mix, channels, n))
         in = mix;
     // Render takes a mode change (and lines built for it) first.
-    if (generator.modulationSwitch.IsOn() &&
+    if (IsOn(switches.modulation) &&
         YReverbGeneratorStages::Modulate(generator.head, modulationSpan, generator.modulationDepth,
                                          generator.modulationRate, rate, in, mix, modulationOffsets.Data(),
                                          channels, n))
@@ -282,13 +284,13 @@ void YLumbrookPlugin::ProcessEarlyGenerator(int32_t index, const float* const* s
     const double normalisation =
         YEarlyReflectionRenderer::Render(generator, in, generated, channels, n, rate, ringChunk);
     YReverbGeneratorStages::ProcessOutput(*this, generator.panorama, generator.widening, generator.predelay,
-                                          generator.invert.IsOn(), generator.head.predelays.Data(), generated,
+                                          IsOn(switches.invert), generator.head.predelays.Data(), generated,
                                           channels, n, rate);
-    if (generator.highPass.IsOn())
+    if (IsOn(switches.highPass))
         YReverbGeneratorStages::ProcessFilter(generator.highPassFrequency, generator.highPassQ, kBiquadHighPass,
                                               generated, channels, n, rate, generator.head.highPassStates.Data(),
                                               generator.head.highPassDesign);
-    if (generator.lowPass.IsOn())
+    if (IsOn(switches.lowPass))
         YReverbGeneratorStages::ProcessFilter(generator.lowPassFrequency, generator.lowPassQ, kBiquadLowPass,
                                               generated, channels, n, rate, generator.head.lowPassStates.Data(),
                                               generator.head.lowPassDesign);
@@ -312,6 +314,7 @@ void YLumbrookPlugin::ProcessLateGenerator(int32_t index, const float* const* so
     YReverbLateGenerator& generator = lateGenerators[index];
     if (generator.head.active == 0)
         return;
+    const YBlockSwitches::Generator& switches = blockSwitches.late[index];
     const int32_t channels = GetChannelCount();
     const uint32_t count = uint32_t(n);
     const double rate = GetProcessingSampleRate();
@@ -321,7 +324,7 @@ void YLumbrookPlugin::ProcessLateGenerator(int32_t index, const float* const* so
     if (YReverbGeneratorStages::MixInput(levels.parallel ? nullptr : &generator.input, generator.cross, source,
                                          outputs, mix, channels, n))
         in = mix;
-    if (generator.modulationSwitch.IsOn() &&
+    if (IsOn(switches.modulation) &&
         YReverbGeneratorStages::Modulate(generator.head, modulationSpan, generator.modulationDepth,
                                          generator.modulationRate, rate, in, mix, modulationOffsets.Data(),
                                          channels, n))
@@ -329,17 +332,17 @@ void YLumbrookPlugin::ProcessLateGenerator(int32_t index, const float* const* so
     generator.ProcessTree(in, generated, channels, n);
     ClampLateOutput(generated, channels, n);
     YReverbGeneratorStages::ProcessOutput(*this, generator.panorama, generator.widening, generator.predelay,
-                                          generator.invert.IsOn(), generator.head.predelays.Data(), generated,
+                                          IsOn(switches.invert), generator.head.predelays.Data(), generated,
                                           channels, n, rate);
-    if (generator.highPass.IsOn())
+    if (IsOn(switches.highPass))
         YReverbGeneratorStages::ProcessFilter(generator.highPassFrequency, generator.highPassQ, kBiquadHighPass,
                                               generated, channels, n, rate, generator.head.highPassStates.Data(),
                                               generator.head.highPassDesign);
-    if (generator.lowPass.IsOn())
+    if (IsOn(switches.lowPass))
         YReverbGeneratorStages::ProcessFilter(generator.lowPassFrequency, generator.lowPassQ, kBiquadLowPass,
                                               generated, channels, n, rate, generator.head.lowPassStates.Data(),
                                               generator.head.lowPassDesign);
-    const bool early = generator.early.IsOn();
+    const bool early = IsOn(switches.early);
     const double gain = early ? levels.earlyGain : levels.lateGain;
     if (levels.parallel)
     {
@@ -361,8 +364,9 @@ void YLumbrookPlugin::ProcessGlobalOutput(float* const* outputs, int32_t n)
     const int32_t channels = GetChannelCount();
     const uint32_t count = uint32_t(n);
     const double rate = GetProcessingSampleRate();
-    YReverbGeneratorStages::ProcessOutput(*this, panorama, widening, predelay, invert.IsOn(), predelayLines.Data(),
-                                          outputs, std::min(channels, predelayLines.Count()), n, rate);
+    const int32_t delayed = std::min(channels, predelayLines.Count());
+    YReverbGeneratorStages::ProcessOutput(*this, panorama, widening, predelay, IsOn(blockSwitches.invert),
+                                          predelayLines.Data(), outputs, delayed, n, rate);
     ApplyGain(gain, outputs, count, 1.0);
     ApplyGain(volume, outputs, count, 1.0);
     if (channels < 2)
@@ -373,10 +377,10 @@ void YLumbrookPlugin::ProcessGlobalOutput(float* const* outputs, int32_t n)
         rightDelayLine.SetLength(std::abs(right));
         rightDelayLine.ProcessInPlace(outputs[right > 0 ? 1 : 0], n);
     }
-    if (swapLeftRight.IsOn())
+    if (IsOn(blockSwitches.swapLeftRight))
         std::swap_ranges(outputs[0], outputs[0] + n, outputs[1]);
-    const bool midOn = mid.IsOn();
-    if (midOn || side.IsOn())
+    const bool midOn = IsOn(blockSwitches.mid);
+    if (midOn || IsOn(blockSwitches.side))
     {
         float* left = outputs[0];
         float* rightChannel = outputs[1];

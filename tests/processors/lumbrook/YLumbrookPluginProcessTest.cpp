@@ -194,6 +194,74 @@ TEST(YLumbrookPluginProcessTest, ALateTreeIsHeldToPlusMinus100AndNaNBecomesSilen
         ASSERT_EQ(out[1][k], k % 3 == 0 ? 100.0f : (k % 3 == 1 ? -100.0f : 0.0f)) << k;
 }
 
+// Every "Invert" switch the block reads turns its signal over, whichever way it is set: written,
+// by the host's normalized value, or from a stored state; the global one, each early generator's
+// (that generator alone on) and two late generators' (a loud tree each, the other generators off).
+TEST(YLumbrookPluginProcessTest, EachInvertSwitchTurnsItsSignalOverHoweverItIsSet)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(Reverb&)> prepare;
+        std::function<YOnOffParameter&(YLumbrookPlugin&)> invert;
+    };
+    std::vector<Case> cases = {
+        {"global", [](Reverb& r) { r.DirectTap(0, 1, 1.0); }, [](YLumbrookPlugin& p) -> YOnOffParameter& {
+             return p.invert;
+         }}};
+    for (int32_t g = 0; g < YLumbrookPlugin::kEarlyGeneratorCount; ++g)
+        cases.push_back({"early generator", [g](Reverb& r) { r.DirectTap(g, 1 + g, 0.5); },
+                         [g](YLumbrookPlugin& p) -> YOnOffParameter& {
+                             return p.earlyGenerators[g].invert;
+                         }});
+    for (const int32_t g : {0, YLumbrookPlugin::kLateGeneratorCount - 1})
+        cases.push_back({"late generator",
+                         [g](Reverb& r) {
+                             SetValue(r.plugin->earlyLate, 1.0);
+                             YReverbLateGenerator& late = r.plugin->lateGenerators[g];
+                             late.algorithm->root = std::make_unique<LoudNode>();
+                             late.head.active = 1;
+                             SetNeutralLate(late);
+                         },
+                         [g](YLumbrookPlugin& p) -> YOnOffParameter& { return p.lateGenerators[g].invert; }});
+    const auto setters = std::array<std::function<void(YOnOffParameter&)>, 3>{
+        [](YOnOffParameter& s) { s.Write(true); },
+        [](YOnOffParameter& s) { EXPECT_TRUE(s.SetNormalizedValue(1.0)); },
+        [](YOnOffParameter& s) {
+            YXMLNode element("PluginSettings");
+            element.SetAttribute(YHashedName(YString("Invert")), YVariant(1.0));
+            YStoreContext loading(YStoreContext::kNewFormat, &element);
+            s.StoreValue(loading, YString("Invert"), false);
+        }};
+    for (size_t k = 0; k < cases.size(); ++k)
+    {
+        const Case& c = cases[k];
+        SCOPED_TRACE(testing::Message() << c.name << " " << k);
+        Reverb upright;
+        c.prepare(upright);
+        const auto expected = upright.Run({Impulse(64), Impulse(64, -0.5f)}, 64);
+        float energy = 0.0f;
+        for (const Signal& channel : expected)
+            for (float v : channel)
+                energy += v * v;
+        ASSERT_GT(energy, 0.0f);
+        for (size_t way = 0; way < setters.size(); ++way)
+        {
+            SCOPED_TRACE(way);
+            Reverb inverted;
+            c.prepare(inverted);
+            YOnOffParameter& invert = c.invert(*inverted.plugin);
+            setters[way](invert);
+            ASSERT_TRUE(invert.IsOn());
+            const auto out = inverted.Run({Impulse(64), Impulse(64, -0.5f)}, 64);
+            for (int32_t channel = 0; channel < 2; ++channel)
+                for (int32_t i = 0; i < 64; ++i)
+                    ASSERT_EQ(out[size_t(channel)][size_t(i)], -expected[size_t(channel)][size_t(i)])
+                        << channel << " " << i;
+        }
+    }
+}
+
 // The global chain after the generators: right delay either way (10 ms at 44.1 kHz), swap, mid before side.
 TEST(YLumbrookPluginProcessTest, RightDelaySwapMidAndSide)
 {
