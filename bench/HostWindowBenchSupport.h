@@ -16,6 +16,16 @@
 namespace corvale::bench
 {
 
+// The shipped VST2 object the build made (empty without one), and the peers' VST2 objects
+// (Debian's dragonfly-reverb-vst).
+#ifdef CORVALE_VST2_PATH
+inline constexpr const char* kProductVst2Path = CORVALE_VST2_PATH;
+#else
+inline constexpr const char* kProductVst2Path = "";
+#endif
+inline constexpr const char* kDragonflyHallPath = "/usr/lib/lxvst/DragonflyHallReverb-vst.so";
+inline constexpr const char* kDragonflyPlatePath = "/usr/lib/lxvst/DragonflyPlateReverb-vst.so";
+
 // The callback of the benchmarks' host: it says it is a VST 2.4 host and answers nothing else.
 inline intptr_t Vst2HostCallback(platform::vst2::Effect*, int32_t opcode, int32_t, intptr_t, void*, float)
 {

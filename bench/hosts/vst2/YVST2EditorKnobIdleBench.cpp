@@ -30,7 +30,6 @@ namespace
 namespace vst2 = platform::vst2;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kPeerPath = "/usr/lib/lxvst/DragonflyHallReverb-vst.so";
 constexpr auto kIdlePause = std::chrono::milliseconds(10);
 constexpr int kSettleCalls = 40;
 constexpr int32_t kMovedParameter = 0;
@@ -113,7 +112,7 @@ BENCHMARK(BM_VST2EditorIdleWhileKnobMoves)->UseManualTime()->Iterations(300)->Un
 
 void BM_VST2EditorIdleWhileKnobMovesPeerDragonflyHall(benchmark::State& state)
 {
-    if (!std::filesystem::exists(kPeerPath))
+    if (!std::filesystem::exists(bench::kDragonflyHallPath))
     {
         state.SkipWithError("the peer's VST2 object is not there");
         return;
@@ -125,7 +124,7 @@ void BM_VST2EditorIdleWhileKnobMovesPeerDragonflyHall(benchmark::State& state)
         return;
     }
     platform::SharedLibrary* library = nullptr;
-    const vst2::EntryProc entry = bench::LoadVst2Entry(kPeerPath, library);
+    const vst2::EntryProc entry = bench::LoadVst2Entry(bench::kDragonflyHallPath, library);
     vst2::Effect* effect = entry != nullptr ? entry(&bench::Vst2HostCallback) : nullptr;
     if (effect == nullptr)
         state.SkipWithError("the peer's VST2 object did not load");

@@ -32,12 +32,8 @@ namespace
 namespace vst2 = platform::vst2;
 using Clock = std::chrono::steady_clock;
 
-#ifdef CORVALE_VST2_PATH
-constexpr const char* kProductPath = CORVALE_VST2_PATH;
-#else
-constexpr const char* kProductPath = "";
-#endif
-constexpr const char* kPeerPath = "/usr/lib/lxvst/DragonflyHallReverb-vst.so";
+using bench::kDragonflyHallPath;
+using bench::kProductVst2Path;
 
 // The host gives the editor idle time about every 10 ms (a 100 Hz GUI timer).
 constexpr auto kIdlePause = std::chrono::milliseconds(10);
@@ -175,10 +171,13 @@ void RunEditorOpen(benchmark::State& state, const char* path)
     platform::UnloadSharedLibrary(library);
 }
 
-void BM_VST2EditorOpenAndFirstPaint(benchmark::State& state) { RunEditorOpen(state, kProductPath); }
+void BM_VST2EditorOpenAndFirstPaint(benchmark::State& state) { RunEditorOpen(state, kProductVst2Path); }
 BENCHMARK(BM_VST2EditorOpenAndFirstPaint)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
-void BM_VST2EditorOpenAndFirstPaintPeerDragonflyHall(benchmark::State& state) { RunEditorOpen(state, kPeerPath); }
+void BM_VST2EditorOpenAndFirstPaintPeerDragonflyHall(benchmark::State& state)
+{
+    RunEditorOpen(state, kDragonflyHallPath);
+}
 BENCHMARK(BM_VST2EditorOpenAndFirstPaintPeerDragonflyHall)
     ->UseManualTime()
     ->Iterations(5)

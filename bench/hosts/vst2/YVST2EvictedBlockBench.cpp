@@ -27,13 +27,6 @@ namespace
 namespace vst2 = platform::vst2;
 using Clock = std::chrono::steady_clock;
 
-#ifdef CORVALE_VST2_PATH
-constexpr const char* kProductPath = CORVALE_VST2_PATH;
-#else
-constexpr const char* kProductPath = "";
-#endif
-constexpr const char* kHallPath = "/usr/lib/lxvst/DragonflyHallReverb-vst.so";
-constexpr const char* kPlatePath = "/usr/lib/lxvst/DragonflyPlateReverb-vst.so";
 constexpr float kRate = 48000.0f;
 constexpr size_t kEvictionBytes = size_t(32) << 20;
 constexpr double kGoalOverPlate64 = 1.5;
@@ -122,9 +115,9 @@ void Evict(std::vector<uint8_t>& buffer)
 void BM_VST2BlockAfterCacheEviction(benchmark::State& state)
 {
     const int32_t block = int32_t(state.range(0));
-    LoadedEffect product(kProductPath, block);
-    LoadedEffect hall(kHallPath, block);
-    LoadedEffect plate(kPlatePath, block);
+    LoadedEffect product(bench::kProductVst2Path, block);
+    LoadedEffect hall(bench::kDragonflyHallPath, block);
+    LoadedEffect plate(bench::kDragonflyPlatePath, block);
     if (!product.Ok())
     {
         state.SkipWithError("the shipped VST2 object did not load");
