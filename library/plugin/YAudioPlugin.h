@@ -961,25 +961,6 @@ protected:
     // Reacts to a deferred change of the built-in oversampling parameters.
     void OnOversamplingChanged(bool offlineSetting);
 
-    double hostSampleRate = 44100.0;
-    int32_t hostChannelCount = 2;
-    // The set-up writes it; a block that finds the plug-in busy reads it without a lock.
-    std::atomic<int32_t> processingChannelCount{2};
-    // Atomic: host threads ask for it (whether to keep a host change for the block) while the
-    // audio thread follows the host's process level.
-    std::atomic<bool> offline{false};
-    int32_t hostMaxBlockSize = 1024;
-    int32_t maxBlockSize = 1024;
-    int32_t blockLimit = 1024;
-    int32_t smallBlockLimit = 256;
-    double tempoOverride = -1.0;
-    int32_t reportedLatency = 0;
-    // Host samples until the latency is checked again; negative when idle. The audio thread counts
-    // it down, the GUI thread sets it.
-    std::atomic<int32_t> latencyRecheckCountdown{-1};
-    int32_t channelMode = 0;
-    int32_t subBlockStart = 0;
-
     YObjectArray<YMultiParameter> multiParameters;
     YObjectArray<YLFOInterface> modulators;
     // The modulators' phase groups; the prepare step starts each block's round.
@@ -997,8 +978,6 @@ protected:
     YObjectArray<YMIDIController> midiControllers;
     YObjectArray<YMIDINoteController> noteControllers;
     std::unique_ptr<YArp> arpeggiator;
-    bool modulatorsCreated = false;
-    bool modulatorsHaveSidechain = false;
 
     // Per-channel tables, sized to the maximum channel count by CreateFeatures.
     YArray<uint8_t> channelEnableMask;
@@ -1009,9 +988,6 @@ protected:
     std::unique_ptr<YPluginEditorWindow> editorWindow;
     // An editor object a derived product may keep beside the window (not owned).
     YPluginEditorWindow* secondEditor = nullptr;
-    // Whether either editor pointer is set: the audio thread asks this, never the pointers, which
-    // the GUI thread changes.
-    std::atomic<bool> editorPresent{false};
     void NoteEditorPresence() noexcept
     {
         editorPresent.store(editorWindow != nullptr || secondEditor != nullptr, std::memory_order_relaxed);
@@ -1038,14 +1014,6 @@ protected:
         return channelsAsTheyCome && !modulationActive && !multiParameterStepsDue && n <= subBlockLimit &&
                automation.IsEmpty() && midiQueue.IsEmpty() && arpeggiator == nullptr && !pendingHostValues.HasKept();
     }
-    // Blocks IsStraightBlock passes take the straight path (off: every block runs the whole
-    // sub-block loop, which gives the same output); whether the last block took it.
-    bool straightBlocksAllowed = true;
-    bool lastBlockStraight = false;
-    // Set by a ProcessBasicPlugin that left every output channel the bound covers already inside
-    // it (a modular host whose last processor bounded the host's channels in place): a straight
-    // block with nothing after the processing then skips its own bound. Cleared before it.
-    bool outputsLeftBounded = false;
     // Dispatches the due MIDI events; answers the length of the next sub-block.
     int32_t DispatchDueMIDIEvents(int32_t length, bool limitByAutomation);
     // One sub-block: prepare, deferred set-up, the audio operation, finish.
@@ -1084,6 +1052,55 @@ protected:
     void SizeBlockBuffers();
     void UpdateModulatorsActive();
 
+    // --- What every block reads, side by side from here to the block's pointer arrays below: ---
+    // after the host's other work between two blocks a block finds each line of the object cold,
+    // so the fewer lines these fill, the fewer misses a block takes.
+    double hostSampleRate = 44100.0;
+    int32_t hostChannelCount = 2;
+    // The set-up writes it; a block that finds the plug-in busy reads it without a lock.
+    std::atomic<int32_t> processingChannelCount{2};
+    // Atomic: host threads ask for it (whether to keep a host change for the block) while the
+    // audio thread follows the host's process level.
+    std::atomic<bool> offline{false};
+    int32_t hostMaxBlockSize = 1024;
+    int32_t maxBlockSize = 1024;
+    int32_t blockLimit = 1024;
+    int32_t smallBlockLimit = 256;
+    double tempoOverride = -1.0;
+    int32_t reportedLatency = 0;
+    // Host samples until the latency is checked again; negative when idle. The audio thread counts
+    // it down, the GUI thread sets it.
+    std::atomic<int32_t> latencyRecheckCountdown{-1};
+    int32_t channelMode = 0;
+    int32_t subBlockStart = 0;
+    bool modulatorsCreated = false;
+    bool modulatorsHaveSidechain = false;
+    // Whether either editor pointer is set: the audio thread asks this, never the pointers, which
+    // the GUI thread changes.
+    std::atomic<bool> editorPresent{false};
+    // Blocks IsStraightBlock passes take the straight path (off: every block runs the whole
+    // sub-block loop, which gives the same output); whether the last block took it.
+    bool straightBlocksAllowed = true;
+    bool lastBlockStraight = false;
+    // Set by a ProcessBasicPlugin that left every output channel the bound covers already inside
+    // it (a modular host whose last processor bounded the host's channels in place): a straight
+    // block with nothing after the processing then skips its own bound. Cleared before it.
+    bool outputsLeftBounded = false;
+    // The bypass parameter as of the last host block, and the crossfade's progress towards it
+    // (1: complete).
+    bool bypassState = false;
+    float crossfadePosition = 1.0f;
+    bool limiterEnabled = false;
+    // Per-channel gain-reduction data that products with plug-in flags 0x20 keep for display.
+    const float* const* gainReductionData = nullptr;
+    // Whether the channel mode processes the channels as they come (left and right, or a
+    // surround mode with every channel on): the channel-mode steps then leave the arrays alone
+    // and only the surround gains remain. Kept by SizeChannelModeBuffers, which every set-up of
+    // the mode and the channel switches ends with.
+    bool channelsAsTheyCome = true;
+    // Whether a surround channel gain differs from 1; kept by SizeChannelModeBuffers and by a load
+    // of the gains.
+    bool surroundGainsApply = false;
     // The set-up writes it; the host's side of the block path and a block that finds the plug-in
     // busy read it without a lock.
     std::atomic<int32_t> busStride{2};
@@ -1289,31 +1306,16 @@ protected:
         double powerDecay = 0.0;
     };
 
-    // The bypass parameter as of the last host block, and the crossfade's progress towards it
-    // (1: complete).
-    bool bypassState = false;
-    float crossfadePosition = 1.0f;
     // Valid while editor flags 5: 0x20 is set.
     double outputClipLevel = -1.0;
-    bool limiterEnabled = false;
     YLimiterCoefficients limiterCoefficients;
     YArray<YLimiterState> limiterStates;
-    // Per-channel gain-reduction data that products with plug-in flags 0x20 keep for display.
-    const float* const* gainReductionData = nullptr;
     // The channel-mode input copy: two channels of the longest block, or a pooled buffer for a
     // longer one, standing in for the first input bus's two channels while copied.
     YFloatArray channelModeSpare;
     YScratchBuffer* channelModePooled = nullptr;
     float* channelModeCopies[2] = {};
     bool channelModeCopied = false;
-    // Whether the channel mode processes the channels as they come (left and right, or a
-    // surround mode with every channel on): the channel-mode steps then leave the arrays alone
-    // and only the surround gains remain. Kept by SizeChannelModeBuffers, which every set-up of
-    // the mode and the channel switches ends with.
-    bool channelsAsTheyCome = true;
-    // Whether a surround channel gain differs from 1; kept by SizeChannelModeBuffers and by a load
-    // of the gains.
-    bool surroundGainsApply = false;
     void NoteSurroundGains() noexcept;
     // The arrays PrepareChannelModes hands out, and the ones it was given.
     std::vector<float*> channelModeInputs;
