@@ -3,8 +3,8 @@
 #include "core/containers/YAttachedObject.h"
 #include "core/containers/YAttachmentTable.h"
 #include "core/strings/YString.h"
-#include "gui/raster/YBlendMode.h"
-#include "gui/raster/YPolygonEdge.h"
+#include "gui/YBlendMode.h"
+#include "gui/YPolygonEdge.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "gui/raster/YBlendMode.h"
+#include "gui/YBlendMode.h"
 
 namespace corvale
 {

@@ -1,7 +1,7 @@
 #include "YRasterTestSupport.h"
 #include "YRecordingDrawer.h"
+#include "gui/YBlendMode.h"
 #include "gui/bitmaps/YAlphaMask.h"
-#include "gui/raster/YBlendMode.h"
 #include "gui/raster/YDrawerToYBitmap.h"
 
 #include <gtest/gtest.h>

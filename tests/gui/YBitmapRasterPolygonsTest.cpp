@@ -1,6 +1,6 @@
 #include "YRasterTestSupport.h"
+#include "gui/YPolygonEdge.h"
 #include "gui/raster/YDrawerToYBitmap.h"
-#include "gui/raster/YPolygonEdge.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "product/YProductImages.h"
 
 #include "core/YException.h"
+#include "gui/YBlendMode.h"
 #include "gui/bitmaps/YBitmapSet.h"
-#include "gui/raster/YBlendMode.h"
 #include "gui/raster/YDrawerToYBitmap.h"
 
 #include <gtest/gtest.h>

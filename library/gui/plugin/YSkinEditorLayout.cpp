@@ -3,9 +3,9 @@
 
 #include "gui/plugin/YSkinEditor.h"
 
+#include "gui/YBlendMode.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/drawing/YDrawer.h"
-#include "gui/raster/YBlendMode.h"
 #include "gui/raster/YDrawerToYBitmap.h"
 #include "gui/skin/YSkinDefinitions.h"
 #include "gui/styles/YStyle.h"

@@ -1,7 +1,7 @@
 #include "gui/YBitmap.h"
+#include "gui/YPolygonEdge.h"
 #include "gui/raster/YBlendOps.h"
 #include "gui/raster/YBlendRows.h"
-#include "gui/raster/YPolygonEdge.h"
 
 #include <algorithm>
 #include <cmath>

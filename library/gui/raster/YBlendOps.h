@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/colors/YColor.h"
-#include "gui/raster/YBlendMode.h"
+#include "gui/YBlendMode.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,8 +1,8 @@
+#include "gui/YBlendMode.h"
 #include "gui/YFakeFontFace.h"
 #include "gui/YRasterTestSupport.h"
 #include "core/YException.h"
 #include "gui/bitmaps/YAlphaMask.h"
-#include "gui/raster/YBlendMode.h"
 #include "gui/raster/YDrawerToYBitmap.h"
 
 #include <gtest/gtest.h>
