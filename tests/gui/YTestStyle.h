@@ -3,6 +3,7 @@
 #include "gui/controls/YControl.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/fonts/YFont.h"
+#include "gui/styles/YStyle.h"
 #include "io/files/YResourceLibrary.h"
 
 #include <cmath>

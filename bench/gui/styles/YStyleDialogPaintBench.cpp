@@ -8,6 +8,7 @@
 #include "RatioBenchSupport.h"
 #include "gui/controls/YButton.h"
 #include "gui/dialogs/YMessageBox.h"
+#include "gui/styles/YStyle.h"
 #include "gui/windows/YWindowsModule.h"
 #include "module/YFreeTypeLibrary.h"
 

@@ -3,6 +3,7 @@
 #include "core/YErrorReporting.h"
 #include "gui/controls/YControl.h"
 #include "gui/controls/YWindowPainter.h"
+#include "gui/styles/YStyle.h"
 
 namespace corvale
 {
@@ -22,8 +23,9 @@ YControlDrawerToYBitmap::YControlDrawerToYBitmap(YControl* painted, YBitmap* bit
     : YControlDrawerToYBitmap(painted, painted != nullptr ? painted->GetEffectiveStyle() : nullptr,
                               painted != nullptr ? painted->GetControlState() : uint8_t(0), bitmap)
 {
+    // The context's style is the control's effective style here, a YStyle.
     if (painted != nullptr && style != nullptr && painted->HasFlag(control_flags::kKindFlagWanted))
-        kindFlag = style->GetControlKindFlag(painted->controlType);
+        kindFlag = static_cast<YStyle*>(style)->GetControlKindFlag(painted->controlType);
 }
 
 YControlPaintContext::YControlPaintContext(YControl* painted) : context(painted), control(painted)

@@ -7,6 +7,7 @@ namespace corvale
 
 class YControl;
 class YDrawer;
+class YStyle;
 
 // Paints the control and its visible children outside the paint pass, each through a drawer
 // offset to its place (origin: the control's place in the target), with the style's paint

@@ -11,6 +11,7 @@
 #include "gui/drawing/YDrawer.h"
 #include "gui/drawing/YStandardNames.h"
 #include "gui/standard/containers/YPopupMenu.h"
+#include "gui/styles/YStyle.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
 

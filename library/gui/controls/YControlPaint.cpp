@@ -9,6 +9,7 @@
 #include "gui/controls/YWindowPainter.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/opengl/YDrawerOpenGL.h"
+#include "gui/styles/YStyle.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
 #include "platform/Sync.h"

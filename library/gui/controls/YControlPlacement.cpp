@@ -8,6 +8,7 @@
 #include "gui/controls/YControlPlacement.h"
 #include "gui/controls/YLayout.h"
 #include "gui/drawing/YDrawer.h"
+#include "gui/styles/YStyle.h"
 #include "gui/windows/YNativeWindowSystem.h"
 
 #include <algorithm>

@@ -5,6 +5,7 @@
 
 #include "gui/drawing/YDrawer.h"
 #include "gui/opengl/YGPUSettings.h"
+#include "gui/styles/YStyle.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
 

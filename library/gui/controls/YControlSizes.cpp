@@ -7,6 +7,7 @@
 #include "gui/controls/YLayout.h"
 #include "gui/controls/YWindowPainter.h"
 #include "gui/drawing/YDrawer.h"
+#include "gui/styles/YStyle.h"
 
 #include <algorithm>
 #include <cmath>

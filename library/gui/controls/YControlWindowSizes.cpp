@@ -4,6 +4,7 @@
 #include "gui/controls/YControl.h"
 
 #include "gui/drawing/YDrawer.h"
+#include "gui/styles/YStyle.h"
 #include "gui/windows/YNativeWindowSystem.h"
 
 #include <algorithm>

@@ -8,6 +8,7 @@
 #include "core/strings/YFormatScanner.h"
 #include "core/strings/YFormatter.h"
 #include "gui/drawing/YDrawer.h"
+#include "gui/styles/YStyle.h"
 #include "io/files/YFile.h"
 #include "io/xml/YXMLNode.h"
 

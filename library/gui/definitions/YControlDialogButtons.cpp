@@ -4,6 +4,7 @@
 #include "gui/controls/YLayout.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/drawing/YDrawer.h"
+#include "gui/styles/YStyle.h"
 
 namespace corvale
 {

@@ -4,6 +4,7 @@
 #include "core/maps/YHashedName.h"
 #include "gui/controls/YControl.h"
 #include "gui/drawing/YDrawer.h"
+#include "gui/styles/YStyle.h"
 #include "io/xml/YXMLNode.h"
 
 #include <algorithm>

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "gui/YBitmap.h"
-#include "gui/styles/YStyle.h"
+#include "gui/bitmaps/YAlphaMask.h"
+#include "gui/drawing/YPaintStyle.h"
+#include "gui/fonts/YFont.h"
 
 #include <atomic>
 #include <cstdint>
@@ -226,7 +228,7 @@ public:
     // The painted control's own font index, used for GetFont(-1).
     int32_t controlFontIndex = 0;
     uint8_t state = 0;
-    YStyle* style = nullptr;
+    YPaintStyle* style = nullptr;
 };
 
 // Narrows a drawer's clip rectangle for a block of drawing and puts the saved clip back at its end

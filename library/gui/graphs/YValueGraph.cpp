@@ -5,6 +5,7 @@
 #include "gui/drawing/YDrawer.h"
 #include "gui/fonts/YFont.h"
 #include "gui/graphs/YGraphEditor.h"
+#include "gui/styles/YStyle.h"
 
 #include <algorithm>
 #include <cmath>

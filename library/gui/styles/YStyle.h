@@ -3,6 +3,7 @@
 #include "core/strings/YString.h"
 #include "gui/YBitmap.h"
 #include "gui/bitmaps/YAlphaMask.h"
+#include "gui/drawing/YPaintStyle.h"
 #include "gui/fonts/YFont.h"
 #include "module/YEvent.h"
 
@@ -134,7 +135,7 @@ private:
 // of elements and the element geometry belong to the concrete style (YTexturedStyle). A style is
 // made by the windows module, given resources (its style definition), its settings and loaded.
 // GUI thread only: queries fill caches (icons, cursors) and mark shared fonts.
-class YStyle : public YStyleBase
+class YStyle : public YStyleBase, public YPaintStyle
 {
 public:
     static constexpr int32_t kFontCount = 8;
@@ -207,10 +208,10 @@ public:
 
     // --- Standard images and fonts -------------------------------------------------------------
     // Icons 0 to 138, decoded at the standard icon size on first use; an empty mask without tables.
-    virtual YAlphaMask* GetStdIcon(int32_t index, YControl* control = nullptr, uint8_t state = 0);
-    virtual YBitmap* GetStdBitmap(int32_t index, YControl* control = nullptr, uint8_t state = 0);
+    YAlphaMask* GetStdIcon(int32_t index, YControl* control = nullptr, uint8_t state = 0) override;
+    YBitmap* GetStdBitmap(int32_t index, YControl* control = nullptr, uint8_t state = 0) override;
     // Font 0 to 7 with its upper-case mark set for the control (see the definition's option).
-    virtual YFont* GetFont(int32_t index, YControl* control = nullptr, uint8_t state = 0);
+    YFont* GetFont(int32_t index, YControl* control = nullptr, uint8_t state = 0) override;
     // Cursor 0 to 15, decoded on first use; the control and state are the window service's
     // question and do not change the answer.
     virtual YStyleCursor* GetCursor(int32_t index, YControl* control = nullptr, uint8_t state = 0);
@@ -218,11 +219,11 @@ public:
     // --- Colours ------------------------------------------------------------------------------
     // Colour table entry 0 to 4 ("text", "shape", "red", "green", "blue") for the control in the
     // state: its alternate form when the control takes those, alpha times the state factor.
-    virtual uint32_t& GetColor(uint32_t& color, int32_t index, YControl* control, uint8_t state);
+    uint32_t& GetColor(uint32_t& color, int32_t index, YControl* control, uint8_t state) override;
     // The "Inactive window overlay" main colour with its alpha halved.
     virtual uint32_t GetWindowTint();
     // Adapts any colour to the control's state and background.
-    virtual uint32_t& ApplyStateToColor(uint32_t& color, uint32_t source, YControl* control, uint8_t state);
+    uint32_t& ApplyStateToColor(uint32_t& color, uint32_t source, YControl* control, uint8_t state) override;
     virtual uint32_t& GetValueColor(uint32_t& color, YControl* control);
     virtual uint32_t& GetSelectorValueColor(uint32_t& color, YControl* control);
     virtual uint32_t& GetBarMeterColor(uint32_t& color, YControl* control);
@@ -240,12 +241,12 @@ public:
 
     // --- Metrics and scaling -------------------------------------------------------------------
     // Metric 0 to 49.
-    virtual int32_t GetMetric(int32_t index);
+    int32_t GetMetric(int32_t index) override;
     // The text-shadow alpha of a control type.
     virtual uint8_t GetControlKindFlag(int32_t controlKind);
     // Sizes times the scale, rounded half to even; unchanged within 0.01 of scale 1.
-    virtual int32_t ScaleValue(int32_t pixels);
-    virtual int32_t ScaleSize(int32_t pixels);
+    int32_t ScaleValue(int32_t pixels) override;
+    int32_t ScaleSize(int32_t pixels) override;
     virtual double GetScaleFactor();
 
     // --- Frame geometry -----------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "core/threads/YScopedLock.h"
 #include "gui/controls/YControl.h"
 #include "gui/drawing/YDrawer.h"
+#include "gui/styles/YStyle.h"
 #include "io/xml/YXMLNode.h"
 #include "module/YSharedResources.h"
 
