@@ -83,7 +83,14 @@ public:
     {
         MoveTo({menu.x + menu.width + 40, menu.y + menu.height / 2});
         Pause(150);
-        const std::vector<int32_t> middles = MenuEntryMiddles(display, menu.window);
+        // A slow build may not have painted the rows yet: read them again until the deadline.
+        const auto deadline = std::chrono::steady_clock::now() + kWindowDeadline;
+        std::vector<int32_t> middles = MenuEntryMiddles(display, menu.window);
+        while (entry >= 0 && size_t(entry) >= middles.size() && std::chrono::steady_clock::now() < deadline)
+        {
+            Pause(50);
+            middles = MenuEntryMiddles(display, menu.window);
+        }
         if (entry < 0 || size_t(entry) >= middles.size())
             return {-1, -1};
         return {menu.x + menu.width / 2, menu.y + middles[size_t(entry)]};
@@ -300,14 +307,20 @@ protected:
             user.Click(3);
             const Shown menu = user.WaitForNew(before);
             if (menu.window == 0)
+            {
+                user.CloseNewWindows(before);
                 return;
+            }
             User::Pause(200);
             const std::pair<int32_t, int32_t> entry = user.MenuEntry(menu, row);
-            if (entry.first < 0)
-                return;
-            user.MoveTo(entry);
-            user.Click(1);
-            user.WaitUntilGone(menu.window);
+            if (entry.first >= 0)
+            {
+                user.MoveTo(entry);
+                user.Click(1);
+                user.WaitUntilGone(menu.window);
+            }
+            // The menu's modal loop would otherwise keep the host's idle call from returning.
+            user.CloseNewWindows(before);
         });
         if (host.sizeRequests.size() == asked)
             return false;
