@@ -83,14 +83,8 @@ public:
     {
         MoveTo({menu.x + menu.width + 40, menu.y + menu.height / 2});
         Pause(150);
-        // A slow build may not have painted the rows yet: read them again until the deadline.
-        const auto deadline = std::chrono::steady_clock::now() + kWindowDeadline;
-        std::vector<int32_t> middles = MenuEntryMiddles(display, menu.window);
-        while (entry >= 0 && size_t(entry) >= middles.size() && std::chrono::steady_clock::now() < deadline)
-        {
-            Pause(50);
-            middles = MenuEntryMiddles(display, menu.window);
-        }
+        const std::vector<int32_t> middles =
+            entry < 0 ? std::vector<int32_t>{} : WaitForMenuEntryMiddles(display, menu.window, size_t(entry) + 1);
         if (entry < 0 || size_t(entry) >= middles.size())
             return {-1, -1};
         return {menu.x + menu.width / 2, menu.y + middles[size_t(entry)]};

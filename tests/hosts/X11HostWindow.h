@@ -319,6 +319,20 @@ inline std::vector<int32_t> MenuEntryMiddles(Display* display, Window menu)
     return middles;
 }
 
+// The middles of a menu's entries once at least `count` of them show: a slow build (a sanitizer's)
+// may paint the rows some time after the menu is mapped. Up to ten seconds; answers what showed.
+inline std::vector<int32_t> WaitForMenuEntryMiddles(Display* display, Window menu, size_t count)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::vector<int32_t> middles = MenuEntryMiddles(display, menu);
+    while (middles.size() < count && std::chrono::steady_clock::now() < deadline)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        middles = MenuEntryMiddles(display, menu);
+    }
+    return middles;
+}
+
 // The thread of a user on an X connection of its own (the host's GUI call runs the editor's menus
 // and boxes until they are answered, so the user acts from another thread). A user starts its run
 // at the end of its constructor, once the members the run writes exist, and joins it in its
@@ -398,7 +412,7 @@ private:
             XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
             XSync(display, False);
             std::this_thread::sleep_for(std::chrono::milliseconds(150));
-            const std::vector<int32_t> middles = MenuEntryMiddles(display, menu);
+            const std::vector<int32_t> middles = WaitForMenuEntryMiddles(display, menu, size_t(entry) + 1);
             const int32_t middle = size_t(entry) < middles.size() ? middles[size_t(entry)] : attributes.height / 32;
             XTranslateCoordinates(display, menu, DefaultRootWindow(display), attributes.width / 2, middle, &x, &y,
                                   &child);

@@ -233,7 +233,7 @@ private:
             XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
             XSync(display, False);
             std::this_thread::sleep_for(std::chrono::milliseconds(150));
-            const std::vector<int32_t> middles = test::MenuEntryMiddles(display, menu);
+            const std::vector<int32_t> middles = test::WaitForMenuEntryMiddles(display, menu, 7);
             XTranslateCoordinates(display, menu, DefaultRootWindow(display), attributes.width / 2,
                                   middles.size() > 6 ? middles[6] : 0, &x, &y, &child);
             XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
