@@ -12,7 +12,7 @@
 #include "ToolDataRoot.h"
 
 #include "core/strings/YString.h"
-#include "gui/dialogs/YGuiPluginDialogs.h"
+#include "gui/composition/YGuiPluginDialogs.h"
 #include "gui/dialogs/YSystemFileDialog.h"
 #include "gui/skin/YSkinPresetBox.h"
 #include "gui/skin/YSkinValueControl.h"

@@ -33,7 +33,8 @@ inline std::string Deflate(const std::string& bytes)
     return std::string(reinterpret_cast<const char*>(target.GetData()), static_cast<size_t>(target.GetSize()));
 }
 
-inline void AppendInt32(std::vector<uint8_t>& out, int32_t value)
+// A header field of the library: a 32-bit integer, lowest byte first.
+inline void AppendLibraryInt32(std::vector<uint8_t>& out, int32_t value)
 {
     const auto bits = static_cast<uint32_t>(value);
     for (int shift = 0; shift < 32; shift += 8)
@@ -64,9 +65,9 @@ inline std::vector<uint8_t> BuildLibraryBytes(const YXMLNode& index, const std::
     YMemoryStream serialised;
     YXMLNode::SaveYBX(index, serialised, true);
     std::vector<uint8_t> out;
-    AppendInt32(out, 0);
-    AppendInt32(out, static_cast<int32_t>(serialised.GetSize()));
-    AppendInt32(out, static_cast<int32_t>(data.size()));
+    AppendLibraryInt32(out, 0);
+    AppendLibraryInt32(out, static_cast<int32_t>(serialised.GetSize()));
+    AppendLibraryInt32(out, static_cast<int32_t>(data.size()));
     out.insert(out.end(), serialised.GetData(), serialised.GetData() + serialised.GetSize());
     out.insert(out.end(), data.begin(), data.end());
     return out;

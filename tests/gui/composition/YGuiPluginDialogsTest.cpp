@@ -1,4 +1,4 @@
-#include "gui/dialogs/YGuiPluginDialogs.h"
+#include "gui/composition/YGuiPluginDialogs.h"
 
 #include "gui/YControlBehaviourFixture.h"
 #include "gui/YFakeFontFace.h"

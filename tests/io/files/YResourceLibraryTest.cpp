@@ -168,9 +168,9 @@ TEST(YResourceLibraryTest, SaveWritesTheIndexAnewAndTheDataUnchanged)
     YMemoryStream plainIndex;
     YXMLNode::SaveYBX(root, plainIndex, false);
     std::vector<uint8_t> original;
-    test::AppendInt32(original, 7);
-    test::AppendInt32(original, static_cast<int32_t>(plainIndex.GetSize()));
-    test::AppendInt32(original, static_cast<int32_t>(data.size()));
+    test::AppendLibraryInt32(original, 7);
+    test::AppendLibraryInt32(original, static_cast<int32_t>(plainIndex.GetSize()));
+    test::AppendLibraryInt32(original, static_cast<int32_t>(data.size()));
     original.insert(original.end(), plainIndex.GetData(), plainIndex.GetData() + plainIndex.GetSize());
     original.insert(original.end(), data.begin(), data.end());
 
