@@ -25,15 +25,11 @@
 #include "gui/standard/buttons/YVerticalSlider.h"
 #include "gui/standard/containers/YZoomer.h"
 #include "io/xml/YXMLNode.h"
-#include "module/YSharedResources.h"
 
 namespace corvale
 {
 namespace
 {
-
-int32_t gDefinitionDepth = 0;
-int32_t gDefinitionControls = 0;
 
 // A control element type: counts the control, lets the maker build it under the owner from the
 // element, and places it in the owner's newest layout. A type without a maker is one whose class
@@ -145,46 +141,6 @@ const YControlElementRow kControlElements[] = {
 
 } // namespace
 
-YDefinitionLoadScope::YDefinitionLoadScope()
-{
-    if (gDefinitionDepth == 0)
-        gDefinitionControls = 0;
-    if (gDefinitionDepth >= kMaxDepth)
-        throw YException(YString(kLiteral, "The GUI definition nests more than 64 elements."), kErrorGeneral);
-    ++gDefinitionDepth;
-}
-
-YDefinitionLoadScope::~YDefinitionLoadScope() { --gDefinitionDepth; }
-
-void YDefinitionLoadScope::CountControl()
-{
-    if (gDefinitionControls >= kMaxControls)
-        throw YException(YString(kLiteral, "The GUI definition holds more than 10,000 controls."), kErrorGeneral);
-    ++gDefinitionControls;
-}
-
-void PlaceDefinitionControl(YControl* owner, YControl* control, const YXMLNode& element, int32_t inLayout)
-{
-    if (inLayout != 0 && owner->GetClientControl() != control && !owner->GetLayouts().IsEmpty())
-    {
-        YLayout* layout = owner->GetLayouts()[owner->GetLayouts().Count() - 1];
-        layout->Add(control);
-        layout->LoadControlDefinition(control, element);
-    }
-}
-
-void CreateDefinitionChildren(YControl* owner, const YXMLNode& definition, bool inLayout)
-{
-    YDefinitionLoadScope scope;
-    const YControlTypeRegistry& registry = EnsureGuiDefinitionRegistry();
-    for (const YXMLNode* child = definition.GetFirstSubItem(); child != nullptr; child = child->GetNext())
-    {
-        YControlTypeFactory* factory = registry.Find(*child);
-        if (factory != nullptr)
-            factory->Create(owner, *child, inLayout ? 1 : 0);
-    }
-}
-
 void RegisterGuiDefinitionTypes(YControlTypeRegistry& registry)
 {
     const auto layout = [&registry](const char* name, YLayoutFactory::Maker maker) {
@@ -206,25 +162,6 @@ void RegisterGuiDefinitionTypes(YControlTypeRegistry& registry)
         registry.RegisterElementType(new YControlElementFactory(YString(kLiteral, row.name), row.maker));
 
     RegisterDefinitionValueTypes(registry);
-}
-
-const YControlTypeRegistry& EnsureGuiDefinitionRegistry()
-{
-    YControlTypeRegistry& registry = YSharedResources::Get().EnsureControlTypeRegistry();
-    if (!registry.HasBuiltInTypes())
-    {
-        try
-        {
-            RegisterGuiDefinitionTypes(registry);
-            registry.SetHasBuiltInTypes();
-        }
-        catch (...)
-        {
-            registry.Clear();
-            throw;
-        }
-    }
-    return registry;
 }
 
 } // namespace corvale

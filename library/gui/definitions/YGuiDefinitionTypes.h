@@ -14,6 +14,9 @@ class YXMLNode;
 // The registry of the process with the definition language's 47 element types and 30 value
 // types registered (filled on first use; a failed filling leaves it empty for the next try).
 const YControlTypeRegistry& EnsureGuiDefinitionRegistry();
+// Registers the layouts, the control elements and the value types into the registry. The element
+// table knows every element kind, so it lives at the gui's top (composition/YGuiElementTypes.cpp)
+// and is found at link time; the definition language below it needs only this declaration.
 void RegisterGuiDefinitionTypes(YControlTypeRegistry& registry);
 
 // Guards one level of definition reading: definitions are outside bytes, so nesting deeper than
