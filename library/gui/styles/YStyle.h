@@ -3,8 +3,9 @@
 #include "core/strings/YString.h"
 #include "gui/YBitmap.h"
 #include "gui/bitmaps/YAlphaMask.h"
-#include "gui/drawing/YPaintStyle.h"
 #include "gui/fonts/YFont.h"
+#include "gui/look/YLook.h"
+#include "gui/windows/YCursorImage.h"
 #include "module/YEvent.h"
 
 #include <atomic>
@@ -62,47 +63,6 @@ void InstallBuiltInStyle();
 // available on the system." when none can be selected.
 void SelectStyleDefaultFace(YFont& font, YFontRequest request);
 
-// A cursor picture as the window services take it; the style's cursor records are the ones there
-// are.
-class YCursorImage
-{
-public:
-    virtual ~YCursorImage();
-};
-
-// One standard cursor of a style: its picture (decoded on first use), hot spot, the alpha below
-// which the native cursor is transparent, and eight property slots {key, kind, value} probed
-// from the key modulo 8. GUI thread.
-class YStyleCursor : public YCursorImage
-{
-public:
-    static constexpr int32_t kSlots = 8;
-    static constexpr int32_t kEmptyKey = -1;
-    // The property that names the cursor's index ("Scri").
-    static constexpr int32_t kIndexKey = int32_t('S') | int32_t('c') << 8 | int32_t('r') << 16 | int32_t('i') << 24;
-
-    struct Slot
-    {
-        int32_t key = kEmptyKey;
-        int32_t kind = 0;
-        int64_t value = 0;
-    };
-
-    ~YStyleCursor() override;
-    // Empties the slots and deletes the image.
-    void Clear() noexcept;
-    // Stores a value under the key (replacing one there); false when the table is full.
-    bool SetProperty(int32_t key, int32_t kind, int64_t value) noexcept;
-    // The slot of the key, or null.
-    const Slot* FindProperty(int32_t key) const noexcept;
-
-    std::unique_ptr<YBitmap> image;
-    int16_t hotSpotX = 0;
-    int16_t hotSpotY = 0;
-    uint8_t maskAlphaThreshold = 0;
-    Slot slots[kSlots];
-};
-
 // What a style service says about itself.
 struct YServiceInfo
 {
@@ -134,8 +94,10 @@ private:
 // the display. It holds the data every style has and answers the queries from it; the painting
 // of elements and the element geometry belong to the concrete style (YTexturedStyle). A style is
 // made by the windows module, given resources (its style definition), its settings and loaded.
-// GUI thread only: queries fill caches (icons, cursors) and mark shared fonts.
-class YStyle : public YStyleBase, public YPaintStyle
+// It is the look (YLook) that controls ask: the look's element painters over their parts paint
+// what the element painters below do. GUI thread only: queries fill caches (icons, cursors) and
+// mark shared fonts.
+class YStyle : public YStyleBase, public YLook
 {
 public:
     static constexpr int32_t kFontCount = 8;
@@ -164,6 +126,7 @@ public:
 
     // The effective style for a window: this style, or a variant for the current display scale.
     virtual YStyle* GetStyleForWindow(YControl* window);
+    YLook* GetLookForWindow(YControl* window) override { return GetStyleForWindow(window); }
     virtual void GetServiceInfo(YServiceInfo& info);
 
     // --- Resources and definition --------------------------------------------------------------
@@ -214,7 +177,7 @@ public:
     YFont* GetFont(int32_t index, YControl* control = nullptr, uint8_t state = 0) override;
     // Cursor 0 to 15, decoded on first use; the control and state are the window service's
     // question and do not change the answer.
-    virtual YStyleCursor* GetCursor(int32_t index, YControl* control = nullptr, uint8_t state = 0);
+    YStyleCursor* GetCursor(int32_t index, YControl* control = nullptr, uint8_t state = 0) override;
 
     // --- Colours ------------------------------------------------------------------------------
     // Colour table entry 0 to 4 ("text", "shape", "red", "green", "blue") for the control in the
@@ -224,7 +187,7 @@ public:
     virtual uint32_t GetWindowTint();
     // Adapts any colour to the control's state and background.
     uint32_t& ApplyStateToColor(uint32_t& color, uint32_t source, YControl* control, uint8_t state) override;
-    virtual uint32_t& GetValueColor(uint32_t& color, YControl* control);
+    uint32_t& GetValueColor(uint32_t& color, YControl* control) override;
     virtual uint32_t& GetSelectorValueColor(uint32_t& color, YControl* control);
     virtual uint32_t& GetBarMeterColor(uint32_t& color, YControl* control);
     // The background-brightness flag exclusive-or its paint copy.
@@ -232,47 +195,48 @@ public:
     // Whether a text over the fill (made opaque) reads better in the alternate text colour
     // (entry 5) than in the text colour (entry 0): a painter that fills a bright mark (a
     // selection) sets the paint copy by it for the texts over the mark.
-    bool ReadsBetterInAlternateColors(uint32_t fill) const noexcept;
+    bool ReadsBetterInAlternateColors(uint32_t fill) const noexcept override;
     // The contrast ratio of two colours (their alphas left out), 1 to 21, by their relative
     // luminances: (lighter + 0.05) / (darker + 0.05).
     static double GetContrastRatio(uint32_t a, uint32_t b) noexcept;
     // The value-bar colour with explicit colorize and alpha settings (negative: the metric).
-    uint32_t& ComputeValueColor(uint32_t& color, YControl* control, int32_t colorizeSetting, int32_t alphaSetting);
+    uint32_t& ComputeValueColor(uint32_t& color, YControl* control, int32_t colorizeSetting,
+                                int32_t alphaSetting) override;
 
     // --- Metrics and scaling -------------------------------------------------------------------
     // Metric 0 to 49.
     int32_t GetMetric(int32_t index) override;
     // The text-shadow alpha of a control type.
-    virtual uint8_t GetControlKindFlag(int32_t controlKind);
+    uint8_t GetControlKindFlag(int32_t controlKind) override;
     // Sizes times the scale, rounded half to even; unchanged within 0.01 of scale 1.
     int32_t ScaleValue(int32_t pixels) override;
     int32_t ScaleSize(int32_t pixels) override;
-    virtual double GetScaleFactor();
+    double GetScaleFactor() override;
 
     // --- Frame geometry -----------------------------------------------------------------------
     virtual void ApplyCaptionTop(YControl* control, YRect& rect);
     // The size plus twice the border (vertical: the height).
-    virtual int32_t AddBorders(YControl* control, bool vertical, int32_t size);
-    virtual int32_t RemoveBorders(YControl* control, bool vertical, int32_t size);
+    int32_t AddBorders(YControl* control, bool vertical, int32_t size) override;
+    int32_t RemoveBorders(YControl* control, bool vertical, int32_t size) override;
     // The client rectangle and client area (borders of variant 0 and 1), captions applied.
-    virtual void GetClientRects(YControl* control, YRect& clientRect, YRect& clientArea);
-    virtual bool IsInCaption(YControl* control, YPoint point);
+    void GetClientRects(YControl* control, YRect& clientRect, YRect& clientArea) override;
+    bool IsInCaption(YControl* control, YPoint point) override;
     // How far the frame reaches outside the control.
-    virtual YSize& GetOverhang(YSize& size, YControl* control);
-    virtual YSize& GetMinimumControlSize(YSize& size, YControl* control);
+    YSize& GetOverhang(YSize& size, YControl* control) override;
+    YSize& GetMinimumControlSize(YSize& size, YControl* control) override;
     // The size the frame adds above the client area.
-    virtual YSize& GetFrameExtent(YSize& size, YControl* control);
-    virtual void CollapseControl(YControl* control);
+    YSize& GetFrameExtent(YSize& size, YControl* control) override;
+    void CollapseControl(YControl* control) override;
     // An element of the control's own element definitions; none.
     virtual YXMLNode* GetControlElement(YControl* control);
     // The outer size of a control for a client size.
-    virtual YSize& GetWindowSize(YSize& size, YControl* control, YSize clientSize, int32_t variant);
-    virtual void PrepareControl(YControl* control);
-    virtual int32_t PreviewControlEvent(YControl* control, YControlEvent& event);
-    virtual void PreparePaint(YControl* control);
+    YSize& GetWindowSize(YSize& size, YControl* control, YSize clientSize, int32_t variant) override;
+    void PrepareControl(YControl* control) override;
+    int32_t PreviewControlEvent(YControl* control, YControlEvent& event) override;
+    void PreparePaint(YControl* control) override;
     // Paints a control by its control type; true when the control's contents are painted too.
-    virtual bool PaintControl(YControl* control, YDrawer& drawer) = 0;
-    virtual void ReleaseControl(YControl* control);
+    bool PaintControl(YControl* control, YDrawer& drawer) override = 0;
+    void ReleaseControl(YControl* control) override;
     virtual void GetTextShadowOffset(YControl* control, int32_t& dx, int32_t& dy);
     // Tracker geometry: the rectangle of a tracker's value text (control coordinates; the base
     // style shows none, an empty rectangle) and the fraction of the track at an x coordinate of
@@ -282,6 +246,8 @@ public:
     virtual double GetTrackerPosition(YControl* control, int32_t x);
     // The value-text rectangle of a vertical slider (control coordinates); none in the base.
     virtual YRect& GetVTrackerRect(YRect& rect, YControl* control);
+    // The value text of GetTrackerRect or GetVTrackerRect; the track is the client rectangle.
+    void LayoutTracker(YTrackerParts& tracker) override;
     // The caption size of a control type and caption type; none in the base.
     virtual int32_t GetCaptionSize(int32_t controlType, int32_t captionType, bool withoutExtra);
     // The horizontal and vertical border of a control type's element; none in the base.
@@ -328,10 +294,10 @@ public:
     virtual void PaintFocusMark(YControl* control, YDrawer& drawer, const YRect& rect);
     // How far the focus mark reaches outside the control (pixels at this style's scale); the
     // base style draws none.
-    virtual int32_t GetFocusMarkExtent();
+    int32_t GetFocusMarkExtent() override;
     // Whether the control shows a focus mark when it has the focus (controls that take the focus
     // by Tab and are not windows).
-    virtual bool ShowsFocusMark(YControl* control);
+    bool ShowsFocusMark(YControl* control) override;
     // A separator row of a menu.
     virtual void PaintMenuSeparator(YControl* menu, YDrawer& drawer, const YRect& rect);
     // The whole scroll bar: arrows, track and the thumb that ComputeThumb places.
@@ -362,6 +328,25 @@ public:
     // for an item without a menu, which draws in the disabled state. The base draws nothing.
     virtual void PaintMenuBarItem(YControl* control, YDrawer& drawer, const YRect& rect, uint8_t selected,
                                   uint8_t enabled);
+
+    // --- The look's element painters ------------------------------------------------------------
+    // The element painters of the look over their parts; they paint what the painters above do.
+    void PaintButtonFace(YDrawer& drawer, const YButtonFace& face) override;
+    void PaintCheckMark(YDrawer& drawer, const YCheckMark& mark) override;
+    void PaintListRow(YDrawer& drawer, YListRow& row) override;
+    void PaintTreeExpander(YDrawer& drawer, const YTreeExpander& expander) override;
+    void PaintTreeLine(YDrawer& drawer, const YTreeLine& line) override;
+    void PaintTextSelection(YDrawer& drawer, YTextSelection& selection) override;
+    void PaintMenuRow(YDrawer& drawer, const YMenuRow& row) override;
+    void PaintMenuSeparator(YDrawer& drawer, const YMenuSeparator& separator) override;
+    void LayoutScrollBar(YScrollBarParts& bar) override;
+    void PaintScrollBar(YDrawer& drawer, const YScrollBarParts& bar) override;
+    void PaintTab(YDrawer& drawer, const YTabFace& tab) override;
+    void PaintSplitter(YDrawer& drawer, const YSplitterBar& splitter) override;
+    void PaintProgressBar(YDrawer& drawer, const YProgressFill& fill) override;
+    void PaintFocusMark(YDrawer& drawer, const YFocusMark& mark) override;
+    // The base style draws no well; the textured style's well is its value controls' background.
+    void PaintValueWell(YDrawer& drawer, YValueWell& well) override;
 
     // --- Read-only views for the concrete style and tests --------------------------------------
     double GetResize() const noexcept { return resize; }

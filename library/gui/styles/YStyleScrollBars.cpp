@@ -151,4 +151,97 @@ void YStyle::PaintItemSelection(YControl* control, YDrawer& drawer, const YRect&
         drawer.Rectangle(rect, color, 1);
 }
 
+// --- The look's element painters -------------------------------------------------------------
+
+void YStyle::PaintButtonFace(YDrawer& drawer, const YButtonFace& face)
+{
+    PaintButton(face.control, drawer, face.rect, face.state, face.isDefault);
+}
+
+void YStyle::PaintCheckMark(YDrawer& drawer, const YCheckMark& mark)
+{
+    PaintCheckBox(mark.control, drawer, mark.box, mark.check, mark.state);
+}
+
+namespace
+{
+
+// Whether the painted control's texts take the alternate colours: its paint copy of the
+// background-brightness flag differs from the flag.
+bool TakesAlternateColors(const YControl* control)
+{
+    return control != nullptr &&
+           control->HasFlag(control_flags::kBackgroundBrightPaint) != control->HasFlag(control_flags::kBackgroundBright);
+}
+
+} // namespace
+
+void YStyle::PaintListRow(YDrawer& drawer, YListRow& row)
+{
+    PaintItemSelection(row.control, drawer, row.rect, row.itemState, row.current);
+    row.textInAlternateColors = TakesAlternateColors(row.control);
+}
+
+void YStyle::PaintTreeExpander(YDrawer& drawer, const YTreeExpander& expander)
+{
+    PaintTreeExpander(expander.control, drawer, expander.rect, expander.centre.x, expander.centre.y, expander.open);
+}
+
+void YStyle::PaintTreeLine(YDrawer& drawer, const YTreeLine& line)
+{
+    PaintTreeLine(line.control, drawer, line.from.x, line.from.y, line.to.x, line.to.y);
+}
+
+void YStyle::PaintTextSelection(YDrawer& drawer, YTextSelection& selection)
+{
+    PaintTextSelection(selection.control, drawer, selection.rect, selection.focused);
+    selection.textInAlternateColors = TakesAlternateColors(selection.control);
+}
+
+void YStyle::PaintMenuRow(YDrawer& drawer, const YMenuRow& row)
+{
+    PaintMenuBarItem(row.control, drawer, row.rect, row.selected ? 1 : 0, row.enabled ? 0xFF : 0);
+}
+
+void YStyle::PaintMenuSeparator(YDrawer& drawer, const YMenuSeparator& separator)
+{
+    PaintMenuSeparator(separator.control, drawer, separator.rect);
+}
+
+void YStyle::LayoutScrollBar(YScrollBarParts& bar)
+{
+    bar.thickness = GetScrollBarThickness(bar.control);
+    bar.arrow = GetScrollBarArrowSize(bar.control);
+    bar.minimumThumb = GetScrollBarMinimumThumb(bar.control);
+}
+
+void YStyle::PaintScrollBar(YDrawer& drawer, const YScrollBarParts& parts)
+{
+    if (auto* bar = dynamic_cast<YScrollBar*>(parts.control))
+        PaintScrollBar(*bar, drawer);
+}
+
+void YStyle::PaintTab(YDrawer& drawer, const YTabFace& tab)
+{
+    PaintTab(tab.control, drawer, tab.rect, tab.selected, tab.state);
+}
+
+void YStyle::PaintSplitter(YDrawer& drawer, const YSplitterBar& splitter)
+{
+    PaintSplitter(splitter.control, drawer, splitter.rect, splitter.upright ? 2 : 1, splitter.pressed);
+}
+
+void YStyle::PaintProgressBar(YDrawer& drawer, const YProgressFill& fill)
+{
+    PaintProgressBar(fill.control, drawer, fill.client, fill.fraction, fill.state);
+}
+
+void YStyle::PaintFocusMark(YDrawer& drawer, const YFocusMark& mark) { PaintFocusMark(mark.control, drawer, mark.rect); }
+
+void YStyle::PaintValueWell(YDrawer&, YValueWell& well)
+{
+    if (well.control != nullptr)
+        ComputeValueColor(well.barColor, well.control, well.colorize, well.alpha);
+}
+
 } // namespace corvale

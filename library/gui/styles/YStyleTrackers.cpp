@@ -15,4 +15,14 @@ double YStyle::GetTrackerPosition(YControl* control, int32_t x)
     return length > 0 ? double(x - track.left) / double(length) : 0.0;
 }
 
+void YStyle::LayoutTracker(YTrackerParts& tracker)
+{
+    if (tracker.vertical)
+        GetVTrackerRect(tracker.valueText, tracker.control);
+    else
+        GetTrackerRect(tracker.valueText, tracker.control);
+    tracker.trackStart = tracker.client.left;
+    tracker.trackEnd = tracker.client.right;
+}
+
 } // namespace corvale

@@ -112,11 +112,13 @@ public:
     void PaintScrollBar(YScrollBar& bar, YDrawer& drawer) override;
     int32_t GetScrollBarArrowSize(YControl* control) override;
     // A horizontal tracker shows its value text at the right end of the client rectangle (a
-    // third of it, at least 36 and at most half); the track is the rest, less a gap.
+    // third of it, at least 36 and at most half); the track is the rest, less a gap. A vertical
+    // slider shows its value text in a band along the bottom of its client rectangle, one line of
+    // the tracker's font (null: the normal font) high, at most half the rectangle.
+    void LayoutTracker(YTrackerParts& tracker) override;
+    // The same over the control's client rectangle.
     YRect& GetTrackerRect(YRect& rect, YControl* control) override;
     double GetTrackerPosition(YControl* control, int32_t x) override;
-    // A vertical slider shows its value text in a band along the bottom of its client
-    // rectangle, one line of the normal font high (at most half the rectangle).
     YRect& GetVTrackerRect(YRect& rect, YControl* control) override;
     // A bar a shade darker than the background with a grip of three dots in its middle; the
     // accent while dragged.
@@ -133,6 +135,8 @@ public:
     // The background of the value controls (trackers, value displays, switchers, selectors): the
     // background 45 % of the way to main colour 1, framed one line wide in main colour 1.
     void PaintValueWell(YDrawer& drawer, const YRect& rect);
+    // The same well over the part's rectangle and the value bar's colour.
+    void PaintValueWell(YDrawer& drawer, YValueWell& well) override;
     // The fill of an edit field: 7/8 of the way from the background to the foreground when the
     // "edit" element is bright, else the background 40 % of the way to black.
     uint32_t GetEditWellColor() const noexcept;

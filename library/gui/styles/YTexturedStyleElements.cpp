@@ -246,6 +246,13 @@ void YTexturedStyle::PaintValueWell(YDrawer& drawer, const YRect& rect)
     Frame(drawer, rect, GetLineWidth(), dark);
 }
 
+void YTexturedStyle::PaintValueWell(YDrawer& drawer, YValueWell& well)
+{
+    PaintValueWell(drawer, well.rect);
+    if (well.control != nullptr)
+        ComputeValueColor(well.barColor, well.control, well.colorize, well.alpha);
+}
+
 uint32_t YTexturedStyle::GetEditWellColor() const noexcept
 {
     const uint32_t background = Opaque(GetMainColor(mc::kBackground));
@@ -320,39 +327,68 @@ void YTexturedStyle::PaintScrollBar(YScrollBar& bar, YDrawer& drawer)
     Frame(drawer, thumb, w, dark);
 }
 
-YRect& YTexturedStyle::GetTrackerRect(YRect& rect, YControl* control)
+void YTexturedStyle::LayoutTracker(YTrackerParts& tracker)
 {
-    const YRect& client = control->clientRect;
+    const YRect& client = tracker.client;
+    tracker.valueText = YRect{0, 0, -1, -1};
+    tracker.trackStart = client.left;
+    tracker.trackEnd = client.right;
+    if (tracker.vertical)
+    {
+        const int32_t height = client.bottom - client.top + 1;
+        int32_t textWidth = 0;
+        int32_t textHeight = 0;
+        if (YFont* font = tracker.font != nullptr ? tracker.font : GetFont(0, tracker.control))
+            font->GetTextExtent(YString("0"), textWidth, textHeight);
+        const int32_t line = textHeight + 2 * ScaleSize(1);
+        if (height <= 1 || client.right < client.left || line <= 0)
+            return;
+        const int32_t band = std::min(line, height / 2);
+        tracker.valueText = YRect{client.left, client.bottom - band + 1, client.right, client.bottom};
+        return;
+    }
     const int32_t width = client.right - client.left + 1;
     if (width <= 1 || client.bottom < client.top)
-        return rect = YRect{0, 0, -1, -1};
+        return;
     const int32_t text = std::min(std::max(width / 3, ScaleValue(36)), width / 2);
-    return rect = YRect{client.right - text + 1, client.top, client.right, client.bottom};
+    tracker.valueText = YRect{client.right - text + 1, client.top, client.right, client.bottom};
+    tracker.trackEnd = tracker.valueText.left - 1 - ScaleValue(4);
+}
+
+namespace
+{
+
+YTrackerParts TrackerOf(YControl* control, bool vertical)
+{
+    YTrackerParts parts;
+    parts.control = control;
+    parts.client = control->clientRect;
+    parts.vertical = vertical;
+    return parts;
+}
+
+} // namespace
+
+YRect& YTexturedStyle::GetTrackerRect(YRect& rect, YControl* control)
+{
+    YTrackerParts parts = TrackerOf(control, false);
+    LayoutTracker(parts);
+    return rect = parts.valueText;
 }
 
 double YTexturedStyle::GetTrackerPosition(YControl* control, int32_t x)
 {
-    YRect text;
-    GetTrackerRect(text, control);
-    const YRect& client = control->clientRect;
-    const int32_t trackEnd = text.IsEmpty() ? client.right : text.left - 1 - ScaleValue(4);
-    const int32_t length = trackEnd - client.left;
-    return length > 0 ? double(x - client.left) / double(length) : 0.0;
+    YTrackerParts parts = TrackerOf(control, false);
+    LayoutTracker(parts);
+    const int32_t length = parts.trackEnd - parts.trackStart;
+    return length > 0 ? double(x - parts.trackStart) / double(length) : 0.0;
 }
 
 YRect& YTexturedStyle::GetVTrackerRect(YRect& rect, YControl* control)
 {
-    const YRect& client = control->clientRect;
-    const int32_t height = client.bottom - client.top + 1;
-    int32_t textWidth = 0;
-    int32_t textHeight = 0;
-    if (YFont* font = GetFont(0, control))
-        font->GetTextExtent(YString("0"), textWidth, textHeight);
-    const int32_t line = textHeight + 2 * ScaleSize(1);
-    if (height <= 1 || client.right < client.left || line <= 0)
-        return rect = YRect{0, 0, -1, -1};
-    const int32_t band = std::min(line, height / 2);
-    return rect = YRect{client.left, client.bottom - band + 1, client.right, client.bottom};
+    YTrackerParts parts = TrackerOf(control, true);
+    LayoutTracker(parts);
+    return rect = parts.valueText;
 }
 
 void YTexturedStyle::PaintSplitter(YControl*, YDrawer& drawer, const YRect& rect, int32_t orientation, bool pressed)
