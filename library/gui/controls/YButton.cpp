@@ -2,8 +2,8 @@
 
 #include "core/YException.h"
 #include "core/threads/YScopedLock.h"
+#include "gui/look/YStyleIds.h"
 #include "gui/styles/YStyle.h"
-#include "gui/styles/YStyleIds.h"
 
 namespace corvale
 {

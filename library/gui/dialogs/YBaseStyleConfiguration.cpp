@@ -1,4 +1,4 @@
-#include "gui/styles/YBaseStyleConfiguration.h"
+#include "gui/dialogs/YBaseStyleConfiguration.h"
 
 #include "core/maps/YHashedName.h"
 #include "dsp/colors/YColor.h"
@@ -78,5 +78,7 @@ void YBaseStyleConfiguration::ApplyToStyle()
     if (YWindows* windows = YWindows::Get())
         windows->UpdateStyle(&style);
 }
+
+YControl* CreateStyleSettingsPanel(YControl* parent, YStyle& style) { return new YBaseStyleConfiguration(parent, style); }
 
 } // namespace corvale

@@ -1,8 +1,8 @@
 #include "gui/controls/YControl.h"
 #include "gui/drawing/YDrawer.h"
+#include "gui/look/YStyleIds.h"
 #include "gui/standard/containers/YScrollBar.h"
 #include "gui/styles/YStyle.h"
-#include "gui/styles/YStyleIds.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,9 +4,8 @@
 #include "core/maps/YHashedName.h"
 #include "gui/controls/YControl.h"
 #include "gui/drawing/YDrawer.h"
-#include "gui/styles/YBaseStyleConfiguration.h"
-#include "gui/styles/YCaptionBar.h"
-#include "gui/styles/YStyleIds.h"
+#include "gui/look/YStyleIds.h"
+#include "gui/standard/containers/YCaptionBar.h"
 #include "gui/windows/YWindows.h"
 #include "io/files/YFile.h"
 #include "io/files/YPath.h"
@@ -63,7 +62,7 @@ void YTexturedStyle::GetServiceInfo(YServiceInfo& info)
 
 YStyle* YTexturedStyle::Clone() { return new YTexturedStyle(); }
 
-YControl* YTexturedStyle::CreateSettingsWindow(YControl* parent) { return new YBaseStyleConfiguration(parent, *this); }
+YControl* YTexturedStyle::CreateSettingsWindow(YControl* parent) { return CreateStyleSettingsPanel(parent, *this); }
 
 YStyle* YTexturedStyle::GetStyleForWindow(YControl* window)
 {

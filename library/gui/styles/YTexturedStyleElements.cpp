@@ -4,8 +4,8 @@
 #include "gui/controls/YControl.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/fonts/YFont.h"
+#include "gui/look/YStyleIds.h"
 #include "gui/standard/containers/YScrollBar.h"
-#include "gui/styles/YStyleIds.h"
 #include "gui/styles/YTexturedStyle.h"
 
 #include <algorithm>

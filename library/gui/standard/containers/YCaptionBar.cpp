@@ -1,10 +1,10 @@
-#include "gui/styles/YCaptionBar.h"
+#include "gui/standard/containers/YCaptionBar.h"
 
 #include "gui/controls/YButton.h"
 #include "gui/controls/YControlItem.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/drawing/YStandardNames.h"
-#include "gui/styles/YStyleIds.h"
+#include "gui/look/YStyleIds.h"
 
 #include <algorithm>
 

@@ -10,8 +10,8 @@
 #include "gui/drawing/YStandardNames.h"
 #include "gui/fonts/YFont.h"
 #include "gui/fonts/YTextLayout.h"
+#include "gui/look/YStyleIds.h"
 #include "gui/styles/YStyle.h"
-#include "gui/styles/YStyleIds.h"
 #include "io/xml/YXMLNode.h"
 
 #include <algorithm>

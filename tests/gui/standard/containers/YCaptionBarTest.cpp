@@ -1,4 +1,4 @@
-#include "gui/styles/YCaptionBar.h"
+#include "gui/standard/containers/YCaptionBar.h"
 
 #include "gui/YControlBehaviourFixture.h"
 #include "gui/controls/YButton.h"
