@@ -38,7 +38,8 @@ struct YCheckMark
 };
 
 // The highlight of a list, tree or menu row: marked when itemState has 0x08, the cursor when
-// current. out: whether the row's texts read better in the alternate colours over it.
+// current. out: whether the row's texts take the alternate colours over it (in: whether they take
+// them now; a painter that draws no mark under them leaves it).
 struct YListRow
 {
     YControl* control = nullptr;
@@ -68,7 +69,7 @@ struct YTreeLine
 };
 
 // The selected part of an edit field's text; focused while the field has the keyboard focus.
-// out: whether the text over it reads better in the alternate colours.
+// out: whether the text over it takes the alternate colours (in and out as for a list row).
 struct YTextSelection
 {
     YControl* control = nullptr;

@@ -258,84 +258,14 @@ public:
     // The horizontal and vertical border of a control type's element; none in the base.
     virtual YSize& GetElementBorders(YSize& borders, int32_t controlType, int32_t variant);
 
-    // --- Tree rows -----------------------------------------------------------------------------
-    // The expander box of a tree node centred on (x, y), a plus when closed, a minus when open.
-    virtual void PaintTreeExpander(YControl* control, YDrawer& drawer, const YRect& rect, int32_t x, int32_t y,
-                                   bool open);
-    // One connector line of a tree in the shape colour (colour 1).
-    virtual void PaintTreeLine(YControl* control, YDrawer& drawer, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
-    // A one-pixel line in the colour: upright and level lines as exact fills.
-    static void DrawTreeLine(YDrawer& drawer, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t color);
-
-    // --- Scroll bars and list items ------------------------------------------------------------
-    // The arrow size along a scroll bar; the base style draws no arrows (0).
-    virtual int32_t GetScrollBarArrowSize(YControl* control);
-    // A left press, left release or move on a scroll bar: handed to the bar's thumb dragging with
-    // the arrow size.
-    virtual void DragScrollBar(YControl* control, YControlEvent& event);
-    // The cursor over a scroll bar (point relative to the bar): 9 "move" while the thumb is
-    // dragged and over the thumb, 4 "link" over an arrow, else 0 "arrow".
-    virtual int32_t GetScrollBarCursor(YControl* control, YPoint point);
-    // A list or tree item's check box in its check state (0 off, 1 on, 2 the third state).
-    virtual void PaintItemCheckBox(YControl* control, YDrawer& drawer, int32_t check, const YRect& rect);
-    // The highlight of a list item: marked when the state has 0x08, the cursor when current.
-    virtual void PaintItemSelection(YControl* control, YDrawer& drawer, const YRect& rect, uint8_t state,
-                                    bool current);
-    // The selected part of an edit field's text (focused: the field has the keyboard focus); the
-    // text drawn over it takes the colours the painter leaves in the paint copy of the
-    // background-brightness flag. The base fills it in the red entry.
-    virtual void PaintTextSelection(YControl* control, YDrawer& drawer, const YRect& rect, bool focused);
-
     // --- Element painters ------------------------------------------------------------------------
-    // Each paints one element kind into the control's drawer (control coordinates) in the paint
-    // state (paint_state bits). The base style draws plain outlines in the text colour.
-    // A push button's face and frame over the rectangle; isDefault marks the default button.
-    virtual void PaintButton(YControl* button, YDrawer& drawer, const YRect& rect, uint8_t state, bool isDefault);
-    // A check box (of a check-box control or a list or tree item) in its check state (0 off, 1 on,
-    // 2 the third state).
-    virtual void PaintCheckBox(YControl* control, YDrawer& drawer, const YRect& box, int32_t check, uint8_t state);
-    // The mark of the control that has the keyboard focus, outside the control's rectangle (given
-    // in the drawer's coordinates), at most GetFocusMarkExtent pixels away from it.
-    virtual void PaintFocusMark(YControl* control, YDrawer& drawer, const YRect& rect);
-    // How far the focus mark reaches outside the control (pixels at this style's scale); the
-    // base style draws none.
-    int32_t GetFocusMarkExtent() override;
-    // Whether the control shows a focus mark when it has the focus (controls that take the focus
-    // by Tab and are not windows).
-    bool ShowsFocusMark(YControl* control) override;
-    // A separator row of a menu.
-    virtual void PaintMenuSeparator(YControl* menu, YDrawer& drawer, const YRect& rect);
-    // The whole scroll bar: arrows, track and the thumb that ComputeThumb places.
-    virtual void PaintScrollBar(YScrollBar& bar, YDrawer& drawer);
-    // The bar's thickness across its axis and the shortest thumb along it (pixels at this
-    // style's scale).
-    virtual int32_t GetScrollBarThickness(YControl* bar);
-    virtual int32_t GetScrollBarMinimumThumb(YControl* bar);
-    // Places the bar's thumb for this style's arrow size and minimum thumb; painting, dragging and
-    // the cursor all ask it first.
-    void LayoutScrollBarThumb(YScrollBar& bar);
-
-    // A splitter bar over the rectangle: orientation 2 an upright bar (between columns), else a
-    // level one; pressed while the bar is dragged. The base fills it in the shape colour, the red
-    // entry while dragged.
-    virtual void PaintSplitter(YControl* splitter, YDrawer& drawer, const YRect& rect, int32_t orientation,
-                               bool pressed);
-    // The header of one tab of a tab set, under its caption; selected for the current tab. The
-    // base draws nothing.
-    virtual void PaintTab(YControl* tabSet, YDrawer& drawer, const YRect& rect, bool selected, uint8_t state);
-    // A progress bar's well over the client rectangle and its filled part for the fraction 0 .. 1.
-    // The base fills the part in the red entry.
-    virtual void PaintProgressBar(YControl* bar, YDrawer& drawer, const YRect& client, double fraction,
-                                  uint8_t state);
-
-    // --- Menus -----------------------------------------------------------------------------------
-    // An item of a menu bar in its span: selected is 1 for the bar's current item; enabled is 0
-    // for an item without a menu, which draws in the disabled state. The base draws nothing.
-    virtual void PaintMenuBarItem(YControl* control, YDrawer& drawer, const YRect& rect, uint8_t selected,
-                                  uint8_t enabled);
-
-    // --- The look's element painters ------------------------------------------------------------
-    // The element painters of the look over their parts; they paint what the painters above do.
+    // The look's painters, each over its element's part (drawer coordinates, the part's paint
+    // state in paint_state bits). The base style draws plain shapes in the colour table's entries
+    // for the painted control: check marks as outlines in the text colour, a filled mark for on
+    // and a half-transparent one for the third state; rows and scroll-bar thumbs in the shape
+    // colour; text selections, progress and pressed splitters in the red entry; tree expanders as
+    // boxes with a plus or a minus. It draws no button faces, tabs, menu rows or focus marks and
+    // no value wells; rows and selections leave their texts' colours as they are.
     void PaintButtonFace(YDrawer& drawer, const YButtonFace& face) override;
     void PaintCheckMark(YDrawer& drawer, const YCheckMark& mark) override;
     void PaintListRow(YDrawer& drawer, YListRow& row) override;
@@ -344,14 +274,91 @@ public:
     void PaintTextSelection(YDrawer& drawer, YTextSelection& selection) override;
     void PaintMenuRow(YDrawer& drawer, const YMenuRow& row) override;
     void PaintMenuSeparator(YDrawer& drawer, const YMenuSeparator& separator) override;
+    // The numbers of GetScrollBarThickness, GetScrollBarArrowSize and GetScrollBarMinimumThumb:
+    // no arrows, no thickness of its own, a thumb of at least 8 pixels.
     void LayoutScrollBar(YScrollBarParts& bar) override;
     void PaintScrollBar(YDrawer& drawer, const YScrollBarParts& bar) override;
     void PaintTab(YDrawer& drawer, const YTabFace& tab) override;
     void PaintSplitter(YDrawer& drawer, const YSplitterBar& splitter) override;
     void PaintProgressBar(YDrawer& drawer, const YProgressFill& fill) override;
+    // The control form below, which a style overrides.
     void PaintFocusMark(YDrawer& drawer, const YFocusMark& mark) override;
-    // The base style draws no well; the textured style's well is its value controls' background.
+    // How far the focus mark reaches outside the control (pixels at this style's scale); the
+    // base style draws none.
+    int32_t GetFocusMarkExtent() override;
+    // Whether the control shows a focus mark when it has the focus (controls that take the focus
+    // by Tab and are not windows).
+    bool ShowsFocusMark(YControl* control) override;
+    // The value bar's colour only.
     void PaintValueWell(YDrawer& drawer, YValueWell& well) override;
+    // A one-pixel line in the colour: upright and level lines as exact fills.
+    static void DrawTreeLine(YDrawer& drawer, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t color);
+
+    // --- The painters in the controls' terms ---------------------------------------------------
+    // Each hands the control and its arguments to the look's painter of the element (the paint
+    // state from the drawer where it takes none). The virtual ones are the other way round in
+    // this base: its look's painter of the element answers from them, so that a style may
+    // answer either form; the textured style answers them from its look's painters.
+    // The expander box of a tree node centred on (x, y), a plus when closed, a minus when open.
+    void PaintTreeExpander(YControl* control, YDrawer& drawer, const YRect& rect, int32_t x, int32_t y, bool open);
+    // One connector line of a tree.
+    void PaintTreeLine(YControl* control, YDrawer& drawer, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+    // A list or tree item's check box in its check state (0 off, 1 on, 2 the third state).
+    virtual void PaintItemCheckBox(YControl* control, YDrawer& drawer, int32_t check, const YRect& rect);
+    // The highlight of a list item: marked when the state has 0x08, the cursor when current; the
+    // item's texts take the colours the painter leaves in the paint copy of the
+    // background-brightness flag.
+    virtual void PaintItemSelection(YControl* control, YDrawer& drawer, const YRect& rect, uint8_t state,
+                                    bool current);
+    // The row of a list item as PaintItemSelection paints it.
+    YListRow GetListRow(YControl* control, YDrawer& drawer, const YRect& rect, uint8_t itemState, bool current);
+    // The selected part of an edit field's text (focused: the field has the keyboard focus); the
+    // text drawn over it takes the colours the painter leaves in the paint copy of the
+    // background-brightness flag.
+    void PaintTextSelection(YControl* control, YDrawer& drawer, const YRect& rect, bool focused);
+    // A push button's face and frame over the rectangle; isDefault marks the default button.
+    void PaintButton(YControl* button, YDrawer& drawer, const YRect& rect, uint8_t state, bool isDefault);
+    // A check box (of a check-box control) in its check state.
+    void PaintCheckBox(YControl* control, YDrawer& drawer, const YRect& box, int32_t check, uint8_t state);
+    // The mark of the control that has the keyboard focus, outside the control's rectangle (given
+    // in the drawer's coordinates), at most GetFocusMarkExtent pixels away from it.
+    virtual void PaintFocusMark(YControl* control, YDrawer& drawer, const YRect& rect);
+    // A separator row of a menu.
+    void PaintMenuSeparator(YControl* menu, YDrawer& drawer, const YRect& rect);
+    // The whole scroll bar: arrows, track and the thumb that ComputeThumb places.
+    void PaintScrollBar(YScrollBar& bar, YDrawer& drawer);
+    // The arrow size along a scroll bar, the bar's thickness across its axis and the shortest
+    // thumb along it (pixels at this style's scale), from LayoutScrollBar.
+    virtual int32_t GetScrollBarArrowSize(YControl* control);
+    virtual int32_t GetScrollBarThickness(YControl* bar);
+    virtual int32_t GetScrollBarMinimumThumb(YControl* bar);
+    // A scroll bar (any other control: a bar of no size) as it is now, laid out by LayoutScrollBar;
+    // its thumb as the bar last placed it.
+    YScrollBarParts GetScrollBarParts(YControl* control);
+    // Places the bar's thumb for this style's arrow size and minimum thumb; painting, dragging and
+    // the cursor all ask it first.
+    void LayoutScrollBarThumb(YScrollBar& bar);
+    // A left press, left release or move on a scroll bar: handed to the bar's thumb dragging with
+    // the arrow size.
+    void DragScrollBar(YControl* control, YControlEvent& event);
+    // The cursor over a scroll bar (point relative to the bar): 9 "move" while the thumb is
+    // dragged and over the thumb, 4 "link" over an arrow, else 0 "arrow".
+    int32_t GetScrollBarCursor(YControl* control, YPoint point);
+    // A splitter bar over the rectangle: orientation 2 an upright bar (between columns), else a
+    // level one; pressed while the bar is dragged.
+    void PaintSplitter(YControl* splitter, YDrawer& drawer, const YRect& rect, int32_t orientation, bool pressed);
+    // The header of one tab of a tab set, under its caption; selected for the current tab.
+    void PaintTab(YControl* tabSet, YDrawer& drawer, const YRect& rect, bool selected, uint8_t state);
+    // A progress bar's well over the client rectangle and its filled part for the fraction 0 .. 1.
+    void PaintProgressBar(YControl* bar, YDrawer& drawer, const YRect& client, double fraction, uint8_t state);
+    // An item of a menu bar in its span: selected is 1 for the bar's current item; enabled is 0
+    // for an item without a menu, which draws in the disabled state.
+    virtual void PaintMenuBarItem(YControl* control, YDrawer& drawer, const YRect& rect, uint8_t selected,
+                                  uint8_t enabled);
+    // Whether the control's texts take the alternate colours now (its paint copy of the
+    // background-brightness flag differs from the flag), and the paint copy set for them.
+    static bool TakesAlternateColors(const YControl* control) noexcept;
+    static void SetAlternateColors(YControl* control, bool alternate) noexcept;
 
     // --- Read-only views for the concrete style and tests --------------------------------------
     double GetResize() const noexcept { return resize; }

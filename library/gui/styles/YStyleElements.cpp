@@ -1,3 +1,8 @@
+// The base style's element painters and their geometry: plain shapes in the colour table's
+// entries for the painted control and its state. The painters in the controls' terms hand their
+// arguments to the look's painters over the element's part; for the virtual ones (a style may
+// answer those instead) the look's painter answers from them.
+
 #include "gui/controls/YControl.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/look/YStyleIds.h"
@@ -10,11 +15,60 @@
 namespace corvale
 {
 
+namespace
+{
+
+uint8_t DrawerState(YDrawer& drawer)
+{
+    uint8_t state = 0;
+    return drawer.GetState(state);
+}
+
+} // namespace
+
+bool YStyle::TakesAlternateColors(const YControl* control) noexcept
+{
+    return control != nullptr &&
+           control->HasFlag(control_flags::kBackgroundBrightPaint) != control->HasFlag(control_flags::kBackgroundBright);
+}
+
+void YStyle::SetAlternateColors(YControl* control, bool alternate) noexcept
+{
+    if (control != nullptr)
+        control->SetFlag(control_flags::kBackgroundBrightPaint,
+                         control->HasFlag(control_flags::kBackgroundBright) != alternate);
+}
+
+// --- Scroll bars ---------------------------------------------------------------------------------
+
 int32_t YStyle::GetScrollBarArrowSize(YControl*) { return 0; }
 
 int32_t YStyle::GetScrollBarThickness(YControl*) { return 0; }
 
 int32_t YStyle::GetScrollBarMinimumThumb(YControl*) { return ScaleValue(8); }
+
+void YStyle::LayoutScrollBar(YScrollBarParts& bar)
+{
+    bar.thickness = GetScrollBarThickness(bar.control);
+    bar.arrow = GetScrollBarArrowSize(bar.control);
+    bar.minimumThumb = GetScrollBarMinimumThumb(bar.control);
+}
+
+YScrollBarParts YStyle::GetScrollBarParts(YControl* control)
+{
+    YScrollBarParts parts;
+    parts.control = control;
+    if (auto* bar = dynamic_cast<YScrollBar*>(control))
+    {
+        parts.size = bar->GetEffectiveSize();
+        parts.horizontal = bar->IsHorizontal();
+        parts.active = bar->IsActive();
+        parts.dragging = bar->IsDragging();
+        parts.state = bar->GetControlState();
+    }
+    LayoutScrollBar(parts);
+    return parts;
+}
 
 void YStyle::LayoutScrollBarThumb(YScrollBar& bar)
 {
@@ -50,65 +104,107 @@ int32_t YStyle::GetScrollBarCursor(YControl* control, YPoint point)
 
 void YStyle::PaintScrollBar(YScrollBar& bar, YDrawer& drawer)
 {
-    if (!bar.IsActive())
+    YScrollBarParts parts = GetScrollBarParts(&bar);
+    if (parts.active)
+    {
+        bar.ComputeThumb(parts.arrow, parts.minimumThumb);
+        parts.thumbStart = bar.GetThumbStart();
+        parts.thumbEnd = bar.GetThumbEnd();
+    }
+    PaintScrollBar(drawer, parts);
+}
+
+void YStyle::PaintScrollBar(YDrawer& drawer, const YScrollBarParts& bar)
+{
+    if (!bar.active)
         return;
-    LayoutScrollBarThumb(bar);
     uint32_t color = 0;
-    GetColor(color, style_colors::kShape, &bar, bar.GetControlState());
-    const YSize size = bar.GetEffectiveSize();
-    const YRect thumb = bar.IsHorizontal() ? YRect{bar.GetThumbStart(), 0, bar.GetThumbEnd(), size.height - 1}
-                                           : YRect{0, bar.GetThumbStart(), size.width - 1, bar.GetThumbEnd()};
+    GetColor(color, style_colors::kShape, bar.control, bar.state);
+    const YRect thumb = bar.horizontal ? YRect{bar.thumbStart, 0, bar.thumbEnd, bar.size.height - 1}
+                                       : YRect{0, bar.thumbStart, bar.size.width - 1, bar.thumbEnd};
     if (!thumb.IsEmpty())
         drawer.FillRectangle(thumb, color, 1);
 }
 
+// --- Check boxes, buttons, splitters, tabs, progress bars ---------------------------------------
+
 void YStyle::PaintItemCheckBox(YControl* control, YDrawer& drawer, int32_t check, const YRect& rect)
 {
-    uint8_t state = 0;
-    drawer.GetState(state);
-    PaintCheckBox(control, drawer, rect, check, state);
+    PaintCheckMark(drawer, YCheckMark{control, rect, check, DrawerState(drawer)});
 }
 
 void YStyle::PaintCheckBox(YControl* control, YDrawer& drawer, const YRect& rect, int32_t check, uint8_t state)
 {
-    uint32_t color = 0;
-    GetColor(color, style_colors::kText, control, state);
-    drawer.Rectangle(rect, color, 1);
-    if (check == 0)
-        return;
-    uint32_t mark = color;
-    if (check != 1)
-        mark = (color & 0x00FFFFFFu) | (((color >> 24) / 2) << 24);
-    const YRect inner{rect.left + 2, rect.top + 2, rect.right - 2, rect.bottom - 2};
-    if (inner.right >= inner.left && inner.bottom >= inner.top)
-        drawer.FillRectangle(inner, mark, 1);
+    PaintCheckMark(drawer, YCheckMark{control, rect, check, state});
 }
 
-void YStyle::PaintButton(YControl*, YDrawer&, const YRect&, uint8_t, bool) {}
-
-void YStyle::PaintSplitter(YControl* splitter, YDrawer& drawer, const YRect& rect, int32_t, bool pressed)
+void YStyle::PaintCheckMark(YDrawer& drawer, const YCheckMark& mark)
 {
     uint32_t color = 0;
-    GetColor(color, pressed ? style_colors::kRed : style_colors::kShape, splitter,
-             splitter != nullptr ? splitter->GetControlState() : paint_state::kEnabled);
-    if (!rect.IsEmpty())
-        drawer.FillRectangle(rect, color, 1);
+    GetColor(color, style_colors::kText, mark.control, mark.state);
+    const YRect& rect = mark.box;
+    drawer.Rectangle(rect, color, 1);
+    if (mark.check == 0)
+        return;
+    uint32_t fill = color;
+    if (mark.check != 1)
+        fill = (color & 0x00FFFFFFu) | (((color >> 24) / 2) << 24);
+    const YRect inner{rect.left + 2, rect.top + 2, rect.right - 2, rect.bottom - 2};
+    if (inner.right >= inner.left && inner.bottom >= inner.top)
+        drawer.FillRectangle(inner, fill, 1);
 }
 
-void YStyle::PaintTab(YControl*, YDrawer&, const YRect&, bool, uint8_t) {}
+void YStyle::PaintButton(YControl* button, YDrawer& drawer, const YRect& rect, uint8_t state, bool isDefault)
+{
+    const bool onCaptionBar = button != nullptr && button->controlType == control_types::kCaptionButton;
+    PaintButtonFace(drawer, YButtonFace{button, rect, state, isDefault, onCaptionBar});
+}
+
+void YStyle::PaintButtonFace(YDrawer&, const YButtonFace&) {}
+
+void YStyle::PaintSplitter(YControl* splitter, YDrawer& drawer, const YRect& rect, int32_t orientation, bool pressed)
+{
+    PaintSplitter(drawer, YSplitterBar{splitter, rect, orientation == 2, pressed});
+}
+
+void YStyle::PaintSplitter(YDrawer& drawer, const YSplitterBar& splitter)
+{
+    uint32_t color = 0;
+    GetColor(color, splitter.pressed ? style_colors::kRed : style_colors::kShape, splitter.control,
+             splitter.control != nullptr ? splitter.control->GetControlState() : paint_state::kEnabled);
+    if (!splitter.rect.IsEmpty())
+        drawer.FillRectangle(splitter.rect, color, 1);
+}
+
+void YStyle::PaintTab(YControl* tabSet, YDrawer& drawer, const YRect& rect, bool selected, uint8_t state)
+{
+    PaintTab(drawer, YTabFace{tabSet, rect, selected, state});
+}
+
+void YStyle::PaintTab(YDrawer&, const YTabFace&) {}
 
 void YStyle::PaintProgressBar(YControl* bar, YDrawer& drawer, const YRect& client, double fraction, uint8_t state)
 {
+    PaintProgressBar(drawer, YProgressFill{bar, client, fraction, state});
+}
+
+void YStyle::PaintProgressBar(YDrawer& drawer, const YProgressFill& fill)
+{
+    const YRect& client = fill.client;
     const int32_t width = client.right - client.left + 1;
-    const int32_t filled = int32_t(std::lround(std::clamp(fraction, 0.0, 1.0) * width));
+    const int32_t filled = int32_t(std::lround(std::clamp(fill.fraction, 0.0, 1.0) * width));
     if (width <= 0 || client.bottom < client.top || filled <= 0)
         return;
     uint32_t color = 0;
-    GetColor(color, style_colors::kRed, bar, state);
+    GetColor(color, style_colors::kRed, fill.control, fill.state);
     drawer.FillRectangle(YRect{client.left, client.top, client.left + filled - 1, client.bottom}, color, 1);
 }
 
+// --- Focus marks -----------------------------------------------------------------------------------
+
 void YStyle::PaintFocusMark(YControl*, YDrawer&, const YRect&) {}
+
+void YStyle::PaintFocusMark(YDrawer& drawer, const YFocusMark& mark) { PaintFocusMark(mark.control, drawer, mark.rect); }
 
 int32_t YStyle::GetFocusMarkExtent() { return 0; }
 
@@ -117,64 +213,56 @@ bool YStyle::ShowsFocusMark(YControl* control)
     return control != nullptr && control->HasFlag(control_flags::kTabStop) && !control->IsTopLevelWindow();
 }
 
+// --- Menus, selections, rows -------------------------------------------------------------------
+
 void YStyle::PaintMenuSeparator(YControl* menu, YDrawer& drawer, const YRect& rect)
 {
-    uint8_t state = 0;
-    drawer.GetState(state);
+    PaintMenuSeparator(drawer, YMenuSeparator{menu, rect});
+}
+
+void YStyle::PaintMenuSeparator(YDrawer& drawer, const YMenuSeparator& separator)
+{
     uint32_t color = 0;
-    GetColor(color, style_colors::kShape, menu, state);
+    GetColor(color, style_colors::kShape, separator.control, DrawerState(drawer));
+    const YRect& rect = separator.rect;
     const int32_t y = (rect.top + rect.bottom) / 2;
     if (rect.right >= rect.left)
         drawer.FillRectangle(YRect{rect.left, y, rect.right, y}, color, 1);
 }
 
-void YStyle::PaintTextSelection(YControl* control, YDrawer& drawer, const YRect& rect, bool)
+void YStyle::PaintTextSelection(YControl* control, YDrawer& drawer, const YRect& rect, bool focused)
 {
-    uint8_t state = 0;
-    drawer.GetState(state);
+    YTextSelection selection{control, rect, focused, TakesAlternateColors(control)};
+    PaintTextSelection(drawer, selection);
+    SetAlternateColors(control, selection.textInAlternateColors);
+}
+
+void YStyle::PaintTextSelection(YDrawer& drawer, YTextSelection& selection)
+{
     uint32_t color = 0;
-    GetColor(color, style_colors::kRed, control, state);
-    if (!rect.IsEmpty())
-        drawer.FillRectangle(rect, color, 1);
+    GetColor(color, style_colors::kRed, selection.control, DrawerState(drawer));
+    if (!selection.rect.IsEmpty())
+        drawer.FillRectangle(selection.rect, color, 1);
 }
 
 void YStyle::PaintItemSelection(YControl* control, YDrawer& drawer, const YRect& rect, uint8_t itemState,
                                 bool current)
 {
-    uint8_t state = 0;
-    drawer.GetState(state);
     uint32_t color = 0;
-    GetColor(color, 1, control, state);
+    GetColor(color, style_colors::kShape, control, DrawerState(drawer));
     if ((itemState & 0x08) != 0)
         drawer.FillRectangle(rect, (color & 0x00FFFFFFu) | 0x60000000u, 1);
     if (current)
         drawer.Rectangle(rect, color, 1);
 }
 
-// --- The look's element painters -------------------------------------------------------------
-
-void YStyle::PaintButtonFace(YDrawer& drawer, const YButtonFace& face)
+YListRow YStyle::GetListRow(YControl* control, YDrawer& drawer, const YRect& rect, uint8_t itemState, bool current)
 {
-    PaintButton(face.control, drawer, face.rect, face.state, face.isDefault);
+    YListRow row{control, rect, DrawerState(drawer), itemState, current};
+    row.inMenu = control != nullptr && control->controlType == control_types::kMenu;
+    row.textInAlternateColors = TakesAlternateColors(control);
+    return row;
 }
-
-void YStyle::PaintCheckMark(YDrawer& drawer, const YCheckMark& mark)
-{
-    PaintCheckBox(mark.control, drawer, mark.box, mark.check, mark.state);
-}
-
-namespace
-{
-
-// Whether the painted control's texts take the alternate colours: its paint copy of the
-// background-brightness flag differs from the flag.
-bool TakesAlternateColors(const YControl* control)
-{
-    return control != nullptr &&
-           control->HasFlag(control_flags::kBackgroundBrightPaint) != control->HasFlag(control_flags::kBackgroundBright);
-}
-
-} // namespace
 
 void YStyle::PaintListRow(YDrawer& drawer, YListRow& row)
 {
@@ -182,61 +270,14 @@ void YStyle::PaintListRow(YDrawer& drawer, YListRow& row)
     row.textInAlternateColors = TakesAlternateColors(row.control);
 }
 
-void YStyle::PaintTreeExpander(YDrawer& drawer, const YTreeExpander& expander)
-{
-    PaintTreeExpander(expander.control, drawer, expander.rect, expander.centre.x, expander.centre.y, expander.open);
-}
-
-void YStyle::PaintTreeLine(YDrawer& drawer, const YTreeLine& line)
-{
-    PaintTreeLine(line.control, drawer, line.from.x, line.from.y, line.to.x, line.to.y);
-}
-
-void YStyle::PaintTextSelection(YDrawer& drawer, YTextSelection& selection)
-{
-    PaintTextSelection(selection.control, drawer, selection.rect, selection.focused);
-    selection.textInAlternateColors = TakesAlternateColors(selection.control);
-}
+void YStyle::PaintMenuBarItem(YControl*, YDrawer&, const YRect&, uint8_t, uint8_t) {}
 
 void YStyle::PaintMenuRow(YDrawer& drawer, const YMenuRow& row)
 {
     PaintMenuBarItem(row.control, drawer, row.rect, row.selected ? 1 : 0, row.enabled ? 0xFF : 0);
 }
 
-void YStyle::PaintMenuSeparator(YDrawer& drawer, const YMenuSeparator& separator)
-{
-    PaintMenuSeparator(separator.control, drawer, separator.rect);
-}
-
-void YStyle::LayoutScrollBar(YScrollBarParts& bar)
-{
-    bar.thickness = GetScrollBarThickness(bar.control);
-    bar.arrow = GetScrollBarArrowSize(bar.control);
-    bar.minimumThumb = GetScrollBarMinimumThumb(bar.control);
-}
-
-void YStyle::PaintScrollBar(YDrawer& drawer, const YScrollBarParts& parts)
-{
-    if (auto* bar = dynamic_cast<YScrollBar*>(parts.control))
-        PaintScrollBar(*bar, drawer);
-}
-
-void YStyle::PaintTab(YDrawer& drawer, const YTabFace& tab)
-{
-    PaintTab(tab.control, drawer, tab.rect, tab.selected, tab.state);
-}
-
-void YStyle::PaintSplitter(YDrawer& drawer, const YSplitterBar& splitter)
-{
-    PaintSplitter(splitter.control, drawer, splitter.rect, splitter.upright ? 2 : 1, splitter.pressed);
-}
-
-void YStyle::PaintProgressBar(YDrawer& drawer, const YProgressFill& fill)
-{
-    PaintProgressBar(fill.control, drawer, fill.client, fill.fraction, fill.state);
-}
-
-void YStyle::PaintFocusMark(YDrawer& drawer, const YFocusMark& mark) { PaintFocusMark(mark.control, drawer, mark.rect); }
+// --- Value wells -----------------------------------------------------------------------------------
 
 void YStyle::PaintValueWell(YDrawer&, YValueWell& well)
 {

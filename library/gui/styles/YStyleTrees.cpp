@@ -34,17 +34,28 @@ void PaintExpanderMark(YDrawer& drawer, const YRect& box, int32_t x, int32_t y, 
 
 void YStyle::PaintTreeExpander(YControl* control, YDrawer& drawer, const YRect& rect, int32_t x, int32_t y, bool open)
 {
+    PaintTreeExpander(drawer, YTreeExpander{control, rect, YPoint{x, y}, open});
+}
+
+void YStyle::PaintTreeExpander(YDrawer& drawer, const YTreeExpander& expander)
+{
+    const YRect& rect = expander.rect;
     if (rect.IsEmpty())
         return;
-    const uint32_t color = TreeShapeColor(*this, control, drawer);
+    const uint32_t color = TreeShapeColor(*this, expander.control, drawer);
     drawer.FillRectangle(rect, GetMainColor(0), 1);
     drawer.Rectangle(rect, color, 1);
-    PaintExpanderMark(drawer, rect, x, y, 2, open, color);
+    PaintExpanderMark(drawer, rect, expander.centre.x, expander.centre.y, 2, expander.open, color);
 }
 
 void YStyle::PaintTreeLine(YControl* control, YDrawer& drawer, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 {
-    DrawTreeLine(drawer, x1, y1, x2, y2, TreeShapeColor(*this, control, drawer));
+    PaintTreeLine(drawer, YTreeLine{control, YPoint{x1, y1}, YPoint{x2, y2}});
+}
+
+void YStyle::PaintTreeLine(YDrawer& drawer, const YTreeLine& line)
+{
+    DrawTreeLine(drawer, line.from.x, line.from.y, line.to.x, line.to.y, TreeShapeColor(*this, line.control, drawer));
 }
 
 void YStyle::DrawTreeLine(YDrawer& drawer, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t color)

@@ -388,15 +388,17 @@ bool YTexturedStyle::PaintControl(YControl* control, YDrawer& drawer)
     return true;
 }
 
-void YTexturedStyle::PaintTreeExpander(YControl* control, YDrawer& drawer, const YRect& rect, int32_t x, int32_t y,
-                                       bool open)
+void YTexturedStyle::PaintTreeExpander(YDrawer& drawer, const YTreeExpander& expander)
 {
+    const YRect& rect = expander.rect;
     if (rect.IsEmpty())
         return;
     uint8_t state = 0;
     drawer.GetState(state);
     uint32_t color = 0;
-    GetColor(color, 1, control, state);
+    GetColor(color, 1, expander.control, state);
+    const int32_t x = expander.centre.x;
+    const int32_t y = expander.centre.y;
     const int32_t radius = std::min(rect.right - rect.left, rect.bottom - rect.top) / 2;
     drawer.FillCircle(YPoint{x, y}, radius, GetMainColor(0), 1);
     drawer.Circle(YPoint{x, y}, radius, color, 1);
@@ -404,19 +406,19 @@ void YTexturedStyle::PaintTreeExpander(YControl* control, YDrawer& drawer, const
     if (across.right >= across.left)
         drawer.FillRectangle(across, color, 1);
     const YRect down{x, y - radius + treeCrossInset, x, y + radius - treeCrossInset};
-    if (!open && down.bottom >= down.top)
+    if (!expander.open && down.bottom >= down.top)
         drawer.FillRectangle(down, color, 1);
 }
 
-void YTexturedStyle::PaintTreeLine(YControl* control, YDrawer& drawer, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+void YTexturedStyle::PaintTreeLine(YDrawer& drawer, const YTreeLine& line)
 {
     if (!treeInvertLines)
     {
-        YStyle::PaintTreeLine(control, drawer, x1, y1, x2, y2);
+        YStyle::PaintTreeLine(drawer, line);
         return;
     }
-    const bool bright = control != nullptr && control->HasFlag(control_flags::kBackgroundBright);
-    DrawTreeLine(drawer, x1, y1, x2, y2, bright ? 0xFF000000u : 0xFFFFFFFFu);
+    const bool bright = line.control != nullptr && line.control->HasFlag(control_flags::kBackgroundBright);
+    DrawTreeLine(drawer, line.from.x, line.from.y, line.to.x, line.to.y, bright ? 0xFF000000u : 0xFFFFFFFFu);
 }
 
 } // namespace corvale

@@ -84,33 +84,40 @@ public:
     bool UsesAlternateColors(YControl* control, uint8_t state) override;
     // The current item's highlight: main colour 3, filled at a third of full alpha and framed, in
     // the item's state (an item without a menu draws disabled).
+    void PaintMenuRow(YDrawer& drawer, const YMenuRow& row) override;
     void PaintMenuBarItem(YControl* control, YDrawer& drawer, const YRect& rect, uint8_t selected,
                           uint8_t enabled) override;
     // The element painters in the definition's main colours: faces a shade darker than the
     // background (main colour 0), frames in main colour 1, marks and highlights in the accent
     // (main colour 3); every line is a whole number of pixels at the style's scale.
-    void PaintButton(YControl* button, YDrawer& drawer, const YRect& rect, uint8_t state, bool isDefault) override;
-    void PaintCheckBox(YControl* control, YDrawer& drawer, const YRect& box, int32_t check, uint8_t state) override;
+    void PaintButtonFace(YDrawer& drawer, const YButtonFace& button) override;
+    void PaintCheckMark(YDrawer& drawer, const YCheckMark& mark) override;
     // An accent frame one line wide, one line outside the rectangle, clear of the control's own
     // edge.
+    void PaintFocusMark(YDrawer& drawer, const YFocusMark& mark) override;
     void PaintFocusMark(YControl* control, YDrawer& drawer, const YRect& rect) override;
     int32_t GetFocusMarkExtent() override { return 2 * GetLineWidth(); }
     // Edit fields show their focus by their own accent frame and caret instead.
     bool ShowsFocusMark(YControl* control) override;
-    void PaintMenuSeparator(YControl* menu, YDrawer& drawer, const YRect& rect) override;
+    void PaintMenuSeparator(YDrawer& drawer, const YMenuSeparator& separator) override;
     // The selected row sunk below the background (40 % of the way to black) inside an accent
     // frame, its texts in the colours that read best over it; an unselected current row framed
     // halfway between the background and main colour 2.
+    void PaintListRow(YDrawer& drawer, YListRow& row) override;
     void PaintItemSelection(YControl* control, YDrawer& drawer, const YRect& rect, uint8_t state,
                             bool current) override;
     // The accent (a shade towards the background while the field has not the focus), the text
     // over it in the colours that read best there.
-    void PaintTextSelection(YControl* control, YDrawer& drawer, const YRect& rect, bool focused) override;
+    void PaintTextSelection(YDrawer& drawer, YTextSelection& selection) override;
     // Arrow boxes at both ends (the bar's thickness long, or the element's "arrowsize"), the track
     // between them and the thumb; the thumb lights up under the pointer and takes the accent while
     // dragged. An inactive bar shows its track only.
-    void PaintScrollBar(YScrollBar& bar, YDrawer& drawer) override;
+    void PaintScrollBar(YDrawer& drawer, const YScrollBarParts& bar) override;
+    // 12 pixels thick at scale 1, the same shortest thumb.
+    void LayoutScrollBar(YScrollBarParts& bar) override;
     int32_t GetScrollBarArrowSize(YControl* control) override;
+    int32_t GetScrollBarThickness(YControl* bar) override;
+    int32_t GetScrollBarMinimumThumb(YControl* bar) override;
     // A horizontal tracker shows its value text at the right end of the client rectangle (a
     // third of it, at least 36 and at most half); the track is the rest, less a gap. A vertical
     // slider shows its value text in a band along the bottom of its client rectangle, one line of
@@ -122,16 +129,12 @@ public:
     YRect& GetVTrackerRect(YRect& rect, YControl* control) override;
     // A bar a shade darker than the background with a grip of three dots in its middle; the
     // accent while dragged.
-    void PaintSplitter(YControl* splitter, YDrawer& drawer, const YRect& rect, int32_t orientation,
-                       bool pressed) override;
+    void PaintSplitter(YDrawer& drawer, const YSplitterBar& splitter) override;
     // Unselected tabs as darker faces; the selected one in the background colour with an accent
     // line along its top, open towards the page below.
-    void PaintTab(YControl* tabSet, YDrawer& drawer, const YRect& rect, bool selected, uint8_t state) override;
+    void PaintTab(YDrawer& drawer, const YTabFace& tab) override;
     // A framed dark well filled from the left in the accent.
-    void PaintProgressBar(YControl* bar, YDrawer& drawer, const YRect& client, double fraction,
-                          uint8_t state) override;
-    int32_t GetScrollBarThickness(YControl* bar) override;
-    int32_t GetScrollBarMinimumThumb(YControl* bar) override;
+    void PaintProgressBar(YDrawer& drawer, const YProgressFill& progress) override;
     // The background of the value controls (trackers, value displays, switchers, selectors): the
     // background 45 % of the way to main colour 1, framed one line wide in main colour 1.
     void PaintValueWell(YDrawer& drawer, const YRect& rect);
@@ -146,11 +149,19 @@ public:
     YSize& GetElementBorders(YSize& borders, int32_t controlType, int32_t variant) override;
     // A circle in the box with a cross inset by the "treecontrol" element's "parentcrossoffset",
     // the upright bar left out when open.
-    void PaintTreeExpander(YControl* control, YDrawer& drawer, const YRect& rect, int32_t x, int32_t y,
-                           bool open) override;
+    void PaintTreeExpander(YDrawer& drawer, const YTreeExpander& expander) override;
     // In the shape colour, or with the "treecontrol" element's "invertlinecolor" black on a bright
     // background and white on a dark one.
-    void PaintTreeLine(YControl* control, YDrawer& drawer, int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
+    void PaintTreeLine(YDrawer& drawer, const YTreeLine& line) override;
+    // The style's painters in the controls' terms, beside the look's painters of the same names.
+    using YStyle::PaintMenuSeparator;
+    using YStyle::PaintProgressBar;
+    using YStyle::PaintScrollBar;
+    using YStyle::PaintSplitter;
+    using YStyle::PaintTab;
+    using YStyle::PaintTextSelection;
+    using YStyle::PaintTreeExpander;
+    using YStyle::PaintTreeLine;
 
     // The frame definition of a frame type and caption type 1 to 3, or null.
     const YFrameDefinition* GetFrameDefinition(int32_t controlType, int32_t captionType) const noexcept;

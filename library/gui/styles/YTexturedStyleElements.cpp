@@ -1,11 +1,11 @@
-// The element painters of the textured style: button faces, check boxes, focus marks, list and
-// menu rows, menu separators and scroll bars, in the definition's main colours.
+// The element painters of the textured style over their parts: button faces, check marks, focus
+// marks, list rows, text selections, menu separators, scroll bars, trackers, splitters, tabs,
+// progress bars and value wells, in the definition's main colours.
 
 #include "gui/controls/YControl.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/fonts/YFont.h"
 #include "gui/look/YStyleIds.h"
-#include "gui/standard/containers/YScrollBar.h"
 #include "gui/styles/YTexturedStyle.h"
 
 #include <algorithm>
@@ -122,8 +122,10 @@ void Arrow(YDrawer& drawer, const YRect& box, int32_t direction, uint32_t color)
 
 } // namespace
 
-void YTexturedStyle::PaintButton(YControl* button, YDrawer& drawer, const YRect& rect, uint8_t state, bool isDefault)
+void YTexturedStyle::PaintButtonFace(YDrawer& drawer, const YButtonFace& button)
 {
+    const YRect& rect = button.rect;
+    const uint8_t state = button.state;
     if (rect.IsEmpty())
         return;
     const int32_t w = GetLineWidth();
@@ -131,9 +133,8 @@ void YTexturedStyle::PaintButton(YControl* button, YDrawer& drawer, const YRect&
     const bool enabled = (state & ps::kEnabled) != 0;
     const bool pressed = enabled && (state & ps::kPressed) != 0;
     const bool hover = enabled && (state & ps::kHover) != 0;
-    const bool caption = button != nullptr && button->controlType == control_types::kCaptionButton;
     // Caption-bar buttons are flat on the caption until the pointer is over them.
-    if (caption && !hover && !pressed)
+    if (button.onCaptionBar && !hover && !pressed)
         return;
     uint32_t face = Mix(background, dark, 0.3);
     if (pressed)
@@ -143,13 +144,16 @@ void YTexturedStyle::PaintButton(YControl* button, YDrawer& drawer, const YRect&
     else if (!enabled)
         face = Mix(background, dark, 0.12);
     uint32_t frame = enabled ? dark : Mix(background, dark, 0.45);
-    if (isDefault && enabled && !pressed)
+    if (button.isDefault && enabled && !pressed)
         frame = accent;
     Bevel(drawer, rect, w, face, frame, Mix(face, light, 0.3), Mix(face, dark, 0.35), pressed);
 }
 
-void YTexturedStyle::PaintCheckBox(YControl*, YDrawer& drawer, const YRect& box, int32_t check, uint8_t state)
+void YTexturedStyle::PaintCheckMark(YDrawer& drawer, const YCheckMark& checkMark)
 {
+    const YRect& box = checkMark.box;
+    const int32_t check = checkMark.check;
+    const uint8_t state = checkMark.state;
     if (box.IsEmpty())
         return;
     const int32_t w = GetLineWidth();
@@ -175,10 +179,15 @@ void YTexturedStyle::PaintCheckBox(YControl*, YDrawer& drawer, const YRect& box,
     Fill(drawer, inner, mark);
 }
 
-void YTexturedStyle::PaintFocusMark(YControl*, YDrawer& drawer, const YRect& rect)
+void YTexturedStyle::PaintFocusMark(YDrawer& drawer, const YFocusMark& mark)
 {
-    if (!rect.IsEmpty())
-        Frame(drawer, Inset(rect, -GetFocusMarkExtent()), GetLineWidth(), Opaque(GetMainColor(mc::kAccent)));
+    if (!mark.rect.IsEmpty())
+        Frame(drawer, Inset(mark.rect, -GetFocusMarkExtent()), GetLineWidth(), Opaque(GetMainColor(mc::kAccent)));
+}
+
+void YTexturedStyle::PaintFocusMark(YControl* control, YDrawer& drawer, const YRect& rect)
+{
+    PaintFocusMark(drawer, YFocusMark{control, rect});
 }
 
 bool YTexturedStyle::ShowsFocusMark(YControl* control)
@@ -186,8 +195,9 @@ bool YTexturedStyle::ShowsFocusMark(YControl* control)
     return YStyle::ShowsFocusMark(control) && control->controlType != control_types::kEdit;
 }
 
-void YTexturedStyle::PaintMenuSeparator(YControl*, YDrawer& drawer, const YRect& rect)
+void YTexturedStyle::PaintMenuSeparator(YDrawer& drawer, const YMenuSeparator& separator)
 {
+    const YRect& rect = separator.rect;
     const int32_t w = GetLineWidth();
     const int32_t top = (rect.top + rect.bottom + 1) / 2 - w / 2;
     const int32_t inset = ScaleValue(4);
@@ -195,16 +205,14 @@ void YTexturedStyle::PaintMenuSeparator(YControl*, YDrawer& drawer, const YRect&
          Mix(Opaque(GetMainColor(mc::kBackground)), Opaque(GetMainColor(mc::kFrame)), 0.6));
 }
 
-void YTexturedStyle::PaintItemSelection(YControl* control, YDrawer& drawer, const YRect& rect, uint8_t itemState,
-                                        bool current)
+void YTexturedStyle::PaintListRow(YDrawer& drawer, YListRow& row)
 {
+    const YRect& rect = row.rect;
     if (rect.IsEmpty())
         return;
-    uint8_t state = 0;
-    drawer.GetState(state);
-    const bool enabled = (state & ps::kEnabled) != 0;
+    const bool enabled = (row.state & ps::kEnabled) != 0;
     const uint32_t background = Opaque(GetMainColor(mc::kBackground));
-    const bool marked = (itemState & 0x08) != 0;
+    const bool marked = (row.itemState & 0x08) != 0;
     bool alternate = false;
     if (marked)
     {
@@ -216,27 +224,30 @@ void YTexturedStyle::PaintItemSelection(YControl* control, YDrawer& drawer, cons
         Frame(drawer, rect, GetLineWidth(), enabled ? accent : Mix(background, accent, 0.45));
         alternate = ReadsBetterInAlternateColors(fill);
     }
-    // The row's texts take the colours that read best over it (the paint copy of the
-    // background-brightness flag); the list restores the copy after the row.
-    if (control != nullptr)
-        control->SetFlag(control_flags::kBackgroundBrightPaint,
-                         control->HasFlag(control_flags::kBackgroundBright) != alternate);
+    // The row's texts take the colours that read best over it.
+    row.textInAlternateColors = alternate;
     // The current row of a list that has the focus is framed; a menu's current row is its
     // selection already.
-    if (current && !marked && control != nullptr && control->controlType != control_types::kMenu)
+    if (row.current && !marked && row.control != nullptr && !row.inMenu)
         Frame(drawer, rect, GetLineWidth(), Mix(background, Opaque(GetMainColor(mc::kForeground)), enabled ? 0.5 : 0.3));
 }
 
-void YTexturedStyle::PaintTextSelection(YControl* control, YDrawer& drawer, const YRect& rect, bool focused)
+void YTexturedStyle::PaintItemSelection(YControl* control, YDrawer& drawer, const YRect& rect, uint8_t itemState,
+                                        bool current)
 {
-    if (rect.IsEmpty())
+    YListRow row = GetListRow(control, drawer, rect, itemState, current);
+    PaintListRow(drawer, row);
+    SetAlternateColors(control, row.textInAlternateColors);
+}
+
+void YTexturedStyle::PaintTextSelection(YDrawer& drawer, YTextSelection& selection)
+{
+    if (selection.rect.IsEmpty())
         return;
     const uint32_t accent = Opaque(GetMainColor(mc::kAccent));
-    const uint32_t fill = focused ? accent : Mix(Opaque(GetMainColor(mc::kBackground)), accent, 0.6);
-    Fill(drawer, rect, fill);
-    if (control != nullptr)
-        control->SetFlag(control_flags::kBackgroundBrightPaint,
-                         control->HasFlag(control_flags::kBackgroundBright) != ReadsBetterInAlternateColors(fill));
+    const uint32_t fill = selection.focused ? accent : Mix(Opaque(GetMainColor(mc::kBackground)), accent, 0.6);
+    Fill(drawer, selection.rect, fill);
+    selection.textInAlternateColors = ReadsBetterInAlternateColors(fill);
 }
 
 void YTexturedStyle::PaintValueWell(YDrawer& drawer, const YRect& rect)
@@ -261,37 +272,38 @@ uint32_t YTexturedStyle::GetEditWellColor() const noexcept
     return Mix(background, 0xFF000000u, 0.4);
 }
 
-int32_t YTexturedStyle::GetScrollBarThickness(YControl*) { return std::max(1, ScaleValue(12)); }
-
-int32_t YTexturedStyle::GetScrollBarMinimumThumb(YControl*) { return std::max(1, ScaleValue(12)); }
-
-int32_t YTexturedStyle::GetScrollBarArrowSize(YControl* control)
+void YTexturedStyle::LayoutScrollBar(YScrollBarParts& bar)
 {
-    auto* bar = dynamic_cast<YScrollBar*>(control);
-    if (bar == nullptr)
-        return 0;
-    const int32_t defined = bar->IsHorizontal() ? hScrollArrowSize : vScrollArrowSize;
-    const YSize size = bar->GetEffectiveSize();
-    const int32_t thickness = bar->IsHorizontal() ? size.height : size.width;
+    bar.thickness = std::max(1, ScaleValue(12));
+    bar.minimumThumb = std::max(1, ScaleValue(12));
+    const int32_t defined = bar.horizontal ? hScrollArrowSize : vScrollArrowSize;
+    const int32_t across = bar.horizontal ? bar.size.height : bar.size.width;
+    const int32_t length = bar.horizontal ? bar.size.width : bar.size.height;
     // Both arrows and the shortest thumb fit, else the arrows give way.
-    const int32_t arrow = defined >= 0 ? defined : thickness;
-    return std::clamp((bar->GetLength() - GetScrollBarMinimumThumb(bar)) / 2, 0, std::max(arrow, 0));
+    const int32_t arrow = defined >= 0 ? defined : across;
+    bar.arrow = std::clamp((length - bar.minimumThumb) / 2, 0, std::max(arrow, 0));
 }
 
-void YTexturedStyle::PaintScrollBar(YScrollBar& bar, YDrawer& drawer)
+int32_t YTexturedStyle::GetScrollBarArrowSize(YControl* control) { return GetScrollBarParts(control).arrow; }
+
+int32_t YTexturedStyle::GetScrollBarThickness(YControl* bar) { return GetScrollBarParts(bar).thickness; }
+
+int32_t YTexturedStyle::GetScrollBarMinimumThumb(YControl* bar) { return GetScrollBarParts(bar).minimumThumb; }
+
+void YTexturedStyle::PaintScrollBar(YDrawer& drawer, const YScrollBarParts& bar)
 {
-    const YSize size = bar.GetEffectiveSize();
+    const YSize size = bar.size;
     const YRect whole{0, 0, size.width - 1, size.height - 1};
     if (whole.IsEmpty())
         return;
     const int32_t w = GetLineWidth();
     const auto [background, dark, light, accent] = OpaqueElementColors(*this);
-    const uint8_t state = bar.GetControlState();
-    const bool active = bar.IsActive() && (state & ps::kEnabled) != 0;
-    const bool horizontal = bar.IsHorizontal();
+    const uint8_t state = bar.state;
+    const bool active = bar.active && (state & ps::kEnabled) != 0;
+    const bool horizontal = bar.horizontal;
     Fill(drawer, whole, Mix(background, dark, 0.45));
-    const int32_t arrow = GetScrollBarArrowSize(&bar);
-    const int32_t length = bar.GetLength();
+    const int32_t arrow = bar.arrow;
+    const int32_t length = horizontal ? size.width : size.height;
     const auto along = [&](int32_t start, int32_t end) {
         return horizontal ? YRect{start, 0, end, size.height - 1} : YRect{0, start, size.width - 1, end};
     };
@@ -309,9 +321,8 @@ void YTexturedStyle::PaintScrollBar(YScrollBar& bar, YDrawer& drawer)
     Frame(drawer, whole, w, dark);
     if (!active)
         return;
-    LayoutScrollBarThumb(bar);
     const int32_t across = std::max(w, ScaleValue(2));
-    YRect thumb = along(bar.GetThumbStart(), bar.GetThumbEnd());
+    YRect thumb = along(bar.thumbStart, bar.thumbEnd);
     if (horizontal)
         thumb = YRect{thumb.left, thumb.top + across, thumb.right, thumb.bottom - across};
     else
@@ -319,7 +330,7 @@ void YTexturedStyle::PaintScrollBar(YScrollBar& bar, YDrawer& drawer)
     if (thumb.IsEmpty())
         return;
     uint32_t face = Mix(background, light, 0.45);
-    if (bar.IsDragging())
+    if (bar.dragging)
         face = accent;
     else if ((state & ps::kHover) != 0)
         face = Mix(background, light, 0.65);
@@ -391,13 +402,14 @@ YRect& YTexturedStyle::GetVTrackerRect(YRect& rect, YControl* control)
     return rect = parts.valueText;
 }
 
-void YTexturedStyle::PaintSplitter(YControl*, YDrawer& drawer, const YRect& rect, int32_t orientation, bool pressed)
+void YTexturedStyle::PaintSplitter(YDrawer& drawer, const YSplitterBar& splitter)
 {
+    const YRect& rect = splitter.rect;
     if (rect.IsEmpty())
         return;
     const uint32_t background = Opaque(GetMainColor(mc::kBackground));
     const uint32_t dark = Opaque(GetMainColor(mc::kFrame));
-    Fill(drawer, rect, pressed ? Opaque(GetMainColor(mc::kAccent)) : Mix(background, dark, 0.45));
+    Fill(drawer, rect, splitter.pressed ? Opaque(GetMainColor(mc::kAccent)) : Mix(background, dark, 0.45));
     // The grip: three dots of the line width along the bar's middle.
     const int32_t w = GetLineWidth();
     const int32_t gap = 3 * w;
@@ -406,16 +418,19 @@ void YTexturedStyle::PaintSplitter(YControl*, YDrawer& drawer, const YRect& rect
     const uint32_t grip = Mix(background, Opaque(GetMainColor(mc::kForeground)), 0.6);
     for (int32_t k = -1; k <= 1; ++k)
     {
-        const int32_t x = orientation == 2 ? cx : cx + k * gap;
-        const int32_t y = orientation == 2 ? cy + k * gap : cy;
+        const int32_t x = splitter.upright ? cx : cx + k * gap;
+        const int32_t y = splitter.upright ? cy + k * gap : cy;
         const YRect dot{x, y, x + w - 1, y + w - 1};
         if (dot.left >= rect.left && dot.right <= rect.right && dot.top >= rect.top && dot.bottom <= rect.bottom)
             Fill(drawer, dot, grip);
     }
 }
 
-void YTexturedStyle::PaintTab(YControl*, YDrawer& drawer, const YRect& rect, bool selected, uint8_t state)
+void YTexturedStyle::PaintTab(YDrawer& drawer, const YTabFace& tab)
 {
+    const YRect& rect = tab.rect;
+    const bool selected = tab.selected;
+    const uint8_t state = tab.state;
     if (rect.IsEmpty())
         return;
     const int32_t w = GetLineWidth();
@@ -435,8 +450,11 @@ void YTexturedStyle::PaintTab(YControl*, YDrawer& drawer, const YRect& rect, boo
         Fill(drawer, YRect{rect.left, rect.bottom - w + 1, rect.right, rect.bottom}, dark);
 }
 
-void YTexturedStyle::PaintProgressBar(YControl*, YDrawer& drawer, const YRect& client, double fraction, uint8_t state)
+void YTexturedStyle::PaintProgressBar(YDrawer& drawer, const YProgressFill& progress)
 {
+    const YRect& client = progress.client;
+    const double fraction = progress.fraction;
+    const uint8_t state = progress.state;
     if (client.IsEmpty())
         return;
     const int32_t w = GetLineWidth();

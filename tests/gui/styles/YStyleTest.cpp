@@ -1,10 +1,12 @@
 #include "gui/YDejaVuFontTest.h"
 #include "gui/YFakeNativeWindowSystem.h"
+#include "gui/YTestStyle.h"
 #include "io/YResourceLibraryTestHelpers.h"
 #include "core/YException.h"
 #include "core/strings/YStringArray.h"
 #include "gui/controls/YControl.h"
 #include "gui/fonts/YFont.h"
+#include "gui/look/YStyleIds.h"
 #include "gui/raster/YDrawerToYBitmap.h"
 #include "gui/styles/YStyleSettingsPresets.h"
 #include "gui/styles/YTexturedStyle.h"
@@ -772,6 +774,76 @@ TEST_F(YStyleTest, TheMenuBarPainterHighlightsOnlyTheCurrentItemAndDimsAnItemWit
     EXPECT_LT(Red(current[10 * 40 + 20]), Red(current[0 * 40 + 10]) / 2);
     const std::vector<uint32_t> dimmed = paint(1, 0);
     EXPECT_LT(Red(dimmed[0 * 40 + 10]), Red(current[0 * 40 + 10]));
+}
+
+// A style that answers the painters and geometry in the controls' terms.
+struct ControlFormStyle : test::YTestStyle
+{
+    int32_t GetScrollBarArrowSize(YControl*) override { return 7; }
+    YRect& GetTrackerRect(YRect& rect, YControl*) override { return rect = YRect{30, 0, 39, 9}; }
+    void PaintMenuBarItem(YControl* control, YDrawer&, const YRect& rect, uint8_t selected, uint8_t enabled) override
+    {
+        menuItems.push_back({control, rect, selected, enabled});
+    }
+    void PaintFocusMark(YControl* control, YDrawer&, const YRect& rect) override { focusMarks.push_back({control, rect}); }
+    void PaintItemSelection(YControl* control, YDrawer&, const YRect&, uint8_t, bool) override
+    {
+        control->SetFlag(cf::kBackgroundBrightPaint, !control->HasFlag(cf::kBackgroundBright));
+    }
+    struct MenuItem
+    {
+        YControl* control;
+        YRect rect;
+        uint8_t selected;
+        uint8_t enabled;
+    };
+    std::vector<MenuItem> menuItems;
+    std::vector<std::pair<YControl*, YRect>> focusMarks;
+};
+
+// The base style's look answers from the painters and geometry in the controls' terms, so that a
+// style answering those is asked through the look too.
+TEST_F(YStyleTest, TheBaseLookAnswersFromTheControlFormsAStyleOverrides)
+{
+    ControlFormStyle style;
+    // Controls ask the look.
+    YLook& look = style;
+    YControl control;
+    control.clientRect = YRect{0, 0, 39, 9};
+    YBitmap bitmap(8, 8);
+    YDrawerToYBitmap drawer(&bitmap);
+
+    YScrollBarParts bar{&control, YSize{12, 100}};
+    look.LayoutScrollBar(bar);
+    EXPECT_EQ(bar.arrow, 7);
+    EXPECT_EQ(bar.thickness, 0);
+    EXPECT_EQ(bar.minimumThumb, 8);
+
+    YTrackerParts tracker{&control, control.clientRect};
+    look.LayoutTracker(tracker);
+    EXPECT_EQ(tracker.valueText, (YRect{30, 0, 39, 9}));
+    EXPECT_EQ(tracker.trackStart, 0);
+    EXPECT_EQ(tracker.trackEnd, 39);
+
+    look.PaintMenuRow(drawer, YMenuRow{&control, YRect{1, 2, 3, 4}, true, false});
+    look.PaintMenuRow(drawer, YMenuRow{&control, YRect{1, 2, 3, 4}, false, true});
+    ASSERT_EQ(style.menuItems.size(), 2u);
+    EXPECT_EQ(style.menuItems[0].control, &control);
+    EXPECT_EQ(style.menuItems[0].rect, (YRect{1, 2, 3, 4}));
+    EXPECT_EQ(style.menuItems[0].selected, 1);
+    EXPECT_EQ(style.menuItems[0].enabled, 0);
+    EXPECT_EQ(style.menuItems[1].selected, 0);
+    EXPECT_EQ(style.menuItems[1].enabled, 0xFF);
+
+    look.PaintFocusMark(drawer, YFocusMark{&control, YRect{5, 6, 7, 8}});
+    ASSERT_EQ(style.focusMarks.size(), 1u);
+    EXPECT_EQ(style.focusMarks[0].first, &control);
+    EXPECT_EQ(style.focusMarks[0].second, (YRect{5, 6, 7, 8}));
+
+    // The row answers the text colours the control form left in the control.
+    YListRow row{&control, YRect{0, 0, 7, 7}, paint_state::kEnabled, 0x08};
+    look.PaintListRow(drawer, row);
+    EXPECT_TRUE(row.textInAlternateColors);
 }
 
 } // namespace style_test

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -585,5 +586,145 @@ TEST_F(YTexturedStyleElementsTest, TheOpenGLDrawerPaintsTheElementsAsTheSoftware
         }
     EXPECT_EQ(differences, 0);
 }
+
+// The look's painters over their parts paint what the style's painters in the controls' terms
+// paint, for the parts a control fills from the same arguments.
+TEST_F(YTexturedStyleElementsTest, TheLookPaintersOverPartsPaintWhatTheControlFormsPaint)
+{
+    Use(2.0);
+    struct Case
+    {
+        const char* what;
+        std::function<void(YDrawer&)> controlForm;
+        std::function<void(YDrawer&)> lookForm;
+    };
+    YControl* w = window;
+    YTexturedStyle& s = *style;
+    const YRect r{4, 3, 35, 20};
+    const uint8_t hover = ps::kEnabled | ps::kHover;
+    const Case cases[] = {
+        {"button", [&](YDrawer& d) { s.PaintButton(w, d, r, hover, true); },
+         [&](YDrawer& d) { s.PaintButtonFace(d, YButtonFace{w, r, hover, true, false}); }},
+        {"check box, third state", [&](YDrawer& d) { s.PaintCheckBox(w, d, r, 2, ps::kEnabled); },
+         [&](YDrawer& d) { s.PaintCheckMark(d, YCheckMark{w, r, 2, ps::kEnabled}); }},
+        {"focus mark", [&](YDrawer& d) { s.PaintFocusMark(w, d, r); },
+         [&](YDrawer& d) { s.PaintFocusMark(d, YFocusMark{w, r}); }},
+        {"menu separator", [&](YDrawer& d) { s.PaintMenuSeparator(w, d, r); },
+         [&](YDrawer& d) { s.PaintMenuSeparator(d, YMenuSeparator{w, r}); }},
+        {"menu bar item without a menu", [&](YDrawer& d) { s.PaintMenuBarItem(w, d, r, 1, 0); },
+         [&](YDrawer& d) { s.PaintMenuRow(d, YMenuRow{w, r, true, false}); }},
+        {"upright pressed splitter", [&](YDrawer& d) { s.PaintSplitter(w, d, r, 2, true); },
+         [&](YDrawer& d) { s.PaintSplitter(d, YSplitterBar{w, r, true, true}); }},
+        {"level splitter", [&](YDrawer& d) { s.PaintSplitter(w, d, r, 1, false); },
+         [&](YDrawer& d) { s.PaintSplitter(d, YSplitterBar{w, r, false, false}); }},
+        {"selected tab", [&](YDrawer& d) { s.PaintTab(w, d, r, true, hover); },
+         [&](YDrawer& d) { s.PaintTab(d, YTabFace{w, r, true, hover}); }},
+        {"progress", [&](YDrawer& d) { s.PaintProgressBar(w, d, r, 0.6, ps::kEnabled); },
+         [&](YDrawer& d) { s.PaintProgressBar(d, YProgressFill{w, r, 0.6, ps::kEnabled}); }},
+        {"closed tree expander", [&](YDrawer& d) { s.PaintTreeExpander(w, d, YRect{4, 4, 12, 12}, 8, 8, false); },
+         [&](YDrawer& d) { s.PaintTreeExpander(d, YTreeExpander{w, YRect{4, 4, 12, 12}, YPoint{8, 8}, false}); }},
+        {"tree line", [&](YDrawer& d) { s.PaintTreeLine(w, d, 3, 5, 30, 5); },
+         [&](YDrawer& d) { s.PaintTreeLine(d, YTreeLine{w, YPoint{3, 5}, YPoint{30, 5}}); }},
+        {"unfocused text selection", [&](YDrawer& d) { s.PaintTextSelection(w, d, r, false); },
+         [&](YDrawer& d) {
+             YTextSelection selection{w, r, false};
+             s.PaintTextSelection(d, selection);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        YBitmap expected(40, 24);
+        YBitmap painted(40, 24);
+        expected.Fill(0xFFFF00FFu);
+        painted.Fill(0xFFFF00FFu);
+        YDrawerToYBitmap first(&expected);
+        YDrawerToYBitmap second(&painted);
+        c.controlForm(first);
+        c.lookForm(second);
+        EXPECT_TRUE(std::equal(expected.GetPixels(), expected.GetPixels() + 40 * 24, painted.GetPixels()));
+        EXPECT_NE(std::count(painted.GetPixels(), painted.GetPixels() + 40 * 24, 0xFFFF00FFu), 40 * 24);
+    }
+}
+
+// A scroll bar laid out and painted from its part alone, without a scroll-bar control: the arrows
+// as long as the bar is thick give way on a short bar so that the shortest thumb fits, and the
+// thumb shows where the caller placed it.
+TEST_F(YTexturedStyleElementsTest, AScrollBarIsLaidOutAndPaintedFromItsPartAlone)
+{
+    Use(1.0);
+    struct Case
+    {
+        YSize size;
+        bool horizontal;
+        int32_t arrow;
+    };
+    // Thickness and shortest thumb 12: arrows of 12, or (length - 12) / 2 when shorter.
+    const Case cases[] = {{{12, 200}, false, 12}, {{200, 12}, true, 12}, {{12, 30}, false, 9}, {{12, 10}, false, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.size.width) + " x " + std::to_string(c.size.height));
+        YScrollBarParts bar;
+        bar.size = c.size;
+        bar.horizontal = c.horizontal;
+        style->LayoutScrollBar(bar);
+        EXPECT_EQ(bar.thickness, 12);
+        EXPECT_EQ(bar.minimumThumb, 12);
+        EXPECT_EQ(bar.arrow, c.arrow);
+    }
+    YScrollBarParts bar;
+    bar.size = YSize{12, 200};
+    bar.active = true;
+    bar.state = ps::kEnabled;
+    bar.thumbStart = 91;
+    bar.thumbEnd = 108;
+    style->LayoutScrollBar(bar);
+    YBitmap bitmap(12, 200);
+    bitmap.Fill(0xFFFF00FFu);
+    YDrawerToYBitmap drawer(&bitmap);
+    style->PaintScrollBar(drawer, bar);
+    // The thumb's face (the background 45 % of the way to the foreground) inside its frame, the
+    // track (45 % of the way to the frame colour) beside it.
+    EXPECT_EQ(At(bitmap, 6, 100), 0xFF969696u);
+    EXPECT_EQ(At(bitmap, 6, 80), 0xFF232323u);
+    bar.dragging = true;
+    style->PaintScrollBar(drawer, bar);
+    EXPECT_EQ(At(bitmap, 6, 100), kAccent);
+}
+
+// Rows and text selections answer the colours of the texts over them and leave the control's
+// flags alone; the painters in the controls' terms set the paint copy of the
+// background-brightness flag from the answer.
+TEST_F(YTexturedStyleElementsTest, RowsAndSelectionsAnswerTheirTextColoursWithoutTouchingTheControl)
+{
+    Use(1.0);
+    for (const bool bright : {false, true})
+    {
+        SCOPED_TRACE(bright);
+        window->SetFlag(cf::kBackgroundBright, bright);
+        window->SetFlag(cf::kBackgroundBrightPaint, bright);
+        YBitmap bitmap(40, 12);
+        YDrawerToYBitmap drawer(&bitmap);
+        for (const bool focused : {false, true})
+        {
+            YTextSelection selection{window, YRect{0, 0, 39, 11}, focused};
+            style->PaintTextSelection(drawer, selection);
+            EXPECT_EQ(selection.textInAlternateColors, style->ReadsBetterInAlternateColors(At(bitmap, 20, 6)));
+            EXPECT_EQ(window->HasFlag(cf::kBackgroundBrightPaint), bright);
+            style->PaintTextSelection(window, drawer, YRect{0, 0, 39, 11}, focused);
+            EXPECT_EQ(window->HasFlag(cf::kBackgroundBrightPaint), bright != selection.textInAlternateColors);
+            window->SetFlag(cf::kBackgroundBrightPaint, bright);
+        }
+        YListRow row{window, YRect{0, 0, 39, 11}, ps::kEnabled, 0x08, false};
+        style->PaintListRow(drawer, row);
+        EXPECT_EQ(row.textInAlternateColors, style->ReadsBetterInAlternateColors(At(bitmap, 20, 6)));
+        EXPECT_EQ(window->HasFlag(cf::kBackgroundBrightPaint), bright);
+        // An unmarked row draws nothing under its texts.
+        YListRow plain{window, YRect{0, 0, 39, 11}, ps::kEnabled, 0, false, false, true};
+        style->PaintListRow(drawer, plain);
+        EXPECT_FALSE(plain.textInAlternateColors);
+    }
+}
+
 
 } // namespace textured_style_elements_test
