@@ -281,7 +281,8 @@ public:
     void PaintTab(YDrawer& drawer, const YTabFace& tab) override;
     void PaintSplitter(YDrawer& drawer, const YSplitterBar& splitter) override;
     void PaintProgressBar(YDrawer& drawer, const YProgressFill& fill) override;
-    // The control form below, which a style overrides.
+    // Answered by the control form below, as the list row, the menu row and the scroll bar's
+    // numbers are.
     void PaintFocusMark(YDrawer& drawer, const YFocusMark& mark) override;
     // How far the focus mark reaches outside the control (pixels at this style's scale); the
     // base style draws none.
