@@ -747,9 +747,29 @@ int32_t YListBox::HandleKey(YControlEvent& event)
     const int32_t count = GetCount();
     const int32_t current = GetSelection();
     const int32_t columns = std::max(columnCount, 1);
+    // A list that skips disabled items (a menu) passes over its separators and captions: the key
+    // lands on the nearest enabled item from its target in the direction it moves, else on the
+    // nearest one back towards the current item; with none between, the current item stays.
+    const bool skipDisabled = (boxFlags & kSkipDisabled) != 0;
     const auto go = [&](int64_t index) {
-        if (down)
-            OnItemClick(event, static_cast<int32_t>(std::clamp<int64_t>(index, 0, count - 1)));
+        if (!down || count <= 0)
+            return 1;
+        int64_t target = std::clamp<int64_t>(index, 0, count - 1);
+        if (skipDisabled && !IsItemEnabled(static_cast<int32_t>(target)))
+        {
+            const int64_t step = target >= current ? 1 : -1;
+            int64_t found = -1;
+            for (int64_t i = target; found < 0 && i >= 0 && i < count; i += step)
+                if (IsItemEnabled(static_cast<int32_t>(i)))
+                    found = i;
+            for (int64_t i = target; found < 0 && i != current && i >= 0 && i < count; i -= step)
+                if (IsItemEnabled(static_cast<int32_t>(i)))
+                    found = i;
+            if (found < 0)
+                return 1;
+            target = found;
+        }
+        OnItemClick(event, static_cast<int32_t>(target));
         return 1;
     };
     switch (event.key)

@@ -152,13 +152,25 @@ TEST_F(YPopupMenuTest, KeysChooseCancelAndSkipDisabledItemsAndTheClickComesOnThe
     Add(menu, "Off", 12, false);
     Add(menu, "Three", 13);
     int32_t result = 0;
-    // The modal loop delivers the keys.
+    // The modal loop delivers the keys, as the window service does: to the menu's window. The
+    // arrows pass over the disabled item both ways.
+    const auto key = [&](int32_t code) {
+        for (const int32_t kind : {YControlEvent::kKeyDown, YControlEvent::kKeyUp})
+        {
+            YControlEvent event = Event(menu, kind, {}, code);
+            menu->DispatchEvent(event);
+        }
+    };
     fake->modalScript = [&](YControl*) {
-        Key(menu, kDown);
-        Key(menu, kEnter); // a disabled item is not chosen
-        EXPECT_TRUE(Shown(menu));
-        Key(menu, kDown);
-        Key(menu, kEnter);
+        EXPECT_EQ(menu->GetSelection(), 0);
+        key(kDown);
+        EXPECT_EQ(menu->GetSelection(), 2);
+        key(virtual_keys::kUp);
+        EXPECT_EQ(menu->GetSelection(), 0);
+        key(kDown);
+        key(kDown); // nothing enabled below: the current item stays
+        EXPECT_EQ(menu->GetSelection(), 2);
+        key(kEnter);
     };
     result = menu->ShowModal(YPoint{10, 10});
     EXPECT_EQ(result, 1);
