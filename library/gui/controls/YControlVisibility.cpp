@@ -71,7 +71,11 @@ bool YControl::CanTakeFocus()
         return false;
     if (IsShownWithSize())
         return true;
-    // The focus may be placed before the window is shown.
+    // The focus may be placed before the window is shown or laid out, but never on a control
+    // hidden inside it (a menu's hidden "Close" button would take every key of the menu).
+    for (const YControl* current = this; current != nullptr && current != window; current = current->parent)
+        if (!current->IsVisible())
+            return false;
     return window == nullptr || !window->HasFlag(cf::kNativeWindow) || !IsNativeVisible();
 }
 

@@ -103,6 +103,19 @@ TEST_F(YControlVisibilityTest, FocusMayBePlacedBeforeTheNativeWindowIsVisible)
     sizeless->SetFlag(cf::kTabStop, false);
     fake->Window(window).visible = false;
     EXPECT_FALSE(sizeless->CanTakeFocus());
+
+    // Before the window shows (its own visible flag still clear), a hidden control, or one inside
+    // a hidden panel, takes no focus: a menu's hidden "Close" button took every key of the menu.
+    window->SetFlag(cf::kVisible, false);
+    YControl* hidden = Child(window, "hidden", {0, 0, 9, 9});
+    YControl* panel = Child(window, "panel", {0, 10, 49, 49});
+    YControl* inside = Child(panel, "inside", {0, 0, 9, 9});
+    YControl* shown = Child(window, "shown", {0, 50, 9, 59});
+    hidden->SetFlag(cf::kVisible, false);
+    panel->SetFlag(cf::kVisible, false);
+    EXPECT_FALSE(hidden->CanTakeFocus());
+    EXPECT_FALSE(inside->CanTakeFocus());
+    EXPECT_TRUE(shown->CanTakeFocus());
 }
 
 // A main window owning a shown modal dialog, with popups of both.
