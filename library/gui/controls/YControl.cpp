@@ -347,7 +347,13 @@ int32_t YControl::ShowModal()
     if (ownerWindow != nullptr)
     {
         ownerWindow->modalResult = 0;
-        ownerWindow->BringToFront();
+        // The owner comes to the front again, unless the user went to another program meanwhile
+        // (which may have ended the run: the focus stays with that program's window, and nothing
+        // of ours comes over it) or the owner is an editor in the host's window: the host's window
+        // stays where it is among the others, over none of the editor's own windows (an open
+        // presets window).
+        if (!ownerWindow->HasFlag(control_flags::kHosted) && !system->IsFocusWithAnotherProgram())
+            ownerWindow->BringToFront();
     }
     return modalResult;
 }

@@ -166,6 +166,7 @@ void YNativeWindowSystem::Hide(YControl*) {}
 void YNativeWindowSystem::BringToForeground(YControl*) {}
 
 YControl* YNativeWindowSystem::GetForegroundControl() { return nullptr; }
+bool YNativeWindowSystem::IsFocusWithAnotherProgram() { return false; }
 
 void YNativeWindowSystem::ProcessPendingMessages(int32_t) {}
 

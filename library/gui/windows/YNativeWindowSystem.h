@@ -173,6 +173,10 @@ public:
     virtual void BringToForeground(YControl* control);
     // The control of the foreground window when that is one of this service's windows.
     virtual YControl* GetForegroundControl();
+    // Whether the keyboard focus is with another program's window (none of this service's windows
+    // nor the host window one of them is embedded in): the user went there. The base answers
+    // false.
+    virtual bool IsFocusWithAnotherProgram();
     // Dispatches at most count queued messages.
     virtual void ProcessPendingMessages(int32_t count);
     // Runs messages until the control's modal loop ends; answers the modal result.

@@ -31,6 +31,13 @@ namespace p = platform;
 
 uint32_t X11Milliseconds() noexcept { return uint32_t(p::GetMonotonicMilliseconds()); }
 
+// Menus and the borderless popups of value controls (frame kind "menu") are override-redirect
+// windows; the frame kind is the control base's menu type.
+bool IsMenuWindow(const YControl& control) noexcept
+{
+    return control.HasFlag(control_flags::kShownAsPopup) || control.controlType == YX11WindowSystem::kMenuControlType;
+}
+
 std::string X11Utf8(const YString& text)
 {
     const YBuffer bytes = EncodeUTF8(text, false);
@@ -109,6 +116,8 @@ YX11NativeWindow::~YX11NativeWindow()
     const int32_t index = service->records.IndexOf(this);
     if (index >= 0)
         service->records.RemoveAt(index);
+    if (windowHandle != 0 && service->keyboardGrabWindow == windowHandle)
+        service->PassKeyboardGrab(windowHandle);
     if (openGL)
         openGLDrawer.ReleaseContext();
     p::DestroyNativeWindow(windowHandle);
@@ -124,6 +133,8 @@ YX11WindowSystem::~YX11WindowSystem()
         p::DestroyImageCursor(made.cursor);
     if (grabWindow != 0)
         p::UngrabNativePointer();
+    if (keyboardGrabWindow != 0)
+        p::ReleaseNativeKeyboard();
     if (displayAcquired)
         p::ReleaseDisplay();
 }
@@ -249,8 +260,7 @@ void YX11WindowSystem::CreateNativeWindow(YControl* control, const YString& titl
     hints.above = true;
     // Menus and the borderless popups of value controls never pass through a window manager,
     // not even their moves before they are mapped.
-    hints.overrideRedirect =
-        control->HasFlag(control_flags::kShownAsPopup) || control->controlType == kMenuControlType;
+    hints.overrideRedirect = IsMenuWindow(*control);
     hints.acceptsFiles = true;
     p::SetNativeWindowHints(record->windowHandle, hints);
     p::SelectTouchEvents(record->windowHandle);
@@ -296,6 +306,8 @@ void YX11WindowSystem::DestroyNativeWindow(YControl* control)
                 grabWindow = 0;
             }
             YMessageLoopGuard guard(*this, YMessageLoopGuard::Mode::Enter);
+            if (keyboardGrabWindow == record->windowHandle)
+                PassKeyboardGrab(record->windowHandle);
             p::DestroyNativeWindow(record->windowHandle);
             record->windowHandle = 0;
         }
@@ -503,18 +515,45 @@ void YX11WindowSystem::Show(YControl* control)
         return;
     }
     YMessageLoopGuard guard(*this, YMessageLoopGuard::Mode::Enter);
-    const bool owned = PresentAsOwned(*record, control);
-    p::MapNativeWindow(window);
-    p::SyncDisplay();
-    record->shown = true;
-    if (!owned)
+    record->owned = PresentAsOwned(*record, control);
+    if (!record->owned)
+    {
+        p::MapNativeWindow(window);
+        p::SyncDisplay();
+        record->shown = true;
         return;
-    // A popup or dialog takes the keyboard at once; under a window manager it becomes viewable
-    // only when the manager maps it, and takes the focus at its first exposure then.
-    if (p::IsNativeWindowViewable(window))
-        p::RaiseNativeWindow(window, true);
-    else
+    }
+    // A popup or dialog takes the keyboard as it shows, a menu with the keyboard grab besides;
+    // under a window manager a dialog becomes viewable only when the manager maps it, and takes
+    // the focus at its first exposure then. The focus it takes is given back when it hides.
+    if (!record->shown)
+        record->focusBefore = p::GetNativeInputFocus();
+    const bool menu = control->HasFlag(control_flags::kShownAsPopup);
+    record->grabsKeyboard = menu;
+    if (menu)
+        record->shownOrder = ++menusShown;
+    if (p::MapNativePopup(window, IsMenuWindow(*control), menu))
+        keyboardGrabWindow = window;
+    record->shown = true;
+    if (!p::IsNativeWindowViewable(window))
         record->focusWhenExposed = true;
+}
+
+void YX11WindowSystem::PassKeyboardGrab(p::NativeWindow leaving)
+{
+    YX11NativeWindow* next = nullptr;
+    for (YX11NativeWindow* record : records)
+        if (record->grabsKeyboard && record->shown && record->windowHandle != 0 && record->windowHandle != leaving &&
+            (next == nullptr || record->shownOrder > next->shownOrder))
+            next = record;
+    if (next != nullptr && p::GrabNativeKeyboard(next->windowHandle))
+    {
+        keyboardGrabWindow = next->windowHandle;
+        return;
+    }
+    if (keyboardGrabWindow != 0)
+        p::ReleaseNativeKeyboard();
+    keyboardGrabWindow = 0;
 }
 
 bool YX11WindowSystem::PresentAsOwned(YX11NativeWindow& record, YControl* control)
@@ -528,7 +567,7 @@ bool YX11WindowSystem::PresentAsOwned(YX11NativeWindow& record, YControl* contro
     // its owner (the host's window for an embedded editor), not to a window manager's frame; it
     // asks for the place the control chose, and a dialog that draws its own caption bar for no
     // title bar of the manager's.
-    const bool menu = control->HasFlag(control_flags::kShownAsPopup) || control->controlType == kMenuControlType;
+    const bool menu = IsMenuWindow(*control);
     p::NativeWindowRole role;
     role.type = menu ? p::NativeWindowType::PopupMenu : p::NativeWindowType::Dialog;
     role.transientFor =
@@ -548,10 +587,25 @@ void YX11WindowSystem::Hide(YControl* control)
         return;
     {
         YMessageLoopGuard guard(*this, YMessageLoopGuard::Mode::Enter);
+        const bool wasShown = record->shown;
+        record->shown = false;
+        if (keyboardGrabWindow == record->windowHandle)
+            PassKeyboardGrab(record->windowHandle);
+        if (record->owned && wasShown)
+        {
+            // Back to the window it came from, or to the window this one belongs to.
+            YControl* const owner = control->ownerWindow;
+            YX11NativeWindow* const ownerRecord = owner != nullptr && owner != control ? Record(owner) : nullptr;
+            const p::NativeWindow fallback =
+                ownerRecord == nullptr       ? 0
+                : ownerRecord->hostParent != 0 ? p::GetTopLevelClient(ownerRecord->hostParent)
+                                               : ownerRecord->windowHandle;
+            p::GiveNativeFocusBack(record->windowHandle, record->focusBefore, fallback);
+        }
+        record->focusWhenExposed = false;
         p::UnmapNativeWindow(record->windowHandle);
         p::SyncDisplay();
     }
-    record->shown = false;
     if (YWindows* hub = GetOwner())
     {
         const uint32_t now = X11Milliseconds();
@@ -582,6 +636,22 @@ YControl* YX11WindowSystem::GetForegroundControl()
 {
     const p::NativeWindow focused = p::GetFocusedNativeWindow();
     return focused != 0 ? FindControlOfWindow(focused) : nullptr;
+}
+
+bool YX11WindowSystem::IsFocusWithAnotherProgram()
+{
+    YMessageLoopGuard guard(*this, YMessageLoopGuard::Mode::Enter);
+    const p::NativeWindow focused = p::GetFocusedNativeWindow();
+    if (focused == 0 || FindControlOfWindow(focused) != nullptr)
+        return false;
+    const p::NativeWindow top = p::GetTopLevelClient(focused);
+    if (top == 0)
+        return false;
+    for (YX11NativeWindow* record : records)
+        if (record->windowHandle == top ||
+            (record->hostParent != 0 && p::GetTopLevelClient(record->hostParent) == top))
+            return false;
+    return true;
 }
 
 int32_t YX11WindowSystem::WaitTimeout() noexcept { return GetMillisecondsToNextGuiTimer(); }

@@ -7,6 +7,7 @@
 #include "gui/windows/YTouchInput.h"
 #include "gui/windows/YWindowInput.h"
 #include "platform/x11/XDisplay.h"
+#include "platform/x11/XWindowControl.h"
 
 #include <cstdint>
 #include <vector>
@@ -44,6 +45,13 @@ public:
     bool followUpFrame = false;
     // A popup or dialog shown under a window manager takes the focus when it is first exposed.
     bool focusWhenExposed = false;
+    // A popup or dialog of ours: the keyboard focus before it was shown, given back when it is
+    // hidden while it still has the focus; a menu also holds the keyboard grab while it is the
+    // last menu shown (shownOrder: when it was shown, against the other menus).
+    bool owned = false;
+    platform::NativeFocus focusBefore;
+    bool grabsKeyboard = false;
+    uint64_t shownOrder = 0;
     // Mapped by Show and not hidden since. Until then the window's position is the last one
     // asked for (requestedX, requestedY): a window manager carries out the moves of a window it
     // does not manage yet when it comes to them, and the server's position meanwhile is older.
@@ -105,6 +113,7 @@ public:
     void Hide(YControl* control) override;
     void BringToForeground(YControl* control) override;
     YControl* GetForegroundControl() override;
+    bool IsFocusWithAnotherProgram() override;
     void ProcessPendingMessages(int32_t count) override;
     int32_t RunModalLoop(YControl* control) override;
     void EndModalLoop(YControl* control, int32_t result) override;
@@ -162,6 +171,9 @@ private:
     // Gives a window that another window of ours owns (not embedded) the hints of a popup menu or
     // dialog belonging to the owner's top-level window; answers whether it is such a window.
     bool PresentAsOwned(YX11NativeWindow& record, YControl* control);
+    // The keyboard grab goes to the menu shown last of those still shown (the parent of a submenu
+    // that closed), or is released when none is; the window being hidden or destroyed is left out.
+    void PassKeyboardGrab(platform::NativeWindow leaving);
     void HandleGuardedEvent(YX11NativeWindow& record, YControl* control, const platform::WindowEvent& event);
     // Whether the window has this size on the server now (a Configure event may be older).
     bool IsCurrentNativeSize(YX11NativeWindow& record, int32_t width, int32_t height);
@@ -189,6 +201,9 @@ private:
     // The controls whose modal loop a wake-up reached.
     YArray<YControl*> wokenModals;
     platform::NativeWindow grabWindow = 0;
+    // The menu window that holds our keyboard grab (0: none), and the count of menus shown.
+    platform::NativeWindow keyboardGrabWindow = 0;
+    uint64_t menusShown = 0;
     // The pointer event being handled: while it is, the pointer's position in its window and the
     // input flags are the event's own, which saves a round trip to the server per event.
     const platform::WindowEvent* currentEvent = nullptr;

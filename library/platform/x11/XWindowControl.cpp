@@ -262,6 +262,80 @@ NativeWindow GetFocusedNativeWindow()
     return focus;
 }
 
+NativeFocus GetNativeInputFocus()
+{
+    NativeFocus focus;
+    Display* display = WindowControlDisplay();
+    if (display == nullptr)
+        return focus;
+    Window window = 0;
+    int revert = 0;
+    XGetInputFocus(display, &window, &revert);
+    focus.window = window == PointerRoot ? kPointerRootFocus : window;
+    focus.revertTo = revert;
+    return focus;
+}
+
+bool MapNativePopup(NativeWindow window, bool overrideRedirect, bool grabKeyboard)
+{
+    Display* display = WindowControlDisplay();
+    if (display == nullptr || window == 0)
+        return false;
+    XMapRaised(display, Window(window));
+    // A managed window's focus waits until it can be seen: a focus asked for before fails.
+    if (!overrideRedirect)
+        XSync(display, False);
+    if (overrideRedirect || IsNativeWindowViewable(window))
+        XSetInputFocus(display, Window(window), RevertToParent, CurrentTime);
+    // The grab's reply comes after the map and the focus have been carried out.
+    const bool grabbed = grabKeyboard && XGrabKeyboard(display, Window(window), True, GrabModeAsync, GrabModeAsync,
+                                                       CurrentTime) == GrabSuccess;
+    XSync(display, False);
+    return grabbed;
+}
+
+bool GrabNativeKeyboard(NativeWindow window)
+{
+    Display* display = WindowControlDisplay();
+    if (display == nullptr || window == 0)
+        return false;
+    return XGrabKeyboard(display, Window(window), True, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+}
+
+void ReleaseNativeKeyboard()
+{
+    if (Display* display = WindowControlDisplay())
+    {
+        XUngrabKeyboard(display, CurrentTime);
+        XFlush(display);
+    }
+}
+
+void GiveNativeFocusBack(NativeWindow from, const NativeFocus& before, NativeWindow fallback)
+{
+    Display* display = WindowControlDisplay();
+    if (display == nullptr || from == 0)
+        return;
+    Window current = 0;
+    int revert = 0;
+    XGetInputFocus(display, &current, &revert);
+    if (current != Window(from))
+        return;
+    if (before.window == kPointerRootFocus)
+    {
+        XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
+    }
+    else if (before.window != 0 && before.window != from && IsNativeWindowViewable(before.window))
+    {
+        XSetInputFocus(display, Window(before.window), before.revertTo, CurrentTime);
+    }
+    else if (fallback != 0 && fallback != from && IsNativeWindowViewable(fallback))
+    {
+        XSetInputFocus(display, Window(fallback), RevertToParent, CurrentTime);
+    }
+    XFlush(display);
+}
+
 NativeWindow GetTopLevelAncestor(NativeWindow window)
 {
     Display* display = WindowControlDisplay();

@@ -59,6 +59,35 @@ bool GetNativeWindowGeometry(NativeWindow window, int32_t& x, int32_t& y, int32_
 void RaiseNativeWindow(NativeWindow window, bool takeFocus);
 // The top-level window that holds the keyboard focus (0 for none or the root).
 NativeWindow GetFocusedNativeWindow();
+
+// The keyboard focus as the server holds it, to be given back later: the window, or the focus
+// following the pointer (window kPointerRootFocus), or none (window 0), with what the server
+// does when the window goes (X's revert-to value).
+inline constexpr NativeWindow kPointerRootFocus = 1;
+struct NativeFocus
+{
+    NativeWindow window = 0;
+    int32_t revertTo = 0;
+};
+NativeFocus GetNativeInputFocus();
+// Maps a window that another of ours opened, raises it and gives it the keyboard focus when it
+// can be seen. An override-redirect window shows at once: its map and focus go in one batch of
+// requests, with no round trip between, so that a key typed as soon as it shows reaches it. A
+// window that a window manager maps later gets no focus here (its first exposure gives it one).
+// With grabKeyboard (menus) the keyboard is also grabbed for the window, as toolkits do for their
+// menus, so that its keys reach it wherever a window manager puts the focus meanwhile; answers
+// whether the grab was taken.
+bool MapNativePopup(NativeWindow window, bool overrideRedirect, bool grabKeyboard);
+// Grabs the keyboard for the window (another window's grab of ours moves to it); answers whether
+// it was taken. ReleaseNativeKeyboard ends our grab.
+bool GrabNativeKeyboard(NativeWindow window);
+void ReleaseNativeKeyboard();
+// Before a window of ours is hidden: when the keyboard focus is still on it, gives it to the
+// window that had it before (a focus that followed the pointer follows it again), or to the
+// fallback when that window cannot be seen any more; a focus that moved elsewhere meanwhile is
+// left where it is. Done before the unmap, the focus never falls to the root window, which a
+// window manager would answer late with a focus of its own choosing.
+void GiveNativeFocusBack(NativeWindow from, const NativeFocus& before, NativeWindow fallback);
 // Whether a viewable top-level window above the window's own (in the stacking order) overlaps
 // it, so that the user cannot see all of it.
 bool IsNativeWindowCovered(NativeWindow window);
