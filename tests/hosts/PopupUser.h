@@ -15,8 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -199,6 +201,94 @@ public:
             hints.focused = focus == window;
         } while (!hints.focused && std::chrono::steady_clock::now() < deadline && (Pause(10), true));
         return hints;
+    }
+
+    // The window that holds the keyboard focus (PointerRoot while the focus follows the pointer).
+    Window Focus()
+    {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        return focus;
+    }
+    // Whether the focus is with the window before the deadline.
+    bool WaitForFocus(Window window)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + kWindowDeadline;
+        while (Focus() != window)
+        {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            Pause(10);
+        }
+        return true;
+    }
+    // Types the lower-case letters and digits.
+    void Type(const char* text)
+    {
+        for (const char* c = text; *c != '\0'; ++c)
+            Key(KeySym(*c));
+    }
+    // The top of the current row of a list or menu in the window (between left and right, the
+    // window's whole width by default): of the lines of pixels mostly in the built-in style's
+    // accent (38C8F0), the first of the two nearest each other (a row apart), the frame of the
+    // current row (the focus mark around a whole list is taller); -1 when none shows.
+    int32_t CurrentRowTop(Window window, int32_t left = 0, int32_t right = -1)
+    {
+        constexpr int32_t kLeastRow = 8, kMostRow = 80;
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.width < 1)
+            return -1;
+        right = right < 0 ? attributes.width - 1 : std::min(right, attributes.width - 1);
+        if (right < left)
+            return -1;
+        XImage* image = XGetImage(display, window, left, 0, unsigned(right - left + 1), unsigned(attributes.height),
+                                  AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return -1;
+        const int32_t width = right - left + 1;
+        std::vector<int32_t> lines;
+        bool onLine = false;
+        for (int32_t y = 0; y < attributes.height; ++y)
+        {
+            int32_t accent = 0;
+            for (int32_t x = 0; x < width; ++x)
+            {
+                const unsigned long pixel = XGetPixel(image, x, y);
+                const int32_t distance = std::abs(int32_t((pixel >> 16) & 0xFF) - 0x38) +
+                                         std::abs(int32_t((pixel >> 8) & 0xFF) - 0xC8) +
+                                         std::abs(int32_t(pixel & 0xFF) - 0xF0);
+                accent += distance < 60 ? 1 : 0;
+            }
+            // A line more than a pixel thick (at a larger scale) counts once, by its top.
+            const bool line = accent * 2 > width;
+            if (line && !onLine)
+                lines.push_back(y);
+            onLine = line;
+        }
+        XDestroyImage(image);
+        // The row's frame is the least rectangle: the pair of lines nearest each other.
+        int32_t top = -1, gap = kMostRow + 1;
+        for (size_t i = 0; i + 1 < lines.size(); ++i)
+            if (const int32_t next = lines[i + 1] - lines[i]; next >= kLeastRow && next < gap)
+            {
+                top = lines[i];
+                gap = next;
+            }
+        return top;
+    }
+    // The current row's top once it differs from the one before, up to the deadline (before when
+    // it never moves).
+    int32_t WaitForCurrentRowToMove(Window window, int32_t before, int32_t left = 0, int32_t right = -1)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + kWindowDeadline;
+        int32_t now = CurrentRowTop(window, left, right);
+        while (now == before && std::chrono::steady_clock::now() < deadline)
+        {
+            Pause(10);
+            now = CurrentRowTop(window, left, right);
+        }
+        return now;
     }
 
     // Closes what opened since before: Escape, then a click far from everything, a few times. A

@@ -1,11 +1,13 @@
-// Where the popups and dialogs of the shipped VST2 object's editor open, with and without a window
-// manager (./test.sh runs these tests once on the shared private X server, which has none, and
-// once on a server of their own under openbox, CORVALE_WINDOW_MANAGER=openbox): each is opened 20
-// times by a user's XTest input at a pointer that moves a little every time, and every time it
-// opens at the pointer (the presets window under its box), shows one title (a menu no frame, a
-// dialog its own caption bar and none of the manager's) and is transient for the window it
-// belongs to (the host's, or the presets window for the dialogs opened there). Built alone:
-// Xlib's macros.
+// Where the popups and dialogs of the shipped VST2 object's editor open and whether they take the
+// keyboard, with and without a window manager (./test.sh runs these tests once on the shared
+// private X server, which has none, and once on a server of their own under openbox,
+// CORVALE_WINDOW_MANAGER=openbox): each is opened 20 times by a user's XTest input at a pointer
+// that moves a little every time, and every time it opens at the pointer (the presets window under
+// its box), shows one title (a menu no frame, a dialog its own caption bar and none of the
+// manager's), is transient for the window it belongs to (the host's, or the presets window for the
+// dialogs opened there), takes the keys (a menu's current row follows the Down arrow, Escape
+// closes) and gives the focus back when it closes. The keys test drives every menu, the value
+// entry and the presets window's list from the keyboard. Built alone: Xlib's macros.
 
 #include "hosts/PopupUser.h"
 
@@ -15,11 +17,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -186,7 +190,6 @@ TEST_P(Vst2PopupPlacementTest, OpensAtThePointerEveryTimeWithOneTitleAsATransien
     const auto presetBox = At(880, 8 + 40);
     const auto background = At(100, 600);
     host.sizeWindowAnswer = 1;
-    int32_t refocused = 0;
     Play([&](User& user) {
         user.settle = 25;
         const std::vector<Window> atStart = test::TopLevelWindows(user.display);
@@ -214,6 +217,7 @@ TEST_P(Vst2PopupPlacementTest, OpensAtThePointerEveryTimeWithOneTitleAsATransien
                 return std::pair<int32_t, int32_t>{point.first + dx, point.second + dy};
             };
             auto before = test::TopLevelWindows(user.display);
+            const Window focusBefore = user.Focus();
             std::pair<int32_t, int32_t> pointer = moved(knob);
             Window owner = parent.window;
             Shown presets;
@@ -298,43 +302,32 @@ TEST_P(Vst2PopupPlacementTest, OpensAtThePointerEveryTimeWithOneTitleAsATransien
             }
             else
             {
-                user.Key(XK_Escape);
-                // The focus is not what this test checks (the popup loader test does): where a
-                // window manager's late focus change for the opening click left the keys to the
-                // host, a menu is closed by a click far from it, a dialog gets a click on its
-                // caption bar and Escape again.
-                if (!user.WaitUntilGone(shown.window, std::chrono::seconds(5)))
+                // The keys reach it: a menu's current row moves down with the Down arrow (the
+                // value entry's edit field would move the focus with it), and Escape closes it.
+                if (popup.menu && name != "value entry")
                 {
-                    ++refocused;
-                    if (popup.menu)
-                    {
-                        user.MoveTo({DisplayWidth(user.display, DefaultScreen(user.display)) - 1,
-                                     DisplayHeight(user.display, DefaultScreen(user.display)) - 1});
-                        user.Click(1);
-                    }
-                    else
-                    {
-                        user.MoveTo({shown.x + 4, shown.y + 4});
-                        user.Click(1);
-                        user.Key(XK_Escape);
-                    }
+                    const int32_t row = user.CurrentRowTop(shown.window);
+                    user.Key(XK_Down);
+                    EXPECT_GT(user.WaitForCurrentRowToMove(shown.window, row), row)
+                        << "the Down arrow did not move the current row";
                 }
+                user.Key(XK_Escape);
             }
-            ASSERT_TRUE(user.WaitUntilGone(shown.window));
+            ASSERT_TRUE(user.WaitUntilGone(shown.window)) << "the keys did not reach it: Escape left it open";
             User::Pause(kAfterClosing);
             if (presets.window != 0)
             {
+                EXPECT_TRUE(user.WaitForFocus(presets.window)) << "the focus did not go back to the presets window";
                 user.Key(XK_Escape);
                 ASSERT_TRUE(user.WaitUntilGone(presets.window));
                 User::Pause(kAfterClosing);
             }
+            EXPECT_TRUE(user.WaitForFocus(focusBefore))
+                << "the focus went to " << std::hex << user.Focus() << ", not back to " << focusBefore;
             if (HasFailure())
                 return;
         }
     });
-    RecordProperty("OpenedWithoutKeys", refocused);
-    if (refocused > 0)
-        std::printf("%d of %d openings left the keys to the host\n", refocused, kTimes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Popups, Vst2PopupPlacementTest,
@@ -430,6 +423,242 @@ TEST_F(Vst2PopupScaleTest, TheWindowsTheEditorOpensFollowItsSizeStep)
             EXPECT_NEAR(double(scaled[i].second) / base[i].second, zoom, 0.15 * zoom);
         }
     }
+}
+
+// The presets the keys test makes in the data root ("keysa", "keysb"), removed before and after
+// it, so that a later run finds no name taken.
+void RemoveKeysTestPresets()
+{
+    const char* root = std::getenv("CORVALE_DATA_ROOT");
+    if (root == nullptr || root[0] == '\0')
+        return;
+    std::error_code ignored;
+    const std::filesystem::path documents = std::filesystem::path(root) / "home/Documents";
+    std::vector<std::filesystem::path> made;
+    for (auto it = std::filesystem::recursive_directory_iterator(documents, ignored);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored))
+    {
+        const std::filesystem::path& path = it->path();
+        if (path.extension() == ".preset" && (path.stem() == "keysa" || path.stem() == "keysb"))
+            made.push_back(path);
+    }
+    for (const std::filesystem::path& path : made)
+        std::filesystem::remove(path, ignored);
+}
+
+class Vst2PopupKeysTest : public test::Vst2EditorSession
+{
+protected:
+    void SetUp() override
+    {
+        RemoveKeysTestPresets();
+        test::Vst2EditorSession::SetUp();
+    }
+    void TearDown() override
+    {
+        test::Vst2EditorSession::TearDown();
+        RemoveKeysTestPresets();
+    }
+    // The shown text of the host parameter.
+    std::string ParameterText(int32_t index)
+    {
+        char text[64] = {};
+        host.Dispatch(platform::vst2::kEffGetParamDisplay, index, 0, text);
+        return text;
+    }
+};
+
+// Every popup the editor opens is used from the keyboard alone, with and without a window
+// manager: typed digits and Return apply the value entry; in the knob menu, the Help menu and the
+// settings menu the arrows move the current row and Return chooses it; in the presets window the
+// arrows move the preset list's current row and Return loads that preset; "Create new preset"
+// takes a typed name and Return; Escape closes; every time the focus goes back where it was.
+// Before, the settings menu's keys went to its hidden "Close" button (Down did nothing, Return
+// closed the menu without a choice), and the knob menu's Down landed on its separator.
+TEST_F(Vst2PopupKeysTest, ArrowsMoveTheCurrentRowReturnChoosesItAndEscapeCloses)
+{
+    host.sizeWindowAnswer = 1;
+    const auto knob = At(242 + 82, 338 + 78);
+    const auto selector = At(812 + 103, 149 + 38);
+    const auto presetName = At(880 + 128, 8 + 20);
+    const auto background = At(100, 600);
+    Window focusBefore = 0;
+    // Runs one part as the user, its windows closed again should it fail. The host's GUI thread
+    // (the test's) reads the host's records between the parts.
+    const auto part = [&](const char* what, const std::function<void(User&)>& script) {
+        Play([&](User& user) {
+            SCOPED_TRACE(what);
+            user.settle = 25;
+            const std::vector<Window> atStart = test::TopLevelWindows(user.display);
+            if (focusBefore == 0)
+                focusBefore = user.Focus();
+            script(user);
+            if (::testing::Test::HasFailure())
+                user.CloseNewWindows(atStart);
+        });
+    };
+    // Opens what the hands open and answers it, painted as a person sees it before typing.
+    const auto open = [](User& user, std::pair<int32_t, int32_t> at, int button, int clicks) {
+        const auto before = test::TopLevelWindows(user.display);
+        user.MoveTo(at);
+        for (int i = 0; i < clicks; ++i)
+            user.Click(button);
+        const Shown shown = user.WaitForNew(before);
+        EXPECT_NE(shown.window, Window(0)) << "nothing opened";
+        if (shown.window != 0)
+            EXPECT_TRUE(user.PaintsWithoutInput(shown.window));
+        return shown;
+    };
+    const auto closedAndFocusBack = [](User& user, const Shown& shown, Window focus) {
+        EXPECT_TRUE(user.WaitUntilGone(shown.window)) << "the keys did not close it";
+        User::Pause(kAfterClosing);
+        EXPECT_TRUE(user.WaitForFocus(focus)) << "the focus went to " << std::hex << user.Focus();
+    };
+    const auto typeInto = [&](User& user, std::pair<int32_t, int32_t> at, const char* text, Window focus) {
+        const Shown shown = open(user, at, 1, 2);
+        ASSERT_NE(shown.window, Window(0));
+        user.Type(text);
+        user.Key(XK_Return);
+        closedAndFocusBack(user, shown, focus);
+    };
+
+    // The value entry: "12" and Return apply.
+    host.automations.clear();
+    part("value entry", [&](User& user) { typeInto(user, knob, "12", focusBefore); });
+    ASSERT_FALSE(host.automations.empty()) << "the typed value was not applied";
+    const int32_t knobIndex = host.automations.back().index;
+    const std::string typed = ParameterText(knobIndex);
+    EXPECT_EQ(typed.substr(0, 2), "12") << typed;
+
+    // The knob menu: Down passes from "Help" to "Default value", and a second Down stays there
+    // (below lie only a separator and the parameter's name); Return resets the knob.
+    part("knob menu", [&](User& user) {
+        const Shown menu = open(user, knob, 3, 1);
+        ASSERT_NE(menu.window, Window(0));
+        const int32_t help = user.CurrentRowTop(menu.window);
+        user.Key(XK_Down);
+        const int32_t reset = user.WaitForCurrentRowToMove(menu.window, help);
+        EXPECT_GT(reset, help);
+        user.Key(XK_Down);
+        User::Pause(200);
+        EXPECT_EQ(user.CurrentRowTop(menu.window), reset) << "the Down arrow left the menu's last entry";
+        user.Key(XK_Return);
+        closedAndFocusBack(user, menu, focusBefore);
+    });
+    const std::string byDefault = ParameterText(knobIndex);
+    EXPECT_NE(byDefault, typed) << "Return in the knob menu did not reset the knob";
+
+    // The one-item Help menu: Return opens the help box, Escape closes it.
+    part("Help menu", [&](User& user) {
+        const Shown menu = open(user, selector, 3, 1);
+        ASSERT_NE(menu.window, Window(0));
+        const std::vector<Window> withMenu = test::TopLevelWindows(user.display);
+        user.Key(XK_Return);
+        EXPECT_TRUE(user.WaitUntilGone(menu.window));
+        const Shown helpBox = user.WaitForNew(withMenu);
+        ASSERT_NE(helpBox.window, Window(0)) << "Return in the Help menu opened no help";
+        EXPECT_TRUE(user.PaintsWithoutInput(helpBox.window));
+        user.Key(XK_Escape);
+        closedAndFocusBack(user, helpBox, focusBefore);
+    });
+
+    // The presets window: two presets made with "Create new preset", a typed name and Return
+    // ("keysa" at the knob's default, "keysb" after "12" in the value entry, which opens over the
+    // presets window and leaves it in front); in the preset list the arrows move the current row
+    // to "keysa" and Return loads it.
+    part("presets window", [&](User& user) {
+        const Shown presets = open(user, presetName, 1, 1);
+        ASSERT_NE(presets.window, Window(0));
+        // The preset list's "New", the second of the four buttons under it.
+        const std::pair<int32_t, int32_t> newPreset{presets.x + int32_t(presets.width * 0.678),
+                                                    presets.y + int32_t(presets.height * 0.871)};
+        for (const char* name : {"keysa", "keysb"})
+        {
+            // A window manager gives the focus to the host's window for the click on the knob,
+            // and the value entry gives it back there; without one the presets window keeps it.
+            if (name[4] == 'b')
+                typeInto(user, knob, "12", UnderWindowManager() ? parent.window : presets.window);
+            const Shown create = open(user, newPreset, 1, 1);
+            ASSERT_NE(create.window, Window(0));
+            user.Type(name);
+            user.Key(XK_Return);
+            closedAndFocusBack(user, create, presets.window);
+        }
+        // A click into the list below its rows gives it the focus and leaves its current row,
+        // "keysb" (the preset made last): Up moves to "keysa", Down back, Up again.
+        const int32_t listLeft = presets.width / 2;
+        user.MoveTo({presets.x + int32_t(presets.width * 0.75), presets.y + int32_t(presets.height * 0.6)});
+        user.Click(1);
+        User::Pause(200);
+        const int32_t keysb = user.CurrentRowTop(presets.window, listLeft);
+        user.Key(XK_Up);
+        const int32_t keysa = user.WaitForCurrentRowToMove(presets.window, keysb, listLeft);
+        EXPECT_LT(keysa, keysb) << "the Up arrow did not move the preset list's current row";
+        user.Key(XK_Down);
+        EXPECT_EQ(user.WaitForCurrentRowToMove(presets.window, keysa, listLeft), keysb);
+        user.Key(XK_Up);
+        EXPECT_EQ(user.WaitForCurrentRowToMove(presets.window, keysb, listLeft), keysa);
+        user.Key(XK_Return);
+        User::Pause(200);
+        user.Key(XK_Escape);
+        closedAndFocusBack(user, presets, focusBefore);
+    });
+    EXPECT_EQ(ParameterText(knobIndex), byDefault) << "Return in the preset list did not load \"keysa\"";
+
+    // The settings menu: Down moves from the first size to the second, Return chooses it.
+    const size_t sizesAsked = host.sizeRequests.size();
+    part("settings menu", [&](User& user) {
+        const Shown menu = open(user, background, 3, 1);
+        ASSERT_NE(menu.window, Window(0));
+        const int32_t firstSize = user.CurrentRowTop(menu.window);
+        user.Key(XK_Down);
+        EXPECT_GT(user.WaitForCurrentRowToMove(menu.window, firstSize), firstSize);
+        user.Key(XK_Return);
+        closedAndFocusBack(user, menu, focusBefore);
+    });
+    EXPECT_GT(host.sizeRequests.size(), sizesAsked) << "Return in the settings menu chose no size";
+}
+
+// Whether another client can grab the keyboard now (it lets go at once): nobody of ours holds it.
+bool KeyboardIsFree(Display* display)
+{
+    const bool grabbed = XGrabKeyboard(display, DefaultRootWindow(display), False, GrabModeAsync, GrabModeAsync,
+                                       CurrentTime) == GrabSuccess;
+    XUngrabKeyboard(display, CurrentTime);
+    XSync(display, False);
+    return grabbed;
+}
+
+// An open menu holds the keyboard; a host that closes the editor meanwhile (the knob menu lets
+// the editor run on) gets it back with the menu: no grab is left behind.
+TEST_F(Vst2PopupKeysTest, AnEditorClosedWhileItsKnobMenuIsOpenLeavesTheKeyboardFree)
+{
+    const auto knob = At(242 + 82, 338 + 78);
+    std::atomic<bool> closeEditor{false};
+    std::atomic<bool> closed{false};
+    Play(
+        [&](User& user) {
+            const auto before = test::TopLevelWindows(user.display);
+            user.MoveTo(knob);
+            user.Click(3);
+            const Shown menu = user.WaitForNew(before);
+            ASSERT_NE(menu.window, Window(0));
+            EXPECT_FALSE(KeyboardIsFree(user.display)) << "an open menu let another client take the keyboard";
+            closeEditor = true;
+            const auto deadline = std::chrono::steady_clock::now() + kWindowDeadline;
+            while (!closed && std::chrono::steady_clock::now() < deadline)
+                User::Pause(10);
+            EXPECT_TRUE(user.WaitUntilGone(menu.window));
+            EXPECT_TRUE(KeyboardIsFree(user.display)) << "the closed editor left the keyboard grabbed";
+        },
+        [&] {
+            if (closeEditor && !closed)
+            {
+                host.Dispatch(platform::vst2::kEffEditClose);
+                editor = 0;
+                closed = true;
+            }
+        });
 }
 
 } // namespace vst2_popup_placement_test
