@@ -532,11 +532,29 @@ void YX11WindowSystem::Show(YControl* control)
     record->grabsKeyboard = menu;
     if (menu)
         record->shownOrder = ++menusShown;
-    if (p::MapNativePopup(window, IsMenuWindow(*control), menu))
+    const bool overrideRedirect = IsMenuWindow(*control);
+    if (p::MapNativePopup(window, overrideRedirect, menu))
         keyboardGrabWindow = window;
     record->shown = true;
-    if (!p::IsNativeWindowViewable(window))
+    record->focusClaimStart = X11Milliseconds();
+    // A managed window may have become viewable between the map and the check above, and the
+    // manager's own focus for it may come late: its first exposure, which comes before anything
+    // of it is seen, takes the focus in any case.
+    if (!overrideRedirect)
         record->focusWhenExposed = true;
+}
+
+void YX11WindowSystem::ClaimFocus(YX11NativeWindow& record)
+{
+    if (!record.shown || record.windowHandle == 0 || IsFocusWithAnotherProgram())
+        return;
+    YMessageLoopGuard guard(*this, YMessageLoopGuard::Mode::Enter);
+    p::RaiseNativeWindow(record.windowHandle, true);
+}
+
+bool YX11WindowSystem::IsFocusClaimed(const YX11NativeWindow& record) noexcept
+{
+    return record.owned && record.shown && uint32_t(X11Milliseconds() - record.focusClaimStart) < kFocusClaimMilliseconds;
 }
 
 void YX11WindowSystem::PassKeyboardGrab(p::NativeWindow leaving)
@@ -1193,7 +1211,8 @@ void YX11WindowSystem::HandleWindowEvent(const p::WindowEvent& event)
     if (event.kind == p::WindowEventKind::Exposed && record->focusWhenExposed)
     {
         record->focusWhenExposed = false;
-        p::RaiseNativeWindow(record->windowHandle, true);
+        record->focusClaimStart = X11Milliseconds();
+        ClaimFocus(*record);
     }
     if (event.kind == p::WindowEventKind::Exposed)
         record->Invalidate(event.x, event.y, event.x + event.width, event.y + event.height);
@@ -1261,17 +1280,23 @@ void YX11WindowSystem::HandleGuardedEvent(YX11NativeWindow& native, YControl* co
     case p::WindowEventKind::FocusLost:
     {
         const bool gained = event.kind == p::WindowEventKind::FocusGained;
-        // A modal window that closes on focus loss keeps a loss that comes right at its start,
-        // and takes the focus back: under a window manager it is the manager finishing the click
-        // that opened the popup (focusing the host's window), which would leave the popup's
-        // keys to the host.
-        if (!gained && control->HasFlag(control_flags::kModalLoop) &&
-            control->HasFlag(control_flags::kCloseWhenDeactivated) &&
-            uint32_t(X11Milliseconds() - GetModalLoopStart()) < 100)
+        // A popup or dialog that has just opened ignores a loss of the focus that it has again
+        // (the focus that followed the pointer into it, replaced by its own), and keeps a loss
+        // to the host's window or to none, taking the focus back: under a window manager it is
+        // the manager finishing the click that opened it (focusing the host's window) or its own
+        // late focus handling, which would leave the popup's keys to the host (or close a popup
+        // that closes on focus loss). A loss to another program, or to another window of ours,
+        // stands.
+        if (!gained && IsFocusClaimed(*record))
         {
-            YMessageLoopGuard guard(*this, YMessageLoopGuard::Mode::Enter);
-            p::RaiseNativeWindow(record->windowHandle, true);
-            break;
+            const p::NativeWindow focused = p::GetFocusedNativeWindow();
+            if (focused == record->windowHandle)
+                break;
+            if (FindControlOfWindow(focused) == nullptr && !IsFocusWithAnotherProgram())
+            {
+                ClaimFocus(*record);
+                break;
+            }
         }
         YControlEvent input;
         input.target = control;

@@ -52,6 +52,9 @@ public:
     platform::NativeFocus focusBefore;
     bool grabsKeyboard = false;
     uint64_t shownOrder = 0;
+    // When the popup or dialog was shown or first exposed (GUI milliseconds): for a moment after,
+    // a loss of the focus to the host's window or to none is taken back.
+    uint32_t focusClaimStart = 0;
     // Mapped by Show and not hidden since. Until then the window's position is the last one
     // asked for (requestedX, requestedY): a window manager carries out the moves of a window it
     // does not manage yet when it comes to them, and the server's position meanwhile is older.
@@ -174,6 +177,12 @@ private:
     // The keyboard grab goes to the menu shown last of those still shown (the parent of a submenu
     // that closed), or is released when none is; the window being hidden or destroyed is left out.
     void PassKeyboardGrab(platform::NativeWindow leaving);
+    // Gives a shown window of ours the keyboard focus, unless the focus is with another program.
+    void ClaimFocus(YX11NativeWindow& record);
+    // Whether a popup or dialog of ours opened so recently that it takes back a focus it loses to
+    // the host's window or to none.
+    static bool IsFocusClaimed(const YX11NativeWindow& record) noexcept;
+    static constexpr uint32_t kFocusClaimMilliseconds = 500;
     void HandleGuardedEvent(YX11NativeWindow& record, YControl* control, const platform::WindowEvent& event);
     // Whether the window has this size on the server now (a Configure event may be older).
     bool IsCurrentNativeSize(YX11NativeWindow& record, int32_t width, int32_t height);
