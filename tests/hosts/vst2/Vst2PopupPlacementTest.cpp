@@ -302,18 +302,29 @@ TEST_P(Vst2PopupPlacementTest, OpensAtThePointerEveryTimeWithOneTitleAsATransien
             }
             else
             {
-                // The keys reach it: a menu's current row moves down with the Down arrow (the
-                // value entry's edit field would move the focus with it), and Escape closes it.
-                if (popup.menu && name != "value entry")
+                // The keys reach it as soon as it shows: the value entry takes a typed value
+                // (another every time) and Return, a menu's current row moves down with the Down
+                // arrow, and Escape closes the others.
+                if (name == "value entry")
                 {
-                    const int32_t row = user.CurrentRowTop(shown.window);
-                    user.Key(XK_Down);
-                    EXPECT_GT(user.WaitForCurrentRowToMove(shown.window, row), row)
-                        << "the Down arrow did not move the current row";
+                    user.Type(std::to_string(10 + time).c_str());
+                    user.Key(XK_Return);
                 }
-                user.Key(XK_Escape);
+                else
+                {
+                    if (popup.menu)
+                    {
+                        const int32_t row = user.CurrentRowTop(shown.window);
+                        user.Key(XK_Down);
+                        EXPECT_GT(user.WaitForCurrentRowToMove(shown.window, row), row)
+                            << "the Down arrow did not move the current row";
+                    }
+                    user.Key(XK_Escape);
+                }
             }
-            ASSERT_TRUE(user.WaitUntilGone(shown.window)) << "the keys did not reach it: Escape left it open";
+            ASSERT_TRUE(user.WaitUntilGone(shown.window))
+                << "the keys did not reach it: Escape left it open (the focus on " << std::hex << user.Focus()
+                << ", the popup " << shown.window << ")";
             User::Pause(kAfterClosing);
             if (presets.window != 0)
             {
@@ -328,6 +339,24 @@ TEST_P(Vst2PopupPlacementTest, OpensAtThePointerEveryTimeWithOneTitleAsATransien
                 return;
         }
     });
+    if (name == "value entry" && !HasFailure())
+    {
+        // Every value typed was applied: the knob shows the last one, after as many changes.
+        ASSERT_FALSE(host.automations.empty()) << "no typed value was applied";
+        const int32_t index = host.automations.back().index;
+        int32_t changes = 0;
+        float last = -1.0f;
+        for (const auto& automation : host.automations)
+            if (automation.index == index && automation.value != last)
+            {
+                ++changes;
+                last = automation.value;
+            }
+        EXPECT_GE(changes, kTimes);
+        char text[64] = {};
+        host.Dispatch(platform::vst2::kEffGetParamDisplay, index, 0, text);
+        EXPECT_EQ(std::string(text).substr(0, 2), std::to_string(10 + kTimes - 1)) << text;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Popups, Vst2PopupPlacementTest,
@@ -605,14 +634,20 @@ TEST_F(Vst2PopupKeysTest, ArrowsMoveTheCurrentRowReturnChoosesItAndEscapeCloses)
     });
     EXPECT_EQ(ParameterText(knobIndex), byDefault) << "Return in the preset list did not load \"keysa\"";
 
-    // The settings menu: Down moves from the first size to the second, Return chooses it.
+    // The settings menu: Down moves from the first size (75%) to the second (100%, the current
+    // one) and on to the third (150%), Return chooses it.
     const size_t sizesAsked = host.sizeRequests.size();
     part("settings menu", [&](User& user) {
         const Shown menu = open(user, background, 3, 1);
         ASSERT_NE(menu.window, Window(0));
-        const int32_t firstSize = user.CurrentRowTop(menu.window);
-        user.Key(XK_Down);
-        EXPECT_GT(user.WaitForCurrentRowToMove(menu.window, firstSize), firstSize);
+        int32_t row = user.CurrentRowTop(menu.window);
+        for (int i = 0; i < 2; ++i)
+        {
+            user.Key(XK_Down);
+            const int32_t next = user.WaitForCurrentRowToMove(menu.window, row);
+            EXPECT_GT(next, row) << "Down " << i + 1;
+            row = next;
+        }
         user.Key(XK_Return);
         closedAndFocusBack(user, menu, focusBefore);
     });
