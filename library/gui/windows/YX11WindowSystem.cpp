@@ -526,7 +526,8 @@ void YX11WindowSystem::Show(YControl* control)
     // A popup or dialog takes the keyboard as it shows, a menu with the keyboard grab besides;
     // under a window manager a dialog becomes viewable only when the manager maps it, and takes
     // the focus at its first exposure then. The focus it takes is given back when it hides.
-    if (!record->shown)
+    const bool firstShow = !record->shown;
+    if (firstShow)
         record->focusBefore = p::GetNativeInputFocus();
     const bool menu = control->HasFlag(control_flags::kShownAsPopup);
     record->grabsKeyboard = menu;
@@ -536,10 +537,12 @@ void YX11WindowSystem::Show(YControl* control)
     if (p::MapNativePopup(window, overrideRedirect, menu))
         keyboardGrabWindow = window;
     record->shown = true;
+    if (!firstShow)
+        return;
     record->focusClaimStart = X11Milliseconds();
     // A managed window may have become viewable between the map and the check above, and the
-    // manager's own focus for it may come late: its first exposure, which comes before anything
-    // of it is seen, takes the focus in any case.
+    // manager's own focus for it may come late: its first exposure takes the focus in any case,
+    // and its first paint waits for it.
     if (!overrideRedirect)
         record->focusWhenExposed = true;
 }
@@ -824,6 +827,11 @@ void YX11WindowSystem::PaintWindowTree(YControl* window, YDrawer&)
 
 void YX11WindowSystem::PaintWindow(YX11NativeWindow& record)
 {
+    // A dialog waiting for its first exposure paints after it, once it has asked for the focus:
+    // nothing of it shows before it takes the keys (a window manager may map it while the paint
+    // is on its way, before its exposure reaches us).
+    if (record.focusWhenExposed)
+        return;
     YControl* control = record.control;
     // Lock order: the GUI lock, then the paint lock.
     YScopedLock guiHold(YSharedResources::Get().GetGUITimerLock());
