@@ -900,6 +900,82 @@ TEST_F(YX11ControlWindowTest, AHostedEditorPaintsItsTreeAndAClickOnAChildPostsOn
     EXPECT_EQ(Pixel(5, 5), 0xFF0000FFu);
 }
 
+// The window that holds the keyboard focus.
+Window X11Focus()
+{
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(X11TestDisplay(), &focus, &revert);
+    return focus;
+}
+
+// A dialog the hosted editor opens takes the keyboard focus as it shows. Right after, a focus
+// moved to the host's window (a window manager finishing the click that opened the dialog) is
+// taken back, but one moved to another program's window stays there; closing the dialog gives
+// the focus back to the host's window.
+TEST_F(YX11ControlWindowTest, ADialogKeepsTheFocusFromTheHostsWindowAsItOpensButNotFromAnotherProgram)
+{
+    Open();
+    Display* display = X11TestDisplay();
+    XSetInputFocus(display, Window(host), RevertToParent, CurrentTime);
+    XSync(display, False);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    const Window foreign = XCreateWindow(display, DefaultRootWindow(display), 100, 100, 50, 50, 0, CopyFromParent,
+                                         InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+    XMapWindow(display, foreign);
+    XSync(display, False);
+    // Shown, focused and painted (its first exposure handled).
+    const auto open = [&](YControl* dialog) {
+        dialog->LayoutWindow();
+        dialog->ShowWindow();
+        const p::NativeWindow handle = service->GetNativeHandle(dialog);
+        return Pump([&] {
+            uint32_t pixel = 0;
+            return X11Focus() == Window(handle) && p::ReadNativeWindowPixels(handle, 5, 5, 1, 1, &pixel) &&
+                   pixel == 0xFF00FF00u;
+        });
+    };
+    auto* dialog = new X11TestPaintedControl(&root, "dialog", 0xFF00FF00u, &log);
+    struct Closer
+    {
+        YX11WindowSystem& service;
+        YControl* dialog;
+        Window foreign;
+        ~Closer()
+        {
+            service.DestroyNativeWindow(dialog);
+            delete dialog;
+            XDestroyWindow(X11TestDisplay(), foreign);
+            XSync(X11TestDisplay(), False);
+        }
+    } closer{*service, dialog, foreign};
+    dialog->windowStyle = &style;
+    dialog->SetFlag(control_flags::kSkipResizeQuery, true);
+    dialog->SetFlag(control_flags::kAutoSaveState, false);
+    dialog->SetFlag(control_flags::kMoveToScreenCenter, false);
+    dialog->InitTopLevelWindow(window, YString("Dialog"), 0, YPoint{300, 200}, YSize{120, 80}, false);
+    const Window shown = Window(service->GetNativeHandle(dialog));
+    ASSERT_TRUE(open(dialog)) << "the dialog did not take the focus as it showed";
+
+    XSetInputFocus(display, Window(host), RevertToParent, CurrentTime);
+    XSync(display, False);
+    EXPECT_TRUE(Pump([&] { return X11Focus() == shown; })) << "the host's window kept the focus";
+    dialog->HideWindow();
+    EXPECT_TRUE(Pump([&] { return X11Focus() == Window(host); })) << "closing gave the focus elsewhere";
+
+    ASSERT_TRUE(open(dialog));
+    XSetInputFocus(display, foreign, RevertToParent, CurrentTime);
+    XSync(display, False);
+    const int64_t settle = p::GetMonotonicMilliseconds() + 200;
+    Pump([&] { return p::GetMonotonicMilliseconds() > settle; });
+    EXPECT_EQ(X11Focus(), foreign) << "the dialog took the focus from another program";
+    dialog->HideWindow();
+    const int64_t hidden = p::GetMonotonicMilliseconds() + 100;
+    Pump([&] { return p::GetMonotonicMilliseconds() > hidden; });
+    EXPECT_EQ(X11Focus(), foreign);
+}
+
 TEST_F(YX11ControlWindowTest, XTestDragsMoveAndResizeATopLevelWindow)
 {
     window->InitTopLevelWindow(nullptr, YString("Drag"), 0, YPoint{300, 200}, YSize{200, 120}, false);
