@@ -273,6 +273,8 @@ TEST_P(Vst2PopupPlacementTest, OpensAtThePointerEveryTimeWithOneTitleAsATransien
             }
             const Shown shown = user.WaitForNew(before);
             ASSERT_NE(shown.window, Window(0)) << "nothing opened";
+            // The user types once it shows painted, as a person who sees it.
+            EXPECT_TRUE(user.PaintsWithoutInput(shown.window));
             const bool underBox = name == "presets window";
             const auto expected = underBox ? presetBox : KeptOnScreen(user.display, pointer, shown);
             const int32_t tolerance = underBox ? kBoxTolerance : kTolerance;
@@ -535,7 +537,9 @@ TEST_F(Vst2PopupKeysTest, ArrowsMoveTheCurrentRowReturnChoosesItAndEscapeCloses)
         const Shown shown = user.WaitForNew(before);
         EXPECT_NE(shown.window, Window(0)) << "nothing opened";
         if (shown.window != 0)
+        {
             EXPECT_TRUE(user.PaintsWithoutInput(shown.window));
+        }
         return shown;
     };
     const auto closedAndFocusBack = [](User& user, const Shown& shown, Window focus) {
