@@ -73,6 +73,37 @@ inline void PressX11Key(KeySym symbol, bool down)
     XSync(display, False);
 }
 
+// The window that holds the keyboard focus (PointerRoot or None as X names them).
+inline Window FocusedX11Window()
+{
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(static_cast<Display*>(platform::GetNativeDisplay()), &focus, &revert);
+    return focus;
+}
+
+// Gives the window the keyboard focus, as another client (a window manager) does.
+inline void FocusX11Window(Window window)
+{
+    Display* display = static_cast<Display*>(platform::GetNativeDisplay());
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XSync(display, False);
+}
+
+// A mapped override-redirect window of 50 x 50 at the point that stands for another program's
+// window (none of the service's records); XDestroyWindow ends it.
+inline Window MapForeignX11Window(int32_t x, int32_t y)
+{
+    Display* display = static_cast<Display*>(platform::GetNativeDisplay());
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    const Window window = XCreateWindow(display, DefaultRootWindow(display), x, y, 50, 50, 0, CopyFromParent,
+                                        InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+    XMapWindow(display, window);
+    XSync(display, False);
+    return window;
+}
+
 // Readies the X11 window service of a test on the private display (software drawing) and answers
 // it; null, with the reason, when there is no display.
 inline YX11WindowSystem* StartX11Service(std::string& reason)

@@ -900,15 +900,6 @@ TEST_F(YX11ControlWindowTest, AHostedEditorPaintsItsTreeAndAClickOnAChildPostsOn
     EXPECT_EQ(Pixel(5, 5), 0xFF0000FFu);
 }
 
-// The window that holds the keyboard focus.
-Window X11Focus()
-{
-    Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(X11TestDisplay(), &focus, &revert);
-    return focus;
-}
-
 // A dialog the hosted editor opens takes the keyboard focus as it shows. Right after, a focus
 // moved to the host's window (a window manager finishing the click that opened the dialog) is
 // taken back, but one moved to another program's window stays there; closing the dialog gives
@@ -916,15 +907,8 @@ Window X11Focus()
 TEST_F(YX11ControlWindowTest, ADialogKeepsTheFocusFromTheHostsWindowAsItOpensButNotFromAnotherProgram)
 {
     Open();
-    Display* display = X11TestDisplay();
-    XSetInputFocus(display, Window(host), RevertToParent, CurrentTime);
-    XSync(display, False);
-    XSetWindowAttributes attributes{};
-    attributes.override_redirect = True;
-    const Window foreign = XCreateWindow(display, DefaultRootWindow(display), 100, 100, 50, 50, 0, CopyFromParent,
-                                         InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
-    XMapWindow(display, foreign);
-    XSync(display, False);
+    test::FocusX11Window(Window(host));
+    const Window foreign = test::MapForeignX11Window(100, 100);
     // Shown, focused and painted (its first exposure handled).
     const auto open = [&](YControl* dialog) {
         dialog->LayoutWindow();
@@ -932,7 +916,7 @@ TEST_F(YX11ControlWindowTest, ADialogKeepsTheFocusFromTheHostsWindowAsItOpensBut
         const p::NativeWindow handle = service->GetNativeHandle(dialog);
         return Pump([&] {
             uint32_t pixel = 0;
-            return X11Focus() == Window(handle) && p::ReadNativeWindowPixels(handle, 5, 5, 1, 1, &pixel) &&
+            return test::FocusedX11Window() == Window(handle) && p::ReadNativeWindowPixels(handle, 5, 5, 1, 1, &pixel) &&
                    pixel == 0xFF00FF00u;
         });
     };
@@ -958,22 +942,20 @@ TEST_F(YX11ControlWindowTest, ADialogKeepsTheFocusFromTheHostsWindowAsItOpensBut
     const Window shown = Window(service->GetNativeHandle(dialog));
     ASSERT_TRUE(open(dialog)) << "the dialog did not take the focus as it showed";
 
-    XSetInputFocus(display, Window(host), RevertToParent, CurrentTime);
-    XSync(display, False);
-    EXPECT_TRUE(Pump([&] { return X11Focus() == shown; })) << "the host's window kept the focus";
+    test::FocusX11Window(Window(host));
+    EXPECT_TRUE(Pump([&] { return test::FocusedX11Window() == shown; })) << "the host's window kept the focus";
     dialog->HideWindow();
-    EXPECT_TRUE(Pump([&] { return X11Focus() == Window(host); })) << "closing gave the focus elsewhere";
+    EXPECT_TRUE(Pump([&] { return test::FocusedX11Window() == Window(host); })) << "closing gave the focus elsewhere";
 
     ASSERT_TRUE(open(dialog));
-    XSetInputFocus(display, foreign, RevertToParent, CurrentTime);
-    XSync(display, False);
+    test::FocusX11Window(foreign);
     const int64_t settle = p::GetMonotonicMilliseconds() + 200;
     Pump([&] { return p::GetMonotonicMilliseconds() > settle; });
-    EXPECT_EQ(X11Focus(), foreign) << "the dialog took the focus from another program";
+    EXPECT_EQ(test::FocusedX11Window(), foreign) << "the dialog took the focus from another program";
     dialog->HideWindow();
     const int64_t hidden = p::GetMonotonicMilliseconds() + 100;
     Pump([&] { return p::GetMonotonicMilliseconds() > hidden; });
-    EXPECT_EQ(X11Focus(), foreign);
+    EXPECT_EQ(test::FocusedX11Window(), foreign);
 }
 
 TEST_F(YX11ControlWindowTest, XTestDragsMoveAndResizeATopLevelWindow)

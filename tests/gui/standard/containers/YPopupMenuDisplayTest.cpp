@@ -174,14 +174,6 @@ bool OtherClientCanGrabTheKeyboard()
     return grabbed;
 }
 
-Window FocusedWindow()
-{
-    Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(MenuTestDisplay(), &focus, &revert);
-    return focus;
-}
-
 // A menu takes the keyboard as it opens: the focus and the keyboard grab, so that another
 // client's grab fails while it is open; XTest's Down and Return reach it and choose the third
 // item. Closing gives the focus back to the window that had it and lets the keyboard go. A
@@ -190,13 +182,12 @@ TEST_F(YPopupMenuDisplayTest, AMenuTakesTheKeyboardItsKeysChooseAndClosingGivesT
 {
     Show();
     const Window owner = Window(service->GetNativeHandle(window));
-    XSetInputFocus(MenuTestDisplay(), owner, RevertToParent, CurrentTime);
-    XSync(MenuTestDisplay(), False);
+    test::FocusX11Window(owner);
     menu = NewMenu();
     bool focusedWhileOpen = false;
     bool grabbedWhileOpen = true;
     ModalStep step(*service, menu, [&] {
-        focusedWhileOpen = FocusedWindow() == Window(service->GetNativeHandle(menu));
+        focusedWhileOpen = test::FocusedX11Window() == Window(service->GetNativeHandle(menu));
         grabbedWhileOpen = !OtherClientCanGrabTheKeyboard();
         for (const KeySym key : {KeySym(XK_Down), KeySym(XK_Down), KeySym(XK_Return)})
         {
@@ -209,25 +200,17 @@ TEST_F(YPopupMenuDisplayTest, AMenuTakesTheKeyboardItsKeysChooseAndClosingGivesT
     EXPECT_TRUE(focusedWhileOpen);
     EXPECT_TRUE(grabbedWhileOpen) << "another client took the keyboard from an open menu";
     EXPECT_EQ(menu->chosenValue, 3);
-    EXPECT_EQ(FocusedWindow(), owner);
+    EXPECT_EQ(test::FocusedX11Window(), owner);
     EXPECT_TRUE(OtherClientCanGrabTheKeyboard()) << "the menu kept the keyboard";
 
     // The focus goes to another client's window while the menu is open: the menu closes, and
     // the focus stays with that window.
-    XSetWindowAttributes attributes{};
-    attributes.override_redirect = True;
-    const Window foreign = XCreateWindow(MenuTestDisplay(), DefaultRootWindow(MenuTestDisplay()), 700, 600, 50, 50, 0,
-                                         CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
-    XMapWindow(MenuTestDisplay(), foreign);
-    XSync(MenuTestDisplay(), False);
-    ModalStep away(*service, menu, [&] {
-        XSetInputFocus(MenuTestDisplay(), foreign, RevertToParent, CurrentTime);
-        XSync(MenuTestDisplay(), False);
-    });
+    const Window foreign = test::MapForeignX11Window(700, 600);
+    ModalStep away(*service, menu, [&] { test::FocusX11Window(foreign); });
     away.StartTimer(50);
     EXPECT_EQ(menu->ShowModal(YPoint{20, 20}), 2);
     EXPECT_EQ(away.ticks, 1) << "the focus going elsewhere did not close the menu";
-    EXPECT_EQ(FocusedWindow(), foreign);
+    EXPECT_EQ(test::FocusedX11Window(), foreign);
     EXPECT_TRUE(OtherClientCanGrabTheKeyboard());
     XDestroyWindow(MenuTestDisplay(), foreign);
     XSync(MenuTestDisplay(), False);
