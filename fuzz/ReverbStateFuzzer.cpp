@@ -4,7 +4,7 @@
 // complexities load as they are: their build budget keeps every set-up short.
 
 #include "io/xml/YXMLNode.h"
-#include "processors/lumbrook/YLumbrookPlugin.h"
+#include "processors/reverb/YLumbrookPlugin.h"
 #include "platform/MessageBox.h"
 
 #include "PluginFuzzSupport.h"

@@ -2,7 +2,7 @@
 
 #include "hosts/YPluginDispatch.h"
 #include "modulators/YLFO.h"
-#include "processors/lumbrook/YLumbrookPlugin.h"
+#include "processors/reverb/YLumbrookPlugin.h"
 #include "processors/effects/YProcessorModules.h"
 #include "product/YProductPlugin.h"
 #include "module/YSharedResources.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ModulesTestSupport.h"
-#include "processors/lumbrook/YLumbrookPlugin.h"
+#include "processors/reverb/YLumbrookPlugin.h"
 #include "plugin/TestHost.h"
 
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "LumbrookParameterTestSupport.h"
 #include "ModulesTestSupport.h"
-#include "processors/lumbrook/YLumbrookPlugin.h"
+#include "processors/reverb/YLumbrookPlugin.h"
 #include "plugin/TestHost.h"
 
 #include <algorithm>

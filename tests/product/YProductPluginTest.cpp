@@ -4,7 +4,7 @@
 #include "core/YException.h"
 #include "io/store/YStoreContext.h"
 #include "io/xml/YXMLNode.h"
-#include "processors/lumbrook/YLumbrookPlugin.h"
+#include "processors/reverb/YLumbrookPlugin.h"
 #include "plugin/modular/YAudioPluginModularProcessor.h"
 #include "plugin/multiparameters/YParameterLink.h"
 

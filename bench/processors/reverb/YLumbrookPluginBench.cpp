@@ -1,7 +1,7 @@
 // The reverb processor's creation: time to construct one reverb, define its parameters (the
 // plug-in's initialisation: definitions, features, parameter table) and shut it down again, with
 // the number of parameters it owns as a counter.
-#include "processors/lumbrook/YLumbrookPlugin.h"
+#include "processors/reverb/YLumbrookPlugin.h"
 
 #include <benchmark/benchmark.h>
 

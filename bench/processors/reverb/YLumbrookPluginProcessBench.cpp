@@ -8,7 +8,7 @@
 // the yardstick's, measured in the same run.
 #include "KernelBenchSupport.h"
 
-#include "processors/lumbrook/YLumbrookPlugin.h"
+#include "processors/reverb/YLumbrookPlugin.h"
 
 #include <benchmark/benchmark.h>
 #include <stk/FreeVerb.h>

@@ -1,4 +1,4 @@
-#include "processors/lumbrook/YLumbrookPlugin.h"
+#include "processors/reverb/YLumbrookPlugin.h"
 #include "processors/YLumbrookDefinitions.h"
 
 #include "plugin/configuration/YPresetManagerPluginGroupBase.h"

@@ -1,4 +1,4 @@
-#include "processors/lumbrook/YLumbrookPlugin.h"
+#include "processors/reverb/YLumbrookPlugin.h"
 
 #include "platform/BlockCode.h"
 #include "processors/reverb/YEarlyReflectionRenderer.h"

@@ -1,4 +1,4 @@
-#include "processors/lumbrook/YLumbrookPlugin.h"
+#include "processors/reverb/YLumbrookPlugin.h"
 
 #include "core/YException.h"
 

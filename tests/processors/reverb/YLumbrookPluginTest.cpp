@@ -1,4 +1,4 @@
-#include "processors/lumbrook/YLumbrookPlugin.h"
+#include "processors/reverb/YLumbrookPlugin.h"
 
 #include "plugin/ModularTestSupport.h"
 #include "plugin/modular/YAudioPluginModularProcessor.h"
