@@ -24,6 +24,7 @@
 #include "plugin/parameters/YToggleParameter.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -674,7 +675,11 @@ public:
     // five empty texts without an interface.
     const YString* GetHostTexts() const noexcept;
     void SetHostTexts(const YString* texts) noexcept { hostTexts = texts; }
-    void SetHostSampleRate(double rate) noexcept { hostSampleRate = rate; }
+    void SetHostSampleRate(double rate) noexcept
+    {
+        hostSampleRate = rate;
+        awakeSilenceSamples = int32_t(std::lround(2.0 * rate));
+    }
     double GetHostSampleRate() const noexcept { return hostSampleRate; }
     double GetProcessingSampleRate() const noexcept { return processingSampleRate; }
     void SetHostChannelCount(int32_t count) noexcept { hostChannelCount = count; }
@@ -1155,6 +1160,9 @@ protected:
     // A wake asked for from outside the audio path; the next block restarts the silence count.
     std::atomic<bool> wakeRequested{false};
     int32_t silenceCountdown = 0;
+    // Where a wake starts the silence count: two seconds at the host's rate, kept with the rate
+    // so that a block with sound does not round it again.
+    int32_t awakeSilenceSamples = 88200;
     bool tailRequested = false;
     // The consent of the last MaySleep walk while it holds (see MayStayAsleep), and the count of
     // sleep input changes when that walk began.

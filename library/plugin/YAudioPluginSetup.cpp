@@ -377,7 +377,7 @@ void YAudioPlugin::SetupChildPlugin(YAudioPlugin& child, bool runSetup)
     child.processingChannelCount = channels;
     child.channelCount = channels;
     child.processingSampleRate = processingSampleRate;
-    child.hostSampleRate = processingSampleRate;
+    child.SetHostSampleRate(processingSampleRate);
     child.SetRenderingOffline(IsRenderingOffline());
     // The child's blocks are this plug-in's sub-blocks: its spare buffers are sized for them.
     child.hostMaxBlockSize = std::max(maxBlockSize, 1) * std::max(options.oversamplingFactor, 1);
@@ -592,7 +592,7 @@ CORVALE_BLOCK_CODE void YAudioPlugin::MarkAwake() noexcept
 {
     sleeping.store(false, std::memory_order_relaxed);
     processingStateChanged = true;
-    silenceCountdown = int32_t(std::lround(2.0 * hostSampleRate));
+    silenceCountdown = awakeSilenceSamples;
     tailRequested = false;
 }
 

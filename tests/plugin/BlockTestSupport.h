@@ -109,6 +109,7 @@ public:
     using YAudioPlugin::busStride;
     using YAudioPlugin::channelMode;
     using YAudioPlugin::dryDelayLines;
+    using YAudioPlugin::MarkAwake;
     using YAudioPlugin::silenceCountdown;
 };
 

@@ -28,7 +28,7 @@ public:
     void Configure(int32_t channels, int32_t inputBuses, int32_t outputBuses, int32_t mode, int32_t ownLatency,
                    int32_t latency, int32_t maxBlock = 512, int32_t processingChannels = -1)
     {
-        hostSampleRate = kRate;
+        SetHostSampleRate(kRate);
         hostChannelCount = channels;
         busStride = std::max(2, channels);
         processingChannelCount = processingChannels < 0 ? channels : processingChannels;

@@ -370,6 +370,9 @@ TEST(YAudioPluginSetupTest, AChildTakesItsParentsViewOfTheAudio)
     EXPECT_DOUBLE_EQ(child.GetHostSampleRate(), 96000.0);
     EXPECT_DOUBLE_EQ(child.GetProcessingSampleRate(), 96000.0);
     EXPECT_EQ(child.GetHostChannelCount(), 2);
+    // A wake starts the child's silence count at two seconds of its own rate.
+    child.MarkAwake();
+    EXPECT_EQ(child.silenceCountdown, 192000);
 }
 
 } // namespace
