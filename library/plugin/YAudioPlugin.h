@@ -1138,7 +1138,6 @@ protected:
 
         bool operator==(const YSetupRecord&) const = default;
     };
-    YSetupRecord lastSetup;
     // Set when YAudioPlugin's part of a set-up ran to its end.
     bool setupBodyCompleted = false;
     // The record of the set-up as the plug-in stands now.
@@ -1230,6 +1229,8 @@ protected:
     std::vector<YDelayLine> channelModeDelayLines;
     std::vector<YDelayLine> auditionDelayLines;
     YAGC gainCompensation;
+    // Read and written by set-ups only: kept out of the lines every block reads above.
+    YSetupRecord lastSetup;
 
     // === Output steps around the processing (YAudioPluginOutput.cpp) =============================
     // Where the block path hands over to bypass, channel modes, gain compensation, the limiter
