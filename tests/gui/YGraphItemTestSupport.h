@@ -1,11 +1,11 @@
 #pragma once
 
 #include "YControlBehaviourFixture.h"
-#include "gui/controls/YControlEvent.h"
 #include "gui/fonts/YFont.h"
 #include "gui/graphs/YGraph.h"
 #include "gui/graphs/YGraphEditor.h"
 #include "gui/raster/YDrawerToYBitmap.h"
+#include "gui/windows/YControlEvent.h"
 #include "io/files/YFile.h"
 #include "io/streams/YFileStream.h"
 #include "module/YFreeTypeLibrary.h"

@@ -6,8 +6,8 @@
 #include "core/strings/YString.h"
 #include "gui/YBitmap.h"
 #include "gui/controls/YCaption.h"
-#include "gui/controls/YControlEvent.h"
 #include "gui/controls/YControlFlags.h"
+#include "gui/windows/YControlEvent.h"
 #include "module/YEvent.h"
 #include "presets/YPresetTarget.h"
 

@@ -1,9 +1,9 @@
 #include "gui/controls/YWindowPainter.h"
 
 #include "gui/controls/YControl.h"
-#include "gui/controls/YControlEvent.h"
 #include "gui/drawing/YOffsetDrawer.h"
 #include "gui/styles/YStyle.h"
+#include "gui/windows/YControlEvent.h"
 #include "gui/windows/YNativeWindowSystem.h"
 
 #include <algorithm>

@@ -4,7 +4,6 @@
 #include "core/maps/YHashedName.h"
 #include "core/numbers/YRandomGenerator.h"
 #include "dsp/colors/YColor.h"
-#include "gui/controls/YControlEvent.h"
 #include "gui/controls/YControlItem.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/dialogs/YColorField.h"
@@ -15,6 +14,7 @@
 #include "gui/standard/containers/YPresetManagerControls.h"
 #include "gui/standard/buttons/YTracker.h"
 #include "gui/styles/YStyle.h"
+#include "gui/windows/YControlEvent.h"
 #include "io/xml/YXMLNode.h"
 
 namespace corvale

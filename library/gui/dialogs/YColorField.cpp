@@ -1,8 +1,8 @@
 #include "gui/dialogs/YColorField.h"
 
 #include "dsp/colors/YColor.h"
-#include "gui/controls/YControlEvent.h"
 #include "gui/drawing/YDrawer.h"
+#include "gui/windows/YControlEvent.h"
 
 #include <algorithm>
 

@@ -2,10 +2,10 @@
 
 #include "core/strings/YFormatScanner.h"
 #include "core/maps/YHashedName.h"
-#include "gui/controls/YControlEvent.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/standard/YStandardHelp.h"
 #include "gui/styles/YStyle.h"
+#include "gui/windows/YControlEvent.h"
 #include "io/xml/YXMLNode.h"
 
 #include <algorithm>

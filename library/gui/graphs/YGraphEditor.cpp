@@ -4,7 +4,6 @@
 #include "core/maps/YHashedName.h"
 #include "core/values/YValueText.h"
 #include "dsp/analysis/YGraphRange.h"
-#include "gui/controls/YControlEvent.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/drawing/YOffsetDrawer.h"
@@ -14,6 +13,7 @@
 #include "gui/standard/containers/YZoomer.h"
 #include "gui/styles/YStyle.h"
 #include "gui/opengl/YGPUSettings.h"
+#include "gui/windows/YControlEvent.h"
 #include "io/xml/YXMLNode.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "gui/graphs/YGraphPointerInput.h"
 
-#include "gui/controls/YControlEvent.h"
 #include "gui/controls/YListItem.h"
 #include "gui/graphs/YGraphEditor.h"
 #include "gui/standard/containers/YPopupMenu.h"
+#include "gui/windows/YControlEvent.h"
 
 #include <algorithm>
 #include <cmath>

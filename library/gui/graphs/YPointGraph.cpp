@@ -1,10 +1,10 @@
 #include "gui/graphs/YPointGraph.h"
 
 #include "core/strings/YString.h"
-#include "gui/controls/YControlEvent.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/graphs/YGraphEditor.h"
 #include "gui/styles/YStyle.h"
+#include "gui/windows/YControlEvent.h"
 #include "io/xml/YXMLNode.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 #include "gui/graphs/YStepGraph.h"
 
-#include "gui/controls/YControlEvent.h"
 #include "gui/drawing/YColorPair.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/graphs/YGraphEditor.h"
 #include "gui/graphs/YGraphPointerInput.h"
+#include "gui/windows/YControlEvent.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,10 +3,10 @@
 #include "core/threads/YScopedLock.h"
 #include "dsp/meters/YMeters.h"
 #include "gui/controls/YButton.h"
-#include "gui/controls/YControlEvent.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/standard/containers/YPanel.h"
 #include "gui/standard/buttons/YStaticText.h"
+#include "gui/windows/YControlEvent.h"
 
 #include <algorithm>
 

@@ -7,11 +7,11 @@
 #include "dsp/analysis/YPitchDetector.h"
 #include "dsp/analysis/YTuner.h"
 #include "dsp/analysis/YTunerAnalysis.h"
-#include "gui/controls/YControlEvent.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/fonts/YTextLayout.h"
 #include "gui/meters/YTunerSettingsWindow.h"
 #include "gui/styles/YStyle.h"
+#include "gui/windows/YControlEvent.h"
 #include "io/store/YStoreContext.h"
 
 #include <algorithm>

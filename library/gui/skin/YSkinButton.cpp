@@ -1,9 +1,9 @@
 #include "gui/skin/YSkinButton.h"
 
-#include "gui/controls/YControlEvent.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/skin/YSkinDefinitions.h"
 #include "gui/skin/YSkinSetChoice.h"
+#include "gui/windows/YControlEvent.h"
 #include "io/xml/YXMLNode.h"
 
 namespace corvale

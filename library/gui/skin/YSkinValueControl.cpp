@@ -1,7 +1,7 @@
 #include "gui/skin/YSkinValueControl.h"
 
-#include "gui/controls/YControlEvent.h"
 #include "gui/skin/YSkinXYPad.h"
+#include "gui/windows/YControlEvent.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "io/xml/YXMLNode.h"
 #include "plugin/parameters/YParameter.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gui/YBitmap.h"
-#include "gui/controls/YControlEvent.h"
+#include "gui/windows/YControlEvent.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "gui/windows/YWindowInput.h"
 
 #include "core/strings/YBuffer.h"
-#include "gui/controls/YControlEvent.h"
+#include "gui/windows/YControlEvent.h"
 
 #include <cstdlib>
 #include <string>

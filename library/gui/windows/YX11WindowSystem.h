@@ -2,7 +2,7 @@
 
 #include "core/containers/YArray.h"
 #include "core/strings/YStringArray.h"
-#include "gui/controls/YControlEvent.h"
+#include "gui/windows/YControlEvent.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YTouchInput.h"
 #include "gui/windows/YWindowInput.h"

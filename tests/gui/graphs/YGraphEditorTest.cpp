@@ -5,7 +5,6 @@
 #include "core/threads/YLockable.h"
 #include "dsp/analysis/YGraphRange.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
-#include "gui/controls/YControlEvent.h"
 #include "gui/graphs/YGraph.h"
 #include "gui/graphs/YGraphEditor.h"
 #include "gui/graphs/YGraphMapping.h"
@@ -13,6 +12,7 @@
 #include "gui/standard/containers/YScrollBar.h"
 #include "gui/standard/containers/YZoomer.h"
 #include "gui/opengl/YGPUSettings.h"
+#include "gui/windows/YControlEvent.h"
 #include "io/store/YStoreContext.h"
 #include "io/xml/YXMLNode.h"
 

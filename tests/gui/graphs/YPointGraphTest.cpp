@@ -1,7 +1,7 @@
 #include "gui/graphs/YPointGraph.h"
 
 #include "gui/YGraphItemTestSupport.h"
-#include "gui/controls/YControlEvent.h"
+#include "gui/windows/YControlEvent.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "gui/YFakeFontFace.h"
 #include "gui/YGraphItemTestSupport.h"
-#include "gui/controls/YControlEvent.h"
 #include "gui/standard/containers/YPopupMenu.h"
+#include "gui/windows/YControlEvent.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "gui/skin/YSkinValueControl.h"
 
 #include "gui/YControlBehaviourFixture.h"
-#include "gui/controls/YControlEvent.h"
+#include "gui/windows/YControlEvent.h"
 #include "io/xml/YXMLNode.h"
 #include "plugin/properties/YIntegerProperty.h"
 #include "plugin/parameters/YNumberProperty.h"

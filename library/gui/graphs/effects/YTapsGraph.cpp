@@ -1,9 +1,9 @@
 #include "gui/graphs/effects/YTapsGraph.h"
 
 #include "core/threads/YScopedLock.h"
-#include "gui/controls/YControlEvent.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/graphs/YGraphEditor.h"
+#include "gui/windows/YControlEvent.h"
 #include "plugin/YAudioPluginInterface.h"
 #include "plugin/parameters/YPropertyParameter.h"
 #include "plugin/parameters/YTapPoint.h"

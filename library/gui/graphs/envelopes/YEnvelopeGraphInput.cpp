@@ -3,11 +3,11 @@
 #include "core/YErrorReporting.h"
 #include "core/threads/YScopedLock.h"
 #include "dsp/envelopes/YEnvelope.h"
-#include "gui/controls/YControlEvent.h"
 #include "gui/graphs/envelopes/YEnvelopeGraphMenu.h"
 #include "gui/graphs/YGraphEditor.h"
 #include "gui/standard/YStandardHelp.h"
 #include "gui/standard/edits/YValueInput.h"
+#include "gui/windows/YControlEvent.h"
 
 #include <algorithm>
 #include <cmath>

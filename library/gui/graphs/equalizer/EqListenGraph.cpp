@@ -2,9 +2,9 @@
 
 #include "core/values/YValueText.h"
 #include "eq/YIntegratedEqualizer.h"
-#include "gui/controls/YControlEvent.h"
 #include "gui/graphs/equalizer/YEqualizerGraph.h"
 #include "gui/graphs/YGraphEditor.h"
+#include "gui/windows/YControlEvent.h"
 
 #include <algorithm>
 #include <cmath>

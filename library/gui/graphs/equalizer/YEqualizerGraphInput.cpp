@@ -2,8 +2,8 @@
 
 #include "core/threads/YScopedLock.h"
 #include "eq/YIntegratedEqualizer.h"
-#include "gui/controls/YControlEvent.h"
 #include "gui/graphs/YGraphEditor.h"
+#include "gui/windows/YControlEvent.h"
 #include "io/xml/YXMLNode.h"
 
 #include <algorithm>

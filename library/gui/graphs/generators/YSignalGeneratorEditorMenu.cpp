@@ -4,11 +4,11 @@
 #include "generators/YSignalShapeTables.h"
 #include "gui/YBitmap.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
-#include "gui/controls/YControlEvent.h"
 #include "gui/controls/YListItem.h"
 #include "gui/standard/buttons/YKnob.h"
 #include "gui/standard/containers/YPopupMenu.h"
 #include "gui/styles/YStyle.h"
+#include "gui/windows/YControlEvent.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
 #include "gui/graphs/generators/YSignalGeneratorGraph.h"
 
 #include "core/strings/YFormatter.h"
-#include "gui/controls/YControlEvent.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/fonts/YFont.h"
 #include "gui/graphs/YGraphEditor.h"
 #include "gui/graphs/YGraphPointerInput.h"
+#include "gui/windows/YControlEvent.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "gui/standard/buttons/YTracker.h"
 
-#include "gui/controls/YControlEvent.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/styles/YStyle.h"
+#include "gui/windows/YControlEvent.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/standard/YStandardHelp.h"
 #include "gui/standard/edits/YValueInput.h"

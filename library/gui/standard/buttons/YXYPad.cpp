@@ -1,11 +1,11 @@
 #include "gui/standard/buttons/YXYPad.h"
 
 #include "dsp/colors/YColor.h"
-#include "gui/controls/YControlEvent.h"
 #include "gui/fonts/YFont.h"
 #include "gui/styles/YStyle.h"
 #include "gui/standard/YStandardHelp.h"
 #include "gui/standard/edits/YValueInput.h"
+#include "gui/windows/YControlEvent.h"
 #include "io/xml/YXMLNode.h"
 #include "plugin/properties/YProperty.h"
 

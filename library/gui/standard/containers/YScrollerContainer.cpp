@@ -2,7 +2,6 @@
 
 #include "core/maps/YHashedName.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
-#include "gui/controls/YControlEvent.h"
 #include "gui/controls/YPopupWindow.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/drawing/YDrawer.h"
@@ -10,6 +9,7 @@
 #include "gui/standard/containers/YScrollBar.h"
 #include "gui/standard/buttons/YStaticText.h"
 #include "gui/styles/YStyle.h"
+#include "gui/windows/YControlEvent.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "io/xml/YXMLNode.h"
 

@@ -1,11 +1,11 @@
 #include "gui/standard/containers/YSwitcher.h"
 
-#include "gui/controls/YControlEvent.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/definitions/YDefinitionValueTypes.h"
 #include "gui/standard/buttons/YRepeaterButton.h"
 #include "gui/standard/YStandardHelp.h"
 #include "gui/standard/edits/YValueInput.h"
+#include "gui/windows/YControlEvent.h"
 #include "io/xml/YXMLNode.h"
 #include "plugin/properties/YProperty.h"
 

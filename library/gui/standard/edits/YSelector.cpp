@@ -2,9 +2,9 @@
 
 #include "core/maps/YHashedName.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
-#include "gui/controls/YControlEvent.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/styles/YStyle.h"
+#include "gui/windows/YControlEvent.h"
 #include "io/xml/YXMLNode.h"
 #include "plugin/properties/YProperty.h"
 

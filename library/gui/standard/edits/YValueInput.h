@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/controls/YControlEvent.h"
+#include "gui/windows/YControlEvent.h"
 
 #include <cstdint>
 

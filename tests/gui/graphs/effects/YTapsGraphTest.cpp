@@ -1,8 +1,8 @@
 #include "gui/graphs/effects/YTapsGraph.h"
 
 #include "gui/YGraphItemTestSupport.h"
-#include "gui/controls/YControlEvent.h"
 #include "gui/graphs/effects/YTapsGraphView.h"
+#include "gui/windows/YControlEvent.h"
 #include "plugin/YAudioPluginInterface.h"
 #include "plugin/parameters/YPropertyParameter.h"
 #include "plugin/parameters/YTapPoint.h"

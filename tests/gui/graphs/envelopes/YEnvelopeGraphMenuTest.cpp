@@ -8,7 +8,6 @@
 #include "core/threads/YSharedExclusiveLock.h"
 #include "dsp/envelopes/YEnvelope.h"
 #include "gui/controls/YButton.h"
-#include "gui/controls/YControlEvent.h"
 #include "gui/controls/YControlItem.h"
 #include "gui/graphs/envelopes/YEnvelopeGraph.h"
 #include "gui/graphs/YGraphEditor.h"
@@ -16,6 +15,7 @@
 #include "gui/standard/buttons/YCheckBox.h"
 #include "gui/standard/containers/YPopupMenu.h"
 #include "gui/standard/edits/YSelector.h"
+#include "gui/windows/YControlEvent.h"
 #include "module/YExpressionHelp.h"
 
 #include <gtest/gtest.h>

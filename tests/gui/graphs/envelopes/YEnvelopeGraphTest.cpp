@@ -4,8 +4,8 @@
 #include "core/threads/YSharedExclusiveLock.h"
 #include "dsp/envelopes/YEnvelope.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
-#include "gui/controls/YControlEvent.h"
 #include "gui/graphs/YGraphEditor.h"
+#include "gui/windows/YControlEvent.h"
 #include "io/xml/YXMLNode.h"
 
 #include <gtest/gtest.h>

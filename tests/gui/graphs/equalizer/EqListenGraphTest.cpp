@@ -2,8 +2,8 @@
 
 #include "gui/YGraphItemTestSupport.h"
 #include "eq/YIntegratedEqualizer.h"
-#include "gui/controls/YControlEvent.h"
 #include "gui/graphs/equalizer/YEqualizerGraph.h"
+#include "gui/windows/YControlEvent.h"
 
 #include <gtest/gtest.h>
 

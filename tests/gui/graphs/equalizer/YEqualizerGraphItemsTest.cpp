@@ -4,7 +4,7 @@
 #include "eq/YBandParameter.h"
 #include "eq/YIntegratedEqualizer.h"
 #include "eq/YLogFrequencyParameter.h"
-#include "gui/controls/YControlEvent.h"
+#include "gui/windows/YControlEvent.h"
 
 #include <gtest/gtest.h>
 

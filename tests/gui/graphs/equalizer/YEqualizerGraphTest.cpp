@@ -3,7 +3,7 @@
 #include "gui/YGraphItemTestSupport.h"
 #include "gui/YPopupMenuScriptSupport.h"
 #include "eq/YIntegratedEqualizer.h"
-#include "gui/controls/YControlEvent.h"
+#include "gui/windows/YControlEvent.h"
 #include "io/xml/YXMLNode.h"
 
 #include <gtest/gtest.h>

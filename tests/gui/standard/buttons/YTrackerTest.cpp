@@ -1,8 +1,8 @@
 #include "gui/standard/buttons/YTracker.h"
 
 #include "gui/YControlBehaviourFixture.h"
-#include "gui/controls/YControlEvent.h"
 #include "gui/opengl/YGPUSettings.h"
+#include "gui/windows/YControlEvent.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLNode.h"
 #include "io/xml/YXMLReader.h"

@@ -2,7 +2,7 @@
 
 #include "gui/YTestStyle.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
-#include "gui/controls/YControlEvent.h"
+#include "gui/windows/YControlEvent.h"
 #include "plugin/parameters/YNumberProperty.h"
 #include "support/FakeClock.h"
 

@@ -2,11 +2,11 @@
 
 #include "gui/YControlBehaviourFixture.h"
 #include "gui/controls/YButton.h"
-#include "gui/controls/YControlEvent.h"
 #include "gui/controls/YControlDialogs.h"
 #include "gui/controls/YControlItem.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/styles/YTexturedStyle.h"
+#include "gui/windows/YControlEvent.h"
 
 #include "gui/drawing/YStandardNames.h"
 

@@ -1,10 +1,10 @@
 #include "gui/standard/containers/YSwitcher.h"
 
 #include "gui/YControlBehaviourFixture.h"
-#include "gui/controls/YControlEvent.h"
 #include "gui/controls/YLayout.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/standard/buttons/YRepeaterButton.h"
+#include "gui/windows/YControlEvent.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLNode.h"
 #include "io/xml/YXMLReader.h"
