@@ -51,10 +51,10 @@ class FakeWindowSystem : public YNativeWindowSystem
 {
 public:
     void GetWorkArea(YRect& area, const YPoint*) override { area = kWorkArea; }
-    void GetWindowWorkArea(YRect& area, YControl*) override { area = kWorkArea; }
-    void Maximize(YControl*) override { maximized = true; }
-    bool IsMaximized(YControl*) override { return maximized; }
-    void SetWindowRectangle(YControl*, const YRect&) override {}
+    void GetWindowWorkArea(YRect& area, YWindowClient*) override { area = kWorkArea; }
+    void Maximize(YWindowClient*) override { maximized = true; }
+    bool IsMaximized(YWindowClient*) override { return maximized; }
+    void SetWindowRectangle(YWindowClient*, const YRect&) override {}
     bool maximized = false;
 };
 

@@ -20,7 +20,7 @@ inline YControl* NewestWindow(YControl& editor)
     YWindows* hub = YWindows::Get();
     if (hub == nullptr || hub->GetWindows().Count() == 0)
         return nullptr;
-    YControl* newest = hub->GetWindows()[hub->GetWindows().Count() - 1];
+    YControl* newest = YControl::OfClient(hub->GetWindows()[hub->GetWindows().Count() - 1]);
     return newest != &editor ? newest : nullptr;
 }
 

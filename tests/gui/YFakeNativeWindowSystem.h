@@ -88,25 +88,27 @@ public:
     std::map<const YControl*, YDrawer*> drawers;
 
     void GetKind(int32_t& value) override { value = kind; }
-    void CreateNativeWindow(YControl* control, const YString& title, bool taskBar, YPoint position, YPoint size,
+    void CreateNativeWindow(YWindowClient* client, const YString& title, bool taskBar, YPoint position, YPoint size,
                             bool hosted) override
     {
+        YControl* const control = Of(client);
         if (failCreateWindow)
             throw YException(YString::Literal("Window could not be created."), kErrorGeneral);
         created.push_back(CreatedWindow{control, title, taskBar, position, size, hosted});
         Window(control).rectangle = YRect{position.x, position.y, position.x + size.x - 1, position.y + size.y - 1};
     }
-    void EmbedInHostWindow(YControl* control, platform::NativeWindow host) override { hosts[control] = host; }
-    void SetParentWindow(YControl* control, YControl* parent, bool) override { ownerChanges.emplace_back(control, parent); }
-    void BringToForeground(YControl* control) override { broughtToFront.push_back(control); }
-    void Minimize(YControl* control) override { minimized.push_back(control); }
-    void EndModalLoop(YControl* control, int32_t result) override { modalEnds.emplace_back(control, result); }
+    void EmbedInHostWindow(YWindowClient* control, platform::NativeWindow host) override { hosts[Of(control)] = host; }
+    void SetParentWindow(YWindowClient* control, YWindowClient* parent, bool) override { ownerChanges.emplace_back(Of(control), Of(parent)); }
+    void BringToForeground(YWindowClient* control) override { broughtToFront.push_back(Of(control)); }
+    void Minimize(YWindowClient* control) override { minimized.push_back(Of(control)); }
+    void EndModalLoop(YWindowClient* control, int32_t result) override { modalEnds.emplace_back(Of(control), result); }
     // The modal loop runs the test's script; an end asked for meanwhile becomes the result, as
     // the window service's loop ends on it.
     std::function<void(YControl*)> modalScript;
     std::vector<YControl*> modalRuns;
-    int32_t RunModalLoop(YControl* control) override
+    int32_t RunModalLoop(YWindowClient* client) override
     {
+        YControl* const control = Of(client);
         modalRuns.push_back(control);
         const size_t ends = modalEnds.size();
         if (modalScript)
@@ -116,34 +118,38 @@ public:
                 control->modalResult = modalEnds[i].second;
         return control->modalResult;
     }
-    void InvalidateArea(YControl* control, const YRect* rectangle) override
+    void InvalidateArea(YWindowClient* client, const YRect* rectangle) override
     {
+        YControl* const control = Of(client);
         invalidations.push_back(Invalidation{control, rectangle != nullptr ? *rectangle : YRect{}});
     }
-    void RepaintNow(YControl*) override { ++repaintNowCalls; }
-    YDrawer* GetDrawer(YControl* control) override
+    void RepaintNow(YWindowClient*) override { ++repaintNowCalls; }
+    YDrawer* GetDrawer(YWindowClient* client) override
     {
+        YControl* const control = Of(client);
         const auto found = drawers.find(control);
         return found != drawers.end() ? found->second : nullptr;
     }
-    void CaptureMouse(YControl* control, bool capture) override { captures.emplace_back(control, capture); }
-    void SetMouseCursor(YControl*, YCursorImage* image, int32_t shape) override
+    void CaptureMouse(YWindowClient* control, bool capture) override { captures.emplace_back(Of(control), capture); }
+    void SetMouseCursor(YWindowClient*, YCursorImage* image, int32_t shape) override
     {
         cursorImage = image;
         cursor = shape;
     }
     void Reserved45() override { ++cursorResets; }
     void GetPointerScreenPosition(YPoint& point) override { point = screenPointer; }
-    void GetPointerPosition(YPoint& point, YControl*) override { point = pointer; }
-    bool SetPointerPosition(YControl*, YPoint point) override
+    void GetPointerPosition(YPoint& point, YWindowClient*) override { point = pointer; }
+    bool SetPointerPosition(YWindowClient*, YPoint point) override
     {
         pointerMovesTo.push_back(point);
         return pointerMoves;
     }
-    void TrackMouseLeave(YControl*, bool) override { ++trackMouseLeaveCalls; }
+    void TrackMouseLeave(YWindowClient*, bool) override { ++trackMouseLeaveCalls; }
     void GetInputFlags(uint8_t& flags) override { flags = inputFlags; }
 
     FakeWindow& Window(const YControl* control) { return fakeWindows[control]; }
+    // The service is handed clients; the fake keeps them as the controls they are.
+    static YControl* Of(YWindowClient* client) noexcept { return YControl::OfClient(client); }
 
     void Initialize(YWindows* owner) override
     {
@@ -154,25 +160,28 @@ public:
         SetDefaultScale(displayScale);
     }
     void GetWorkArea(YRect& area, const YPoint*) override { area = primaryWorkArea; }
-    void GetWindowWorkArea(YRect& area, YControl* control) override
+    void GetWindowWorkArea(YRect& area, YWindowClient* client) override
     {
+        YControl* const control = Of(client);
         const auto found = windowWorkAreas.find(control);
         area = found != windowWorkAreas.end() ? found->second : primaryWorkArea;
     }
-    double GetScaleFactor(YControl*) override { return GetDefaultScale(); }
+    double GetScaleFactor(YWindowClient*) override { return GetDefaultScale(); }
     // The display scale changed after Initialize (a window moved to another monitor).
     using YNativeWindowSystem::SetDefaultScale;
-    bool IsVisible(YControl* control) override
+    bool IsVisible(YWindowClient* client) override
     {
+        YControl* const control = Of(client);
         const auto found = fakeWindows.find(control);
         return found != fakeWindows.end() && found->second.visible;
     }
-    void Show(YControl* control) override { Window(control).visible = true; }
-    void Hide(YControl* control) override { Window(control).visible = false; }
-    void SetWindowRectangle(YControl* control, const YRect& rectangle) override { Window(control).rectangle = rectangle; }
-    void GetWindowRectangle(YRect& rectangle, YControl* control) override { rectangle = Window(control).rectangle; }
-    void SetPosition(YControl* control, YPoint position) override
+    void Show(YWindowClient* control) override { Window(Of(control)).visible = true; }
+    void Hide(YWindowClient* control) override { Window(Of(control)).visible = false; }
+    void SetWindowRectangle(YWindowClient* control, const YRect& rectangle) override { Window(Of(control)).rectangle = rectangle; }
+    void GetWindowRectangle(YRect& rectangle, YWindowClient* control) override { rectangle = Window(Of(control)).rectangle; }
+    void SetPosition(YWindowClient* client, YPoint position) override
     {
+        YControl* const control = Of(client);
         YRect& rectangle = Window(control).rectangle;
         rectangle.right += position.x - rectangle.left;
         rectangle.bottom += position.y - rectangle.top;
@@ -180,8 +189,9 @@ public:
         rectangle.top = position.y;
     }
     // As the window service maximises: the rectangle saved, the monitor's work area filled.
-    void Maximize(YControl* control) override
+    void Maximize(YWindowClient* client) override
     {
+        YControl* const control = Of(client);
         FakeWindow& window = Window(control);
         if (window.maximized)
             return;
@@ -189,8 +199,9 @@ public:
         window.restoreRectangle = window.rectangle;
         GetWindowWorkArea(window.rectangle, control);
     }
-    void Restore(YControl* control) override
+    void Restore(YWindowClient* client) override
     {
+        YControl* const control = Of(client);
         FakeWindow& window = Window(control);
         if (!window.maximized)
             return;
@@ -198,8 +209,8 @@ public:
         if (!window.restoreRectangle.IsEmpty())
             window.rectangle = window.restoreRectangle;
     }
-    bool IsMaximized(YControl* control) override { return Window(control).maximized; }
-    YControl* GetForegroundControl() override
+    bool IsMaximized(YWindowClient* control) override { return Window(Of(control)).maximized; }
+    YWindowClient* GetForegroundControl() override
     {
         ++foregroundQueries;
         return foreground;

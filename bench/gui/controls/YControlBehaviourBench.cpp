@@ -38,9 +38,9 @@ public:
 class BenchWindowSystem : public YNativeWindowSystem
 {
 public:
-    YDrawer* GetDrawer(YControl*) override { return &drawer; }
+    YDrawer* GetDrawer(YWindowClient*) override { return &drawer; }
     void GetWorkArea(YRect& area, const YPoint*) override { area = YRect{0, 0, 3839, 2159}; }
-    void GetWindowWorkArea(YRect& area, YControl*) override { area = YRect{0, 0, 3839, 2159}; }
+    void GetWindowWorkArea(YRect& area, YWindowClient*) override { area = YRect{0, 0, 3839, 2159}; }
     YDrawerToYBitmap drawer;
 };
 

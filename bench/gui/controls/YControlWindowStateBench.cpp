@@ -25,7 +25,7 @@ class BenchWindowSystem : public YNativeWindowSystem
 {
 public:
     void GetWorkArea(YRect& area, const YPoint*) override { area = YRect{0, 0, 3839, 2159}; }
-    void GetWindowWorkArea(YRect& area, YControl*) override { area = YRect{0, 0, 3839, 2159}; }
+    void GetWindowWorkArea(YRect& area, YWindowClient*) override { area = YRect{0, 0, 3839, 2159}; }
 };
 
 // A window saving position, size and its 500 named, collapsible children, every second one

@@ -8,6 +8,7 @@
 #include "gui/controls/YCaption.h"
 #include "gui/controls/YControlFlags.h"
 #include "gui/windows/YControlEvent.h"
+#include "gui/windows/YWindowClient.h"
 #include "module/YEvent.h"
 #include "presets/YPresetTarget.h"
 
@@ -86,14 +87,15 @@ void SetDocumentationExportMode(int32_t mode) noexcept;
 // The one base class of every window and control of the GUI. A window is a control whose
 // top-level pointer designates itself; everything inside it is a control in the window's tree.
 // A control owns its children, layouts, items and attached objects, and links (never owns) its
-// parent, window, focus, hover and owner windows. GUI thread only.
-class YControl : public YPresetTarget
+// parent, window, focus, hover and owner windows. It is the client the window service and the
+// windows hub address (YWindowClient). GUI thread only.
+class YControl : public YPresetTarget, public YWindowClient
 {
 public:
     // The key under which the native window service files its per-window record.
     static constexpr int32_t kNativeWindowKey = 0x44573357;
-    static constexpr int32_t kUnlimited = 0x7fffffff;
-    using AttachmentTable = YAttachmentTable<16>;
+    using YWindowClient::kUnlimited;
+    using YWindowClient::AttachmentTable;
 
     // The root control of a GUI module: no parent, the construction defaults.
     YControl();
@@ -130,7 +132,7 @@ public:
     virtual void UpdatePlacement();
     // A size the window system reports for the native window that the control did not ask for
     // (a host's or a window manager's resize); the base takes it as the window's size.
-    virtual void AdoptNativeSize(YSize size) { SetWindowSize(size); }
+    void AdoptNativeSize(YSize size) override { SetWindowSize(size); }
     virtual void OnSizeChanged(const YSize& previous, const YSize& current)
     {
         (void)previous;
@@ -143,7 +145,7 @@ public:
     // draw the contents too.
     virtual bool PaintBackground(YDrawer& drawer);
     virtual void Paint(YDrawer& drawer) { (void)drawer; }
-    virtual void Invalidate();
+    void Invalidate() override;
     virtual void Actualise();
     virtual void BuildHelp(YXMLNode& help);
     virtual bool IsDerivedQuery() { return false; }
@@ -221,7 +223,7 @@ public:
     void SortChildren(int32_t (*compare)(const YControl* first, const YControl* second));
     bool IsTopLevelWindow() const noexcept { return window == this; }
     bool IsFocused() const noexcept { return window != nullptr && window->focusedControl == this; }
-    bool IsNativeVisible();
+    bool IsNativeVisible() override;
     // The names from the window down to the control joined by "_", each cut to maxLength
     // characters, unnamed levels skipped.
     static YString GetNamePath(const YControl* control, int32_t maxLength);
@@ -231,7 +233,7 @@ public:
     YControl* GetTabPrevious() const noexcept { return tabPrevious; }
     void HideWindowTree();
     void UnregisterWindow();
-    void CancelOwnedWindows();
+    void CancelOwnedWindows() override;
     void ExecuteOnChange();
     // Creates the children of a definition element through the control type registry; unknown
     // element names are skipped.
@@ -261,9 +263,9 @@ public:
     // Attached data: 16 slots. Attaching to a full table throws YException and leaves the table
     // unchanged (the object stays with the caller).
     void AttachValue(int32_t key, int64_t value);
-    void AttachObject(int32_t key, YAttachedObject* object);
+    void AttachObject(int32_t key, YAttachedObject* object) override;
     const AttachmentTable& GetAttached() const noexcept { return attached; }
-    AttachmentTable& GetAttached() noexcept { return attached; }
+    AttachmentTable& GetAttached() noexcept override { return attached; }
 
     // --- Sizes, style and re-layout ------------------------------------------------------------
 
@@ -278,10 +280,10 @@ public:
     void Relayout();
     void ResetSizeCache();
     int32_t ResetLayoutTree(int32_t fromIndex);
-    void MouseLeave();
+    void MouseLeave() override;
     void ResetInputState();
     void PrepareStyleChange();
-    void RescaleWindow(double oldScale, double newScale);
+    void RescaleWindow(double oldScale, double newScale) override;
     void SetFont(int32_t index) noexcept { fontIndex = index; }
     int32_t GetFontIndex() const noexcept { return fontIndex; }
     static void SetClientControl(YControl* parent, YControl* control);
@@ -299,8 +301,8 @@ public:
     void SetCollapsed(bool value);
     void SetEnabled(bool enabled);
     bool SetVisible(bool visible);
-    void FlushInvalidRect();
-    void UpdateMouseCursor();
+    void FlushInvalidRect() override;
+    void UpdateMouseCursor() override;
 
     // --- Caption ---------------------------------------------------------------------------------
 
@@ -395,10 +397,10 @@ public:
     static void SetControlsEnabled(const YArray<YControl*>& controls, bool enabled);
     void NotifyHidden();
     YControl* FindModalWindow();
-    bool AcceptsInputUnderModal();
+    bool AcceptsInputUnderModal() override;
     bool IsMaximized();
     void ShowWindow();
-    void BringToFront();
+    void BringToFront() override;
     void CloseWindow(int32_t result);
     // Collapsible with the collapse-button flag.
     bool HasCollapseButton() const noexcept;
@@ -447,9 +449,9 @@ public:
 
     // --- Events --------------------------------------------------------------------------------
 
-    int32_t DispatchEvent(YControlEvent& event);
+    int32_t DispatchEvent(YControlEvent& event) override;
     int32_t SendEvent(YControlEvent& event) { return DispatchEvent(event); }
-    int32_t ProcessEvent(YControlEvent& event, bool passOn);
+    int32_t ProcessEvent(YControlEvent& event, bool passOn) override;
     void PreHandleEvent(YControlEvent& event);
     int32_t PostHandleEvent(YControlEvent& event, int32_t result);
     int32_t ForwardEvent(YControl* target, YControlEvent& event);
@@ -471,7 +473,7 @@ public:
     // the accepts-files flag, gets them; refused while the window is under a modal dialog.
     bool AcceptDroppedFiles(const YStringArray& files);
     // The same for a known point in window coordinates (the window service's drop position).
-    bool AcceptDroppedFilesAt(const YStringArray& files, YPoint point);
+    bool AcceptDroppedFilesAt(const YStringArray& files, YPoint point) override;
     // Repaints the control when it shows hover and is not passive.
     void RepaintOnStateChange();
     // Releases the mouse capture held by the control (every ancestor forgets its captured child).
@@ -485,24 +487,24 @@ public:
     void CaptureMouse();
     void ApplyCursor(YPoint point);
     uint8_t GetKeyState();
-    YPoint GetCursorPos();
+    YPoint GetCursorPos() override;
     YPoint GetScreenCursorPos();
     YPoint GetMousePosition();
-    YPoint WarpCursor(YPoint point, YPoint current, bool noWarp);
+    YPoint WarpCursor(YPoint point, YPoint current, bool noWarp) override;
 
     // --- Painting ------------------------------------------------------------------------------
 
     // Any thread: off the GUI thread the control only joins the windows hub's repaint queue.
     void InvalidateRect(const YRect& rect);
-    bool AddDirtyRect(const YRect& rect);
-    bool MarkAllDirty();
+    bool AddDirtyRect(const YRect& rect) override;
+    bool MarkAllDirty() override;
     void UpdateWindowNow();
-    void PerformPaintDispatch();
+    void PerformPaintDispatch() override;
     void ComputePaintRects(const YRect* clip);
     void PaintTree();
     // On a top-level window after its paint pass: the focus mark of its focused control.
     void PaintFocusMark();
-    void AttachOpenGLDrawer(YDrawerOpenGL& drawer);
+    void AttachOpenGLDrawer(YDrawerOpenGL& drawer) override;
     // The process-wide re-entrant lock of every dirty, paint and native invalid rectangle.
     static YCriticalSection& GetRepaintLock();
 
@@ -535,6 +537,27 @@ public:
     // one-item "Help" menu at the point (window coordinates) and, when the item is chosen, its
     // help. True when the menu was shown.
     bool ShowHelpMenu(YPoint point);
+
+    // --- The window service's client (YWindowClient) ------------------------------------------
+
+    // The control of a client that the window service or the hub hands out: every client is a
+    // control.
+    static YControl* OfClient(YWindowClient* client) noexcept { return static_cast<YControl*>(client); }
+    YWindowClient* GetTopClient() const noexcept override { return window; }
+    YWindowClient* GetOwnerClient() const noexcept override { return ownerWindow; }
+    // The control's address, as the receivers of a window-focus event read it back.
+    uint64_t GetEventIdentity() const noexcept override { return uint64_t(reinterpret_cast<uintptr_t>(this)); }
+    YWindowKind GetWindowKind() const noexcept override;
+    YWindowGeometry GetWindowGeometry() const noexcept override;
+    void StoreNativePosition(YPoint nativePosition) noexcept override { position = nativePosition; }
+    const YString& GetTitleText() const noexcept override { return caption; }
+    int32_t GetModalResult() const noexcept override { return modalResult; }
+    void SetModalResult(int32_t result) noexcept override { modalResult = result; }
+    // The scale factor of the effective style; 0 without one.
+    double GetLookScale() const override;
+    void AddressEvent(YControlEvent& event) noexcept override { event.target = this; }
+    YWindowClient* FindClientAt(YPoint point) override { return FindDeepestChildAt(point, true); }
+    void RepaintAfterLostPicture() override;
 
     // --- Fields --------------------------------------------------------------------------------
 

@@ -153,7 +153,7 @@ int32_t YControl::DispatchEvent(YControlEvent& event)
                     else if (kind == YControlEvent::kMouseMove && IsDragAndDropRunning())
                     {
                         YWindows* hub = YWindows::Get();
-                        AcceptsDrop(hub->GetDragControl(), hub->GetDragText(),
+                        AcceptsDrop(OfClient(hub->GetDragControl()), hub->GetDragText(),
                                     YPoint{event.position.x - windowOrigin.x, event.position.y - windowOrigin.y});
                     }
                     const bool transparent = HasFlag(cf::kMouseTransparent);
@@ -522,7 +522,7 @@ void YControl::FinishDragDrop(YControlEvent& event)
         YWindows* hub = YWindows::Get();
         if (hub == nullptr)
             return;
-        YControl* const source = hub->GetDragControl();
+        YControl* const source = OfClient(hub->GetDragControl());
         const YString text = hub->GetDragText();
         hub->SetDragControl(nullptr);
         hub->SetDragText(YString());

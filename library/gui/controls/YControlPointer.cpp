@@ -240,7 +240,7 @@ void YControl::ApplyCursor(YPoint point)
     void* custom = nullptr;
     if (hub->GetDragControl() != nullptr)
     {
-        index = AcceptsDrop(hub->GetDragControl(), hub->GetDragText(), point) ? 14 : 15;
+        index = AcceptsDrop(OfClient(hub->GetDragControl()), hub->GetDragText(), point) ? 14 : 15;
     }
     else if (hub->GetForcedCursor() != -1)
     {

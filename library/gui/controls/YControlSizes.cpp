@@ -37,6 +37,12 @@ YSize YControl::GetEffectiveSize() const noexcept
     return size;
 }
 
+double YControl::GetLookScale() const
+{
+    YStyle* style = GetEffectiveStyle();
+    return style != nullptr ? style->GetScaleFactor() : 0.0;
+}
+
 void YControl::ComputeLayoutBorders()
 {
     effectiveLayoutBorder = layoutBorder;

@@ -257,4 +257,35 @@ void YControl::PostNativeClose(int32_t result)
         system->EndModalLoop(this, result);
 }
 
+// --- The window service's client -----------------------------------------------------------------
+
+YWindowKind YControl::GetWindowKind() const noexcept
+{
+    // The control type of menus.
+    constexpr int32_t kMenuControlType = 23;
+    YWindowKind kind;
+    kind.shownAsPopup = HasFlag(cf::kShownAsPopup);
+    kind.menu = controlType == kMenuControlType;
+    kind.ownCaption = captionType != 0;
+    kind.resizableX = HasFlag(cf::kResizableX);
+    kind.resizableY = HasFlag(cf::kResizableY);
+    kind.hosted = HasFlag(cf::kHosted);
+    kind.hasSystemFocus = HasFlag(cf::kHasSystemFocus);
+    kind.modalLoop = HasFlag(cf::kModalLoop);
+    kind.closeWhenDeactivated = HasFlag(cf::kCloseWhenDeactivated);
+    kind.nativeWindow = HasFlag(cf::kNativeWindow);
+    return kind;
+}
+
+YWindowGeometry YControl::GetWindowGeometry() const noexcept
+{
+    return YWindowGeometry{position, size, GetEffectiveSize(), minimalSize, maximalSize};
+}
+
+void YControl::RepaintAfterLostPicture()
+{
+    SetFlag(cf::kFullRepaint, false);
+    MarkAllDirty();
+}
+
 } // namespace corvale

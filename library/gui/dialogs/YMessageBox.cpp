@@ -41,7 +41,7 @@ void RefreshDialogForegroundCursor()
     YNativeWindowSystem* system = windows != nullptr ? windows->GetNativeWindowSystem() : nullptr;
     if (system == nullptr)
         return;
-    if (YControl* foreground = system->GetForegroundControl())
+    if (YWindowClient* foreground = system->GetForegroundControl())
         foreground->UpdateMouseCursor();
 }
 

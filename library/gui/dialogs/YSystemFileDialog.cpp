@@ -89,9 +89,9 @@ YControl* FindDialogParent(unsigned long owner)
     if (owner != 0)
         if (YWindows* windows = YWindows::Get())
             if (YNativeWindowSystem* system = windows->GetNativeWindowSystem())
-                for (YControl* window : windows->GetWindows())
+                for (YWindowClient* window : windows->GetWindows())
                     if (system->GetNativeHandle(window) == owner)
-                        return window;
+                        return YControl::OfClient(window);
     return gAskingControl;
 }
 

@@ -2,8 +2,8 @@
 
 #include "core/YException.h"
 #include "core/threads/YScopedLock.h"
-#include "gui/controls/YControl.h"
 #include "gui/opengl/YGPUSettings.h"
+#include "gui/windows/YWindowClient.h"
 #include "platform/Sync.h"
 
 #include <cstdint>
@@ -45,7 +45,7 @@ YNativeWindowSystem::YNativeWindowSystem()
 
 YNativeWindowSystem::~YNativeWindowSystem() = default;
 
-YNativeWindow* YNativeWindowSystem::FindNativeWindow(YControl* control) noexcept
+YNativeWindow* YNativeWindowSystem::FindNativeWindow(YWindowClient* control) noexcept
 {
     if (control == nullptr)
         return nullptr;
@@ -81,7 +81,7 @@ void YNativeWindowSystem::Initialize(YWindows* windows)
     processDpiAwareness = 0;
 }
 
-void YNativeWindowSystem::GetWindowWorkArea(YRect& area, YControl* control)
+void YNativeWindowSystem::GetWindowWorkArea(YRect& area, YWindowClient* control)
 {
     if (FindNativeWindow(control) == nullptr)
     {
@@ -99,13 +99,13 @@ void YNativeWindowSystem::EnableInput(bool mouse, bool keyboard)
     keyboardInputEnabled = keyboard;
 }
 
-void YNativeWindowSystem::CreateNativeWindow(YControl*, const YString&, bool, YPoint, YPoint, bool) {}
+void YNativeWindowSystem::CreateNativeWindow(YWindowClient*, const YString&, bool, YPoint, YPoint, bool) {}
 
-void YNativeWindowSystem::DestroyNativeWindow(YControl*) {}
+void YNativeWindowSystem::DestroyNativeWindow(YWindowClient*) {}
 
-void YNativeWindowSystem::NotifyWindowChanged(YControl* control) { UpdateScaleFactor(control); }
+void YNativeWindowSystem::NotifyWindowChanged(YWindowClient* control) { UpdateScaleFactor(control); }
 
-double YNativeWindowSystem::GetScaleFactor(YControl* control)
+double YNativeWindowSystem::GetScaleFactor(YWindowClient* control)
 {
     if (GetGPUSettings().highDPI.load() && processDpiAwareness != 0)
     {
@@ -117,15 +117,15 @@ double YNativeWindowSystem::GetScaleFactor(YControl* control)
 
 double YNativeWindowSystem::GetUnitScale() { return 1.0; }
 
-void YNativeWindowSystem::UpdateScaleFactor(YControl*) {}
+void YNativeWindowSystem::UpdateScaleFactor(YWindowClient*) {}
 
 void YNativeWindowSystem::Reserved13() {}
 
-void YNativeWindowSystem::SetParentWindow(YControl*, YControl*, bool) {}
+void YNativeWindowSystem::SetParentWindow(YWindowClient*, YWindowClient*, bool) {}
 
-void YNativeWindowSystem::EmbedInHostWindow(YControl*, platform::NativeWindow) {}
+void YNativeWindowSystem::EmbedInHostWindow(YWindowClient*, platform::NativeWindow) {}
 
-platform::NativeWindow YNativeWindowSystem::GetNativeHandle(YControl* control)
+platform::NativeWindow YNativeWindowSystem::GetNativeHandle(YWindowClient* control)
 {
     const YNativeWindow* record = FindNativeWindow(control);
     return record != nullptr ? record->windowHandle : 0;
@@ -133,74 +133,74 @@ platform::NativeWindow YNativeWindowSystem::GetNativeHandle(YControl* control)
 
 int32_t YNativeWindowSystem::Reserved17() { return 0; }
 
-bool YNativeWindowSystem::IsVisible(YControl*) { return false; }
+bool YNativeWindowSystem::IsVisible(YWindowClient*) { return false; }
 
-void YNativeWindowSystem::UpdateTitle(YControl*) {}
+void YNativeWindowSystem::UpdateTitle(YWindowClient*) {}
 
-void YNativeWindowSystem::SetPosition(YControl*, YPoint) {}
+void YNativeWindowSystem::SetPosition(YWindowClient*, YPoint) {}
 
-void YNativeWindowSystem::SetWindowRectangle(YControl*, const YRect&) {}
+void YNativeWindowSystem::SetWindowRectangle(YWindowClient*, const YRect&) {}
 
-void YNativeWindowSystem::GetWindowRectangle(YRect& rectangle, YControl*) { rectangle = YRect(); }
+void YNativeWindowSystem::GetWindowRectangle(YRect& rectangle, YWindowClient*) { rectangle = YRect(); }
 
 int32_t YNativeWindowSystem::Reserved23() { return 0; }
 
-void YNativeWindowSystem::Maximize(YControl*) {}
+void YNativeWindowSystem::Maximize(YWindowClient*) {}
 
-void YNativeWindowSystem::Restore(YControl*) {}
+void YNativeWindowSystem::Restore(YWindowClient*) {}
 
-void YNativeWindowSystem::Minimize(YControl*) {}
+void YNativeWindowSystem::Minimize(YWindowClient*) {}
 
-bool YNativeWindowSystem::IsMaximized(YControl* control)
+bool YNativeWindowSystem::IsMaximized(YWindowClient* control)
 {
     const YNativeWindow* record = FindNativeWindow(control);
     return record != nullptr && record->windowHandle != 0 && record->maximized;
 }
 
-bool YNativeWindowSystem::IsMinimized(YControl*) { return false; }
+bool YNativeWindowSystem::IsMinimized(YWindowClient*) { return false; }
 
-void YNativeWindowSystem::Show(YControl*) {}
+void YNativeWindowSystem::Show(YWindowClient*) {}
 
-void YNativeWindowSystem::Hide(YControl*) {}
+void YNativeWindowSystem::Hide(YWindowClient*) {}
 
-void YNativeWindowSystem::BringToForeground(YControl*) {}
+void YNativeWindowSystem::BringToForeground(YWindowClient*) {}
 
-YControl* YNativeWindowSystem::GetForegroundControl() { return nullptr; }
+YWindowClient* YNativeWindowSystem::GetForegroundControl() { return nullptr; }
 bool YNativeWindowSystem::IsFocusWithAnotherProgram() { return false; }
 
 void YNativeWindowSystem::ProcessPendingMessages(int32_t) {}
 
-int32_t YNativeWindowSystem::RunModalLoop(YControl*) { return 0; }
+int32_t YNativeWindowSystem::RunModalLoop(YWindowClient*) { return 0; }
 
-void YNativeWindowSystem::EndModalLoop(YControl*, int32_t) {}
+void YNativeWindowSystem::EndModalLoop(YWindowClient*, int32_t) {}
 
 void YNativeWindowSystem::RunMessageLoop() {}
 
 void YNativeWindowSystem::Quit() {}
 
-void YNativeWindowSystem::DrawScreenFrame(YControl*, int32_t, int32_t, int32_t, int32_t) {}
+void YNativeWindowSystem::DrawScreenFrame(YWindowClient*, int32_t, int32_t, int32_t, int32_t) {}
 
-void YNativeWindowSystem::InvalidateArea(YControl*, const YRect*) {}
+void YNativeWindowSystem::InvalidateArea(YWindowClient*, const YRect*) {}
 
-void YNativeWindowSystem::RepaintNow(YControl*) {}
+void YNativeWindowSystem::RepaintNow(YWindowClient*) {}
 
-YDrawer* YNativeWindowSystem::GetDrawer(YControl*) { return nullptr; }
+YDrawer* YNativeWindowSystem::GetDrawer(YWindowClient*) { return nullptr; }
 
-bool YNativeWindowSystem::TakeScreenshot(YControl*, YBitmap&) { return false; }
+bool YNativeWindowSystem::TakeScreenshot(YWindowClient*, YBitmap&) { return false; }
 
-void YNativeWindowSystem::CaptureMouse(YControl*, bool) {}
+void YNativeWindowSystem::CaptureMouse(YWindowClient*, bool) {}
 
-void YNativeWindowSystem::SetMouseCursor(YControl*, YCursorImage*, int32_t) {}
+void YNativeWindowSystem::SetMouseCursor(YWindowClient*, YCursorImage*, int32_t) {}
 
 void YNativeWindowSystem::Reserved45() {}
 
 void YNativeWindowSystem::GetPointerScreenPosition(YPoint& point) { point = YPoint(); }
 
-void YNativeWindowSystem::GetPointerPosition(YPoint& point, YControl*) { point = YPoint(); }
+void YNativeWindowSystem::GetPointerPosition(YPoint& point, YWindowClient*) { point = YPoint(); }
 
-bool YNativeWindowSystem::SetPointerPosition(YControl*, YPoint) { return false; }
+bool YNativeWindowSystem::SetPointerPosition(YWindowClient*, YPoint) { return false; }
 
-void YNativeWindowSystem::TrackMouseLeave(YControl*, bool) {}
+void YNativeWindowSystem::TrackMouseLeave(YWindowClient*, bool) {}
 
 void YNativeWindowSystem::GetInputFlags(uint8_t& flags) { flags = 0; }
 

@@ -13,10 +13,10 @@
 namespace corvale
 {
 
-class YControl;
 class YCursorImage;
 class YDeviceContext;
 class YDrawer;
+class YWindowClient;
 class YWindows;
 
 // The record of one native window, attached to its top-level control under kNativeWindowKey as an
@@ -56,7 +56,7 @@ public:
     // Touch input: the pointers in contact (-1 free) with the control each one pressed, and the
     // last touch press (position, millisecond time, pointer).
     int64_t touchPointers[kTouchSlots] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-    YControl* touchControls[kTouchSlots] = {};
+    YWindowClient* touchControls[kTouchSlots] = {};
     YPoint lastTouchPosition;
     uint32_t lastTouchMilliseconds = 0;
     int64_t lastTouchPointer = -1;
@@ -126,53 +126,53 @@ public:
     virtual void Initialize(YWindows* owner);
     // The work area of the monitor of the control's window (inclusive); the primary work area
     // for a control without a window.
-    virtual void GetWindowWorkArea(YRect& area, YControl* control);
+    virtual void GetWindowWorkArea(YRect& area, YWindowClient* control);
     // The work area of the monitor nearest the point, or the primary work area without one.
     virtual void GetWorkArea(YRect& area, const YPoint* point);
     virtual void EnableInput(bool mouse, bool keyboard);
     // Creates the window and its record hidden, and chooses its drawer.
-    virtual void CreateNativeWindow(YControl* control, const YString& title, bool taskBar, YPoint position,
+    virtual void CreateNativeWindow(YWindowClient* control, const YString& title, bool taskBar, YPoint position,
                                     YPoint size, bool hosted);
     // Releases the OpenGL context, destroys the window and removes the record.
-    virtual void DestroyNativeWindow(YControl* control);
+    virtual void DestroyNativeWindow(YWindowClient* control);
     // The same as UpdateScaleFactor.
-    virtual void NotifyWindowChanged(YControl* control);
+    virtual void NotifyWindowChanged(YWindowClient* control);
     // The window's scale factor, or the default scale.
-    virtual double GetScaleFactor(YControl* control);
+    virtual double GetScaleFactor(YWindowClient* control);
     virtual double GetUnitScale();
     // Reads the window's DPI again and rescales the control tree when it changed.
-    virtual void UpdateScaleFactor(YControl* control);
+    virtual void UpdateScaleFactor(YWindowClient* control);
     virtual void Reserved13();
     // Makes the window a child of the parent control's window (attach), or undoes it.
-    virtual void SetParentWindow(YControl* control, YControl* parent, bool attach);
+    virtual void SetParentWindow(YWindowClient* control, YWindowClient* parent, bool attach);
     // Embeds the window in a foreign window, or makes it top-level again (0).
-    virtual void EmbedInHostWindow(YControl* control, platform::NativeWindow host);
-    virtual platform::NativeWindow GetNativeHandle(YControl* control);
+    virtual void EmbedInHostWindow(YWindowClient* control, platform::NativeWindow host);
+    virtual platform::NativeWindow GetNativeHandle(YWindowClient* control);
     virtual int32_t Reserved17();
-    virtual bool IsVisible(YControl* control);
+    virtual bool IsVisible(YWindowClient* control);
     // The window text becomes the control's caption.
-    virtual void UpdateTitle(YControl* control);
+    virtual void UpdateTitle(YWindowClient* control);
     // Moves the window and stores the position in the control.
-    virtual void SetPosition(YControl* control, YPoint position);
+    virtual void SetPosition(YWindowClient* control, YPoint position);
     // Sizes (and, unless hosted, moves) the window.
-    virtual void SetWindowRectangle(YControl* control, const YRect& rectangle);
+    virtual void SetWindowRectangle(YWindowClient* control, const YRect& rectangle);
     // The window rectangle on the screen; empty without a window.
-    virtual void GetWindowRectangle(YRect& rectangle, YControl* control);
+    virtual void GetWindowRectangle(YRect& rectangle, YWindowClient* control);
     virtual int32_t Reserved23();
     // Saves the window rectangle and fills the work area (nothing while maximised).
-    virtual void Maximize(YControl* control);
+    virtual void Maximize(YWindowClient* control);
     // Undoes minimising, or maximising back onto the saved rectangle.
-    virtual void Restore(YControl* control);
-    virtual void Minimize(YControl* control);
-    virtual bool IsMaximized(YControl* control);
-    virtual bool IsMinimized(YControl* control);
+    virtual void Restore(YWindowClient* control);
+    virtual void Minimize(YWindowClient* control);
+    virtual bool IsMaximized(YWindowClient* control);
+    virtual bool IsMinimized(YWindowClient* control);
     // Shows the window now on the GUI thread, or by a message from any other thread.
-    virtual void Show(YControl* control);
+    virtual void Show(YWindowClient* control);
     // Hides the window and opens the hub's 100 ms click-suppression interval.
-    virtual void Hide(YControl* control);
-    virtual void BringToForeground(YControl* control);
+    virtual void Hide(YWindowClient* control);
+    virtual void BringToForeground(YWindowClient* control);
     // The control of the foreground window when that is one of this service's windows.
-    virtual YControl* GetForegroundControl();
+    virtual YWindowClient* GetForegroundControl();
     // Whether the keyboard focus is with another program's window (none of this service's windows
     // nor the host window one of them is embedded in): the user went there. The base answers
     // false.
@@ -180,29 +180,29 @@ public:
     // Dispatches at most count queued messages.
     virtual void ProcessPendingMessages(int32_t count);
     // Runs messages until the control's modal loop ends; answers the modal result.
-    virtual int32_t RunModalLoop(YControl* control);
-    virtual void EndModalLoop(YControl* control, int32_t result);
+    virtual int32_t RunModalLoop(YWindowClient* control);
+    virtual void EndModalLoop(YWindowClient* control, int32_t result);
     // Runs messages until the quit message.
     virtual void RunMessageLoop();
     virtual void Quit();
     // Draws a 4-pixel frame of focus rectangles on the screen (resize outline).
-    virtual void DrawScreenFrame(YControl* control, int32_t x, int32_t y, int32_t width, int32_t height);
+    virtual void DrawScreenFrame(YWindowClient* control, int32_t x, int32_t y, int32_t width, int32_t height);
     // Invalidates an area (right and bottom exclusive; null: all) of the control's top window.
-    virtual void InvalidateArea(YControl* control, const YRect* nativeRectangle);
-    virtual void RepaintNow(YControl* control);
+    virtual void InvalidateArea(YWindowClient* control, const YRect* nativeRectangle);
+    virtual void RepaintNow(YWindowClient* control);
     // The window's active drawer with its clip reset; null without a window.
-    virtual YDrawer* GetDrawer(YControl* control);
+    virtual YDrawer* GetDrawer(YWindowClient* control);
     // Copies the window's current picture; false without one.
-    virtual bool TakeScreenshot(YControl* control, YBitmap& bitmap);
-    virtual void CaptureMouse(YControl* control, bool capture);
-    virtual void SetMouseCursor(YControl* control, YCursorImage* image, int32_t shape);
+    virtual bool TakeScreenshot(YWindowClient* control, YBitmap& bitmap);
+    virtual void CaptureMouse(YWindowClient* control, bool capture);
+    virtual void SetMouseCursor(YWindowClient* control, YCursorImage* image, int32_t shape);
     virtual void Reserved45();
     virtual void GetPointerScreenPosition(YPoint& point);
     // The pointer in the client coordinates of the control's window.
-    virtual void GetPointerPosition(YPoint& point, YControl* control);
+    virtual void GetPointerPosition(YPoint& point, YWindowClient* control);
     // Moves the pointer to a client point of the control's window; answers whether it moved.
-    virtual bool SetPointerPosition(YControl* control, YPoint point);
-    virtual void TrackMouseLeave(YControl* control, bool track);
+    virtual bool SetPointerPosition(YWindowClient* control, YPoint point);
+    virtual void TrackMouseLeave(YWindowClient* control, bool track);
     // The mouse-button and modifier flags now (0x01 left, 0x02 middle, 0x04 right, 0x10 Ctrl,
     // 0x20 Alt, 0x40 Shift).
     virtual void GetInputFlags(uint8_t& flags);
@@ -222,7 +222,7 @@ public:
     // How many guarded calls are inside the window manager now.
     int32_t GetMessageLoopCounter();
     // The record of the control's native window, or null.
-    static YNativeWindow* FindNativeWindow(YControl* control) noexcept;
+    static YNativeWindow* FindNativeWindow(YWindowClient* control) noexcept;
 
     // The millisecond clock value at the start of the latest modal loop.
     uint32_t GetModalLoopStart() const noexcept { return modalLoopStartMilliseconds; }

@@ -54,10 +54,10 @@ int32_t TouchButtonOf(uint32_t buttons)
     return 0;
 }
 
-int32_t TouchHandleDown(YNativeWindow& record, YControl* window, int32_t slot, bool single, int32_t button,
+int32_t TouchHandleDown(YNativeWindow& record, YWindowClient* window, int32_t slot, bool single, int32_t button,
                         YControlEvent& event, uint32_t now, YTouchTarget& target)
 {
-    YControl* control = target.FindTouchControl(window, event.position);
+    YWindowClient* control = target.FindTouchControl(window, event.position);
     record.touchControls[slot] = control;
     record.twoFingerPress = false;
     const uint32_t elapsed = uint32_t(std::abs(int64_t(now) - int64_t(record.lastTouchMilliseconds)));
@@ -105,7 +105,7 @@ int32_t TouchHandleDown(YNativeWindow& record, YControl* window, int32_t slot, b
 
 } // namespace
 
-int32_t HandleTouchRecord(YNativeWindow& record, YControl* window, const YTouchRecord& touch, YTouchTarget& target)
+int32_t HandleTouchRecord(YNativeWindow& record, YWindowClient* window, const YTouchRecord& touch, YTouchTarget& target)
 {
     if (target.IsTouchSuppressed())
         return 0;
@@ -118,8 +118,8 @@ int32_t HandleTouchRecord(YNativeWindow& record, YControl* window, const YTouchR
     const bool single = occupied <= 1;
     const int32_t button = TouchButtonOf(touch.buttons);
 
+    // Each event is addressed to the client it is sent to (YTouchTarget::SendTouchEvent).
     YControlEvent event;
-    event.target = window;
     event.position = touch.position;
     event.modifiers = target.GetTouchKeyState();
     event.touch = slot + 1;
@@ -136,7 +136,7 @@ int32_t HandleTouchRecord(YNativeWindow& record, YControl* window, const YTouchR
         case YTouchRecord::Kind::Down:
             return TouchHandleDown(record, window, slot, single, button, event, touch.milliseconds, target);
         case YTouchRecord::Kind::Update:
-            if (YControl* control = record.touchControls[slot])
+            if (YWindowClient* control = record.touchControls[slot])
             {
                 event.kind = YControlEvent::kMouseMove;
                 return target.SendTouchEvent(control, event, single);
@@ -144,7 +144,7 @@ int32_t HandleTouchRecord(YNativeWindow& record, YControl* window, const YTouchR
             return 0;
         case YTouchRecord::Kind::Up:
             record.touchPointers[slot] = -1;
-            if (YControl* control = record.touchControls[slot])
+            if (YWindowClient* control = record.touchControls[slot])
             {
                 event.kind = record.twoFingerPress ? YControlEvent::kRightUp : YControlEvent::kLeftUp + button;
                 record.touchControls[slot] = nullptr;

@@ -8,8 +8,8 @@
 namespace corvale
 {
 
-class YControl;
 class YNativeWindow;
+class YWindowClient;
 
 // One touch or pen contact message of a window, as the window service reads it from the system.
 struct YTouchRecord
@@ -40,14 +40,14 @@ class YTouchTarget
 public:
     virtual ~YTouchTarget() = default;
     // The innermost control under the point, the window itself when no child is there.
-    virtual YControl* FindTouchControl(YControl* window, YPoint point) = 0;
-    // Sends the event straight to the control; forward: an unhandled event goes on to the
-    // window's dispatcher.
-    virtual int32_t SendTouchEvent(YControl* control, YControlEvent& event, bool forward) = 0;
+    virtual YWindowClient* FindTouchControl(YWindowClient* window, YPoint point) = 0;
+    // Sends the event straight to the control, addressed to it; forward: an unhandled event goes
+    // on to the window's dispatcher.
+    virtual int32_t SendTouchEvent(YWindowClient* control, YControlEvent& event, bool forward) = 0;
     virtual uint8_t GetTouchKeyState() = 0;
     // The window style's scale of the gesture distances.
-    virtual double GetTouchDistanceScale(YControl* window) = 0;
-    virtual void WarpToTouch(YControl* window, YPoint point) = 0;
+    virtual double GetTouchDistanceScale(YWindowClient* window) = 0;
+    virtual void WarpToTouch(YWindowClient* window, YPoint point) = 0;
     // Whether the click-suppression interval swallows the message (and closes it when over).
     virtual bool IsTouchSuppressed() = 0;
     // The service's pointer-warping switch, off while a contact is handled.
@@ -58,6 +58,6 @@ public:
 // double tap (within 399 ms and 16 scaled pixels, the first finger lifted) becomes a double click
 // and a second finger beside a first one still down (within 199 ms and 150 scaled pixels) a right
 // click at the first finger's point. The state lives in the window's record.
-int32_t HandleTouchRecord(YNativeWindow& record, YControl* window, const YTouchRecord& touch, YTouchTarget& target);
+int32_t HandleTouchRecord(YNativeWindow& record, YWindowClient* window, const YTouchRecord& touch, YTouchTarget& target);
 
 } // namespace corvale

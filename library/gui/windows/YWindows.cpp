@@ -2,10 +2,10 @@
 
 #include "core/YErrorReporting.h"
 #include "core/threads/YScopedLock.h"
-#include "gui/controls/YControl.h"
 #include "gui/opengl/YDrawerOpenGL.h"
 #include "gui/styles/YTexturedStyle.h"
 #include "gui/windows/YNativeWindowSystem.h"
+#include "gui/windows/YWindowClient.h"
 #include "module/YSharedResources.h"
 #include "platform/FloatingPointMode.h"
 #include "platform/x11/GLDriverWarmup.h"
@@ -124,22 +124,22 @@ double YWindows::GetDisplayScale() const noexcept
     return nativeWindowSystem != nullptr ? nativeWindowSystem->GetDefaultScale() : 1.0;
 }
 
-void YWindows::AddWindow(YControl* window)
+void YWindows::AddWindow(YWindowClient* window)
 {
     if (window != nullptr && !ContainsWindow(window))
         windows.Add(window);
 }
 
-void YWindows::RemoveFromWindowList(YControl* window) noexcept
+void YWindows::RemoveFromWindowList(YWindowClient* window) noexcept
 {
     const int32_t index = windows.IndexOf(window);
     if (index >= 0)
         windows.RemoveAt(index);
 }
 
-bool YWindows::ContainsWindow(const YControl* window) const noexcept
+bool YWindows::ContainsWindow(const YWindowClient* window) const noexcept
 {
-    for (const YControl* listed : windows)
+    for (const YWindowClient* listed : windows)
     {
         if (listed == window)
             return true;
@@ -149,7 +149,7 @@ bool YWindows::ContainsWindow(const YControl* window) const noexcept
 
 bool YWindows::IsAnyWindowVisible()
 {
-    for (YControl* window : windows)
+    for (YWindowClient* window : windows)
     {
         if (window->IsNativeVisible())
             return true;
@@ -157,7 +157,7 @@ bool YWindows::IsAnyWindowVisible()
     return false;
 }
 
-void YWindows::QueueRepaint(YControl* control)
+void YWindows::QueueRepaint(YWindowClient* control)
 {
     YScopedLock hold(lock);
     // Once per control, so that the destructor's removal of one entry leaves none behind.
@@ -165,7 +165,7 @@ void YWindows::QueueRepaint(YControl* control)
         repaintQueue.Add(control);
 }
 
-void YWindows::RemoveWindow(YControl* control)
+void YWindows::RemoveWindow(YWindowClient* control)
 {
     YScopedLock hold(lock);
     const int32_t index = repaintQueue.IndexOf(control);
@@ -186,7 +186,7 @@ void RefreshForegroundCursor(YNativeWindowSystem* system)
 {
     if (system == nullptr)
         return;
-    if (YControl* foreground = system->GetForegroundControl())
+    if (YWindowClient* foreground = system->GetForegroundControl())
         foreground->UpdateMouseCursor();
 }
 
@@ -229,20 +229,20 @@ void YWindows::OnTimer()
         platform::SetDenormalsAreZero(true);
         YTimer::OnTimer();
         GetGlobalEventQueue().ExecutePending();
-        YArray<YControl*, 16> queued;
+        YArray<YWindowClient*, 16> queued;
         {
             YScopedLock hold(lock);
-            for (YControl* control : repaintQueue)
+            for (YWindowClient* control : repaintQueue)
                 queued.Add(control);
             repaintQueue.Clear(false, false);
         }
-        for (YControl* control : queued)
+        for (YWindowClient* control : queued)
             control->Invalidate();
         // A flush may make a window leave the list: walk a copy.
-        YArray<YControl*, 16> flushed;
-        for (YControl* window : windows)
+        YArray<YWindowClient*, 16> flushed;
+        for (YWindowClient* window : windows)
             flushed.Add(window);
-        for (YControl* window : flushed)
+        for (YWindowClient* window : flushed)
         {
             if (ContainsWindow(window))
                 window->FlushInvalidRect();

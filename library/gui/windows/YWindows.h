@@ -13,9 +13,9 @@
 namespace corvale
 {
 
-class YControl;
 class YNativeWindowSystem;
 class YStyle;
+class YWindowClient;
 class YWindows;
 class YWindowsModule;
 class YXMLNode;
@@ -80,10 +80,10 @@ public:
     // --- Windows ----------------------------------------------------------------------------
     // A top-level window joins the list when its native window is made, and leaves it when it
     // is unregistered.
-    void AddWindow(YControl* window);
-    void RemoveFromWindowList(YControl* window) noexcept;
-    bool ContainsWindow(const YControl* window) const noexcept;
-    const YArray<YControl*>& GetWindows() const noexcept { return windows; }
+    void AddWindow(YWindowClient* window);
+    void RemoveFromWindowList(YWindowClient* window) noexcept;
+    bool ContainsWindow(const YWindowClient* window) const noexcept;
+    const YArray<YWindowClient*>& GetWindows() const noexcept { return windows; }
     // Whether any window of the list has a visible native window.
     bool IsAnyWindowVisible();
     // Hiding the last visible window ends the native message loop while this is set.
@@ -94,9 +94,9 @@ public:
 
     // --- Repaint queue (any thread) ----------------------------------------------------------
     // Queues the control for a repaint at the next tick.
-    void QueueRepaint(YControl* control);
+    void QueueRepaint(YWindowClient* control);
     // Takes the control's first entry out of the repaint queue (the control base's destructor).
-    void RemoveWindow(YControl* control);
+    void RemoveWindow(YWindowClient* control);
     int32_t GetRepaintQueueCount();
 
     // --- Cursor, drag and drop, click suppression --------------------------------------------
@@ -105,8 +105,8 @@ public:
     // Forces the wait cursor (1), or clears it; both refresh the foreground window's cursor.
     void ForceCursor();
     void ClearForcedCursor();
-    YControl* GetDragControl() const noexcept { return dragControl; }
-    void SetDragControl(YControl* control) noexcept { dragControl = control; }
+    YWindowClient* GetDragControl() const noexcept { return dragControl; }
+    void SetDragControl(YWindowClient* control) noexcept { dragControl = control; }
     const YString& GetDragText() const noexcept { return dragText; }
     void SetDragText(const YString& text) { dragText = text; }
     // Mouse events other than moves that arrive between start and end (millisecond clock
@@ -150,16 +150,16 @@ public:
 private:
     std::atomic<int32_t> referenceCount{0};
     YNativeWindowSystem* nativeWindowSystem = nullptr;
-    YArray<YControl*> windows;
+    YArray<YWindowClient*> windows;
     int32_t forcedCursor = -1;
     YArray<YStyle*> styles;
     YNativeWindowSystem* defaultNativeWindowSystem = nullptr;
     int32_t windowSizeStep = kNoSizeStep;
-    YArray<YControl*> repaintQueue;
+    YArray<YWindowClient*> repaintQueue;
     YCriticalSection lock;
     bool quitWhenHidden = false;
     YEvent<YWindowsPayload> windowsEvent;
-    YControl* dragControl = nullptr;
+    YWindowClient* dragControl = nullptr;
     YString dragText;
     uint32_t clickSuppressionStart = 0;
     uint32_t clickSuppressionEnd = 0;

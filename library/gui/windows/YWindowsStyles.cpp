@@ -67,8 +67,10 @@ YStyle* YWindows::FindOrCreateStyle(YWindowsModule* module, YXMLNode& settings)
 
 YStyle* YWindows::GetUniqueStyle(YStyle* style)
 {
-    for (YControl* window : windows)
+    // Every client of the hub's list is a control.
+    for (YWindowClient* client : windows)
     {
+        auto* window = static_cast<YControl*>(client);
         if (window->GetStyle() == style)
             window->PrepareStyleChange();
     }
@@ -101,8 +103,9 @@ void YWindows::UpdateStyle(YStyle* style)
     std::atomic<int32_t>& gate = GetPendingMessagesGate();
     gate.fetch_sub(1);
     GuardedCall("YWindows::UpdateStyle", [this, style] {
-        for (YControl* window : windows)
+        for (YWindowClient* client : windows)
         {
+            auto* window = static_cast<YControl*>(client);
             if (window->GetStyle() == style)
                 window->RefreshLayout();
             else

@@ -4,12 +4,12 @@
 #include "core/YErrorReporting.h"
 #include "core/YException.h"
 #include "core/threads/YScopedLock.h"
-#include "gui/controls/YControl.h"
 #include "gui/YDeviceContext.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/opengl/YGPUSettings.h"
-#include "gui/styles/YStyle.h"
 #include "gui/windows/YControlEvent.h"
+#include "gui/windows/YCursorImage.h"
+#include "gui/windows/YWindowClient.h"
 #include "gui/windows/YWindows.h"
 #include "module/YGuiTimer.h"
 #include "module/YSharedResources.h"
@@ -32,10 +32,11 @@ namespace p = platform;
 uint32_t X11Milliseconds() noexcept { return uint32_t(p::GetMonotonicMilliseconds()); }
 
 // Menus and the borderless popups of value controls (frame kind "menu") are override-redirect
-// windows; the frame kind is the control base's menu type.
-bool IsMenuWindow(const YControl& control) noexcept
+// windows.
+bool IsMenuWindow(const YWindowClient& control) noexcept
 {
-    return control.HasFlag(control_flags::kShownAsPopup) || control.controlType == YX11WindowSystem::kMenuControlType;
+    const YWindowKind kind = control.GetWindowKind();
+    return kind.shownAsPopup || kind.menu;
 }
 
 std::string X11Utf8(const YString& text)
@@ -178,7 +179,7 @@ void YX11WindowSystem::GetWorkArea(YRect& area, const YPoint* point)
     area = chosen != nullptr ? X11WorkArea(*chosen) : YRect();
 }
 
-void YX11WindowSystem::GetWindowWorkArea(YRect& area, YControl* control)
+void YX11WindowSystem::GetWindowWorkArea(YRect& area, YWindowClient* control)
 {
     if (Record(control) == nullptr)
     {
@@ -192,7 +193,7 @@ void YX11WindowSystem::GetWindowWorkArea(YRect& area, YControl* control)
     GetWorkArea(area, &centre);
 }
 
-YX11NativeWindow* YX11WindowSystem::Record(YControl* control) const noexcept
+YX11NativeWindow* YX11WindowSystem::Record(YWindowClient* control) const noexcept
 {
     YNativeWindow* record = FindNativeWindow(control);
     if (record == nullptr || record->windowHandle == 0)
@@ -200,14 +201,14 @@ YX11NativeWindow* YX11WindowSystem::Record(YControl* control) const noexcept
     return dynamic_cast<YX11NativeWindow*>(record);
 }
 
-YX11NativeWindow* YX11WindowSystem::TopRecord(YControl* control) const noexcept
+YX11NativeWindow* YX11WindowSystem::TopRecord(YWindowClient* control) const noexcept
 {
     if (control == nullptr)
         return nullptr;
-    return Record(control->GetWindow() != nullptr ? control->GetWindow() : control);
+    return Record(control->GetTopClient() != nullptr ? control->GetTopClient() : control);
 }
 
-YControl* YX11WindowSystem::FindControlOfWindow(p::NativeWindow window) const noexcept
+YWindowClient* YX11WindowSystem::FindControlOfWindow(p::NativeWindow window) const noexcept
 {
     for (YX11NativeWindow* record : records)
     {
@@ -217,7 +218,7 @@ YControl* YX11WindowSystem::FindControlOfWindow(p::NativeWindow window) const no
     return nullptr;
 }
 
-void YX11WindowSystem::CreateNativeWindow(YControl* control, const YString& title, bool taskBar, YPoint position,
+void YX11WindowSystem::CreateNativeWindow(YWindowClient* control, const YString& title, bool taskBar, YPoint position,
                                           YPoint size, bool hosted)
 {
     if (control == nullptr)
@@ -286,7 +287,7 @@ void YX11WindowSystem::CreateNativeWindow(YControl* control, const YString& titl
     }
 }
 
-void YX11WindowSystem::DestroyNativeWindow(YControl* control)
+void YX11WindowSystem::DestroyNativeWindow(YWindowClient* control)
 {
     YNativeWindow* found = FindNativeWindow(control);
     if (found == nullptr)
@@ -316,7 +317,7 @@ void YX11WindowSystem::DestroyNativeWindow(YControl* control)
     control->GetAttached().Remove(YNativeWindow::kNativeWindowKey);
 }
 
-void YX11WindowSystem::UpdateScaleFactor(YControl* control)
+void YX11WindowSystem::UpdateScaleFactor(YWindowClient* control)
 {
     YX11NativeWindow* record = Record(control);
     if (record == nullptr || !GetGPUSettings().highDPI.load() || GetProcessDpiAwareness() == 0)
@@ -329,18 +330,18 @@ void YX11WindowSystem::UpdateScaleFactor(YControl* control)
     control->RescaleWindow(previous, scale);
 }
 
-void YX11WindowSystem::SetParentWindow(YControl* control, YControl* parent, bool attach)
+void YX11WindowSystem::SetParentWindow(YWindowClient* control, YWindowClient* parent, bool attach)
 {
     YX11NativeWindow* record = Record(control);
     if (!attach || record == nullptr)
         return;
     const YX11NativeWindow* parentRecord =
-        parent != nullptr && parent->HasFlag(control_flags::kNativeWindow) ? Record(parent) : nullptr;
+        parent != nullptr && parent->GetWindowKind().nativeWindow ? Record(parent) : nullptr;
     p::ReparentNativeWindow(record->windowHandle, parentRecord != nullptr ? parentRecord->windowHandle : 0, 0, 0);
     UpdateScaleFactor(control);
 }
 
-void YX11WindowSystem::EmbedInHostWindow(YControl* control, p::NativeWindow host)
+void YX11WindowSystem::EmbedInHostWindow(YWindowClient* control, p::NativeWindow host)
 {
     YX11NativeWindow* record = Record(control);
     if (record == nullptr)
@@ -355,7 +356,7 @@ void YX11WindowSystem::EmbedInHostWindow(YControl* control, p::NativeWindow host
     UpdateScaleFactor(control);
 }
 
-bool YX11WindowSystem::IsVisible(YControl* control)
+bool YX11WindowSystem::IsVisible(YWindowClient* control)
 {
     YX11NativeWindow* record = Record(control);
     if (record == nullptr)
@@ -364,7 +365,7 @@ bool YX11WindowSystem::IsVisible(YControl* control)
     return p::IsNativeWindowViewable(record->windowHandle);
 }
 
-bool YX11WindowSystem::IsCovered(YControl* control)
+bool YX11WindowSystem::IsCovered(YWindowClient* control)
 {
     YX11NativeWindow* record = Record(control);
     if (record == nullptr)
@@ -373,16 +374,16 @@ bool YX11WindowSystem::IsCovered(YControl* control)
     return p::IsNativeWindowCovered(record->windowHandle);
 }
 
-void YX11WindowSystem::UpdateTitle(YControl* control)
+void YX11WindowSystem::UpdateTitle(YWindowClient* control)
 {
     if (YX11NativeWindow* record = Record(control))
     {
         YMessageLoopGuard guard(*this, YMessageLoopGuard::Mode::Enter);
-        p::SetNativeWindowTitle(record->windowHandle, X11Utf8(control->GetCaptionText()));
+        p::SetNativeWindowTitle(record->windowHandle, X11Utf8(control->GetTitleText()));
     }
 }
 
-void YX11WindowSystem::SetPosition(YControl* control, YPoint position)
+void YX11WindowSystem::SetPosition(YWindowClient* control, YPoint position)
 {
     YX11NativeWindow* record = Record(control);
     if (record == nullptr)
@@ -391,11 +392,11 @@ void YX11WindowSystem::SetPosition(YControl* control, YPoint position)
         YMessageLoopGuard guard(*this, YMessageLoopGuard::Mode::Enter);
         X11MoveWindow(*record, position.x, position.y);
     }
-    control->position = position;
+    control->StoreNativePosition(position);
     UpdateScaleFactor(control);
 }
 
-void YX11WindowSystem::SetWindowRectangle(YControl* control, const YRect& rectangle)
+void YX11WindowSystem::SetWindowRectangle(YWindowClient* control, const YRect& rectangle)
 {
     YX11NativeWindow* record = Record(control);
     if (record == nullptr)
@@ -408,20 +409,23 @@ void YX11WindowSystem::SetWindowRectangle(YControl* control, const YRect& rectan
             X11MoveWindow(*record, rectangle.left, rectangle.top);
         p::ResizeNativeWindow(record->windowHandle, width, height);
         // The window manager keeps a user's drag within the control's limits.
-        const int32_t minWidth = std::max(control->minimalSize.width, 0);
-        const int32_t minHeight = std::max(control->minimalSize.height, 0);
-        const int32_t maxWidth = control->maximalSize.width >= YControl::kUnlimited ? 0 : control->maximalSize.width;
+        const YWindowGeometry geometry = control->GetWindowGeometry();
+        const YWindowKind kind = control->GetWindowKind();
+        const int32_t minWidth = std::max(geometry.minimalSize.width, 0);
+        const int32_t minHeight = std::max(geometry.minimalSize.height, 0);
+        const int32_t maxWidth =
+            geometry.maximalSize.width >= YWindowClient::kUnlimited ? 0 : geometry.maximalSize.width;
         const int32_t maxHeight =
-            control->maximalSize.height >= YControl::kUnlimited ? 0 : control->maximalSize.height;
+            geometry.maximalSize.height >= YWindowClient::kUnlimited ? 0 : geometry.maximalSize.height;
         p::SetNativeWindowSizeHints(record->windowHandle, minWidth,
                                     minHeight,
-                                    control->HasFlag(control_flags::kResizableX) ? maxWidth : std::max(minWidth, 0),
-                                    control->HasFlag(control_flags::kResizableY) ? maxHeight : std::max(minHeight, 0));
+                                    kind.resizableX ? maxWidth : std::max(minWidth, 0),
+                                    kind.resizableY ? maxHeight : std::max(minHeight, 0));
     }
     UpdateScaleFactor(control);
 }
 
-void YX11WindowSystem::GetWindowRectangle(YRect& rectangle, YControl* control)
+void YX11WindowSystem::GetWindowRectangle(YRect& rectangle, YWindowClient* control)
 {
     rectangle = YRect();
     YX11NativeWindow* record = Record(control);
@@ -440,7 +444,7 @@ void YX11WindowSystem::GetWindowRectangle(YRect& rectangle, YControl* control)
     rectangle = YRect{x, y, x + width - 1, y + height - 1};
 }
 
-void YX11WindowSystem::Maximize(YControl* control)
+void YX11WindowSystem::Maximize(YWindowClient* control)
 {
     YX11NativeWindow* record = Record(control);
     if (record == nullptr || record->maximized)
@@ -448,7 +452,7 @@ void YX11WindowSystem::Maximize(YControl* control)
     record->maximized = true;
     GetWindowRectangle(record->restoreRectangle, control);
     YRect area;
-    YControl* top = control->GetWindow();
+    YWindowClient* top = control->GetTopClient();
     if (top != nullptr)
         GetWindowWorkArea(area, top);
     else
@@ -458,7 +462,7 @@ void YX11WindowSystem::Maximize(YControl* control)
     p::ResizeNativeWindow(record->windowHandle, area.right - area.left + 1, area.bottom - area.top + 1);
 }
 
-void YX11WindowSystem::Restore(YControl* control)
+void YX11WindowSystem::Restore(YWindowClient* control)
 {
     YX11NativeWindow* record = Record(control);
     if (record == nullptr)
@@ -481,7 +485,7 @@ void YX11WindowSystem::Restore(YControl* control)
     p::ResizeNativeWindow(record->windowHandle, saved.right - saved.left + 1, saved.bottom - saved.top + 1);
 }
 
-void YX11WindowSystem::Minimize(YControl* control)
+void YX11WindowSystem::Minimize(YWindowClient* control)
 {
     if (YX11NativeWindow* record = Record(control))
     {
@@ -490,13 +494,13 @@ void YX11WindowSystem::Minimize(YControl* control)
     }
 }
 
-bool YX11WindowSystem::IsMinimized(YControl* control)
+bool YX11WindowSystem::IsMinimized(YWindowClient* control)
 {
     YX11NativeWindow* record = Record(control);
     return record != nullptr && p::IsNativeWindowIconified(record->windowHandle);
 }
 
-void YX11WindowSystem::Show(YControl* control)
+void YX11WindowSystem::Show(YWindowClient* control)
 {
     YX11NativeWindow* record = Record(control);
     if (record == nullptr)
@@ -529,7 +533,7 @@ void YX11WindowSystem::Show(YControl* control)
     const bool firstShow = !record->shown;
     if (firstShow)
         record->focusBefore = p::GetNativeInputFocus();
-    const bool menu = control->HasFlag(control_flags::kShownAsPopup);
+    const bool menu = control->GetWindowKind().shownAsPopup;
     record->grabsKeyboard = menu;
     if (menu)
         record->shownOrder = ++menusShown;
@@ -577,9 +581,9 @@ void YX11WindowSystem::PassKeyboardGrab(p::NativeWindow leaving)
     keyboardGrabWindow = 0;
 }
 
-bool YX11WindowSystem::PresentAsOwned(YX11NativeWindow& record, YControl* control)
+bool YX11WindowSystem::PresentAsOwned(YX11NativeWindow& record, YWindowClient* control)
 {
-    YControl* const owner = control->ownerWindow;
+    YWindowClient* const owner = control->GetOwnerClient();
     YX11NativeWindow* const ownerRecord = owner != nullptr && owner != control ? Record(owner) : nullptr;
     if (record.hosted || record.hostParent != 0 || ownerRecord == nullptr)
         return false;
@@ -594,14 +598,15 @@ bool YX11WindowSystem::PresentAsOwned(YX11NativeWindow& record, YControl* contro
     role.transientFor =
         p::GetTopLevelClient(ownerRecord->hostParent != 0 ? ownerRecord->hostParent : ownerRecord->windowHandle);
     role.overrideRedirect = menu;
-    role.undecorated = !menu && control->captionType != 0;
-    role.x = control->position.x;
-    role.y = control->position.y;
+    role.undecorated = !menu && control->GetWindowKind().ownCaption;
+    const YPoint place = control->GetWindowGeometry().position;
+    role.x = place.x;
+    role.y = place.y;
     p::SetNativeWindowRole(record.windowHandle, role);
     return true;
 }
 
-void YX11WindowSystem::Hide(YControl* control)
+void YX11WindowSystem::Hide(YWindowClient* control)
 {
     YX11NativeWindow* record = Record(control);
     if (record == nullptr)
@@ -615,7 +620,7 @@ void YX11WindowSystem::Hide(YControl* control)
         if (record->owned && wasShown)
         {
             // Back to the window it came from, or to the window this one belongs to.
-            YControl* const owner = control->ownerWindow;
+            YWindowClient* const owner = control->GetOwnerClient();
             YX11NativeWindow* const ownerRecord = owner != nullptr && owner != control ? Record(owner) : nullptr;
             const p::NativeWindow fallback =
                 ownerRecord == nullptr       ? 0
@@ -634,7 +639,7 @@ void YX11WindowSystem::Hide(YControl* control)
     }
 }
 
-void YX11WindowSystem::BringToForeground(YControl* control)
+void YX11WindowSystem::BringToForeground(YWindowClient* control)
 {
     YX11NativeWindow* record = Record(control);
     if (record == nullptr)
@@ -653,7 +658,7 @@ void YX11WindowSystem::BringToForeground(YControl* control)
     p::RaiseNativeWindow(record->windowHandle, takeFocus);
 }
 
-YControl* YX11WindowSystem::GetForegroundControl()
+YWindowClient* YX11WindowSystem::GetForegroundControl()
 {
     const p::NativeWindow focused = p::GetFocusedNativeWindow();
     return focused != 0 ? FindControlOfWindow(focused) : nullptr;
@@ -740,10 +745,10 @@ void YX11WindowSystem::ProcessPendingMessages(int32_t count)
     }
 }
 
-int32_t YX11WindowSystem::RunModalLoop(YControl* control)
+int32_t YX11WindowSystem::RunModalLoop(YWindowClient* control)
 {
     modalLoopStartMilliseconds = X11Milliseconds();
-    while (control->modalResult == 0 && !quitRequested)
+    while (control->GetModalResult() == 0 && !quitRequested)
     {
         // No host pass comes while a loop of ours runs: owed frames follow at once.
         QueueFollowUpFrames();
@@ -756,14 +761,14 @@ int32_t YX11WindowSystem::RunModalLoop(YControl* control)
         if (DispatchOneMessage() == 0)
             p::WaitForGuiWork(std::max(WaitTimeout(), -1));
     }
-    return control->modalResult;
+    return control->GetModalResult();
 }
 
-void YX11WindowSystem::EndModalLoop(YControl* control, int32_t result)
+void YX11WindowSystem::EndModalLoop(YWindowClient* control, int32_t result)
 {
-    if (control == nullptr || control->modalResult != 0)
+    if (control == nullptr || control->GetModalResult() != 0)
         return;
-    control->modalResult = result;
+    control->SetModalResult(result);
     // The loop sees the result once it wakes.
     if (Record(control) != nullptr)
         p::PostToGuiThread([] {});
@@ -786,13 +791,13 @@ void YX11WindowSystem::Quit()
     p::PostToGuiThread([this] { quitRequested = true; });
 }
 
-void YX11WindowSystem::DrawScreenFrame(YControl*, int32_t x, int32_t y, int32_t width, int32_t height)
+void YX11WindowSystem::DrawScreenFrame(YWindowClient*, int32_t x, int32_t y, int32_t width, int32_t height)
 {
     for (int32_t i = 0; i < 4; ++i)
         p::DrawFocusRectangle(x + i, y + i, x + width - i, y + height - i);
 }
 
-void YX11WindowSystem::InvalidateArea(YControl* control, const YRect* nativeRectangle)
+void YX11WindowSystem::InvalidateArea(YWindowClient* control, const YRect* nativeRectangle)
 {
     YX11NativeWindow* record = TopRecord(control);
     if (record == nullptr)
@@ -804,13 +809,13 @@ void YX11WindowSystem::InvalidateArea(YControl* control, const YRect* nativeRect
                            nativeRectangle->bottom);
 }
 
-void YX11WindowSystem::RepaintNow(YControl* control)
+void YX11WindowSystem::RepaintNow(YWindowClient* control)
 {
     YMessageLoopGuard guard(*this, YMessageLoopGuard::Mode::Enter);
     PaintPending(control);
 }
 
-bool YX11WindowSystem::PaintPending(YControl* control)
+bool YX11WindowSystem::PaintPending(YWindowClient* control)
 {
     YX11NativeWindow* record = TopRecord(control);
     if (record == nullptr || !record->HasInvalidArea())
@@ -819,7 +824,7 @@ bool YX11WindowSystem::PaintPending(YControl* control)
     return true;
 }
 
-void YX11WindowSystem::PaintWindowTree(YControl* window, YDrawer&)
+void YX11WindowSystem::PaintWindowTree(YWindowClient* window, YDrawer&)
 {
     // The control base paints through GetDrawer, which is the drawer of this paint.
     window->PerformPaintDispatch();
@@ -832,7 +837,7 @@ void YX11WindowSystem::PaintWindow(YX11NativeWindow& record)
     // is on its way, before its exposure reaches us).
     if (record.focusWhenExposed)
         return;
-    YControl* control = record.control;
+    YWindowClient* control = record.control;
     // Lock order: the GUI lock, then the paint lock.
     YScopedLock guiHold(YSharedResources::Get().GetGUITimerLock());
     YScopedLock hold(GetPaintLock());
@@ -841,7 +846,7 @@ void YX11WindowSystem::PaintWindow(YX11NativeWindow& record)
     record.invalidLeft = record.invalidTop = record.invalidRight = record.invalidBottom = 0;
     if ((right <= left || bottom <= top) && GetDocumentationExportMode() == 0)
         return;
-    const YSize paintSize = control->GetEffectiveSize();
+    const YSize paintSize = control->GetWindowGeometry().shownSize;
     if (paintSize.width < 1 || paintSize.height < 1)
         return;
     if (record.openGL)
@@ -879,8 +884,7 @@ void YX11WindowSystem::PaintWindow(YX11NativeWindow& record)
         // rectangles of the controls that changed (a moving knob repaints the knob and its
         // value text, not the whole skin). A new buffer holds nothing yet: the whole window
         // paints.
-        control->SetFlag(control_flags::kFullRepaint, false);
-        control->MarkAllDirty();
+        control->RepaintAfterLostPicture();
         left = top = 0;
         right = paintSize.width;
         bottom = paintSize.height;
@@ -910,7 +914,7 @@ void YX11WindowSystem::PaintWindow(YX11NativeWindow& record)
     record.paintDeviceContext = nullptr;
 }
 
-YDrawer* YX11WindowSystem::GetDrawer(YControl* control)
+YDrawer* YX11WindowSystem::GetDrawer(YWindowClient* control)
 {
     YX11NativeWindow* record = Record(control);
     if (record == nullptr)
@@ -920,7 +924,7 @@ YDrawer* YX11WindowSystem::GetDrawer(YControl* control)
     return drawer;
 }
 
-bool YX11WindowSystem::TakeScreenshot(YControl* control, YBitmap& bitmap)
+bool YX11WindowSystem::TakeScreenshot(YWindowClient* control, YBitmap& bitmap)
 {
     YX11NativeWindow* record = Record(control);
     if (record == nullptr)
@@ -940,7 +944,7 @@ bool YX11WindowSystem::TakeScreenshot(YControl* control, YBitmap& bitmap)
     return true;
 }
 
-void YX11WindowSystem::CaptureMouse(YControl* control, bool capture)
+void YX11WindowSystem::CaptureMouse(YWindowClient* control, bool capture)
 {
     YX11NativeWindow* record = Record(control);
     YMessageLoopGuard guard(*this, YMessageLoopGuard::Mode::Enter);
@@ -957,7 +961,7 @@ void YX11WindowSystem::CaptureMouse(YControl* control, bool capture)
     }
 }
 
-void YX11WindowSystem::SetMouseCursor(YControl* control, YCursorImage* image, int32_t shape)
+void YX11WindowSystem::SetMouseCursor(YWindowClient* control, YCursorImage* image, int32_t shape)
 {
     YX11NativeWindow* record = TopRecord(control);
     if (record == nullptr)
@@ -1042,7 +1046,7 @@ void YX11WindowSystem::GetPointerScreenPosition(YPoint& point)
     p::QueryNativePointer(0, point.x, point.y, windowX, windowY);
 }
 
-void YX11WindowSystem::GetPointerPosition(YPoint& point, YControl* control)
+void YX11WindowSystem::GetPointerPosition(YPoint& point, YWindowClient* control)
 {
     point = YPoint();
     YX11NativeWindow* record = Record(control);
@@ -1058,7 +1062,7 @@ void YX11WindowSystem::GetPointerPosition(YPoint& point, YControl* control)
     p::QueryNativePointer(record->windowHandle, rootX, rootY, point.x, point.y);
 }
 
-bool YX11WindowSystem::SetPointerPosition(YControl* control, YPoint point)
+bool YX11WindowSystem::SetPointerPosition(YWindowClient* control, YPoint point)
 {
     if (!pointerWarpingAllowed)
         return false;
@@ -1091,9 +1095,8 @@ void YX11WindowSystem::GetInputFlags(uint8_t& flags)
 
 // --- Input ---------------------------------------------------------------------------------------
 
-int32_t YX11WindowSystem::DispatchInput(YControlEvent& input)
+int32_t YX11WindowSystem::DispatchInput(YWindowClient* window, YControlEvent& input)
 {
-    YControl* window = input.target;
     if (window == nullptr)
         return 0;
     const bool mouse = input.kind >= YControlEvent::kLeftDown && input.kind <= YControlEvent::kWheel;
@@ -1106,14 +1109,15 @@ int32_t YX11WindowSystem::DispatchInput(YControlEvent& input)
         }
         // A window without the focus takes presses (and anything on a popup) after coming to
         // the front; moves, releases and the wheel only update its cursor.
-        const bool hosted = window->HasFlag(control_flags::kHosted);
-        if (!window->HasFlag(control_flags::kHasSystemFocus) &&
+        const YWindowKind kind = window->GetWindowKind();
+        const bool hosted = kind.hosted;
+        if (!kind.hasSystemFocus &&
             (GetGPUSettings().enablePluginKeyboardInput.load() || !hosted))
         {
             const bool press = input.kind <= YControlEvent::kMiddleDown ||
                                (input.kind >= YControlEvent::kLeftDoubleClick &&
                                 input.kind <= YControlEvent::kMiddleDoubleClick);
-            if (!press && !window->HasFlag(control_flags::kShownAsPopup))
+            if (!press && !kind.shownAsPopup)
             {
                 window->UpdateMouseCursor();
                 return 0;
@@ -1124,7 +1128,7 @@ int32_t YX11WindowSystem::DispatchInput(YControlEvent& input)
     return window->DispatchEvent(input);
 }
 
-bool YX11WindowSystem::DeliverDroppedFiles(YControl* window, const YStringArray& paths, YPoint point)
+bool YX11WindowSystem::DeliverDroppedFiles(YWindowClient* window, const YStringArray& paths, YPoint point)
 {
     return window->AcceptDroppedFilesAt(paths, point);
 }
@@ -1152,12 +1156,12 @@ int32_t YX11WindowSystem::DispatchMouse(YX11NativeWindow& record, int32_t type, 
     if (type != YControlEvent::kMouseMove && !release && IsInsideClickSuppression())
         return 1;
     YControlEvent input;
-    input.target = record.control;
+    record.control->AddressEvent(input);
     input.kind = type;
     input.position = YPoint{x, y};
     input.modifiers = modifiers;
     input.wheel = value;
-    return DispatchInput(input);
+    return DispatchInput(record.control, input);
 }
 
 void YX11WindowSystem::HandleButton(YX11NativeWindow& record, const p::WindowEvent& event)
@@ -1186,19 +1190,19 @@ void YX11WindowSystem::HandleKey(YX11NativeWindow& record, const p::WindowEvent&
     if (!IsKeyboardInputEnabled())
         return;
     YControlEvent input;
-    input.target = record.control;
+    record.control->AddressEvent(input);
     input.kind = event.kind == p::WindowEventKind::KeyDown ? YControlEvent::kKeyDown : YControlEvent::kKeyUp;
     input.position = YPoint{event.x, event.y};
     input.modifiers = ModifiersOfState(event.modifiers);
     input.key = event.virtualKey;
-    int32_t result = DispatchInput(input);
+    int32_t result = DispatchInput(record.control, input);
     if (event.kind == p::WindowEventKind::KeyDown && event.character != 0)
     {
         YControlEvent character = input;
         character.kind = YControlEvent::kCharacter;
         character.key = 0;
         character.character = uint16_t(event.character);
-        result = DispatchInput(character) != 0 ? 1 : result;
+        result = DispatchInput(record.control, character) != 0 ? 1 : result;
     }
     if (result != 0 || !record.hosted || record.hostParent == 0 ||
         !GetGPUSettings().forwardPluginKeyboardInput.load())
@@ -1211,7 +1215,7 @@ void YX11WindowSystem::HandleKey(YX11NativeWindow& record, const p::WindowEvent&
 
 void YX11WindowSystem::HandleWindowEvent(const p::WindowEvent& event)
 {
-    YControl* control = FindControlOfWindow(event.window);
+    YWindowClient* control = FindControlOfWindow(event.window);
     YX11NativeWindow* record = Record(control);
     if (record == nullptr)
         return;
@@ -1247,7 +1251,7 @@ bool YX11WindowSystem::IsCurrentNativeSize(YX11NativeWindow& record, int32_t wid
     return currentWidth == width && currentHeight == height;
 }
 
-void YX11WindowSystem::HandleGuardedEvent(YX11NativeWindow& native, YControl* control, const p::WindowEvent& event)
+void YX11WindowSystem::HandleGuardedEvent(YX11NativeWindow& native, YWindowClient* control, const p::WindowEvent& event)
 {
     YX11NativeWindow* record = &native;
     struct CurrentEvent
@@ -1307,12 +1311,15 @@ void YX11WindowSystem::HandleGuardedEvent(YX11NativeWindow& native, YControl* co
             }
         }
         YControlEvent input;
-        input.target = control;
+        control->AddressEvent(input);
         input.kind = YControlEvent::kWindowFocus;
         input.sender = gained ? 1 : 0;
         if (!gained)
-            input.other = uint64_t(reinterpret_cast<uintptr_t>(FindControlOfWindow(p::GetFocusedNativeWindow())));
-        DispatchInput(input);
+        {
+            const YWindowClient* other = FindControlOfWindow(p::GetFocusedNativeWindow());
+            input.other = other != nullptr ? other->GetEventIdentity() : 0;
+        }
+        DispatchInput(control, input);
         break;
     }
     case p::WindowEventKind::Leave:
@@ -1333,7 +1340,7 @@ void YX11WindowSystem::HandleGuardedEvent(YX11NativeWindow& native, YControl* co
         {
             record->configuredWidth = event.width;
             record->configuredHeight = event.height;
-            const YSize current = control->size;
+            const YSize current = control->GetWindowGeometry().size;
             if (current.width != event.width || current.height != event.height)
                 control->AdoptNativeSize(YSize{event.width, event.height});
         }
@@ -1345,12 +1352,12 @@ void YX11WindowSystem::HandleGuardedEvent(YX11NativeWindow& native, YControl* co
             int32_t x = 0, y = 0, width = 0, height = 0;
             YMessageLoopGuard guard(*this, YMessageLoopGuard::Mode::Enter);
             if (p::GetNativeWindowGeometry(record->windowHandle, x, y, width, height))
-                control->position = YPoint{x, y};
+                control->StoreNativePosition(YPoint{x, y});
         }
         UpdateScaleFactor(control);
         break;
     case p::WindowEventKind::Close:
-        if (control->HasFlag(control_flags::kModalLoop))
+        if (control->GetWindowKind().modalLoop)
             p::PostToGuiThread([this, control] { wokenModals.Add(control); });
         else
             control->CancelOwnedWindows();
@@ -1384,7 +1391,7 @@ void YX11WindowSystem::HandleGuardedEvent(YX11NativeWindow& native, YControl* co
     }
 }
 
-int32_t YX11WindowSystem::HandleTouch(YControl* window, const YTouchRecord& record)
+int32_t YX11WindowSystem::HandleTouch(YWindowClient* window, const YTouchRecord& record)
 {
     YX11NativeWindow* native = Record(window);
     if (native == nullptr)
@@ -1392,16 +1399,16 @@ int32_t YX11WindowSystem::HandleTouch(YControl* window, const YTouchRecord& reco
     return HandleTouchRecord(*native, window, record, *this);
 }
 
-YControl* YX11WindowSystem::FindTouchControl(YControl* window, YPoint point)
+YWindowClient* YX11WindowSystem::FindTouchControl(YWindowClient* window, YPoint point)
 {
-    YControl* control = window->FindDeepestChildAt(point, true);
+    YWindowClient* control = window->FindClientAt(point);
     return control != nullptr ? control : window;
 }
 
-int32_t YX11WindowSystem::SendTouchEvent(YControl* control, YControlEvent& event, bool forward)
+int32_t YX11WindowSystem::SendTouchEvent(YWindowClient* control, YControlEvent& event, bool forward)
 {
     // Touch goes straight to the control under the finger, not through the window's dispatcher.
-    event.target = control;
+    control->AddressEvent(event);
     return control->ProcessEvent(event, forward);
 }
 
@@ -1412,14 +1419,14 @@ uint8_t YX11WindowSystem::GetTouchKeyState()
     return flags;
 }
 
-double YX11WindowSystem::GetTouchDistanceScale(YControl* window)
+double YX11WindowSystem::GetTouchDistanceScale(YWindowClient* window)
 {
     // The gesture distances scale as the window's style scales its sizes.
-    YStyle* style = window->GetEffectiveStyle();
-    return style != nullptr ? style->GetScaleFactor() : GetScaleFactor(window);
+    const double lookScale = window->GetLookScale();
+    return lookScale != 0.0 ? lookScale : GetScaleFactor(window);
 }
 
-void YX11WindowSystem::WarpToTouch(YControl* window, YPoint point)
+void YX11WindowSystem::WarpToTouch(YWindowClient* window, YPoint point)
 {
     window->WarpCursor(point, window->GetCursorPos(), false);
 }

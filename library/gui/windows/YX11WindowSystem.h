@@ -25,7 +25,7 @@ public:
     // Leaves the service's window list, also when the control goes without DestroyNativeWindow.
     ~YX11NativeWindow() override;
 
-    YControl* control = nullptr;
+    YWindowClient* control = nullptr;
     // The service that made the window; null once the service is gone.
     YX11WindowSystem* service = nullptr;
     // Paints through the OpenGL drawer (chosen once, at creation).
@@ -85,8 +85,6 @@ public:
     static constexpr int32_t kPaintAndTimerRun = 11;
     // The wheel delta of one notch.
     static constexpr int32_t kWheelNotch = 120;
-    // The frame kind of menu windows.
-    static constexpr int32_t kMenuControlType = 23;
 
     YX11WindowSystem();
     ~YX11WindowSystem() override;
@@ -95,47 +93,47 @@ public:
     // Opens (takes a reference on) the X connection; throws YException when no display can be
     // opened, which makes the hub forget the service.
     void Initialize(YWindows* owner) override;
-    void GetWindowWorkArea(YRect& area, YControl* control) override;
+    void GetWindowWorkArea(YRect& area, YWindowClient* control) override;
     void GetWorkArea(YRect& area, const YPoint* point) override;
-    void CreateNativeWindow(YControl* control, const YString& title, bool taskBar, YPoint position, YPoint size,
+    void CreateNativeWindow(YWindowClient* control, const YString& title, bool taskBar, YPoint position, YPoint size,
                             bool hosted) override;
-    void DestroyNativeWindow(YControl* control) override;
-    void UpdateScaleFactor(YControl* control) override;
-    void SetParentWindow(YControl* control, YControl* parent, bool attach) override;
-    void EmbedInHostWindow(YControl* control, platform::NativeWindow host) override;
-    bool IsVisible(YControl* control) override;
-    void UpdateTitle(YControl* control) override;
-    void SetPosition(YControl* control, YPoint position) override;
-    void SetWindowRectangle(YControl* control, const YRect& rectangle) override;
-    void GetWindowRectangle(YRect& rectangle, YControl* control) override;
-    void Maximize(YControl* control) override;
-    void Restore(YControl* control) override;
-    void Minimize(YControl* control) override;
-    bool IsMinimized(YControl* control) override;
-    void Show(YControl* control) override;
-    void Hide(YControl* control) override;
-    void BringToForeground(YControl* control) override;
-    YControl* GetForegroundControl() override;
+    void DestroyNativeWindow(YWindowClient* control) override;
+    void UpdateScaleFactor(YWindowClient* control) override;
+    void SetParentWindow(YWindowClient* control, YWindowClient* parent, bool attach) override;
+    void EmbedInHostWindow(YWindowClient* control, platform::NativeWindow host) override;
+    bool IsVisible(YWindowClient* control) override;
+    void UpdateTitle(YWindowClient* control) override;
+    void SetPosition(YWindowClient* control, YPoint position) override;
+    void SetWindowRectangle(YWindowClient* control, const YRect& rectangle) override;
+    void GetWindowRectangle(YRect& rectangle, YWindowClient* control) override;
+    void Maximize(YWindowClient* control) override;
+    void Restore(YWindowClient* control) override;
+    void Minimize(YWindowClient* control) override;
+    bool IsMinimized(YWindowClient* control) override;
+    void Show(YWindowClient* control) override;
+    void Hide(YWindowClient* control) override;
+    void BringToForeground(YWindowClient* control) override;
+    YWindowClient* GetForegroundControl() override;
     bool IsFocusWithAnotherProgram() override;
     void ProcessPendingMessages(int32_t count) override;
-    int32_t RunModalLoop(YControl* control) override;
-    void EndModalLoop(YControl* control, int32_t result) override;
+    int32_t RunModalLoop(YWindowClient* control) override;
+    void EndModalLoop(YWindowClient* control, int32_t result) override;
     void RunMessageLoop() override;
     void Quit() override;
-    void DrawScreenFrame(YControl* control, int32_t x, int32_t y, int32_t width, int32_t height) override;
-    void InvalidateArea(YControl* control, const YRect* nativeRectangle) override;
-    void RepaintNow(YControl* control) override;
-    YDrawer* GetDrawer(YControl* control) override;
-    bool TakeScreenshot(YControl* control, YBitmap& bitmap) override;
-    void CaptureMouse(YControl* control, bool capture) override;
-    void SetMouseCursor(YControl* control, YCursorImage* image, int32_t shape) override;
+    void DrawScreenFrame(YWindowClient* control, int32_t x, int32_t y, int32_t width, int32_t height) override;
+    void InvalidateArea(YWindowClient* control, const YRect* nativeRectangle) override;
+    void RepaintNow(YWindowClient* control) override;
+    YDrawer* GetDrawer(YWindowClient* control) override;
+    bool TakeScreenshot(YWindowClient* control, YBitmap& bitmap) override;
+    void CaptureMouse(YWindowClient* control, bool capture) override;
+    void SetMouseCursor(YWindowClient* control, YCursorImage* image, int32_t shape) override;
     void GetPointerScreenPosition(YPoint& point) override;
-    void GetPointerPosition(YPoint& point, YControl* control) override;
-    bool SetPointerPosition(YControl* control, YPoint point) override;
+    void GetPointerPosition(YPoint& point, YWindowClient* control) override;
+    bool SetPointerPosition(YWindowClient* control, YPoint point) override;
     void GetInputFlags(uint8_t& flags) override;
 
     // Whether another window lies over part of the control's shown window.
-    bool IsCovered(YControl* control);
+    bool IsCovered(YWindowClient* control);
 
     // --- The loops' parts --------------------------------------------------------------------
     // How many messages the last ProcessPendingMessages dispatched.
@@ -147,33 +145,33 @@ public:
     // Hands one X event of the connection to its window; events of unknown windows are dropped.
     void HandleWindowEvent(const platform::WindowEvent& event);
     // The window's control (through its X window), or null.
-    YControl* FindControlOfWindow(platform::NativeWindow window) const noexcept;
+    YWindowClient* FindControlOfWindow(platform::NativeWindow window) const noexcept;
     // Paints the window's area to paint now, when it has one; answers whether it painted.
-    bool PaintPending(YControl* control);
+    bool PaintPending(YWindowClient* control);
     // The touch handler for a window (the X events of XInput 2.2 come here as records).
-    int32_t HandleTouch(YControl* window, const YTouchRecord& record);
+    int32_t HandleTouch(YWindowClient* window, const YTouchRecord& record);
 
 protected:
-    // Where the input records go: the control base's dispatcher. Answers its result (non-zero:
-    // the event was used). The base answers 0.
-    virtual int32_t DispatchInput(YControlEvent& event);
+    // Where the input records of a window go: the client's dispatch. Answers its result
+    // (non-zero: the event was used).
+    virtual int32_t DispatchInput(YWindowClient* window, YControlEvent& event);
     // Paints the window's control tree into the drawer.
-    virtual void PaintWindowTree(YControl* window, YDrawer& drawer);
+    virtual void PaintWindowTree(YWindowClient* window, YDrawer& drawer);
     // Hands dropped paths to the window (the control under the point that accepts files);
     // answers whether they were taken.
-    virtual bool DeliverDroppedFiles(YControl* window, const YStringArray& paths, YPoint point);
+    virtual bool DeliverDroppedFiles(YWindowClient* window, const YStringArray& paths, YPoint point);
 
 private:
     friend class YX11NativeWindow;
 
-    YX11NativeWindow* Record(YControl* control) const noexcept;
-    YX11NativeWindow* TopRecord(YControl* control) const noexcept;
+    YX11NativeWindow* Record(YWindowClient* control) const noexcept;
+    YX11NativeWindow* TopRecord(YWindowClient* control) const noexcept;
     void PaintWindow(YX11NativeWindow& record);
     // Marks the windows that owe a follow-up frame to be painted.
     void QueueFollowUpFrames() noexcept;
     // Gives a window that another window of ours owns (not embedded) the hints of a popup menu or
     // dialog belonging to the owner's top-level window; answers whether it is such a window.
-    bool PresentAsOwned(YX11NativeWindow& record, YControl* control);
+    bool PresentAsOwned(YX11NativeWindow& record, YWindowClient* control);
     // The keyboard grab goes to the menu shown last of those still shown (the parent of a submenu
     // that closed), or is released when none is; the window being hidden or destroyed is left out.
     void PassKeyboardGrab(platform::NativeWindow leaving);
@@ -183,7 +181,7 @@ private:
     // the host's window or to none.
     static bool IsFocusClaimed(const YX11NativeWindow& record) noexcept;
     static constexpr uint32_t kFocusClaimMilliseconds = 500;
-    void HandleGuardedEvent(YX11NativeWindow& record, YControl* control, const platform::WindowEvent& event);
+    void HandleGuardedEvent(YX11NativeWindow& record, YWindowClient* control, const platform::WindowEvent& event);
     // Whether the window has this size on the server now (a Configure event may be older).
     bool IsCurrentNativeSize(YX11NativeWindow& record, int32_t width, int32_t height);
     void HandleButton(YX11NativeWindow& record, const platform::WindowEvent& event);
@@ -195,11 +193,11 @@ private:
     static int32_t WaitTimeout() noexcept;
 
     // YTouchTarget
-    YControl* FindTouchControl(YControl* window, YPoint point) override;
-    int32_t SendTouchEvent(YControl* control, YControlEvent& event, bool forward) override;
+    YWindowClient* FindTouchControl(YWindowClient* window, YPoint point) override;
+    int32_t SendTouchEvent(YWindowClient* control, YControlEvent& event, bool forward) override;
     uint8_t GetTouchKeyState() override;
-    double GetTouchDistanceScale(YControl* window) override;
-    void WarpToTouch(YControl* window, YPoint point) override;
+    double GetTouchDistanceScale(YWindowClient* window) override;
+    void WarpToTouch(YWindowClient* window, YPoint point) override;
     bool IsTouchSuppressed() override;
     void SetTouchWarping(bool allowed) override;
 
@@ -208,7 +206,7 @@ private:
     int32_t lastPumpCount = 0;
     YArray<YX11NativeWindow*> records;
     // The controls whose modal loop a wake-up reached.
-    YArray<YControl*> wokenModals;
+    YArray<YWindowClient*> wokenModals;
     platform::NativeWindow grabWindow = 0;
     // The menu window that holds our keyboard grab (0: none), and the count of menus shown.
     platform::NativeWindow keyboardGrabWindow = 0;

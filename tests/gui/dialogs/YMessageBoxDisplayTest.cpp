@@ -59,7 +59,7 @@ protected:
     template <typename Dialog>
     static Dialog* Running()
     {
-        const YArray<YControl*>& windows = YWindows::Get()->GetWindows();
+        const YArray<YWindowClient*>& windows = YWindows::Get()->GetWindows();
         for (int32_t i = 0; i < windows.Count(); ++i)
             if (auto* dialog = dynamic_cast<Dialog*>(windows[i]))
                 return dialog;

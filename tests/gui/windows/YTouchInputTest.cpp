@@ -20,15 +20,15 @@ class TouchTestTarget : public YTouchTarget
 public:
     struct Sent
     {
-        YControl* control;
+        YWindowClient* control;
         int32_t type;
         int32_t x, y;
         int32_t touchNumber;
         bool forward;
     };
 
-    YControl* FindTouchControl(YControl*, YPoint point) override { return point.x < 500 ? left : right; }
-    int32_t SendTouchEvent(YControl* control, YControlEvent& event, bool forward) override
+    YWindowClient* FindTouchControl(YWindowClient*, YPoint point) override { return point.x < 500 ? left : right; }
+    int32_t SendTouchEvent(YWindowClient* control, YControlEvent& event, bool forward) override
     {
         EXPECT_FALSE(warping) << "warping stays off while an event is handled";
         sent.push_back({control, event.kind, event.position.x, event.position.y, event.touch, forward});
@@ -39,13 +39,13 @@ public:
         return event.kind == usedType ? 1 : 0;
     }
     uint8_t GetTouchKeyState() override { return 0; }
-    double GetTouchDistanceScale(YControl*) override { return scale; }
-    void WarpToTouch(YControl*, YPoint point) override { warps.push_back(point); }
+    double GetTouchDistanceScale(YWindowClient*) override { return scale; }
+    void WarpToTouch(YWindowClient*, YPoint point) override { warps.push_back(point); }
     bool IsTouchSuppressed() override { return suppressed; }
     void SetTouchWarping(bool allowed) override { warping = allowed; }
 
-    YControl* left = reinterpret_cast<YControl*>(uintptr_t(0x100));
-    YControl* right = reinterpret_cast<YControl*>(uintptr_t(0x200));
+    YWindowClient* left = reinterpret_cast<YWindowClient*>(uintptr_t(0x100));
+    YWindowClient* right = reinterpret_cast<YWindowClient*>(uintptr_t(0x200));
     std::vector<Sent> sent;
     std::vector<YPoint> warps;
     int32_t usedType = -1;
@@ -94,7 +94,7 @@ protected:
 
     using Kind = YTouchRecord::Kind;
     YNativeWindow record{1.0};
-    YControl* window = reinterpret_cast<YControl*>(uintptr_t(0x10));
+    YWindowClient* window = reinterpret_cast<YWindowClient*>(uintptr_t(0x10));
     TouchTestTarget target;
 };
 

@@ -58,17 +58,18 @@ public:
     YPoint dropPoint;
 
 protected:
-    int32_t DispatchInput(YControlEvent& event) override
+    int32_t DispatchInput(YWindowClient*, YControlEvent& event) override
     {
         events.push_back(event);
         return event.kind == usedType ? 1 : 0;
     }
-    void PaintWindowTree(YControl* window, YDrawer& drawer) override
+    void PaintWindowTree(YWindowClient* window, YDrawer& drawer) override
     {
         ++paints;
-        drawer.FillRectangle(YRect{0, 0, window->size.width - 1, window->size.height - 1}, paintColor, 12);
+        const YSize size = window->GetWindowGeometry().size;
+        drawer.FillRectangle(YRect{0, 0, size.width - 1, size.height - 1}, paintColor, 12);
     }
-    bool DeliverDroppedFiles(YControl*, const YStringArray& paths, YPoint point) override
+    bool DeliverDroppedFiles(YWindowClient*, const YStringArray& paths, YPoint point) override
     {
         for (const YString& path : paths)
             dropped.push_back(path.ToU16String());

@@ -25,7 +25,7 @@ class TabBenchWindowSystem : public YNativeWindowSystem
 {
 public:
     void GetWorkArea(YRect& area, const YPoint*) override { area = YRect{0, 0, 1919, 1039}; }
-    void GetWindowWorkArea(YRect& area, YControl*) override { area = YRect{0, 0, 1919, 1039}; }
+    void GetWindowWorkArea(YRect& area, YWindowClient*) override { area = YRect{0, 0, 1919, 1039}; }
 };
 
 class TabBenchStyle : public bench::YBenchStyle
