@@ -11,7 +11,6 @@
 #include "gui/windows/YWindows.h"
 #include "core/maps/YHashedName.h"
 #include "io/xml/YXMLNode.h"
-#include "gui/definitions/YGuiDefinitionTypes.h"
 #include "module/YControlTypeRegistry.h"
 #include "module/YSharedResources.h"
 
@@ -219,12 +218,6 @@ bool YControl::LoadPreset(YXMLNode& preset)
 {
     LoadPresetState(preset);
     return true;
-}
-
-void YControl::LoadDefinition(const YXMLNode& definition)
-{
-    LoadCommonAttributes(definition);
-    CreateChildren(definition);
 }
 
 void YControl::ComputeOwnSize(int32_t& width, int32_t& height)
@@ -511,11 +504,6 @@ void YControl::BuildTabOrder()
 void YControl::ExecuteOnChange()
 {
     onChange.ExecuteImmediately(YControlNotifyPayload{nullptr, this, 0});
-}
-
-void YControl::CreateChildren(const YXMLNode& definition)
-{
-    CreateDefinitionChildren(this, definition, false);
 }
 
 // --- Attached data -----------------------------------------------------------------------------------

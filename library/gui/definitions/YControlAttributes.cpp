@@ -2,6 +2,7 @@
 #include "dsp/colors/YColor.h"
 #include "gui/controls/YControl.h"
 #include "gui/definitions/YDefinitionValueTypes.h"
+#include "gui/definitions/YGuiDefinitionTypes.h"
 #include "gui/drawing/YStandardNames.h"
 #include "io/xml/YXMLNode.h"
 
@@ -62,6 +63,17 @@ void ReadExtent(const YXMLNode& element, const YHashedName& name, int32_t& targe
 }
 
 } // namespace
+
+void YControl::LoadDefinition(const YXMLNode& definition)
+{
+    LoadCommonAttributes(definition);
+    CreateChildren(definition);
+}
+
+void YControl::CreateChildren(const YXMLNode& definition)
+{
+    CreateDefinitionChildren(this, definition, false);
+}
 
 void YControl::LoadCommonAttributes(const YXMLNode& element)
 {
