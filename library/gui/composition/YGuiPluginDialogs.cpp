@@ -2,13 +2,19 @@
 
 #include "gui/dialogs/YEditDialog.h"
 #include "gui/dialogs/YMessageBox.h"
+#include "gui/drawing/YStandardNames.h"
 #include "gui/plugin/YPluginWindow.h"
 #include "gui/presets/YPresetBrowser.h"
+#include "gui/standard/containers/YPopupMenu.h"
 #include "gui/standard/containers/YPresetManagerControls.h"
 #include "gui/standard/containers/YScrollerContainer.h"
 #include "gui/controls/YClipboard.h"
+#include "gui/controls/YControlDialogs.h"
+#include "gui/controls/YListItem.h"
 #include "presets/YPresetManager.h"
 #include "presets/YPresetTarget.h"
+
+#include <memory>
 
 namespace corvale
 {
@@ -29,7 +35,37 @@ YSharedCaption PlainCaption(const YString& text)
     return text.IsEmpty() ? YSharedCaption() : YSharedCaption(text, 0x18);
 }
 
+// The value of the one item of a control's "Help" menu.
+constexpr intptr_t kHelpMenuValue = 2;
+
 } // namespace
+
+// The control base's boxes and menu: the framework's message boxes and a popup menu.
+
+bool YControlDialogs::AskQuestion(YControl* owner, const YSharedCaption& caption, bool yesIsDefault,
+                                  const YString& title)
+{
+    return AskQuestionBox(owner, caption, yesIsDefault, title);
+}
+
+void YControlDialogs::ShowErrorMessage(YControl* owner, const YSharedCaption& caption, const YString& title)
+{
+    ShowErrorMessageBox(owner, caption, title);
+}
+
+void YControlDialogs::ShowInformation(YControl* owner, const YSharedCaption& caption, const YString& title)
+{
+    ShowInformationBox(owner, caption, title);
+}
+
+bool YControlDialogs::ShowHelpMenu(YControl* owner, YPoint point)
+{
+    auto menu = std::make_unique<YPopupMenu>(owner, YString("YControlHelpMenu"));
+    menu->GetMenuItems().Add(new YListItem(YString("Help"), YString("Displays information about the control."),
+                                           YStandardNames::FindIcon(YString(kLiteral, "help")), kHelpMenuValue));
+    menu->Actualise();
+    return menu->ShowModal(point) == 1 && menu->chosenValue == kHelpMenuValue;
+}
 
 YControl* YGuiPluginDialogs::GetOwnerControl(YPluginEditorWindow* owner) noexcept
 {

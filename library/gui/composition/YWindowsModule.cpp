@@ -9,6 +9,7 @@
 #include "gui/analyzer/YSpectrumAnalyzerItems.h"
 #include "gui/graphs/effects/YTapsGraphView.h"
 #include "gui/styles/YStyle.h"
+#include "gui/styles/YTexturedStyle.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
 #include "io/files/YFile.h"
@@ -23,6 +24,8 @@
 
 namespace corvale
 {
+
+YStyle* CreateDefaultStyle() { return YTexturedStyle::Create(); }
 
 namespace
 {

@@ -1,7 +1,5 @@
 #include "gui/controls/YControlDialogs.h"
 
-#include "gui/dialogs/YMessageBox.h"
-
 #include <atomic>
 
 namespace corvale
@@ -11,22 +9,6 @@ namespace
 {
 std::atomic<YControlDialogs*> installedControlDialogs{nullptr};
 } // namespace
-
-bool YControlDialogs::AskQuestion(YControl* owner, const YSharedCaption& caption, bool yesIsDefault,
-                                  const YString& title)
-{
-    return AskQuestionBox(owner, caption, yesIsDefault, title);
-}
-
-void YControlDialogs::ShowErrorMessage(YControl* owner, const YSharedCaption& caption, const YString& title)
-{
-    ShowErrorMessageBox(owner, caption, title);
-}
-
-void YControlDialogs::ShowInformation(YControl* owner, const YSharedCaption& caption, const YString& title)
-{
-    ShowInformationBox(owner, caption, title);
-}
 
 YControlDialogs* SetControlDialogs(YControlDialogs* dialogs) noexcept
 {
@@ -54,5 +36,7 @@ void ShowInformation(YControl* owner, const YSharedCaption& caption, const YStri
 {
     GetControlDialogs().ShowInformation(owner, caption, title);
 }
+
+bool ShowControlHelpMenu(YControl* owner, YPoint point) { return GetControlDialogs().ShowHelpMenu(owner, point); }
 
 } // namespace corvale

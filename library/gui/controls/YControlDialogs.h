@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/strings/YString.h"
+#include "gui/YBitmap.h"
 #include "gui/controls/YCaption.h"
 
 namespace corvale
@@ -9,9 +10,10 @@ namespace corvale
 class YControl;
 
 // The modal message boxes the control base opens: a question with "Yes" and "No", an error box
-// and an information box, each owned by a control's window. The defaults are the framework's
-// message boxes (gui/dialogs YMessageBox); SetControlDialogs installs others (tests record with
-// them). GUI thread.
+// and an information box, each owned by a control's window, and the one-item "Help" menu of a
+// control. The defaults are the framework's message boxes and popup menu, defined where every
+// element kind is known (gui/composition/YGuiPluginDialogs.cpp); SetControlDialogs installs
+// others (tests record with them). GUI thread.
 class YControlDialogs
 {
 public:
@@ -21,6 +23,9 @@ public:
     virtual bool AskQuestion(YControl* owner, const YSharedCaption& caption, bool yesIsDefault, const YString& title);
     virtual void ShowErrorMessage(YControl* owner, const YSharedCaption& caption, const YString& title);
     virtual void ShowInformation(YControl* owner, const YSharedCaption& caption, const YString& title);
+    // The modal "Help" menu of the control at the point (its window's coordinates); true when
+    // "Help" was chosen.
+    virtual bool ShowHelpMenu(YControl* owner, YPoint point);
 };
 
 // Installs the boxes (null: the stand-ins; the caller keeps ownership) and answers the ones
@@ -32,5 +37,6 @@ bool AskQuestion(YControl* owner, const YSharedCaption& caption, bool yesIsDefau
 // The title is "Error" when none is given.
 void ShowErrorMessage(YControl* owner, const YSharedCaption& caption, const YString& title = YString());
 void ShowInformation(YControl* owner, const YSharedCaption& caption, const YString& title);
+bool ShowControlHelpMenu(YControl* owner, YPoint point);
 
 } // namespace corvale

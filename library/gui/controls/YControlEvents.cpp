@@ -6,16 +6,12 @@
 
 #include "core/YErrorReporting.h"
 
-#include "gui/controls/YListItem.h"
+#include "gui/controls/YControlDialogs.h"
 #include "gui/controls/YWindowPainter.h"
 #include "gui/drawing/YDrawer.h"
-#include "gui/drawing/YStandardNames.h"
-#include "gui/standard/containers/YPopupMenu.h"
 #include "gui/styles/YStyle.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
-
-#include <memory>
 
 namespace corvale
 {
@@ -43,9 +39,6 @@ bool IsInRect(YPoint point, const YRect& rect) noexcept
 {
     return point.x >= rect.left && point.x <= rect.right && point.y >= rect.top && point.y <= rect.bottom;
 }
-
-// The value of the one item of a control's "Help" menu.
-constexpr intptr_t kHelpMenuValue = 2;
 
 } // namespace
 
@@ -435,15 +428,8 @@ bool YControl::ShowHelpMenu(YPoint point)
     // handler took the press (its context menu or its reset) get no menu.
     if (IsTopLevelWindow() || help.IsEmpty() || onRightClick.HasSubscribers() || HasFlag(cf::kRightClickTaken))
         return false;
-    auto menu = std::make_unique<YPopupMenu>(this, YString("YControlHelpMenu"));
-    menu->GetMenuItems().Add(new YListItem(YString("Help"), YString("Displays information about the control."),
-                                           YStandardNames::FindIcon(YString(kLiteral, "help")), kHelpMenuValue));
-    menu->Actualise();
-    if (menu->ShowModal(point) == 1 && menu->chosenValue == kHelpMenuValue)
-    {
-        menu.reset();
+    if (ShowControlHelpMenu(this, point))
         ShowHelpFor(this);
-    }
     return true;
 }
 

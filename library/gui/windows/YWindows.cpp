@@ -3,7 +3,6 @@
 #include "core/YErrorReporting.h"
 #include "core/threads/YScopedLock.h"
 #include "gui/opengl/YDrawerOpenGL.h"
-#include "gui/styles/YTexturedStyle.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindowClient.h"
 #include "module/YSharedResources.h"
@@ -22,7 +21,7 @@ namespace
 std::atomic<YWindows*> theWindows{nullptr};
 
 // The product's style until a caller installs another.
-std::atomic<YStyleFactory> styleFactory{&YTexturedStyle::Create};
+std::atomic<YStyleFactory> styleFactory{&CreateDefaultStyle};
 
 } // namespace
 

@@ -29,6 +29,9 @@ struct YWindowsPayload
 
 // Makes the new styles that modules and windows ask for; the style implementation installs it.
 using YStyleFactory = YStyle* (*)();
+// The product's style, the factory until a caller installs another. Defined where every element
+// kind is known (composition/YWindowsModule.cpp), so that this room needs no style.
+YStyle* CreateDefaultStyle();
 // Installs the factory and answers the one installed before; null: no new style can be made.
 YStyleFactory SetStyleFactory(YStyleFactory factory) noexcept;
 // A new style (reference count 0) from the installed factory, or null without one.
