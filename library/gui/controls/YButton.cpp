@@ -2,8 +2,8 @@
 
 #include "core/YException.h"
 #include "core/threads/YScopedLock.h"
+#include "gui/look/YLook.h"
 #include "gui/look/YStyleIds.h"
-#include "gui/styles/YStyle.h"
 
 namespace corvale
 {
@@ -133,13 +133,14 @@ bool YButton::PaintBackground(YDrawer& drawer)
     const bool contents = YButtonBase::PaintBackground(drawer);
     if (controlType != control_types::kButton && controlType != control_types::kCaptionButton)
         return contents;
-    if (YStyle* style = GetEffectiveStyle())
+    if (YLook* look = GetLook())
     {
         uint8_t state = GetControlState();
         if (IsSwitched())
             state = uint8_t(state | paint_state::kPressed);
         const YSize shown = GetEffectiveSize();
-        style->PaintButton(this, drawer, YRect{0, 0, shown.width - 1, shown.height - 1}, state, IsDefaultButton());
+        look->PaintButtonFace(drawer, YButtonFace{this, YRect{0, 0, shown.width - 1, shown.height - 1}, state,
+                                                  IsDefaultButton(), controlType == control_types::kCaptionButton});
     }
     return contents;
 }

@@ -6,7 +6,7 @@
 #include "gui/controls/YLayout.h"
 #include "gui/controls/YWindowPainter.h"
 #include "gui/drawing/YDrawer.h"
-#include "gui/styles/YStyle.h"
+#include "gui/look/YLook.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
 #include "core/maps/YHashedName.h"
@@ -21,21 +21,6 @@ namespace corvale
 {
 
 namespace cf = control_flags;
-
-namespace
-{
-std::atomic<int32_t> documentationExportMode{0};
-} // namespace
-
-int32_t GetDocumentationExportMode() noexcept
-{
-    return documentationExportMode.load(std::memory_order_relaxed);
-}
-
-void SetDocumentationExportMode(int32_t mode) noexcept
-{
-    documentationExportMode.store(mode, std::memory_order_relaxed);
-}
 
 YControl::YControl()
 {
@@ -186,8 +171,8 @@ void YControl::Unhook()
     SetFlag(cf::kPlaced, false);
     if (window != nullptr && window->windowPainter != nullptr)
         window->windowPainter->OnControlDestroyed(this);
-    if (YStyle* style = GetEffectiveStyle())
-        style->ReleaseControl(this);
+    if (YLook* look = GetLook())
+        look->ReleaseControl(this);
     DeleteItems();
     LeaveParentLinks();
 }
@@ -247,8 +232,8 @@ uint8_t YControl::GetControlState()
 
 bool YControl::PaintBackground(YDrawer& drawer)
 {
-    YStyle* style = GetEffectiveStyle();
-    return style != nullptr ? style->PaintControl(this, drawer) : true;
+    YLook* look = GetLook();
+    return look != nullptr ? look->PaintControl(this, drawer) : true;
 }
 
 void YControl::Actualise()

@@ -27,6 +27,7 @@ class YValueProperty;
 class YFont;
 class YDrawer;
 class YLayout;
+class YLook;
 class YNativeWindowSystem;
 class YStringArray;
 class YStyle;
@@ -78,11 +79,6 @@ struct YCollapseRecord
     uint8_t* cell = nullptr;
     uint8_t set = 0;
 };
-
-// The process-wide documentation-export mode of the control base: 0 off, 1 and 2 on (screenshots
-// and help pages are written). Controls constructed while it is on carry B10 0x08.
-int32_t GetDocumentationExportMode() noexcept;
-void SetDocumentationExportMode(int32_t mode) noexcept;
 
 // The one base class of every window and control of the GUI. A window is a control whose
 // top-level pointer designates itself; everything inside it is a control in the window's tree.
@@ -270,8 +266,12 @@ public:
     // --- Sizes, style and re-layout ------------------------------------------------------------
 
     YStyle* GetStyle() const;
-    // The style that serves the control's window: GetStyle asked for the window.
+    // The style that serves the control's window: GetStyle asked for the window. Defined with the
+    // styles (styles/YSharedStyles.cpp).
     YStyle* GetEffectiveStyle() const;
+    // The look the control is shown in (its effective style's); null without a style. The control
+    // base asks the look, never the style.
+    YLook* GetLook() const;
     YStyle* GetWindowStyle() const noexcept { return windowStyle; }
     void ComputeSizes();
     void SetStyle(YStyle* style);
@@ -721,5 +721,9 @@ private:
 
 // The first control's sort index minus the second's: ascending order for SortChildren.
 int32_t CompareSortIndex(const YControl* first, const YControl* second) noexcept;
+
+// The look a style implements (every style is one); null for none. Defined with the styles
+// (styles/YSharedStyles.cpp), so that the control base reaches the look without the styles.
+YLook* GetLookOfStyle(YStyle* style) noexcept;
 
 } // namespace corvale

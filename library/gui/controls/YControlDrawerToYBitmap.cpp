@@ -3,29 +3,29 @@
 #include "core/YErrorReporting.h"
 #include "gui/controls/YControl.h"
 #include "gui/controls/YWindowPainter.h"
-#include "gui/styles/YStyle.h"
+#include "gui/look/YLook.h"
 
 namespace corvale
 {
 
-YControlDrawerToYBitmap::YControlDrawerToYBitmap(YControl* painted, YStyle* paintStyle, uint8_t paintState,
+YControlDrawerToYBitmap::YControlDrawerToYBitmap(YControl* painted, YLook* look, uint8_t paintState,
                                                  YBitmap* bitmap)
     : YDrawerToYBitmap(bitmap)
 {
     paintContext = true;
     control = painted;
-    style = paintStyle;
+    style = look;
     state = paintState;
     controlFontIndex = painted != nullptr ? painted->GetFontIndex() : 0;
 }
 
 YControlDrawerToYBitmap::YControlDrawerToYBitmap(YControl* painted, YBitmap* bitmap)
-    : YControlDrawerToYBitmap(painted, painted != nullptr ? painted->GetEffectiveStyle() : nullptr,
+    : YControlDrawerToYBitmap(painted, painted != nullptr ? painted->GetLook() : nullptr,
                               painted != nullptr ? painted->GetControlState() : uint8_t(0), bitmap)
 {
-    // The context's style is the control's effective style here, a YStyle.
+    // The context's style is the control's look here.
     if (painted != nullptr && style != nullptr && painted->HasFlag(control_flags::kKindFlagWanted))
-        kindFlag = static_cast<YStyle*>(style)->GetControlKindFlag(painted->controlType);
+        kindFlag = static_cast<YLook*>(style)->GetControlKindFlag(painted->controlType);
 }
 
 YControlPaintContext::YControlPaintContext(YControl* painted) : context(painted), control(painted)

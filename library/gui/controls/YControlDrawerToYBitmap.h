@@ -7,7 +7,7 @@ namespace corvale
 
 class YControl;
 class YDrawer;
-class YStyle;
+class YLook;
 
 // Paints the control and its visible children outside the paint pass, each through a drawer
 // offset to its place (origin: the control's place in the target), with the style's paint
@@ -16,14 +16,14 @@ class YStyle;
 void PaintControlTree(YControl& control, YDrawer& target, YPoint origin);
 
 // The software drawer with the paint context of one control: the style queries are answered by
-// the style that serves the control's window, for the control in its paint state. Without a
+// the look of the control's window, for the control in its paint state. Without a
 // target it only measures. Lives on the painter's stack; owns nothing. GUI thread.
 class YControlDrawerToYBitmap : public YDrawerToYBitmap
 {
 public:
-    // The context of the control (may be null: the style and state are then the given ones).
+    // The context of the control (may be null: the look and state are then the given ones).
     explicit YControlDrawerToYBitmap(YControl* control, YBitmap* target = nullptr);
-    YControlDrawerToYBitmap(YControl* control, YStyle* style, uint8_t state, YBitmap* target = nullptr);
+    YControlDrawerToYBitmap(YControl* control, YLook* look, uint8_t state, YBitmap* target = nullptr);
 };
 
 // The paint context a painter builds to measure or draw a control outside the window's paint

@@ -9,7 +9,7 @@
 #include "gui/controls/YControlDialogs.h"
 #include "gui/controls/YWindowPainter.h"
 #include "gui/drawing/YDrawer.h"
-#include "gui/styles/YStyle.h"
+#include "gui/look/YLook.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
 
@@ -93,7 +93,7 @@ YControl* YControl::FindSiblingAt(YPoint point, bool enabledOnly)
 
 int32_t YControl::DispatchEvent(YControlEvent& event)
 {
-    YStyle* const style = GetEffectiveStyle();
+    YLook* const look = GetLook();
     int32_t result = 0;
     const int32_t kind = event.kind;
     if (this == window)
@@ -104,8 +104,8 @@ int32_t YControl::DispatchEvent(YControlEvent& event)
         const bool through = under != nullptr && under->IsEnabledInTree() && under->HasFlag(cf::kMouseInput);
         if (kind <= YControlEvent::kWheel && event.touch == 0)
             UpdateHover(event.position, under);
-        if (style != nullptr)
-            if (const int32_t previewed = style->PreviewControlEvent(this, event))
+        if (look != nullptr)
+            if (const int32_t previewed = look->PreviewControlEvent(this, event))
                 return previewed;
         if (kind != YControlEvent::kLeftUp && RunPreDispatch(this, event))
             return 1;
@@ -169,8 +169,8 @@ int32_t YControl::DispatchEvent(YControlEvent& event)
     }
     else if (event.IsKey())
     {
-        if (style != nullptr)
-            if (const int32_t previewed = style->PreviewControlEvent(this, event))
+        if (look != nullptr)
+            if (const int32_t previewed = look->PreviewControlEvent(this, event))
                 return previewed;
         if (const int32_t previewed = PreviewChildEvent(activeChild, event))
             return previewed;
@@ -186,8 +186,8 @@ int32_t YControl::DispatchEvent(YControlEvent& event)
     }
     else
     {
-        if (style != nullptr)
-            if (const int32_t previewed = style->PreviewControlEvent(this, event))
+        if (look != nullptr)
+            if (const int32_t previewed = look->PreviewControlEvent(this, event))
                 return previewed;
         PreHandleEvent(event);
         result = PostHandleEvent(event, HandleEvent(event));

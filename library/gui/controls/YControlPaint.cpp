@@ -8,8 +8,8 @@
 #include "core/threads/YScopedLock.h"
 #include "gui/controls/YWindowPainter.h"
 #include "gui/drawing/YDrawer.h"
+#include "gui/look/YLook.h"
 #include "gui/opengl/YDrawerOpenGL.h"
-#include "gui/styles/YStyle.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
 #include "platform/Sync.h"
@@ -230,8 +230,8 @@ void YControl::PaintTree()
 {
     if (!HasPositiveSize(this) || !IsShown() || window == nullptr)
         return;
-    if (YStyle* style = GetEffectiveStyle())
-        style->PreparePaint(this);
+    if (YLook* look = GetLook())
+        look->PreparePaint(this);
     SetFlag(cf::kBackgroundBrightPaint, HasFlag(cf::kBackgroundBright));
     YRect clip = visibleRect;
     bool paint = !visibleRect.IsEmpty();

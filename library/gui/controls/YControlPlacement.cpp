@@ -8,7 +8,7 @@
 #include "gui/controls/YControlPlacement.h"
 #include "gui/controls/YLayout.h"
 #include "gui/drawing/YDrawer.h"
-#include "gui/styles/YStyle.h"
+#include "gui/look/YLook.h"
 #include "gui/windows/YNativeWindowSystem.h"
 
 #include <algorithm>
@@ -50,16 +50,16 @@ void ComputeGeometry(YControl* control)
 {
     if (!control->IsVisible())
         return;
-    if (YStyle* style = control->GetEffectiveStyle())
-        style->GetClientRects(control, control->clientRect, control->clientArea);
+    if (YLook* look = control->GetLook())
+        look->GetClientRects(control, control->clientRect, control->clientArea);
     else
         WholeClientRects(control, control->clientRect, control->clientArea);
     control->fullClientArea = control->clientArea;
     control->windowOrigin = ComputeOrigin(control);
     for (YControl* child : control->GetChildren())
         if (child->IsCollapsed())
-            if (YStyle* style = child->GetEffectiveStyle())
-                style->GetFrameExtent(child->collapsedSize, child);
+            if (YLook* look = child->GetLook())
+                look->GetFrameExtent(child->collapsedSize, child);
     YRect rest = control->clientArea;
     for (YLayout* layout : control->GetLayouts())
         rest = layout->PlaceControls(control, rest);
@@ -80,8 +80,8 @@ void YControl::UpdatePlacement()
     ComputeLayoutBorders();
     for (YControlItem* item : items)
         item->Apply();
-    if (YStyle* style = GetEffectiveStyle())
-        style->PrepareControl(this);
+    if (YLook* look = GetLook())
+        look->PrepareControl(this);
     SetFlag(cf::kPlaced, true);
     ComputeGeometry(this);
     const YSize shown = GetEffectiveSize();
@@ -203,9 +203,9 @@ void YControl::LayoutWindow()
         stateLoadedNow = !LoadWindowStateOnce();
         SetFlag(cf::kStateLookedFor, true);
     }
-    YStyle* const style = GetEffectiveStyle();
-    if (IsCollapsed() && style != nullptr)
-        style->GetFrameExtent(collapsedSize, this);
+    YLook* const look = GetLook();
+    if (IsCollapsed() && look != nullptr)
+        look->GetFrameExtent(collapsedSize, this);
     BuildTabOrder();
     if ((HasFlag(cf::kAutoMinimalWidth) || HasFlag(cf::kAutoMinimalHeight)) && !HasFlag(cf::kSizesCurrent))
     {
@@ -258,7 +258,7 @@ void YControl::LayoutWindow()
         }
     }
     SetFlag(cf::kMoveToScreenCenter, false);
-    if (GetEffectiveStyle() != style)
+    if (GetLook() != look)
     {
         SetFlag(cf::kLayoutRunning, false);
         LayoutWindow();

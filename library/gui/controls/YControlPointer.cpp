@@ -4,8 +4,8 @@
 #include "gui/controls/YControl.h"
 
 #include "gui/drawing/YDrawer.h"
+#include "gui/look/YLook.h"
 #include "gui/opengl/YGPUSettings.h"
-#include "gui/styles/YStyle.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
 
@@ -268,8 +268,8 @@ void YControl::ApplyCursor(YPoint point)
     }
     YCursorImage* image = static_cast<YCursorImage*>(custom);
     if (image == nullptr)
-        if (YStyle* style = GetEffectiveStyle())
-            image = style->GetCursor(index, this, GetControlState());
+        if (YLook* look = GetLook())
+            image = look->GetCursor(index, this, GetControlState());
     system->SetMouseCursor(owningWindow, image, index);
 }
 
@@ -291,8 +291,8 @@ void YControl::UpdateMouseCursor()
     if (resizeBorders != 0)
     {
         const int32_t index = ResizeCursor(resizeBorders);
-        YStyle* style = GetEffectiveStyle();
-        system->SetMouseCursor(window, style != nullptr ? style->GetCursor(index, this, GetControlState()) : nullptr,
+        YLook* look = GetLook();
+        system->SetMouseCursor(window, look != nullptr ? look->GetCursor(index, this, GetControlState()) : nullptr,
                                index);
         return;
     }

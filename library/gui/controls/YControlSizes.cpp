@@ -7,7 +7,7 @@
 #include "gui/controls/YLayout.h"
 #include "gui/controls/YWindowPainter.h"
 #include "gui/drawing/YDrawer.h"
-#include "gui/styles/YStyle.h"
+#include "gui/look/YLook.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,10 +24,10 @@ YStyle* YControl::GetStyle() const
     return GetModuleDefaultStyle(module);
 }
 
-YStyle* YControl::GetEffectiveStyle() const
+YLook* YControl::GetLook() const
 {
-    YStyle* style = GetStyle();
-    return style != nullptr ? style->GetStyleForWindow(window) : nullptr;
+    YLook* look = GetLookOfStyle(GetStyle());
+    return look != nullptr ? look->GetLookForWindow(window) : nullptr;
 }
 
 YSize YControl::GetEffectiveSize() const noexcept
@@ -39,17 +39,17 @@ YSize YControl::GetEffectiveSize() const noexcept
 
 double YControl::GetLookScale() const
 {
-    YStyle* style = GetEffectiveStyle();
-    return style != nullptr ? style->GetScaleFactor() : 0.0;
+    YLook* look = GetLook();
+    return look != nullptr ? look->GetScaleFactor() : 0.0;
 }
 
 void YControl::ComputeLayoutBorders()
 {
     effectiveLayoutBorder = layoutBorder;
-    if (YStyle* style = GetEffectiveStyle())
+    if (YLook* look = GetLook())
     {
         YSize styleBorder;
-        style->GetMinimumControlSize(styleBorder, this);
+        look->GetMinimumControlSize(styleBorder, this);
         effectiveLayoutBorder.x = std::max(effectiveLayoutBorder.x, styleBorder.width);
         effectiveLayoutBorder.y = std::max(effectiveLayoutBorder.y, styleBorder.height);
     }
@@ -83,16 +83,16 @@ void YControl::NotifyPlacementLost()
 {
     if (window != nullptr && window->windowPainter != nullptr)
         window->windowPainter->OnPlacementLost(this);
-    if (YStyle* style = GetEffectiveStyle())
-        style->ReleaseControl(this);
+    if (YLook* look = GetLook())
+        look->ReleaseControl(this);
 }
 
 void YControl::ComputeSizes()
 {
     ComputeLayoutBorders();
-    YStyle* style = GetEffectiveStyle();
-    if (style != nullptr)
-        style->PrepareControl(this);
+    YLook* look = GetLook();
+    if (look != nullptr)
+        look->PrepareControl(this);
     for (YControl* child : children)
         child->ComputeSizes();
 
@@ -108,12 +108,12 @@ void YControl::ComputeSizes()
 
     if (minimalClientSize.width != 0)
     {
-        const int32_t scaled = style != nullptr ? style->ScaleValue(minimalClientSize.width) : minimalClientSize.width;
+        const int32_t scaled = look != nullptr ? look->ScaleValue(minimalClientSize.width) : minimalClientSize.width;
         mw = std::max(0, std::max(scaled - ew, mw));
     }
     if (minimalClientSize.height != 0)
     {
-        const int32_t scaled = style != nullptr ? style->ScaleSize(minimalClientSize.height) : minimalClientSize.height;
+        const int32_t scaled = look != nullptr ? look->ScaleSize(minimalClientSize.height) : minimalClientSize.height;
         mh = std::max(0, std::max(scaled - eh, mh));
     }
 
@@ -124,12 +124,12 @@ void YControl::ComputeSizes()
         int32_t chosenHeight = 0;
         if (client->HasFlag(cf::kPlastic))
         {
-            YStyle* clientStyle = client->GetEffectiveStyle();
+            YLook* clientLook = client->GetLook();
             auto removeBorders = [&](int32_t axis, int32_t value) {
-                return clientStyle != nullptr ? clientStyle->RemoveBorders(client, axis != 0, value) : value;
+                return clientLook != nullptr ? clientLook->RemoveBorders(client, axis != 0, value) : value;
             };
             auto addBorders = [&](int32_t axis, int32_t value) {
-                return clientStyle != nullptr ? clientStyle->AddBorders(client, axis != 0, value) : value;
+                return clientLook != nullptr ? clientLook->AddBorders(client, axis != 0, value) : value;
             };
             const int32_t h0 = std::max(client->minimalSize.height, mh);
             const int32_t w1 =
@@ -213,23 +213,23 @@ void YControl::ComputeSizes()
         return int32_t(std::clamp<int64_t>(int64_t(a) + b, INT32_MIN, INT32_MAX));
     };
     YSize content{sum(ew, mw), sum(eh, mh)};
-    if (style != nullptr)
+    if (look != nullptr)
     {
         YSize styleMinimum;
-        style->GetOverhang(styleMinimum, this);
+        look->GetOverhang(styleMinimum, this);
         content.width = std::max(content.width, styleMinimum.width);
         content.height = std::max(content.height, styleMinimum.height);
     }
     YSize computed = content;
-    if (style != nullptr)
-        style->GetWindowSize(computed, this, content, 0);
+    if (look != nullptr)
+        look->GetWindowSize(computed, this, content, 0);
     int32_t w = computed.width;
     int32_t h = computed.height;
 
     if (IsCollapsed())
     {
-        if (style != nullptr)
-            style->GetFrameExtent(collapsedSize, this);
+        if (look != nullptr)
+            look->GetFrameExtent(collapsedSize, this);
         w = std::max(w, collapsedSize.width);
         h = std::max(h, collapsedSize.height);
     }
@@ -238,9 +238,9 @@ void YControl::ComputeSizes()
     AdjustComputedSize(w, h);
 
     if (maximalSize.width != kUnlimited)
-        w = std::min(w, style != nullptr ? style->ScaleValue(maximalSize.width) : maximalSize.width);
+        w = std::min(w, look != nullptr ? look->ScaleValue(maximalSize.width) : maximalSize.width);
     if (maximalSize.height != kUnlimited)
-        h = std::min(h, style != nullptr ? style->ScaleSize(maximalSize.height) : maximalSize.height);
+        h = std::min(h, look != nullptr ? look->ScaleSize(maximalSize.height) : maximalSize.height);
 
     const bool fixed = HasFlag(cf::kFixedMinimalSize);
     if (HasFlag(cf::kAutoMinimalWidth) && !fixed)
@@ -285,7 +285,7 @@ void YControl::SetStyle(YStyle* style)
     ResetPlacement();
     windowStyle = style;
     if (style != nullptr)
-        style->GetStyleForWindow(window);
+        GetLookOfStyle(style)->GetLookForWindow(window);
     RefreshLayout();
 }
 

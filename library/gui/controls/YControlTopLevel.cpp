@@ -5,7 +5,7 @@
 
 #include "gui/controls/YWindowPainter.h"
 #include "gui/drawing/YDrawer.h"
-#include "gui/styles/YStyle.h"
+#include "gui/look/YLook.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
 
@@ -83,9 +83,9 @@ void YControl::InitTopLevelWindow(YControl* owner, const YString& title, int32_t
         position = at;
         if (unscaledSize.width >= 2)
         {
-            YStyle* style = GetEffectiveStyle();
-            const int32_t w = style != nullptr ? style->ScaleValue(unscaledSize.width) : unscaledSize.width;
-            const int32_t h = style != nullptr ? style->ScaleSize(unscaledSize.height) : unscaledSize.height;
+            YLook* look = GetLook();
+            const int32_t w = look != nullptr ? look->ScaleValue(unscaledSize.width) : unscaledSize.width;
+            const int32_t h = look != nullptr ? look->ScaleSize(unscaledSize.height) : unscaledSize.height;
             size = YSize{std::max(1, w), std::max(1, h)};
         }
     }

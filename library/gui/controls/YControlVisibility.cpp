@@ -8,7 +8,7 @@
 #include "gui/controls/YControlItem.h"
 #include "gui/controls/YWindowPainter.h"
 #include "gui/drawing/YDrawer.h"
-#include "gui/styles/YStyle.h"
+#include "gui/look/YLook.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
 
@@ -279,8 +279,8 @@ void YControl::SetCollapsed(const YCollapseRecord& record)
     const bool nowCollapsed = IsCollapsed();
     if (nowCollapsed && HasFlag(cf::kCollapseCollapsesFrame))
     {
-        if (YStyle* style = window->GetEffectiveStyle())
-            style->CollapseControl(window);
+        if (YLook* look = window->GetLook())
+            look->CollapseControl(window);
         window->SetFlag(cf::kSaveWindowSize, false);
     }
     if (nowCollapsed && (HasFlag(cf::kCollapseShrinksWidth) || HasFlag(cf::kCollapseShrinksHeight)))

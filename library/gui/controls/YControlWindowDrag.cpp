@@ -6,7 +6,7 @@
 #include "gui/controls/YControl.h"
 
 #include "gui/drawing/YDrawer.h"
-#include "gui/styles/YStyle.h"
+#include "gui/look/YLook.h"
 #include "gui/windows/YNativeWindowSystem.h"
 
 #include <algorithm>
@@ -29,10 +29,10 @@ int32_t YControl::HitTestBorder(YPoint point)
 {
     if (!IsResizable(false) || IsMaximized())
         return 0;
-    YStyle* style = GetEffectiveStyle();
+    YLook* look = GetLook();
     int32_t grip = GetResizeBorderWidth();
-    if (style != nullptr)
-        grip = style->ScaleValue(grip);
+    if (look != nullptr)
+        grip = look->ScaleValue(grip);
     const YSize shown = GetEffectiveSize();
     // The full grip width only near the corners, a quarter of it along the edges.
     if (grip < std::min(point.x, shown.width - point.x) || grip < std::min(point.y, shown.height - point.y))
@@ -77,8 +77,8 @@ int32_t YControl::BeginWindowDrag(YControlEvent& event)
     {
         if (HasFlag(cf::kMovesOnlyByCaption))
         {
-            YStyle* style = GetEffectiveStyle();
-            if (style == nullptr || !style->IsInCaption(this, event.position))
+            YLook* look = GetLook();
+            if (look == nullptr || !look->IsInCaption(this, event.position))
                 return 0;
         }
         ReleaseMouseCapture();

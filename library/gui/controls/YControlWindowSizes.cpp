@@ -4,7 +4,7 @@
 #include "gui/controls/YControl.h"
 
 #include "gui/drawing/YDrawer.h"
-#include "gui/styles/YStyle.h"
+#include "gui/look/YLook.h"
 #include "gui/windows/YNativeWindowSystem.h"
 
 #include <algorithm>
@@ -141,8 +141,8 @@ void YControl::ComputePlasticSize(int32_t& width, int32_t& height)
     const int32_t m = std::min(sw, sh);
     const double k = double(m) * proportionFactor / sh;
 
-    YStyle* style = GetEffectiveStyle();
-    const int32_t inner = style != nullptr ? style->RemoveBorders(this, false, m) : m;
+    YLook* look = GetLook();
+    const int32_t inner = look != nullptr ? look->RemoveBorders(this, false, m) : m;
     Candidate b;
     b.h = heightFor(inner);
     b.w = widthFor(b.h);
@@ -240,11 +240,11 @@ void ResizeAxis(int32_t start, int32_t extent, int32_t point, bool leading, bool
 
 void YControl::ComputeResizeRect(YPoint point)
 {
-    YStyle* style = GetEffectiveStyle();
-    const int32_t maxWidth = maximalSize.width == kUnlimited || style == nullptr ? maximalSize.width
-                                                                                 : style->ScaleValue(maximalSize.width);
-    const int32_t maxHeight = maximalSize.height == kUnlimited || style == nullptr ? maximalSize.height
-                                                                                   : style->ScaleSize(maximalSize.height);
+    YLook* look = GetLook();
+    const int32_t maxWidth = maximalSize.width == kUnlimited || look == nullptr ? maximalSize.width
+                                                                                 : look->ScaleValue(maximalSize.width);
+    const int32_t maxHeight = maximalSize.height == kUnlimited || look == nullptr ? maximalSize.height
+                                                                                   : look->ScaleSize(maximalSize.height);
     int32_t x = 0;
     int32_t y = 0;
     int32_t w = 0;

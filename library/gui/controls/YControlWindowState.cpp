@@ -8,7 +8,7 @@
 #include "core/strings/YFormatScanner.h"
 #include "core/strings/YFormatter.h"
 #include "gui/drawing/YDrawer.h"
-#include "gui/styles/YStyle.h"
+#include "gui/look/YLook.h"
 #include "io/files/YFile.h"
 #include "io/xml/YXMLNode.h"
 
@@ -70,8 +70,8 @@ YString FormatPair(int32_t first, int32_t second)
 
 double StyleScale(const YControl& control)
 {
-    YStyle* style = control.GetEffectiveStyle();
-    const double scale = style != nullptr ? style->GetScaleFactor() : 1.0;
+    YLook* look = control.GetLook();
+    const double scale = look != nullptr ? look->GetScaleFactor() : 1.0;
     return std::isfinite(scale) && scale > 0.0 ? scale : 1.0;
 }
 
@@ -269,8 +269,8 @@ void YControl::LoadWindowPlacement(YXMLNode& element)
     size = applied;
     if (IsCollapsed())
     {
-        if (YStyle* style = GetEffectiveStyle())
-            style->GetFrameExtent(collapsedSize, this);
+        if (YLook* look = GetLook())
+            look->GetFrameExtent(collapsedSize, this);
         applied = YSize{std::max(applied.width, collapsedSize.width), collapsedSize.height};
     }
     SetWindowSize(applied);

@@ -2,7 +2,7 @@
 
 #include "gui/controls/YControl.h"
 #include "gui/drawing/YOffsetDrawer.h"
-#include "gui/styles/YStyle.h"
+#include "gui/look/YLook.h"
 #include "gui/windows/YControlEvent.h"
 #include "gui/windows/YNativeWindowSystem.h"
 
@@ -31,12 +31,12 @@ YRect RectUnion(const YRect& a, const YRect& b) noexcept
 }
 
 // Gives an offset drawer over the window's native drawer the paint context of the control: the
-// window's effective style, the control and its state byte.
+// look of the control's window, the control and its state byte.
 void SetControlContext(YOffsetDrawer& drawer, YControl* control)
 {
     drawer.paintContext = true;
     drawer.control = control;
-    drawer.style = control->GetEffectiveStyle();
+    drawer.style = control->GetLook();
     drawer.state = control->GetControlState();
     drawer.controlFontIndex = control->GetFontIndex();
 }
@@ -52,8 +52,8 @@ YDrawer* NativeDrawerOf(YControl* control)
 
 YRect GetFocusMarkArea(YControl& control)
 {
-    YStyle* style = control.GetEffectiveStyle();
-    const int32_t extent = style != nullptr ? std::max(0, style->GetFocusMarkExtent()) : 0;
+    YLook* look = control.GetLook();
+    const int32_t extent = look != nullptr ? std::max(0, look->GetFocusMarkExtent()) : 0;
     const YSize shown = control.GetEffectiveSize();
     return YRect{-extent, -extent, shown.width - 1 + extent, shown.height - 1 + extent};
 }
@@ -90,8 +90,8 @@ void PaintFocusMarkOf(YControl& window, YDrawer& drawer, YPoint origin)
     if (!window.focusMarkShown || focused == nullptr || focused == &window || focused->GetWindow() != &window ||
         !focused->IsShownWithSize())
         return;
-    YStyle* style = focused->GetEffectiveStyle();
-    if (style == nullptr || !style->ShowsFocusMark(focused))
+    YLook* look = focused->GetLook();
+    if (look == nullptr || !look->ShowsFocusMark(focused))
         return;
     const YPoint at{origin.x + focused->windowOrigin.x, origin.y + focused->windowOrigin.y};
     YRect saved;
@@ -108,7 +108,7 @@ void PaintFocusMarkOf(YControl& window, YDrawer& drawer, YPoint origin)
         return;
     drawer.SetClipRect(clip);
     const YSize shown = focused->GetEffectiveSize();
-    style->PaintFocusMark(focused, drawer, YRect{at.x, at.y, at.x + shown.width - 1, at.y + shown.height - 1});
+    look->PaintFocusMark(drawer, YFocusMark{focused, YRect{at.x, at.y, at.x + shown.width - 1, at.y + shown.height - 1}});
     drawer.SetClipRect(saved);
 }
 

@@ -4,7 +4,7 @@
 #include "gui/controls/YLayout.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/drawing/YDrawer.h"
-#include "gui/styles/YStyle.h"
+#include "gui/look/YLook.h"
 
 namespace corvale
 {
@@ -81,15 +81,15 @@ YButton* YControl::AddCloseButton(const YSharedCaption& closeCaption)
 
 YFont* YControl::GetFont()
 {
-    YStyle* style = GetEffectiveStyle();
-    return style != nullptr ? style->GetFont(fontIndex, this, GetControlState()) : nullptr;
+    YLook* look = GetLook();
+    return look != nullptr ? look->GetFont(fontIndex, this, GetControlState()) : nullptr;
 }
 
 uint32_t YControl::GetStyleColor(int32_t index)
 {
     uint32_t color = 0;
-    if (YStyle* style = GetEffectiveStyle())
-        style->GetColor(color, index, this, GetControlState());
+    if (YLook* look = GetLook())
+        look->GetColor(color, index, this, GetControlState());
     return color;
 }
 

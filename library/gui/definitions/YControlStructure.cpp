@@ -11,8 +11,8 @@
 #include "gui/controls/YWindowPainter.h"
 #include "gui/definitions/YControlExports.h"
 #include "gui/drawing/YOffsetDrawer.h"
+#include "gui/look/YLook.h"
 #include "gui/raster/YDrawerToYBitmap.h"
-#include "gui/styles/YStyle.h"
 #include "gui/windows/YWindows.h"
 #include "io/streams/YFileStream.h"
 #include "io/files/YPath.h"
@@ -88,14 +88,14 @@ void PaintControlSubtree(YControl& control, YDrawer& target, YPoint origin)
         return;
     // The paint context and the background-brightness pass of the window's own paint, so that a
     // picture shows the texts and colours the window shows.
-    YStyle* style = control.GetEffectiveStyle();
-    if (style != nullptr)
-        style->PreparePaint(&control);
+    YLook* look = control.GetLook();
+    if (look != nullptr)
+        look->PreparePaint(&control);
     control.SetFlag(control_flags::kBackgroundBrightPaint, control.HasFlag(control_flags::kBackgroundBright));
     YOffsetDrawer drawer(target, origin, control.size.width, control.size.height);
     drawer.paintContext = true;
     drawer.control = &control;
-    drawer.style = style;
+    drawer.style = look;
     drawer.state = control.GetControlState();
     drawer.controlFontIndex = control.GetFontIndex();
     if (control.PaintBackground(drawer) && !control.IsCollapsed())

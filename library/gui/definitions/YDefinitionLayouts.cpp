@@ -4,7 +4,7 @@
 #include "core/maps/YHashedName.h"
 #include "gui/controls/YControl.h"
 #include "gui/drawing/YDrawer.h"
-#include "gui/styles/YStyle.h"
+#include "gui/look/YLook.h"
 #include "io/xml/YXMLNode.h"
 
 #include <algorithm>
@@ -76,7 +76,7 @@ uint8_t ResizableAxes(YControl& control)
     return axes;
 }
 
-int32_t ScaleBy(YStyle* style, int32_t value) { return style != nullptr ? style->ScaleValue(value) : value; }
+int32_t ScaleBy(YLook* look, int32_t value) { return look != nullptr ? look->ScaleValue(value) : value; }
 
 // The largest extent along a line a ratio control may take: its maximum where it can grow, else
 // its minimum.
@@ -136,20 +136,20 @@ int32_t Spacing(const YLayout& layout, int32_t extra, bool grid)
 {
     int64_t metric = 0;
     if (!layout.controls.IsEmpty())
-        if (YStyle* style = layout.controls[0]->GetEffectiveStyle())
-            metric = style->GetMetric(grid ? kDefGridLayoutSpaceMetric : kDefLayoutSpaceMetric);
+        if (YLook* look = layout.controls[0]->GetLook())
+            metric = look->GetMetric(grid ? kDefGridLayoutSpaceMetric : kDefLayoutSpaceMetric);
     const int64_t spacing = metric + extra;
     return spacing < 1 ? 0 : Clamp32(spacing);
 }
 
 int32_t PlasticExtent(YControl& control, int32_t axis, int32_t extent)
 {
-    YStyle* style = control.GetEffectiveStyle();
-    if (style == nullptr)
+    YLook* look = control.GetLook();
+    if (look == nullptr)
         return control.ComputePlasticControlSize(axis, extent);
-    const double factor = style->GetScaleFactor();
+    const double factor = look->GetScaleFactor();
     const double unscaled = factor > 0.0 ? std::round(double(extent) / factor) : double(extent);
-    return style->ScaleValue(control.ComputePlasticControlSize(axis, Clamp32(int64_t(std::clamp(unscaled, -2e9, 2e9)))));
+    return look->ScaleValue(control.ComputePlasticControlSize(axis, Clamp32(int64_t(std::clamp(unscaled, -2e9, 2e9)))));
 }
 
 } // namespace layout_support
@@ -220,21 +220,21 @@ void YOccupyBorderLayout::LoadDefinition(const YXMLNode& definition)
 
 YRect YOccupyBorderLayout::PlaceControls(YControl* owner, const YRect& rect)
 {
-    YStyle* style = owner != nullptr ? owner->GetEffectiveStyle() : nullptr;
+    YLook* look = owner != nullptr ? owner->GetLook() : nullptr;
     YRect result;
-    result.left = Clamp32(int64_t(rect.left) + ScaleBy(style, borderLeft));
-    result.top = Clamp32(int64_t(rect.top) + ScaleBy(style, borderTop));
-    result.right = std::max(Clamp32(int64_t(rect.right) - ScaleBy(style, borderRight)), result.left);
-    result.bottom = std::max(Clamp32(int64_t(rect.bottom) - ScaleBy(style, borderBottom)), result.top);
+    result.left = Clamp32(int64_t(rect.left) + ScaleBy(look, borderLeft));
+    result.top = Clamp32(int64_t(rect.top) + ScaleBy(look, borderTop));
+    result.right = std::max(Clamp32(int64_t(rect.right) - ScaleBy(look, borderRight)), result.left);
+    result.bottom = std::max(Clamp32(int64_t(rect.bottom) - ScaleBy(look, borderBottom)), result.top);
     return result;
 }
 
 void YOccupyBorderLayout::Measure(YControl* owner, YLayoutMeasure& measure)
 {
-    YStyle* style = owner != nullptr ? owner->GetEffectiveStyle() : nullptr;
+    YLook* look = owner != nullptr ? owner->GetLook() : nullptr;
     const int64_t spacing = controls.IsEmpty() ? 0 : layout_support::Spacing(*this, layoutSpace);
-    const int64_t bx = ScaleBy(style, Clamp32(int64_t(borderLeft) + borderRight));
-    const int64_t by = ScaleBy(style, Clamp32(int64_t(borderTop) + borderBottom));
+    const int64_t bx = ScaleBy(look, Clamp32(int64_t(borderLeft) + borderRight));
+    const int64_t by = ScaleBy(look, Clamp32(int64_t(borderTop) + borderBottom));
     measure.usedY = Clamp32(measure.usedY + by + spacing);
     measure.restY = Clamp32(std::max<int64_t>(measure.restY - (by + spacing), 0));
     measure.restX = Clamp32(std::max<int64_t>(measure.restX, bx));
@@ -336,7 +336,7 @@ void YSideLayout::PlaceLine(bool stack, const YRect& cell, int64_t fixedTotal, i
             extent = ratioSum > 0 ? available * ratio / ratioSum : 0;
             const int32_t cap = StretchCap(*control, stack);
             if (cap != 0x7FFFFFFF)
-                extent = std::min<int64_t>(extent, ScaleBy(control->GetEffectiveStyle(), cap));
+                extent = std::min<int64_t>(extent, ScaleBy(control->GetLook(), cap));
             ratioSum -= ratio;
             available -= extent;
         };
@@ -498,8 +498,8 @@ void YSideLayout::MeasurePreferred(YControl* owner, YLayoutMeasure& measure)
 {
     if (owner != nullptr)
     {
-        YStyle* style = owner->GetEffectiveStyle();
-        FitSinglePlastic(ScaleBy(style, side < 2 ? owner->minimalClientSize.height : owner->minimalClientSize.width));
+        YLook* look = owner->GetLook();
+        FitSinglePlastic(ScaleBy(look, side < 2 ? owner->minimalClientSize.height : owner->minimalClientSize.width));
     }
     Measure(measure, YLayoutMeasurePair::kPreferred);
 }

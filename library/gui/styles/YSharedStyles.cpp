@@ -11,6 +11,18 @@
 namespace corvale
 {
 
+// --- The style a control is shown in --------------------------------------------------------------
+
+YLook* GetLookOfStyle(YStyle* style) noexcept { return style; }
+
+YStyle* YControl::GetEffectiveStyle() const
+{
+    YStyle* style = GetStyle();
+    return style != nullptr ? style->GetStyleForWindow(window) : nullptr;
+}
+
+// --- The hub's shared styles ----------------------------------------------------------------------
+
 // The windows lock is recursive: FindOrCreateStyle and GetUniqueStyle count styles inside it.
 
 void YWindows::AddStyle(YStyle* style)

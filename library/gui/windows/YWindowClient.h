@@ -120,4 +120,10 @@ protected:
     ~YWindowClient() = default;
 };
 
+// The process-wide documentation-export mode of the GUI: 0 off, 1 and 2 on (screenshots and help
+// pages are written). Windows then paint even without an invalid area, and controls constructed
+// while it is on carry B10 0x08.
+int32_t GetDocumentationExportMode() noexcept;
+void SetDocumentationExportMode(int32_t mode) noexcept;
+
 } // namespace corvale

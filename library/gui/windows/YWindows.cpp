@@ -20,6 +20,8 @@ namespace
 // The hub of the process; changed only under the windows lock.
 std::atomic<YWindows*> theWindows{nullptr};
 
+std::atomic<int32_t> documentationExportMode{0};
+
 // The product's style until a caller installs another.
 std::atomic<YStyleFactory> styleFactory{&CreateDefaultStyle};
 
@@ -32,6 +34,10 @@ YStyle* CreateNewStyle()
     const YStyleFactory factory = styleFactory.load();
     return factory != nullptr ? factory() : nullptr;
 }
+
+int32_t GetDocumentationExportMode() noexcept { return documentationExportMode.load(std::memory_order_relaxed); }
+
+void SetDocumentationExportMode(int32_t mode) noexcept { documentationExportMode.store(mode, std::memory_order_relaxed); }
 
 std::atomic<int32_t>& GetPendingMessagesGate() noexcept
 {
