@@ -49,7 +49,7 @@ struct YWindowGeometry
 // What the native window service and the windows hub ask of the client that owns a native
 // window: the service delivers input, paints and geometry changes through it, the hub its repaint
 // queue and window list. The control base implements it; every client is a control. GUI thread
-// only, except where a member says otherwise.
+// only.
 class YWindowClient
 {
 public:

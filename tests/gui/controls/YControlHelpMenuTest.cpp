@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace corvale
@@ -103,6 +104,46 @@ TEST_F(YControlHelpMenuTest, AControlWithHelpGetsAOneItemHelpMenuWhoseItemShowsI
     ASSERT_EQ(menus.size(), 2u);
     ASSERT_EQ(dialogs.texts.size(), 1u);
     EXPECT_NE(dialogs.texts[0].find("The control's help"), std::string::npos);
+}
+
+// Installed boxes that answer the help menu themselves: the control base shows the menu only
+// through them.
+class ChoosingHelpDialogs : public RecordingDialogs
+{
+public:
+    bool ShowHelpMenu(YControl* owner, YPoint point) override
+    {
+        asked.emplace_back(owner, point);
+        return answer;
+    }
+    std::vector<std::pair<YControl*, YPoint>> asked;
+    bool answer = true;
+};
+
+TEST_F(YControlHelpMenuTest, TheInstalledDialogsShowTheHelpMenuAndItsAnswerDecidesTheHelp)
+{
+    ChoosingHelpDialogs choosing;
+    SetControlDialogs(&choosing);
+    YControl* control = Child(window, "control", {10, 10, 59, 29});
+    control->SetHelp(YString("The control's help"));
+    window->LayoutWindow();
+
+    for (const bool chosen : {false, true})
+    {
+        SCOPED_TRACE(chosen);
+        choosing.answer = chosen;
+        choosing.asked.clear();
+        choosing.texts.clear();
+        RightClick(YPoint{20, 25});
+        // Asked once, for the control at the release point in its window; no menu of the base.
+        ASSERT_EQ(choosing.asked.size(), 1u);
+        EXPECT_EQ(choosing.asked[0].first, control);
+        EXPECT_EQ(choosing.asked[0].second.x, 20);
+        EXPECT_EQ(choosing.asked[0].second.y, 25);
+        EXPECT_TRUE(menus.empty());
+        EXPECT_EQ(choosing.texts.size(), chosen ? 1u : 0u);
+    }
+    SetControlDialogs(&dialogs);
 }
 
 TEST_F(YControlHelpMenuTest, NoMenuWithoutHelpWithARightClickSubscriberOnTheWindowOrWithoutThePress)
