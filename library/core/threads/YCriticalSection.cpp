@@ -9,6 +9,8 @@ bool YCriticalSection::Lock(bool wait, bool exclusive, bool spin)
 {
     (void)exclusive;
     (void)spin;
+    if (HasPass())
+        return true;
     if (!wait)
         return mutex.try_lock();
     RealtimeNoteBlockingCall("YCriticalSection::Lock");
@@ -19,6 +21,8 @@ bool YCriticalSection::Lock(bool wait, bool exclusive, bool spin)
 void YCriticalSection::Unlock(bool exclusive)
 {
     (void)exclusive;
+    if (HasPass())
+        return;
     mutex.unlock();
 }
 

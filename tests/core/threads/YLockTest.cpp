@@ -154,6 +154,39 @@ TEST(YCriticalSectionTest, IsRecursiveAndShutsOutOtherThreadsUntilFullyLeft)
     EXPECT_TRUE(other.TryLock(section, true));
 }
 
+TEST(YCriticalSectionTest, APassLetsItsThreadThroughWhileAnotherHoldsAndShutsOutNobodyElse)
+{
+    YCriticalSection section;
+    StepThread holder;
+    StepThread passing;
+    StepThread other;
+    ASSERT_TRUE(holder.Lock(section, true, true));
+    // The pass holder's holds, waiting or not, succeed at once and give nothing back.
+    EXPECT_TRUE(passing.Run([&section] {
+        section.GrantPass();
+        const bool tried = section.Lock(false, true, false);
+        const bool waited = section.Lock(true, true, false);
+        section.Unlock(true);
+        section.Unlock(true);
+        return tried && waited;
+    }));
+    EXPECT_FALSE(other.TryLock(section, true));
+    holder.Unlock(section, true);
+    // The pass took nothing: another thread gets in, and the pass holder passes again meanwhile.
+    ASSERT_TRUE(other.Lock(section, true, true));
+    EXPECT_TRUE(passing.TryLock(section, true));
+    other.Unlock(section, true);
+    // Once revoked, the thread takes the section as everyone does.
+    EXPECT_TRUE(passing.Run([&section] {
+        section.RevokePass();
+        return true;
+    }));
+    ASSERT_TRUE(holder.Lock(section, true, true));
+    EXPECT_FALSE(passing.TryLock(section, true));
+    holder.Unlock(section, true);
+    EXPECT_TRUE(passing.TryLock(section, true));
+}
+
 TEST(YScopedLockTest, ThrowsWhenAnotherThreadHoldsTheLockAndNotWaiting)
 {
     YCriticalSection section;
