@@ -400,6 +400,9 @@ public:
     void SetParameterFromHost(int32_t position, int32_t index, double value);
     // The value a host change keeps for the next block at the index, if one does. Any thread.
     bool GetKeptHostValue(int32_t index, double& value) { return pendingHostValues.Peek(index, value); }
+    // Keeps a value for the index as a host change for the next block (the latest per index):
+    // a value for a processor set aside waits there until it is back. Never waits or allocates.
+    void KeepValueForLater(int32_t index, double value) { pendingHostValues.Keep(index, value); }
     // Removes the parameter's queued points, under the parameter lock.
     void DropQueuedAutomation(int32_t index);
     // A mouse gesture on a parameter's control: passed to the host, then press fires the change,

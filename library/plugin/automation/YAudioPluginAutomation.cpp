@@ -24,7 +24,14 @@ public:
     explicit YTableAutomationTarget(YAudioPluginBase& plugin) : plugin(plugin) {}
     void ApplyAutomationValue(int32_t index, double value) override
     {
-        if (YParameter* parameter = plugin.GetParameter(index))
+        YParameter* parameter = plugin.GetParameter(index);
+        if (parameter == nullptr)
+            return;
+        // A processor set aside hears nothing until it is back: its latest value is kept for a
+        // later block.
+        if (parameter->Owner != nullptr && parameter->Owner != &plugin && parameter->Owner->IsSetAside())
+            plugin.KeepValueForLater(index, value);
+        else
             parameter->ApplyNormalizedValue(value);
     }
 
@@ -200,7 +207,10 @@ void YAudioPluginBase::ApplyHostChange(int32_t position, int32_t index, double v
         return;
     if (records[index]->borrowed && parameter->Owner != this)
     {
-        if (auto* owner = dynamic_cast<YAudioPluginBase*>(parameter->Owner))
+        // The owner set aside takes it once it is back.
+        if (parameter->Owner != nullptr && parameter->Owner->IsSetAside())
+            pendingHostValues.Keep(index, value);
+        else if (auto* owner = dynamic_cast<YAudioPluginBase*>(parameter->Owner))
             owner->SetParameterFromHost(position, int32_t(parameter->Index), value);
         return;
     }

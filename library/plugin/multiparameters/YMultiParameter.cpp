@@ -537,7 +537,7 @@ bool YMultiParameter::PropagateDirect(double v)
             complete = false;
             continue;
         }
-        link->SetTargetValue(f);
+        complete = link->SetTargetValue(f) && complete;
     }
     return complete;
 }
@@ -550,18 +550,20 @@ bool YMultiParameter::PropagateBanks(double v)
     const int32_t i = int32_t(truncated);
     const int32_t r = int32_t(RoundHalfEven(p));
     const double f = p - truncated;
+    bool complete = true;
     for (YParameterLink* link : links)
     {
         if (link->assigned)
-            link->SetTargetValue(GetBankValue(*link, i, r, f));
+            complete = link->SetTargetValue(GetBankValue(*link, i, r, f)) && complete;
     }
-    return true;
+    return complete;
 }
 
 bool YMultiParameter::PropagateXY(const YMultiParameter& yAxis)
 {
     // The weights live on the stack: this runs on the audio thread.
     double weights[kMaxBankCount];
+    bool complete = true;
     const int32_t banks = std::clamp(bankCount, 1, kMaxBankCount);
     ComputeXYBankWeights(banks, value.GetAnnouncedValue(), 1.0 - yAxis.value.GetAnnouncedValue(), weights, nullptr,
                          xyRatioPower);
@@ -575,9 +577,9 @@ bool YMultiParameter::PropagateXY(const YMultiParameter& yAxis)
         if (bankValuePower != 1.0)
             w = std::pow(w, bankValuePower);
         w = link->ApplyShape(w);
-        link->SetTargetValue(w);
+        complete = link->SetTargetValue(w) && complete;
     }
-    return true;
+    return complete;
 }
 
 double YMultiParameter::GetBankValueAt(YParameterLink& link, double x) const noexcept

@@ -197,11 +197,16 @@ bool YParameterLink::Map(double w, const YParameterLink* first, bool withExpress
     return true;
 }
 
-void YParameterLink::SetTargetValue(double normalized)
+bool YParameterLink::SetTargetValue(double normalized)
 {
     YParameter* target = GetTarget();
-    if (target != nullptr && target->SetNormalizedValue(normalized))
+    if (target == nullptr)
+        return true;
+    if (target->Owner != nullptr && target->Owner->IsSetAside())
+        return false;
+    if (target->SetNormalizedValue(normalized))
         target->ApplyNormalizedValue(normalized);
+    return true;
 }
 
 void YParameterLink::UpdateShape()

@@ -105,8 +105,10 @@ public:
     // left alone, so the caller can try again later. Allocates nothing; audio thread.
     bool Map(double w, const YParameterLink* first, bool withExpression, double& out) noexcept;
     // Sets the target's normalised value and, when that changed it, announces the change to the
-    // target (its value-changed step). Nothing without a valid target.
-    void SetTargetValue(double normalized);
+    // target (its value-changed step). Nothing without a valid target. Answers false, with the
+    // value not set, while the target's owner is set aside (YParameterOwner::IsSetAside): the
+    // caller leaves its propagation to be retried.
+    bool SetTargetValue(double normalized);
 
     // The shape was edited: prepares the evaluator again (GUI thread, under the owner's link lock).
     void UpdateShape();

@@ -185,6 +185,26 @@ void YParameterOwner::RestoreOwnResources() noexcept
     editorSharedRecord = &ownSharedRecord;
 }
 
+bool YParameterOwner::GrantLockPass() noexcept
+{
+    YCriticalSection* parameter = ownParameterSection.get();
+    YCriticalSection* processing = ownProcessingSection.get();
+    if (parameter == nullptr || processing == nullptr || parameterLock != parameter ||
+        processingLock != processing)
+        return false;
+    processing->GrantPass();
+    parameter->GrantPass();
+    return true;
+}
+
+void YParameterOwner::RevokeLockPass() noexcept
+{
+    if (ownParameterSection != nullptr)
+        ownParameterSection->RevokePass();
+    if (ownProcessingSection != nullptr)
+        ownProcessingSection->RevokePass();
+}
+
 void YParameterOwner::UseLocksOf(const YParameterOwner& other) noexcept
 {
     parameterLock = other.parameterLock;

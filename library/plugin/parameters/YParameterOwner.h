@@ -155,6 +155,20 @@ public:
     YLockable& GetParameterLock() const noexcept { return *parameterLock; }
     YLockable& GetProcessingLock() const noexcept { return *processingLock; }
     YCriticalSection& GetEditorLock() noexcept { return editorLock; }
+    // Grants the calling thread a pass of the owner's own processing and parameter locks, or
+    // revokes it (YCriticalSection::GrantPass): for a holder that works, on that thread, on a
+    // part of the plug-in family it has set aside (IsSetAside) while the blocks hold the locks
+    // for the rest. False, with nothing granted, for an owner on another's locks or on
+    // shared/exclusive ones, which have no passes.
+    bool GrantLockPass() noexcept;
+    void RevokeLockPass() noexcept;
+
+    // Set aside: the owner's holder works on its state off the audio thread (the modular host's
+    // worker sets a processor up) while the blocks and other threads leave it alone, and values
+    // that reach its parameters meanwhile wait (a macro's propagation is retried, host changes
+    // stay kept). Changed only where the topmost plug-in's block locks are held; read anywhere.
+    bool IsSetAside() const noexcept { return setAside.load(std::memory_order_acquire); }
+    void MarkSetAside(bool on) noexcept { setAside.store(on, std::memory_order_release); }
 
     YPluginSharedRecord& GetSharedRecord() const noexcept { return *sharedRecord; }
     YPluginSharedRecord& GetEditorSharedRecord() const noexcept { return *editorSharedRecord; }
@@ -201,6 +215,7 @@ private:
     std::unique_ptr<YSharedExclusiveLock> ownProcessingShared;
     YLockable* parameterLock = nullptr;
     YLockable* processingLock = nullptr;
+    std::atomic<bool> setAside{false};
     YModule* module = nullptr;
     YString name;
     YString category;

@@ -335,6 +335,37 @@ TEST(YMultiParameterTest, APropagationThatFindsALockBusyIsRetriedAtTheNextBlock)
     EXPECT_TRUE(multi.IsPropagationPending());
 }
 
+TEST(YMultiParameterTest, APropagationToATargetWhoseOwnerIsSetAsideWaitsUntilItIsBack)
+{
+    // In Normal and in Banks mode: the target keeps its value while its owner is set aside (its
+    // holder's worker sets it up), the propagation is owed, and the next block's retry after the
+    // owner is back sets it.
+    for (const int32_t mode : {int32_t(YMultiParameter::kNormal), int32_t(YMultiParameter::kBanks)})
+    {
+        SCOPED_TRACE(mode);
+        auto plugin = MakePlugin(1, 1);
+        YMultiParameter& multi = *plugin->GetMultiParameter(0);
+        YParameterLink& link = Link(multi, *plugin->parameters[0]);
+        multi.mode = mode;
+        multi.bankCount = 2;
+        link.interpolate = false;
+        link.EditBankValues()[0] = 0.0;
+        link.EditBankValues()[1] = 0.75;
+        plugin->MarkSetAside(true);
+        Move(multi, 0.75);
+        EXPECT_TRUE(multi.IsPropagationPending());
+        EXPECT_EQ(plugin->parameters[0]->GetNormalizedValue(), 0.5);
+        EXPECT_TRUE(multi.PrepareBlock());
+        multi.ProcessBlock(64);
+        EXPECT_TRUE(multi.IsPropagationPending()) << "still set aside: still owed";
+        plugin->MarkSetAside(false);
+        EXPECT_TRUE(multi.PrepareBlock());
+        multi.ProcessBlock(64);
+        EXPECT_FALSE(multi.IsPropagationPending());
+        EXPECT_EQ(plugin->parameters[0]->GetNormalizedValue(), 0.75);
+    }
+}
+
 // --- The Value parameter ------------------------------------------------------------------------------
 
 TEST(YMultiParameterTest, TheValueIgnoresTinyMovesAndAZeroSwitchTimeMovesTheTransition)
