@@ -615,7 +615,9 @@ void YAudioPlugin::RunDeferredSetup()
     // A plug-in whose set-up waits for its switch runs it whole, the deferred step with it.
     if (HasMissedSetup())
         return;
-    const uint64_t block = GetTopPlugin().blockCount + blockCount;
+    // One set aside (its holder's worker sets it up) counts its own set-up's blocks only: the
+    // holder's blocks run meanwhile and are not its own.
+    const uint64_t block = (IsSetAside() ? 0 : GetTopPlugin().blockCount) + blockCount;
     if (block == deferredSetupBlock)
         return;
     deferredSetupBlock = block;

@@ -755,6 +755,9 @@ public:
         (void)channels;
     }
     bool GetBypassState() const noexcept { return bypassState; }
+    // Whether its blocks only pass the input through, bypassed (IsBypassPassingThrough): its
+    // processing state is not heard meanwhile.
+    bool IsPassingBypassed() const noexcept { return IsBypassPassingThrough(); }
     float GetCrossfadePosition() const noexcept { return crossfadePosition; }
     // === end of bypass, channel modes and output safety ==========================================
 

@@ -146,6 +146,9 @@ public:
     virtual bool IsRenderingOffline() const noexcept { return false; }
     // Whether the caller is the thread inside this plug-in's block loop right now.
     bool IsCallerInBlockLoop() const noexcept { return IsInBlockLoop(); }
+    // Whether blocks run in real time on a thread other than the caller's (one ran within
+    // kAudioRunningMilliseconds): a host change made here is kept for the next block.
+    bool IsAudioRunningElsewhere() const;
     // Whether the caller is the thread inside the block loop or the one that ran the last block.
     bool IsAudioThreadCaller() const noexcept
     {
@@ -665,9 +668,6 @@ private:
 
     // Steps 3 to 7 of a host change once its locks are held.
     void ApplyHostChange(int32_t position, int32_t index, double value);
-    // Whether blocks run in real time on a thread other than the caller's (one ran within
-    // kAudioRunningMilliseconds): a host change made here is kept for the next block.
-    bool IsAudioRunningElsewhere() const;
     // Queues or applies an edit with the parameter lock held.
     void QueueEdit(int32_t position, int32_t index, double value);
     bool IsInBlockLoop() const noexcept { return blockThread.load(std::memory_order_acquire) == std::this_thread::get_id(); }

@@ -7,7 +7,8 @@
 namespace corvale
 {
 
-YAudioPluginModular::YAudioPluginModular(const YPluginCreateInfo& record) : YAudioPluginProcessorHost(record)
+YAudioPluginModular::YAudioPluginModular(const YPluginCreateInfo& record)
+    : YAudioPluginProcessorHost(record), asideTask(std::make_unique<YGrowthTask>([this] { RunAsideWork(); }))
 {
     // Processors relay no set-up-change requests of their own.
     fxOptions &= uint8_t(~kRelayEffectSetupChanges);

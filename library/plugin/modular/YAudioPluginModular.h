@@ -2,6 +2,8 @@
 
 #include "core/containers/YArray.h"
 #include "core/strings/YString.h"
+#include "core/threads/YCriticalSection.h"
+#include "module/YGrowthTask.h"
 #include "plugin/YSetupStorageSource.h"
 #include "plugin/modular/YAudioPluginProcessorHost.h"
 #include "plugin/modular/YModularLaneBuffers.h"
@@ -141,9 +143,25 @@ public:
     // Hands the value to the plug-in of every routing node, without locks.
     void ForwardValue(int32_t value) override;
     // A host value for a multiparameter in Banks mode that switches processors, arriving off the
-    // audio thread: the processors it switches on are set up here, ahead of the block where the
-    // switch lands, and the routings for the banks compiled again.
+    // audio thread: the worker is asked to set the processors it switches on up (see the
+    // processors set aside below), ahead of the block where the switch lands if it can. Never
+    // waits and takes no lock.
     void PrepareForComingValue(int32_t index, double value) override;
+
+    // === Processors set aside (YAudioPluginModularAside.cpp) =====================================
+    // A processor's set-up that a switch brings (a processor switched on for the first time, or
+    // one that went off and must start from silence when it comes back) runs on a worker of the
+    // task scheduler while the blocks run on, never on the audio thread and never under the
+    // block locks: the next block sets the processor aside (its plug-in IsSetAside: the blocks
+    // leave it, standing in as silence, or as its input while it is bypassed, and values that
+    // reach its parameters wait), the worker sets it up with a pass of the block locks
+    // (YParameterOwner::GrantLockPass) and compiles the routings its set-up changes, and a later
+    // block takes the routings and the processor back, each with a try of nothing: the block
+    // holds its locks already. Every change of the chain under the block locks takes the
+    // aside lock first, so that it never meets the worker, and takes back what was set aside.
+    // Waits until the worker has nothing left to do (tests and tools; blocks may run meanwhile,
+    // and without them the worker serves itself after a while). Not for the audio thread.
+    void WaitForAsideWork();
 
     // The names of the plug-in's inputs that the routing places on lanes (the product's "Input",
     // and the side-chain's name with two input buses); none counts as one.
@@ -171,17 +189,25 @@ private:
     void ResolveRoutingPointers() noexcept;
     void ResolveNodePointers(std::vector<std::unique_ptr<RoutingNode>>& nodes) noexcept;
     // Compiles the grid for the switches given per slot (1: the processor takes part) into a
-    // routing; with notify every routed processor is set up again first. Under the locks.
-    void CompileRouting(const std::vector<uint8_t>& switches, bool notify, CompiledRouting& compiled);
+    // routing; with notify every routed processor is set up again first. Under the locks; without
+    // touchProcessors the processors are only read (their lane masks derived aside, their MIDI
+    // settings and recorded latencies left), for the worker while the blocks run.
+    void CompileRouting(const std::vector<uint8_t>& switches, bool notify, CompiledRouting& compiled,
+                        bool touchProcessors = true);
     // Makes the compiled routing the one the blocks run; the one before is left in it, with the
     // switches it was compiled for. Takes no memory.
     void InstallRouting(CompiledRouting& compiled) noexcept;
     // Compiles the routing for the switches of every bank of the multiparameters in Banks mode
     // that switch processors, where each processor they switch on is set up. Under the locks.
     void PrepareBankRoutings();
+    // Appends the routings of every such bank, and first the one for the switches as they are
+    // when compileCurrent; without touchProcessors (CompileRouting) the worker's compilation
+    // while the blocks run, which only tries the link locks.
+    void CompileRoutingSet(bool compileCurrent, bool touchProcessors,
+                           std::vector<std::unique_ptr<CompiledRouting>>& routings);
     // The switches a multiparameter's value x sets, the others as they are; false when it links
-    // no processor's "Enabled".
-    bool SwitchesAtValue(YMultiParameter& multi, double x, std::vector<uint8_t>& switches);
+    // no processor's "Enabled", or, without wait, when a few tries of its link lock found it busy.
+    bool SwitchesAtValue(YMultiParameter& multi, double x, std::vector<uint8_t>& switches, bool wait = true);
     // The processors' "Enabled" as they are, per slot.
     std::vector<uint8_t> CurrentSwitches() const;
     // Whether every processor the switches (per slot) turn on is set up. Any thread under the
@@ -224,8 +250,77 @@ private:
     void HandOverSetupStorage(SetupStorageAhead& ahead, YSubPluginSlot& slot) noexcept;
     // Offline, at the start of a block after a processor was switched: compiles the routing for
     // the switches there and then (every processor was set up with the plug-in), so that a
-    // render hears the switch at its sample whatever the GUI thread does. Audio thread.
+    // render hears the switch at its sample whatever the GUI thread does, and sets every
+    // processor that went off up again there, so that it starts from silence when it comes back.
+    // Audio thread.
     void FollowSwitchesInBlock();
+
+    // --- Processors set aside (YAudioPluginModularAside.cpp) ---------------------------------------
+    // What a set-aside hand-over carries: the routings the worker compiled, for the chain as it
+    // was at the generation; the block that takes them gives back the ones they replace.
+    struct RoutingHandOver
+    {
+        std::vector<std::unique_ptr<CompiledRouting>> routings;
+        uint32_t generation = 0;
+        // The next one given back, in the worker's list.
+        RoutingHandOver* next = nullptr;
+    };
+    // Work asked of the worker for a processor (Processor::asideWanted).
+    enum : uint8_t
+    {
+        kAsideSetUp = 0x01,
+        kAsideRefresh = 0x02,
+    };
+    // Where a processor stands (Processor::asideStage): on the chain, asked to be set aside by
+    // the next block, set aside (the worker works on it), done (the next block takes it back).
+    enum : uint8_t
+    {
+        kAttached = 0,
+        kAsideAsked = 1,
+        kAside = 2,
+        kAsideDone = 3,
+    };
+    // Asks the worker to look for work (any thread: never waits, takes no memory). Offline
+    // nothing.
+    void RequestAsideWork() noexcept;
+    // Stops the worker for good (shutdown and destruction) and frees what it handed over.
+    void StopAsideWork() noexcept;
+    // Takes the time the worker waits for a block from the set-up's rate and longest block: a
+    // few blocks' time. Set-up, under the aside lock.
+    void NoteAsidePatience() noexcept;
+    // Asks the worker for the work (kAsideSetUp, kAsideRefresh) for the processor. Any thread.
+    void AskAside(Processor& processor, uint8_t work) noexcept;
+    // The worker's run: chooses the processors with work, has them set aside, sets them up with
+    // a pass of the block locks, compiles the routings their set-ups change and hands them back;
+    // again while work was asked meanwhile. Worker thread.
+    void RunAsideWork();
+    // Marks the processors with work to do as asked, under the aside lock; answers them and,
+    // when the routing the blocks run is behind its switches with nothing to set up, whether to
+    // compile the routings all the same.
+    void ChooseAsideWork(std::vector<Processor*>& chosen, bool& compile);
+    // Waits until the blocks set the asked processors aside (or refused: they run), serving the
+    // blocks' part under a try of the block locks when no block comes for a few periods; false
+    // when the chain changed meanwhile or the plug-in closes. Worker thread.
+    bool AwaitSetAside(std::vector<Processor*>& chosen, uint32_t generation);
+    // Sets the processors set aside up (catching up their waiting propagations first), compiles
+    // the routings when a set-up changed what they give and hands everything back to the blocks.
+    // Worker thread, under the aside lock.
+    void WorkAside(const std::vector<Processor*>& chosen, bool compile);
+    // The blocks' part, at the start of a block (or the worker's under a try of the block
+    // locks): sets the asked processors aside (a processor the blocks run and that is not
+    // passing bypassed refuses), takes the routings handed over and the processors done back,
+    // and swaps in the routing for the switches where the blocks run one behind them. Audio
+    // thread under the block locks: takes no memory and frees none.
+    void ServeAside() noexcept;
+    // Under the block locks and the aside lock (a chain change): every processor asked, set
+    // aside or done goes back on the chain and what was handed over is dropped; the work asked
+    // stays for the worker to look at again.
+    void TakeBackAside() noexcept;
+    // Offline, where a processor went off in a block: sets it up again at once. Audio thread
+    // under the block locks.
+    void RefreshInPlace();
+    // Frees what a block gave back. Worker or chain-change thread.
+    void FreeGivenBackRoutings() noexcept;
     // What one pass through the routing nodes is handed: the channel arrays and counts, the
     // silence and scratch blocks.
     YModularBlockContext MakeBlockContext(float** inputs, float** outputs, int32_t n, int32_t channels, int32_t stride,
@@ -259,6 +354,34 @@ private:
     // Raised when a processor's "Enabled" is applied (any thread); the next block looks whether
     // the routing is behind.
     std::atomic<bool> switchApplied{false};
+    // The worker of the processors set aside: a growth task of the task scheduler, requested
+    // from any thread.
+    std::unique_ptr<YGrowthTask> asideTask;
+    // Held by the worker while it works on processors set aside, and by every change of the
+    // chain under the block locks, innermost: nothing else is taken while it is held, and the
+    // worker waits for no other lock under it.
+    YCriticalSection asideLock;
+    // Something for the next block to serve: processors asked or done, routings handed over.
+    std::atomic<bool> asideAtBlock{false};
+    // The blocks that served the processors set aside, counted: the worker's sign that blocks run.
+    std::atomic<uint32_t> asideServings{0};
+    // Every chain change under the block locks counts one: work planned before one is dropped.
+    std::atomic<uint32_t> chainGeneration{0};
+    // The routings the worker compiled, for the next block; and the ones a block gave back, for
+    // the worker to free.
+    std::atomic<RoutingHandOver*> routingsHandedOver{nullptr};
+    std::atomic<RoutingHandOver*> routingsGivenBack{nullptr};
+    // The latest value of a banks multiparameter coming to a block from another thread
+    // (PrepareForComingValue): the worker sets up what it switches on ahead of it.
+    std::atomic<int32_t> comingIndex{-1};
+    std::atomic<double> comingValue{0.0};
+    // The worker found the routing for the switches changing the latency: only the full rebuild
+    // under the block locks, which reports it, brings it (RebuildRouting).
+    std::atomic<bool> asideLatencyChange{false};
+    // The plug-in closes: the worker stops.
+    std::atomic<bool> asideClosing{false};
+    // How long the worker waits for a block to serve it (NoteAsidePatience), set at set-up.
+    std::atomic<double> asidePatienceSeconds{0.005};
     // The routings compiled ahead for the switches each bank of a multiparameter sets, under the
     // host's locks; a processor of a bank still waiting for its set-up stands in as silence on its
     // lanes, so that a switch to the bank never hands the input on through them. A block that swaps one in leaves the routing

@@ -48,6 +48,10 @@ YAudioPluginModular::Processor::Processor(YAudioPluginModular& host, const YModu
     enabled.Applied.Subscribe(this, [modular, this](const YParameterEventPayload&) {
         modular->switchApplied.store(true, std::memory_order_release);
         TakeSetupStepAheadOfFirstBlock();
+        // A processor switched on for the first time is set up on the worker at once, however
+        // fast blocks come; offline the block sets it up where the switch lands.
+        if (enabled.IsOn() && IsSetupDeferred() && !modular->GetTopPlugin().IsRenderingOffline())
+            modular->AskAside(*this, kAsideSetUp);
     });
     enabled.ChangedLater.Subscribe(this, [modular](const YParameterEventPayload&) { modular->RebuildRouting(true); });
 
@@ -104,7 +108,7 @@ void YAudioPluginModular::Processor::TakeSetupStepAheadOfFirstBlock() noexcept
     // to a plug-in set up and not yet routed.
     YAudioPlugin& top = modularHost->GetTopPlugin();
     if (!enabled.IsOn() || routing.active.load(std::memory_order_relaxed) || IsSetupDeferred() ||
-        !top.IsCallerInBlockLoop() || top.IsRenderingOffline() || effect == nullptr)
+        !top.IsCallerInBlockLoop() || top.IsRenderingOffline() || effect == nullptr || effect->IsSetAside())
         return;
     GuardedCall("YAudioPluginModular::Processor::TakeSetupStepAheadOfFirstBlock",
                 [&] { effect->RunDeferredSetup(); });
@@ -112,8 +116,12 @@ void YAudioPluginModular::Processor::TakeSetupStepAheadOfFirstBlock() noexcept
 
 void YAudioPluginModular::Processor::NoteSetUp() noexcept
 {
-    if (!IsSetupDeferred())
-        setUpBefore = true;
+    if (IsSetupDeferred())
+        return;
+    setUpBefore = true;
+    // The set-up cleared what it heard: nothing is owed for that any more.
+    heardSinceSetUp.store(false, std::memory_order_release);
+    asideWanted.fetch_and(uint8_t(~(kAsideSetUp | kAsideRefresh)), std::memory_order_acq_rel);
 }
 
 void YAudioPluginModular::Processor::Setup()

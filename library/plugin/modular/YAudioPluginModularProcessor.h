@@ -9,6 +9,7 @@
 #include "plugin/modular/YProcessorMIDIFilter.h"
 #include "plugin/modular/YSubPluginSlot.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace corvale
@@ -120,6 +121,29 @@ public:
     int32_t synchronizePhaseIndex = -1;
     // The banks and "Bank".
     YProcessorBanks banks;
+
+    // --- Set aside (YAudioPluginModularAside.cpp) -------------------------------------------------
+    // The work the host's worker owes the plug-in (kAsideSetUp, kAsideRefresh), asked from any
+    // thread and taken by the worker.
+    std::atomic<uint8_t> asideWanted{0};
+    // Where it stands (kAttached to kAsideDone): changed by the blocks under the block locks, by
+    // the worker, and by chain changes under both the block locks and the aside lock.
+    std::atomic<uint8_t> asideStage{0};
+    // What the worker does in its run: kAsideSetUp or kAsideRefresh. Written under the aside
+    // lock before the processor is asked.
+    std::atomic<uint8_t> asideWork{0};
+    // Whether the worker sets the plug-in up for the first time, asked, aside or done: the
+    // routings compiled with it standing in still fit it until the blocks take it back.
+    bool IsAsideForSetUp() const noexcept
+    {
+        return asideStage.load(std::memory_order_acquire) != kAttached &&
+               asideWork.load(std::memory_order_relaxed) == kAsideSetUp;
+    }
+    // Whether the plug-in ran a block since its last set-up: its lines and states hold sound.
+    std::atomic<bool> heardSinceSetUp{false};
+    // The node's block while the plug-in is set aside: the input bounded into the outputs while
+    // it is bypassed, silence otherwise. Audio thread.
+    static void StandIn(RoutingNode& node, const YModularBlockContext& context, bool bypassed) noexcept;
 
 private:
     // The plug-in's set-up with the switch off, for a processor about to be or used before.

@@ -16,12 +16,20 @@
 #include "platform/signalkit/SignalKit.h"
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
+#include <thread>
 #include <utility>
 
 namespace corvale
 {
 namespace
 {
+
+// The tries of a multiparameter's link lock that may not wait (SwitchesAtValue), and the time
+// between them.
+constexpr int32_t kLinkLockTries = 50;
+constexpr auto kLinkLockRetry = std::chrono::microseconds(100);
 
 // Clears the guard as the rebuild leaves, also by an exception.
 struct YRebuildGuardRelease
@@ -85,19 +93,27 @@ void YAudioPluginModular::DefineParameters()
 
 YAudioPluginModular::~YAudioPluginModular()
 {
-    // The processors go before the members they refer to (the note memory, the grid).
+    // The worker stops first: it works on the processors. Then the processors go before the
+    // members they refer to (the note memory, the grid).
+    StopAsideWork();
     DropRoutings();
     DeleteSlots();
 }
 
 void YAudioPluginModular::Shutdown()
 {
+    StopAsideWork();
     YAudioPlugin::Shutdown();
     ClearProcessors();
 }
 
 void YAudioPluginModular::ClearProcessors()
 {
+    YAudioPlugin& top = GetTopPlugin();
+    YScopedLock processingHold(top.GetProcessingLock());
+    YScopedLock parameterHold(top.GetParameterLock());
+    YScopedLock asideHold(asideLock);
+    TakeBackAside();
     DropRoutings();
     DeleteSlots();
     std::fill(grid.begin(), grid.end(), nullptr);
@@ -113,6 +129,11 @@ void YAudioPluginModular::TouchProcessingState(int32_t samples) const noexcept
 
 void YAudioPluginModular::Setup_Locked()
 {
+    // The processors' set-ups below never meet the worker's, and what it set aside comes back.
+    YScopedLock asideHold(asideLock);
+    TakeBackAside();
+    if (asideTask != nullptr)
+        asideTask->Prepare();
     YAudioPluginWithFX::Setup_Locked();
     const int32_t channels = std::max(GetChannelCount(), 1);
     const int32_t length = std::max(kMinLaneBufferSamples, GetLongestBlock());
@@ -123,6 +144,7 @@ void YAudioPluginModular::Setup_Locked()
         feed.Reset();
     }
     ResizeLaneBuffers(laneCount, std::max(2, channels), GetBusStride(), length);
+    NoteAsidePatience();
     UpdateRouting(false);
 }
 
@@ -162,6 +184,8 @@ void YAudioPluginModular::UpdateRouting(bool notify)
     YAudioPlugin& owner = IsPassive() ? GetTopPlugin() : *this;
     YScopedLock processingHold(owner.GetProcessingLock());
     YScopedLock parameterHold(owner.GetParameterLock());
+    YScopedLock asideHold(asideLock);
+    TakeBackAside();
 
     // What was compiled ahead is compiled anew below.
     DropRoutings();
@@ -198,7 +222,8 @@ std::vector<uint8_t> YAudioPluginModular::CurrentSwitches() const
     return switches;
 }
 
-void YAudioPluginModular::CompileRouting(const std::vector<uint8_t>& switches, bool notify, CompiledRouting& compiled)
+void YAudioPluginModular::CompileRouting(const std::vector<uint8_t>& switches, bool notify,
+                                         CompiledRouting& compiled, bool touchProcessors)
 {
     compiled.switches = switches;
     compiled.standIns.assign(switches.size(), 0);
@@ -245,8 +270,10 @@ void YAudioPluginModular::CompileRouting(const std::vector<uint8_t>& switches, b
             Processor* processor = GetCell(lane, row);
             if (processor == nullptr || !takesPart(processor))
                 continue;
-            processor->ComputeLaneMasks(lane);
-            const YProcessorLaneRouting& routing = processor->routing;
+            YProcessorLaneRouting::YLaneMasks routing;
+            processor->routing.DeriveLaneMasks(lane, processor->GetModuleType().inputCount, routing);
+            if (touchProcessors)
+                processor->ComputeLaneMasks(lane);
             YModularRoutingCompiler::Cell& cell = cells[size_t(lane) * size_t(rowCount) + size_t(row)];
             cell.active = true;
             // A processor still waiting for its set-up cannot run: its lanes carry silence until
@@ -273,6 +300,8 @@ void YAudioPluginModular::CompileRouting(const std::vector<uint8_t>& switches, b
     YModularRoutingCompiler::Compile(layout, cells,
                                      [&](int32_t lane, int32_t row) {
                                          Processor& processor = *GetCell(lane, row);
+                                         if (!touchProcessors)
+                                             return processor.GetPlugin()->ComputeLatency();
                                          if (notify)
                                              processor.Setup();
                                          processor.latency = processor.GetPlugin()->ComputeLatency();
@@ -324,7 +353,8 @@ void YAudioPluginModular::CompileRouting(const std::vector<uint8_t>& switches, b
         // The MIDI settings are the processor's own and the same in every compilation of this
         // grid: set here, ahead of the block that may swap the routing in (its install sets the
         // working counts).
-        processor.ApplyMIDIInputSettings();
+        if (touchProcessors)
+            processor.ApplyMIDIInputSettings();
         compiled.nodes.push_back(std::move(node));
     }
     compiled.directInput = plan.directInput;
@@ -348,9 +378,14 @@ void YAudioPluginModular::InstallRouting(CompiledRouting& compiled) noexcept
             // rebuild after its set-up still comes.
             const bool wasStandIn = i < routingStandIns.size() && routingStandIns[i] != 0;
             const bool standsIn = i < compiled.standIns.size() && compiled.standIns[i] != 0;
-            const bool before = processor->routing.active.load(std::memory_order_relaxed) || wasStandIn;
-            processor->routing.active.store(compiled.switches[i] != 0 && !standsIn, std::memory_order_relaxed);
-            compiled.switches[i] = before ? 1 : 0;
+            const bool ran = processor->routing.active.load(std::memory_order_relaxed);
+            const bool runs = compiled.switches[i] != 0 && !standsIn;
+            processor->routing.active.store(runs, std::memory_order_relaxed);
+            compiled.switches[i] = ran || wasStandIn ? 1 : 0;
+            // A processor that goes off is set up again, off the audio thread, so that it starts
+            // from silence when it comes back.
+            if (ran && !runs && processor->heardSinceSetUp.load(std::memory_order_relaxed))
+                AskAside(*processor, kAsideRefresh);
         }
     }
     routingStandIns.swap(compiled.standIns);
@@ -372,10 +407,29 @@ void YAudioPluginModular::InstallRouting(CompiledRouting& compiled) noexcept
     AdvanceLayoutGeneration();
 }
 
-bool YAudioPluginModular::SwitchesAtValue(YMultiParameter& multi, double x, std::vector<uint8_t>& switches)
+bool YAudioPluginModular::SwitchesAtValue(YMultiParameter& multi, double x, std::vector<uint8_t>& switches,
+                                          bool wait)
 {
     bool linksSwitch = false;
-    YScopedLock linkHold(multi.GetLinkLock());
+    std::optional<YScopedLock> linkHold;
+    std::optional<YTriedLock> linkTry;
+    if (wait)
+        linkHold.emplace(multi.GetLinkLock());
+    else
+    {
+        // A block holds the lock for a moment while it propagates: a few tries a moment apart
+        // find it free, and a try never meets a holder that waits for the caller.
+        for (int32_t attempt = 0; attempt < kLinkLockTries && !linkTry; ++attempt)
+        {
+            if (!linkTry.emplace(multi.GetLinkLock()).IsHeld())
+            {
+                linkTry.reset();
+                std::this_thread::sleep_for(kLinkLockRetry);
+            }
+        }
+        if (!linkTry)
+            return false;
+    }
     for (YParameterLink* link : multi.GetLinks())
     {
         const YParameter* target = link->assigned ? link->GetTarget() : nullptr;
@@ -398,8 +452,21 @@ void YAudioPluginModular::PrepareBankRoutings()
     preparedRoutings.clear();
     if (routingNodes.empty() && !IsDirectInput())
         return;
+    CompileRoutingSet(false, true, preparedRoutings);
+}
+
+void YAudioPluginModular::CompileRoutingSet(bool compileCurrent, bool touchProcessors,
+                                            std::vector<std::unique_ptr<CompiledRouting>>& routings)
+{
+    const std::vector<uint8_t> current = CurrentSwitches();
+    if (compileCurrent)
+    {
+        auto compiled = std::make_unique<CompiledRouting>();
+        CompileRouting(current, false, *compiled, touchProcessors);
+        routings.push_back(std::move(compiled));
+    }
     std::vector<std::vector<uint8_t>> seen;
-    seen.push_back(CurrentSwitches());
+    seen.push_back(current);
     for (int32_t m = 0; m < GetMultiParameterCount(); ++m)
     {
         YMultiParameter& multi = *GetMultiParameter(m);
@@ -411,13 +478,16 @@ void YAudioPluginModular::PrepareBankRoutings()
             // The value that selects the bank.
             const double span = multi.GetBankSpan();
             const double x = span > 0.0 ? std::clamp(double(bank) / span, 0.0, 1.0) : 0.0;
-            std::vector<uint8_t> switches = CurrentSwitches();
-            if (!SwitchesAtValue(multi, x, switches) || std::find(seen.begin(), seen.end(), switches) != seen.end())
+            std::vector<uint8_t> switches = current;
+            // The worker only tries a link lock: a bank it finds busy is compiled when the blocks
+            // need it.
+            if (!SwitchesAtValue(multi, x, switches, touchProcessors) ||
+                std::find(seen.begin(), seen.end(), switches) != seen.end())
                 continue;
             seen.push_back(switches);
             auto compiled = std::make_unique<CompiledRouting>();
-            CompileRouting(switches, false, *compiled);
-            preparedRoutings.push_back(std::move(compiled));
+            CompileRouting(switches, false, *compiled, touchProcessors);
+            routings.push_back(std::move(compiled));
         }
     }
 }
@@ -444,64 +514,11 @@ bool YAudioPluginModular::FitsSetUps(const CompiledRouting& compiled) const noex
         if (processor == nullptr || compiled.switches[i] == 0)
             continue;
         const bool standsIn = i < compiled.standIns.size() && compiled.standIns[i] != 0;
-        if (processor->IsSetupDeferred() != standsIn)
+        // One the worker sets up aside still waits until the blocks take it back.
+        if ((processor->IsSetupDeferred() || processor->IsAsideForSetUp()) != standsIn)
             return false;
     }
     return true;
-}
-
-void YAudioPluginModular::PrepareForComingValue(int32_t index, double value)
-{
-    YAudioPluginProcessorHost::PrepareForComingValue(index, value);
-    if (index < 0 || index >= GetMultiParameterCount() || IsAudioThreadCaller())
-        return;
-    YMultiParameter& multi = *GetMultiParameter(index);
-    if (multi.mode != YMultiParameter::kBanks || multi.xyPad4Banks || !multi.enabled.IsOn())
-        return;
-    GuardedCall("YAudioPluginModular::PrepareForComingValue", [&] {
-        YAudioPlugin& owner = IsPassive() ? GetTopPlugin() : *this;
-        // Only a value that switches on a processor still waiting for its set-up has work to do:
-        // the routings of the banks whose processors are set up are compiled already.
-        const auto switchesOnDeferred = [&](std::vector<uint8_t>& switches) {
-            switches = CurrentSwitches();
-            return SwitchesAtValue(multi, value, switches) && !SwitchedOnAreSetUp(switches);
-        };
-        std::vector<uint8_t> switches;
-        // What stays of the storage built ahead is freed after the block locks are given back.
-        SetupStorageAhead ahead;
-        // The look goes first under the store lock only (it keeps the processors in place and
-        // blocks never take it), so that the values of a drag with nothing to set up never make
-        // a block pass its input through. The storage of the set-ups to come is built there too,
-        // off the block locks, so that the set-ups below hold them for a short while only.
-        {
-            const YTriedLock storeHold(owner.GetTableLock());
-            if (storeHold.IsHeld())
-            {
-                if (!switchesOnDeferred(switches))
-                    return;
-                BuildSetupStorageAhead(ahead, &switches);
-            }
-        }
-        YScopedLock processingHold(owner.GetProcessingLock());
-        YScopedLock parameterHold(owner.GetParameterLock());
-        if (laneBuffers.GetSlotCount() == 0 || rebuildGuard.load(std::memory_order_acquire) != 0)
-            return;
-        if (!switchesOnDeferred(switches))
-            return;
-        bool setUp = false;
-        for (int32_t i = 0; i < slots.Count(); ++i)
-        {
-            auto* processor = dynamic_cast<Processor*>(slots[i]);
-            if (processor != nullptr && switches[size_t(i)] != 0 && processor->IsSetupDeferred())
-            {
-                HandOverSetupStorage(ahead, *processor);
-                processor->SetupAheadOfSwitch();
-                setUp = true;
-            }
-        }
-        if (setUp)
-            PrepareBankRoutings();
-    });
 }
 
 void YAudioPluginModular::TakePreparedRouting() noexcept
@@ -596,6 +613,16 @@ void YAudioPluginModular::RebuildRouting(bool onlyWhenBehind)
         const YTriedLock storeHold(top.GetTableLock());
         if (storeHold.IsHeld() && !IsRoutingBehindSwitches())
             return;
+        // While blocks run, the worker follows the switches (it sets up what they switch on and
+        // compiles the routings for them) and a block takes its work in: nothing here holds a
+        // block lock or waits. Only a switch that changes the latency needs the rebuild below,
+        // which reports it.
+        if (!top.IsRenderingOffline() && IsAudioRunningElsewhere() &&
+            !asideLatencyChange.load(std::memory_order_acquire))
+        {
+            RequestAsideWork();
+            return;
+        }
         // Processors switched on that still wait for their set-up have their storage built here,
         // off the block locks, so that the set-ups below hold them for a short while only.
         if (storeHold.IsHeld() && !top.IsRenderingOffline())
@@ -661,6 +688,8 @@ bool YAudioPluginModular::SetUpStandIns(SetupStorageAhead& ahead)
 {
     if (laneBuffers.GetSlotCount() == 0)
         return false;
+    YScopedLock asideHold(asideLock);
+    TakeBackAside();
     bool anyStandIn = false;
     for (int32_t i = 0; i < slots.Count(); ++i)
     {
@@ -722,6 +751,7 @@ void YAudioPluginModular::FollowSwitchesInBlock()
         return;
     const int32_t before = latency.load(std::memory_order_relaxed);
     UpdateRouting(false);
+    RefreshInPlace();
     if (latency.load(std::memory_order_relaxed) != before)
         SetupChangeRequested.ExecuteImmediately({nullptr, this, 0});
 }
@@ -755,6 +785,8 @@ YAudioPluginModular::Processor* YAudioPluginModular::CreateProcessorAt(int32_t l
     YScopedLock storeHold(top.GetTableLock());
     YScopedLock processingHold(top.GetProcessingLock());
     YScopedLock parameterHold(top.GetParameterLock());
+    YScopedLock asideHold(asideLock);
+    TakeBackAside();
     if (interactive)
         ParametersAboutToChange.ExecuteImmediately({nullptr, this, 0});
 
@@ -799,6 +831,8 @@ void YAudioPluginModular::RemoveProcessor(Processor* processor)
 
 CORVALE_BLOCK_CODE void YAudioPluginModular::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n)
 {
+    if (asideAtBlock.load(std::memory_order_relaxed))
+        ServeAside();
     if (switchApplied.load(std::memory_order_acquire))
     {
         if (GetTopPlugin().IsRenderingOffline())
@@ -844,8 +878,9 @@ void YAudioPluginModular::CatchUpSwitchedOffProcessor()
 {
     for (YSubPluginSlot* slot : slots)
     {
+        // One set aside catches up on the worker.
         YAudioPlugin* effect = slot->GetPlugin();
-        if (effect != nullptr && effect->CatchUpWaitingPropagations())
+        if (effect != nullptr && !effect->IsSetAside() && effect->CatchUpWaitingPropagations())
             return;
     }
     childPropagationsWaiting.store(false, std::memory_order_relaxed);
@@ -988,6 +1023,10 @@ bool YAudioPluginModular::Processor::Process(RoutingNode& node, const YModularBl
     const bool bypassed = plugin.IsBypassed();
     if (bypassed && skipWhenBypassed)
         return false;
+    // Set aside, or asked to be set up again after it went off (it must start from silence):
+    // it stands in until the worker is done.
+    const bool standsIn =
+        (asideWanted.load(std::memory_order_relaxed) | asideStage.load(std::memory_order_acquire)) != 0;
     const int32_t n = context.sampleCount;
     const int32_t channels = context.channelCount;
     const int32_t stride = context.stride;
@@ -1008,13 +1047,32 @@ bool YAudioPluginModular::Processor::Process(RoutingNode& node, const YModularBl
     GuardedCall("YAudioPluginModular::Processor::Process plugin", [&] {
         if (!context.metersShown)
             SkipMeters(n);
-        else if (!bypassed && inputs > 0)
+        else if (!bypassed && !standsIn && inputs > 0)
             MeasureInput(inputPointers, n, channels);
-        // A bypassed plug-in that only passes its input through skips the block entry's steps.
-        if (bypassed && plugin.PassBypassedBlock(inputPointers, outputPointers, n, *context.transport))
-            bounded = true;
+        if (standsIn)
+        {
+            // A plug-in whose last block was bypassed passes its input, as its own block would.
+            StandIn(node, context, plugin.GetBypassState());
+        }
         else
-            bounded = plugin.ProcessBlock(inputPointers, outputPointers, n, *context.transport);
+        {
+            // A bypassed plug-in that only passes its input through skips the block entry's steps.
+            if (bypassed && plugin.PassBypassedBlock(inputPointers, outputPointers, n, *context.transport))
+                bounded = true;
+            else
+                bounded = plugin.ProcessBlock(inputPointers, outputPointers, n, *context.transport);
+            if (!plugin.IsPassingBypassed())
+            {
+                if (!heardSinceSetUp.load(std::memory_order_relaxed))
+                    heardSinceSetUp.store(true, std::memory_order_relaxed);
+            }
+            else if (heardSinceSetUp.load(std::memory_order_relaxed))
+            {
+                // Its state is heard no more: set up again off the audio thread, it starts from
+                // silence when the bypass ends.
+                GetModularHost().AskAside(*this, kAsideRefresh);
+            }
+        }
         if (mute)
         {
             for (int32_t j = 0; j < outputs; ++j)
@@ -1022,7 +1080,7 @@ bool YAudioPluginModular::Processor::Process(RoutingNode& node, const YModularBl
                     if (outputPointers[j * stride + c] != nullptr)
                         platform::ZeroFloats(outputPointers[j * stride + c], n);
         }
-        if (!bypassed && context.metersShown)
+        if (!bypassed && !standsIn && context.metersShown)
             MeasureOutput(outputPointers, n, channels);
     });
 

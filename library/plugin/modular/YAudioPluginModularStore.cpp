@@ -102,6 +102,8 @@ void YAudioPluginModular::LoadGrid(YStoreContext& context)
     YScopedLock tableHold(top.GetTableLock());
     YScopedLock processingHold(top.GetProcessingLock());
     YScopedLock parameterHold(top.GetParameterLock());
+    YScopedLock asideHold(asideLock);
+    TakeBackAside();
 
     ResetAssignments(context);
     YXMLNode* element = context.node;

@@ -170,7 +170,8 @@ int32_t YAudioPluginModular::ProcessVoice(intptr_t argument, YVoiceRecord& voice
 void YAudioPluginModular::ForwardValue(int32_t value)
 {
     for (const std::unique_ptr<RoutingNode>& node : routingNodes)
-        node->processor->GetPlugin()->ForwardValue(value);
+        if (!node->processor->GetPlugin()->IsSetAside())
+            node->processor->GetPlugin()->ForwardValue(value);
 }
 
 int32_t YAudioPluginModular::Processor::Process(RoutingNode& node, intptr_t argument, YVoiceRecord& subRecord,
@@ -180,7 +181,8 @@ int32_t YAudioPluginModular::Processor::Process(RoutingNode& node, intptr_t argu
     (void)argument;
     YAudioPlugin& plugin = *GetPlugin();
     const bool bypassed = plugin.IsBypassed();
-    if (bypassed && skipWhenBypassed)
+    // One set aside sits the voice out, as a skipped one does.
+    if ((bypassed && skipWhenBypassed) || plugin.IsSetAside())
         return 1;
     const int32_t n = context.sampleCount;
     const int32_t channels = context.channelCount;

@@ -75,6 +75,12 @@ bool YAudioPluginProcessorHost::StartVoice(const YMIDIEvent& note, YVoiceRecord&
         YProcessorVoiceHold hold(plugin);
         if (!hold.IsHeld())
             return false;
+        // A processor set aside plays no voice.
+        if (plugin.IsSetAside())
+        {
+            composite->GetSubRecord(i)->active = 0;
+            continue;
+        }
         YVoiceRecord& sub = *composite->GetSubRecord(i);
         if (AcceptsNote(i, note, voice))
         {
@@ -101,7 +107,7 @@ void YAudioPluginProcessorHost::ForwardVoiceOperation(YVoiceRecord& voice, Opera
     {
         YAudioPlugin& plugin = *GetProcessor(i)->GetPlugin();
         YProcessorVoiceHold hold(plugin);
-        if (!hold.IsHeld())
+        if (!hold.IsHeld() || plugin.IsSetAside())
             continue;
         YVoiceRecord& sub = *composite->GetSubRecord(i);
         if (sub.active != 0)
@@ -135,7 +141,12 @@ CORVALE_BLOCK_CODE void YAudioPluginProcessorHost::RunDeferredSetup()
     UpdateModulationState();
     const int32_t count = GetProcessorCount();
     for (int32_t i = 0; i < count; ++i)
-        GetProcessor(i)->GetPlugin()->RunDeferredSetup();
+    {
+        // One set aside is the worker's.
+        YAudioPlugin& plugin = *GetProcessor(i)->GetPlugin();
+        if (!plugin.IsSetAside())
+            plugin.RunDeferredSetup();
+    }
 }
 
 void YAudioPluginProcessorHost::TouchProcessingState(int32_t samples) const noexcept

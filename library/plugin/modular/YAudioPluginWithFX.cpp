@@ -180,7 +180,7 @@ int32_t YAudioPluginWithFX::GetSleepTail() const
     int32_t tail = 0;
     for (const YSubPluginSlot* slot : slots)
     {
-        if (slot->IsActive())
+        if (slot->IsActive() && !slot->GetPlugin()->IsSetAside())
             tail = std::max(tail, slot->GetPlugin()->GetSleepTail());
     }
     return tail;
@@ -194,9 +194,10 @@ bool YAudioPluginWithFX::MaySleep() const
     // which is mostly yes and settles the slot; only a no asks whether the slot runs the effect.
     for (const YSubPluginSlot* slot : slots)
     {
+        // An effect set aside (its holder's worker sets it up) is left alone and plays nothing.
         const YAudioPlugin* effect = slot->GetPlugin();
-        if (slot->enabled.IsOn() && effect != nullptr && !effect->MaySleep() && slot->IsActive() &&
-            !effect->IsBypassed())
+        if (slot->enabled.IsOn() && effect != nullptr && !effect->IsSetAside() && !effect->MaySleep() &&
+            slot->IsActive() && !effect->IsBypassed())
             return false;
     }
     return true;

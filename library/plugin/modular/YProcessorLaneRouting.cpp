@@ -106,23 +106,43 @@ void YProcessorLaneRouting::Reset(int32_t lanes, int32_t typeInputCount, int32_t
 
 void YProcessorLaneRouting::ComputeLaneMasks(int32_t ownLane, int32_t typeInputCount)
 {
-    outputMask = 0;
+    YLaneMasks masks;
+    DeriveLaneMasks(ownLane, typeInputCount, masks);
+    inputCount = masks.inputCount;
+    inputMask = masks.inputMask;
+    inputStealMask = masks.inputStealMask;
+    outputMask = masks.outputMask;
+    inputIndexes = masks.inputIndexes;
+    inputSteals = masks.inputSteals;
+    outputIndexes = masks.outputIndexes;
+}
+
+void YProcessorLaneRouting::DeriveLaneMasks(int32_t ownLane, int32_t typeInputCount, YLaneMasks& masks) const
+{
+    masks.inputCount = inputCount;
+    masks.outputCount = outputCount;
+    masks.inputMask = inputMask;
+    masks.inputStealMask = inputStealMask;
+    masks.inputIndexes = inputIndexes;
+    masks.inputSteals = inputSteals;
+    masks.outputIndexes = outputIndexes;
+    masks.outputMask = 0;
     if (typeInputCount < 0)
     {
-        inputCount = 0;
+        masks.inputCount = 0;
         for (int32_t lane = 0; lane < laneCount; ++lane)
         {
             if ((inputMask & LaneBit(lane)) == 0)
                 continue;
-            inputIndexes[inputCount] = lane;
-            inputSteals[inputCount] = (inputStealMask & LaneBit(lane)) != 0 ? 1 : 0;
-            ++inputCount;
+            masks.inputIndexes[masks.inputCount] = lane;
+            masks.inputSteals[masks.inputCount] = (inputStealMask & LaneBit(lane)) != 0 ? 1 : 0;
+            ++masks.inputCount;
         }
     }
     else
     {
-        inputMask = 0;
-        inputStealMask = 0;
+        masks.inputMask = 0;
+        masks.inputStealMask = 0;
         int32_t firstLane = ownLane;
         for (int32_t input = 0; input < inputCount; ++input)
         {
@@ -132,16 +152,16 @@ void YProcessorLaneRouting::ComputeLaneMasks(int32_t ownLane, int32_t typeInputC
                 lane = firstLane;
             if (input == 0)
                 firstLane = lane;
-            inputMask |= LaneBit(lane);
+            masks.inputMask |= LaneBit(lane);
             if (inputSteals[input] != 0)
-                inputStealMask |= LaneBit(lane);
+                masks.inputStealMask |= LaneBit(lane);
         }
     }
     int32_t lane = ownLane;
     for (int32_t output = 0; output < outputCount; ++output)
     {
-        outputIndexes[output] = lane;
-        outputMask |= LaneBit(lane);
+        masks.outputIndexes[output] = lane;
+        masks.outputMask |= LaneBit(lane);
         lane = lane + 1 < laneCount ? lane + 1 : 0;
     }
 }

@@ -29,8 +29,22 @@ public:
     // counts (0 inputs for a variable count, the magnitude of the output count), no display feed.
     void Reset(int32_t laneCount, int32_t typeInputCount, int32_t typeOutputCount);
 
+    // What the masks, lists and counts come to for a processor in a lane.
+    struct YLaneMasks
+    {
+        int32_t inputCount = 0;
+        int32_t outputCount = 0;
+        uint64_t inputMask = 0;
+        uint64_t inputStealMask = 0;
+        uint64_t outputMask = 0;
+        YSmallVector<int32_t, 6> inputIndexes;
+        YSmallVector<uint8_t, 6> inputSteals;
+        YSmallVector<int32_t, 6> outputIndexes;
+    };
     // Derives the masks, lists and counts for a processor in ownLane (0 .. lane count - 1).
     void ComputeLaneMasks(int32_t ownLane, int32_t typeInputCount);
+    // The same into masks, the routing left as it is (a compilation while the blocks run).
+    void DeriveLaneMasks(int32_t ownLane, int32_t typeInputCount, YLaneMasks& masks) const;
 
     // "InputCount" (variable input count only), "MaskIn", "MaskInSteal", "InputIndex"/"InputSteal"
     // per input, "OutputCount" (variable output count only), "MaskOut", "OutputIndex" per output,

@@ -558,6 +558,13 @@ class SmootherKind final : public test::ModularTestKind
 {
 public:
     explicit SmootherKind(const YPluginCreateInfo& record) : ModularTestKind(record, "Smoother") {}
+    // As every processor's set-up, it starts from silence.
+    void SetupProcessing() override
+    {
+        ModularTestKind::SetupProcessing();
+        state[0] = state[1] = 0.0f;
+        ++setups;
+    }
     void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override
     {
         const uint8_t flags = GetTransport().flags;
@@ -573,16 +580,20 @@ public:
         }
     }
     float state[2] = {};
+    int32_t setups = 0;
 };
 
-TEST(YAudioPluginModularTest, ABypassedProcessorSoundsAndKeepsItsStateAsOnItsOwn)
+TEST(YAudioPluginModularTest, ABypassedProcessorSoundsAsOnItsOwnAndStartsFromSilenceWhenItEnds)
 {
     // The processor feeds a pass-through; the same kind on its own, handed the transport the
     // chain's processors got, runs every block through the full block entry. Bypass goes on and
     // off mid-stream (also inside a fade), bad samples arrive while bypassed, the transport
     // starts and jumps while bypassed, and a processor that sleeps with its parent falls asleep
-    // bypassed and wakes again. What the processor wrote into its lane, and so the host's output,
-    // equals what the lone one wrote, bit for bit.
+    // bypassed and wakes again. Once it only passes its input through, the chain sets it up
+    // again off the audio thread (the test waits for that worker after the block), so that its
+    // old state is not heard when the bypass ends; the lone one is set up there too. What the
+    // processor wrote into its lane, and so the host's output, equals what the lone one wrote,
+    // bit for bit.
     struct Case
     {
         const char* name;
@@ -604,14 +615,15 @@ TEST(YAudioPluginModularTest, ABypassedProcessorSoundsAndKeepsItsStateAsOnItsOwn
                                                    YString("Test"), nullptr, 1, 1, false, true));
         // The host itself stays awake: its processors run every block.
         rig.product->sleepOnSilence = false;
-        YAudioPlugin& chained = *rig.Place(0, 0, "TestSmoother").GetPlugin();
+        auto& chained = static_cast<SmootherKind&>(*rig.Place(0, 0, "TestSmoother").GetPlugin());
+        YAudioPlugin* inChain = &chained;
         rig.Place(0, 1, test::kPassThroughId);
         rig.product->RebuildRouting();
         ASSERT_EQ(rig.product->GetRoutingNodeCount(), 2);
         auto* alone = new SmootherKind(YPluginCreateInfo{nullptr, YString("Alone"), YString::Literal("Reverb")});
         HostDriver aloneDriver(alone);
         aloneDriver.Configure(48000.0, 2, n);
-        for (YAudioPlugin* plugin : {&chained, static_cast<YAudioPlugin*>(alone)})
+        for (YAudioPlugin* plugin : {inChain, static_cast<YAudioPlugin*>(alone)})
         {
             plugin->smartBypass = c.smart;
             if (c.sleepsWithParent)
@@ -624,12 +636,13 @@ TEST(YAudioPluginModularTest, ABypassedProcessorSoundsAndKeepsItsStateAsOnItsOwn
         // the first block where they part is noted there and reported here.
         uint32_t noise = 1;
         int32_t slept = 0;
+        int32_t refreshes = 0;
         int32_t parted = -1;
         const char* how = "";
         const auto before = [&](int32_t b, HostDriver& driver) {
             // On at 10, off at 100, on and off again inside the fade, on from 150 to 1,900.
             const bool bypassed = (b >= 10 && b < 100) || (b >= 130 && b < 135) || (b >= 150 && b < 1900);
-            for (YAudioPlugin* plugin : {&chained, static_cast<YAudioPlugin*>(alone)})
+            for (YAudioPlugin* plugin : {inChain, static_cast<YAudioPlugin*>(alone)})
                 if (plugin->IsBypassed() != bypassed)
                     plugin->SetBypass(bypassed);
             if (b == 70)
@@ -688,11 +701,24 @@ TEST(YAudioPluginModularTest, ABypassedProcessorSoundsAndKeepsItsStateAsOnItsOwn
             }
             if (*how != '\0')
                 parted = b;
+            // Between blocks: the chain's worker, then the lone one set up where it set up the
+            // chained one.
+            const test::YRealtimeChecker::YPause pause;
+            const int32_t setupsBefore = chained.setups;
+            rig.product->WaitForAsideWork();
+            if (chained.setups != setupsBefore)
+            {
+                alone->Setup();
+                ++refreshes;
+            }
         };
         rig.driver.RunBlocks(std::vector<int32_t>(blocks, n), 2, before, after);
         EXPECT_TRUE(rig.driver.realtimeClean) << rig.driver.realtimeReport;
         EXPECT_EQ(parted, -1) << how;
         EXPECT_EQ(slept > 0, c.sleepsWithParent);
+        // Set up again after each bypass that passed its input: three with the plain one, two
+        // with the smart one, whose bypass inside the fade never gets there.
+        EXPECT_EQ(refreshes, c.smart ? 2 : 3);
     }
 }
 
