@@ -237,6 +237,10 @@ public:
     // Asked before a latency update that re-applies the latency; false skips the update (a later
     // one tries again). A modular host compiles its routing here.
     virtual bool MayReportLatency() { return true; }
+    // The lock a load of the plug-in or one of its children takes after the block locks, so that
+    // it never meets a worker of the plug-in that sets children up off the block locks (the
+    // modular host's aside lock); none in the base.
+    virtual YLockable* GetChildWorkLock() noexcept { return nullptr; }
     virtual int32_t GetSleepTail() const { return 0; }
     // Whether the plug-in consents to sleep on silence. A sleeping plug-in keeps the answer while
     // it does not process and no sleep input change is noted (YSleepInputs.h): an override that

@@ -182,6 +182,7 @@ bool StoreLock(YAudioPlugin& plugin, YStoreContext& context, bool resetUndo, boo
         YAudioPlugin& lockOwner = modularFamily ? top : plugin;
         std::optional<YScopedLock> processingHold;
         std::optional<YScopedLock> parameterHold;
+        std::optional<YScopedLock> childWorkHold;
         std::optional<YAudioPluginBase::YSendingHold> sending;
         bool wasSuspended = false;
         YParamLock* ownLock = plugin.GetParamLock();
@@ -193,6 +194,8 @@ bool StoreLock(YAudioPlugin& plugin, YStoreContext& context, bool resetUndo, boo
             {
                 processingHold.emplace(lockOwner.GetProcessingLock());
                 parameterHold.emplace(lockOwner.GetParameterLock());
+                if (YLockable* childWork = lockOwner.GetChildWorkLock())
+                    childWorkHold.emplace(*childWork);
                 wasSuspended = (plugin.stateBitsC & YAudioPluginBase::kRelaySuspended) != 0;
                 plugin.stateBitsC |= YAudioPluginBase::kRelaySuspended;
             }

@@ -92,6 +92,8 @@ public:
     // Tries the processing lock without waiting (false when busy: the latency update is skipped),
     // then compiles the routing again and reports a changed latency.
     bool MayReportLatency() override;
+    // The aside lock: a load of the plug-in or of a processor's plug-in never meets the worker.
+    YLockable* GetChildWorkLock() noexcept override { return &asideLock; }
     // The routed processors in processing order; switched-off and unheard ones are not counted.
     int32_t GetProcessorCount() const override;
     YSubPluginSlot* GetProcessor(int32_t index) const override;

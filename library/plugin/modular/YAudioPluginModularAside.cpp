@@ -8,6 +8,7 @@
 #include "core/threads/YScopedLock.h"
 #include "dsp/kernels/YVectorKernels.h"
 #include "platform/signalkit/SignalKit.h"
+#include "plugin/YSleepInputs.h"
 #include "plugin/modular/YAudioPluginModularProcessor.h"
 #include "plugin/multiparameters/YMultiParameter.h"
 
@@ -47,7 +48,8 @@ void YAudioPluginModular::StopAsideWork() noexcept
 
 void YAudioPluginModular::RequestAsideWork() noexcept
 {
-    if (asideTask == nullptr || asideClosing.load(std::memory_order_acquire) || GetTopPlugin().IsRenderingOffline())
+    if (asideTask == nullptr || asideClosing.load(std::memory_order_acquire) ||
+        GetTopPlugin().IsRenderingOffline())
         return;
     try
     {
@@ -328,6 +330,7 @@ void YAudioPluginModular::ServeAside() noexcept
         while (!routingsGivenBack.compare_exchange_weak(given, handed, std::memory_order_acq_rel,
                                                         std::memory_order_relaxed));
     }
+    bool moved = false;
     for (YSubPluginSlot* slot : slots)
     {
         auto* processor = dynamic_cast<Processor*>(slot);
@@ -338,13 +341,18 @@ void YAudioPluginModular::ServeAside() noexcept
         {
             processor->GetPlugin()->MarkSetAside(true);
             processor->asideStage.store(kAside, std::memory_order_release);
+            moved = true;
         }
         else if (stage == kAsideDone)
         {
             processor->GetPlugin()->MarkSetAside(false);
             processor->asideStage.store(kAttached, std::memory_order_release);
+            moved = true;
         }
     }
+    // What a sleeping host's consent read: its effects set aside are left out of it.
+    if (moved)
+        NoteSleepInputChanged();
     if (IsRoutingBehindSwitches())
         TakePreparedRouting();
     asideServings.fetch_add(1, std::memory_order_acq_rel);
@@ -363,6 +371,7 @@ void YAudioPluginModular::TakeBackAside() noexcept
         {
             processor->GetPlugin()->MarkSetAside(false);
             processor->asideStage.store(kAttached, std::memory_order_release);
+            NoteSleepInputChanged();
         }
         wanted = wanted || processor->asideWanted.load(std::memory_order_acquire) != 0;
     }
@@ -379,8 +388,7 @@ void YAudioPluginModular::RefreshInPlace()
     for (YSubPluginSlot* slot : slots)
     {
         auto* processor = dynamic_cast<Processor*>(slot);
-        const uint8_t wanted = processor != nullptr ? processor->asideWanted.load(std::memory_order_acquire) : 0;
-        if ((wanted & kAsideRefresh) == 0)
+        if (processor == nullptr || (processor->asideWanted.load() & kAsideRefresh) == 0)
             continue;
         processor->asideWanted.fetch_and(uint8_t(~kAsideRefresh), std::memory_order_acq_rel);
         if (!processor->IsSetupDeferred() && processor->heardSinceSetUp.load(std::memory_order_acquire))
