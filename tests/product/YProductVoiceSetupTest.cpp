@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -47,6 +48,48 @@ void SetEveryVoiceUp(ProductRig& rig, bool offline)
 // the voices they switched on and the set-ups again of those that went off. Not on an audio
 // thread that runs blocks meanwhile.
 void Settle(ProductRig& rig) { rig.product->WaitForAsideWork(); }
+
+// The fully wet product, noise in the whole of the driver's input, which blocks run without
+// feeding it then take.
+void FeedNoise(ProductRig& rig, uint32_t seed)
+{
+    rig.SetMacro(2, 1.0);
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+    for (int32_t c = 0; c < 2; ++c)
+        for (int32_t i = 0; i < rig.driver.capacity; ++i)
+            rig.driver.Input(c)[i] = noise(random);
+}
+
+// A GUI thread that ticks all along, its clock left alone (the blocks read it), with a look of
+// the caller's after each tick, until it goes.
+class TickingGui
+{
+public:
+    TickingGui(std::chrono::microseconds every, std::function<void()> look = nullptr)
+        : thread([this, every, look] {
+              while (!done.load())
+              {
+                  RunGuiTick();
+                  if (look)
+                      look();
+                  std::this_thread::sleep_for(every);
+              }
+          })
+    {
+    }
+    ~TickingGui()
+    {
+        done.store(true);
+        thread.join();
+    }
+    TickingGui(const TickingGui&) = delete;
+    TickingGui& operator=(const TickingGui&) = delete;
+
+private:
+    std::atomic<bool> done{false};
+    std::thread thread;
+};
 
 // Whether the processor runs in the routing the blocks use now.
 bool IsRouted(ProductRig& rig, const char* processor)
@@ -316,40 +359,27 @@ TEST(YProductVoiceSetupTest, VoicesSetUpWhileBlocksRunAndAGuiThreadTicksLeaveThe
 {
     ProductRig rig;
     test::HostDriver& driver = rig.driver;
-    rig.SetMacro(2, 1.0);
-    std::mt19937 random(17);
-    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
-    for (int32_t c = 0; c < 2; ++c)
-        for (int32_t i = 0; i < driver.capacity; ++i)
-            driver.Input(c)[i] = noise(random);
-    // A GUI thread ticks all along (its clock left alone: the blocks read it); the host moves
-    // "Mode" through the banks from the audio thread.
-    std::atomic<bool> done{false};
+    FeedNoise(rig, 17);
+    // A GUI thread ticks all along; the host moves "Mode" through the banks from the audio thread.
     std::atomic<bool> sawVoiceSetUp{false};
-    std::thread gui([&] {
-        while (!done.load())
-        {
-            RunGuiTick();
+    bool finite = true;
+    {
+        const TickingGui gui(std::chrono::microseconds(500), [&] {
             if (!IsDeferred(rig, "Lumbrook 2") || !IsDeferred(rig, "Lumbrook 3"))
                 sawVoiceSetUp.store(true);
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-    });
-    const std::vector<int32_t> sizes(400, 128);
-    bool finite = true;
-    driver.RunBlocks(
-        sizes, 2,
-        [](int32_t block, test::HostDriver& host) {
-            if (block % 60 == 20)
-                host.Automate(50, 16, double((block / 60 + 1) % 3) / 2.0);
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        },
-        [&](int32_t, test::HostDriver& host) {
-            for (int32_t i = 0; i < 128; ++i)
-                finite = finite && std::isfinite(host.Output(0)[i]) && std::isfinite(host.Output(1)[i]);
         });
-    done.store(true);
-    gui.join();
+        driver.RunBlocks(
+            std::vector<int32_t>(400, 128), 2,
+            [](int32_t block, test::HostDriver& host) {
+                if (block % 60 == 20)
+                    host.Automate(50, 16, double((block / 60 + 1) % 3) / 2.0);
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            },
+            [&](int32_t, test::HostDriver& host) {
+                for (int32_t i = 0; i < 128; ++i)
+                    finite = finite && std::isfinite(host.Output(0)[i]) && std::isfinite(host.Output(1)[i]);
+            });
+    }
     EXPECT_TRUE(driver.realtimeClean) << driver.realtimeReport;
     EXPECT_TRUE(finite);
     // Voice 2 or 3 came on and was set up while the blocks ran.
@@ -395,22 +425,11 @@ TEST(YProductVoiceSetupTest, HostMovesOfModeNeverWaitForTheBlockLocksNorPassABlo
     // and no block passes its input through (the fully wet product's output never equals it).
     ProductRig rig;
     test::HostDriver& driver = rig.driver;
-    rig.SetMacro(2, 1.0);
-    std::mt19937 random(13);
-    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
-    for (int32_t c = 0; c < 2; ++c)
-        for (int32_t i = 0; i < driver.capacity; ++i)
-            driver.Input(c)[i] = noise(random);
+    FeedNoise(rig, 13);
     constexpr int32_t kBlock = 128;
     std::atomic<bool> done{false};
     std::atomic<int32_t> moves{0};
-    std::thread gui([&] {
-        while (!done.load())
-        {
-            RunGuiTick();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    });
+    std::optional<TickingGui> gui(std::in_place, std::chrono::milliseconds(1));
     std::atomic<int32_t> blocksRun{0};
     std::thread host([&] {
         // Once the blocks run: before, a host change takes the locks a block tries, as every
@@ -435,7 +454,7 @@ TEST(YProductVoiceSetupTest, HostMovesOfModeNeverWaitForTheBlockLocksNorPassABlo
     });
     done.store(true);
     host.join();
-    gui.join();
+    gui.reset();
     EXPECT_TRUE(driver.realtimeClean) << driver.realtimeReport;
     EXPECT_GT(moves.load(), 10);
     EXPECT_EQ(passedThrough, 0);
