@@ -670,9 +670,22 @@ TEST(YAudioPluginModularTest, ABypassedProcessorSoundsAsOnItsOwnAndStartsFromSil
                 std::copy(in, in + n, aloneDriver.Input(ch));
             }
         };
+        int32_t setupsSeen = chained.setups;
         const auto after = [&](int32_t b, HostDriver& driver) {
             aloneDriver.transport = rig.product->GetTransport();
             aloneDriver.RunBlockHere(n);
+            {
+                // Before anything of the chained one is read: the chain's worker, then the lone
+                // one set up where the worker set the chained one up.
+                const test::YRealtimeChecker::YPause pause;
+                rig.product->WaitForAsideWork();
+                if (chained.setups != setupsSeen)
+                {
+                    setupsSeen = chained.setups;
+                    alone->Setup();
+                    ++refreshes;
+                }
+            }
             slept += chained.IsSleeping() ? 1 : 0;
             if (parted >= 0)
                 return;
@@ -701,16 +714,6 @@ TEST(YAudioPluginModularTest, ABypassedProcessorSoundsAsOnItsOwnAndStartsFromSil
             }
             if (*how != '\0')
                 parted = b;
-            // Between blocks: the chain's worker, then the lone one set up where it set up the
-            // chained one.
-            const test::YRealtimeChecker::YPause pause;
-            const int32_t setupsBefore = chained.setups;
-            rig.product->WaitForAsideWork();
-            if (chained.setups != setupsBefore)
-            {
-                alone->Setup();
-                ++refreshes;
-            }
         };
         rig.driver.RunBlocks(std::vector<int32_t>(blocks, n), 2, before, after);
         EXPECT_TRUE(rig.driver.realtimeClean) << rig.driver.realtimeReport;
