@@ -314,6 +314,14 @@ private:
     // and swaps in the routing for the switches where the blocks run one behind them. Audio
     // thread under the block locks: takes no memory and frees none.
     void ServeAside() noexcept;
+    // The same at the end of a block, where the worker asked for it during the block (a switch
+    // that landed in it asks at once): what it sets aside is set up a period earlier than by the
+    // next block's start, which matters with long blocks. Audio thread under the block locks.
+    void ServeAsideAfterBlock() noexcept
+    {
+        if (asideAtBlock.load(std::memory_order_relaxed))
+            ServeAside();
+    }
     // Under the block locks and the aside lock (a chain change): every processor asked, set
     // aside or done goes back on the chain and what was handed over is dropped; the work asked
     // stays for the worker to look at again.

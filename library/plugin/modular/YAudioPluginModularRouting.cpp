@@ -848,6 +848,7 @@ CORVALE_BLOCK_CODE void YAudioPluginModular::ProcessBasicPlugin(float** inputs, 
     if (n <= piece || routingNodes.empty())
     {
         outputsLeftBounded = ProcessBlockPiece(inputs, outputs, n);
+        ServeAsideAfterBlock();
         return;
     }
     const int32_t stride = GetBusStride();
@@ -872,6 +873,7 @@ CORVALE_BLOCK_CODE void YAudioPluginModular::ProcessBasicPlugin(float** inputs, 
     }
     advance(-done);
     outputsLeftBounded = bounded;
+    ServeAsideAfterBlock();
 }
 
 void YAudioPluginModular::CatchUpSwitchedOffProcessor()
