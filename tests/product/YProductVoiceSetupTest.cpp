@@ -109,6 +109,33 @@ bool IsLive(ProductRig& rig, const char* voice)
     return IsRouted(rig, voice) && !rig.product->FindModule(YString(voice)).GetPlugin()->IsSetAside();
 }
 
+// Whether the call returns while another thread holds the rig's processing lock (with parameters
+// its parameter lock too) as a block does, until the call is back or for ten seconds at most.
+bool ReturnsWhileABlockHoldsTheLocks(ProductRig& rig, bool parameters, const std::function<void()>& call)
+{
+    std::atomic<bool> held{false};
+    std::atomic<bool> called{false};
+    std::atomic<bool> released{false};
+    std::thread block([&] {
+        YScopedLock processingHold(rig.product->GetProcessingLock());
+        std::optional<YScopedLock> parameterHold;
+        if (parameters)
+            parameterHold.emplace(rig.product->GetParameterLock());
+        held.store(true);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!called.load() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        released.store(true);
+    });
+    while (!held.load())
+        std::this_thread::yield();
+    call();
+    const bool returnedWhileHeld = !released.load();
+    called.store(true);
+    block.join();
+    return returnedWhileHeld;
+}
+
 // The first sample where the two renders differ; their size when none does.
 size_t FirstDifference(const std::vector<float>& heard, const std::vector<float>& expected)
 {
@@ -467,25 +494,7 @@ TEST(YProductVoiceSetupTest, HostMovesOfModeNeverWaitForTheBlockLocksNorPassABlo
     ProductRig fresh;
     fresh.SetMacro(2, 1.0);
     fresh.driver.RunBlocks({256, 256}, 0);
-    std::atomic<bool> held{false};
-    std::atomic<bool> called{false};
-    std::atomic<bool> released{false};
-    std::thread block([&] {
-        YScopedLock processingHold(fresh.product->GetProcessingLock());
-        YScopedLock parameterHold(fresh.product->GetParameterLock());
-        held.store(true);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!called.load() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::yield();
-        released.store(true);
-    });
-    while (!held.load())
-        std::this_thread::yield();
-    fresh.driver.Automate(0, 16, 0.5);
-    const bool returnedWhileHeld = !released.load();
-    called.store(true);
-    block.join();
-    EXPECT_TRUE(returnedWhileHeld);
+    EXPECT_TRUE(ReturnsWhileABlockHoldsTheLocks(fresh, true, [&] { fresh.driver.Automate(0, 16, 0.5); }));
     Settle(fresh);
     EXPECT_FALSE(IsDeferred(fresh, "Lumbrook 2"));
 }
@@ -521,24 +530,7 @@ TEST(YProductVoiceSetupTest, AModeSetOffTheAudioThreadIsLiveFromTheBlockItLandsI
     // The GUI tick that follows finds the switches followed without taking the block locks: a
     // block holding them meanwhile (another thread here, holding them until the tick is over or
     // for ten seconds at most) does not hold it up.
-    std::atomic<bool> held{false};
-    std::atomic<bool> ticked{false};
-    std::atomic<bool> released{false};
-    std::thread block([&] {
-        YScopedLock hold(ahead.product->GetProcessingLock());
-        held.store(true);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!ticked.load() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::yield();
-        released.store(true);
-    });
-    while (!held.load())
-        std::this_thread::yield();
-    ahead.driver.Tick();
-    const bool tickedWhileHeld = !released.load();
-    ticked.store(true);
-    block.join();
-    EXPECT_TRUE(tickedWhileHeld);
+    EXPECT_TRUE(ReturnsWhileABlockHoldsTheLocks(ahead, false, [&] { ahead.driver.Tick(); }));
     EXPECT_TRUE(IsRouted(ahead, "Lumbrook 2"));
 }
 
