@@ -15,7 +15,7 @@
 #include "gui/composition/YGuiPluginDialogs.h"
 #include "gui/dialogs/YSystemFileDialog.h"
 #include "gui/skin/YSkinPresetBox.h"
-#include "gui/skin/YSkinValueControl.h"
+#include "gui/standard/buttons/YSkinValueControl.h"
 #include "gui/standard/containers/YPopupMenu.h"
 #include "gui/opengl/YGPUSettings.h"
 #include "gui/windows/YNativeWindowSystem.h"

@@ -25,7 +25,7 @@
 #include "gui/plugin/YSkinEditorSettingsMenu.h"
 #include "gui/presets/YPresetBrowser.h"
 #include "gui/skin/YSkinPresetBox.h"
-#include "gui/skin/YSkinValueControl.h"
+#include "gui/standard/buttons/YSkinValueControl.h"
 #include "gui/windows/YWindowsModule.h"
 #include "gui/standard/containers/YPopupMenu.h"
 #include "gui/windows/YNativeWindowSystem.h"

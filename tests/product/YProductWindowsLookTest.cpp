@@ -12,7 +12,7 @@
 #include "gui/dialogs/YSystemFileDialog.h"
 #include "gui/plugin/YSkinEditor.h"
 #include "gui/skin/YSkinPresetBox.h"
-#include "gui/skin/YSkinValueControl.h"
+#include "gui/standard/buttons/YSkinValueControl.h"
 #include "gui/standard/containers/YPopupMenu.h"
 #include "gui/standard/containers/YPresetManagerControls.h"
 #include "gui/standard/containers/YTempoSyncPopup.h"

@@ -4,10 +4,10 @@
 #include "gui/controls/YPopupWindow.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/dialogs/YMessageBox.h"
-#include "gui/dialogs/YOnScreenKeyboard.h"
 #include "gui/fonts/YFont.h"
 #include "gui/fonts/YTextLayout.h"
 #include "gui/standard/edits/YEdit.h"
+#include "gui/standard/edits/YOnScreenKeyboard.h"
 #include "gui/standard/containers/YPanel.h"
 #include "gui/styles/YStyle.h"
 

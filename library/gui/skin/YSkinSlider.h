@@ -2,7 +2,7 @@
 
 #include "gui/bitmaps/YBitmapSet.h"
 #include "gui/skin/YSkinTextStyle.h"
-#include "gui/skin/YSkinValueControl.h"
+#include "gui/standard/buttons/YSkinValueControl.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 #include "gui/drawing/YDrawer.h"
 #include "gui/skin/YSkinDefinitions.h"
 #include "gui/skin/YSkinSetChoice.h"
-#include "gui/skin/YSkinValueControl.h"
+#include "gui/standard/buttons/YSkinValueControl.h"
 #include "io/xml/YXMLNode.h"
 
 #include <cmath>

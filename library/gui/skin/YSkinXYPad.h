@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/bitmaps/YBitmapSet.h"
+#include "gui/standard/buttons/YSkinValueControl.h"
 #include "gui/standard/buttons/YXYPad.h"
 
 #include <cstdint>
@@ -8,7 +9,6 @@
 namespace corvale
 {
 
-class YSkinValueControl;
 class YXMLNode;
 
 // The skin window's two-dimensional control: a handle image moved over a background image,
@@ -16,8 +16,9 @@ class YXMLNode;
 // border), so that the handle never leaves the background; with "circle" and "paintlines" the
 // banks' lines are drawn under the handle. The skin editor creates it with the element's two
 // targets, calls LoadSkin, sets the display scale and, for a morph target with more than two
-// snapshots, the banks (SetMode). Editing is the XY pad's. GUI thread.
-class YSkinXYPad : public YXYPad
+// snapshots, the banks (SetMode). Editing is the XY pad's. A knob may follow it (its follower, which
+// unlinks itself when it goes first; the pad unlinks it otherwise). GUI thread.
+class YSkinXYPad : public YXYPad, public YSkinFollowedElement
 {
 public:
     YSkinXYPad(YControl* parent, const YString& name, YValueProperty* xValue, YValueProperty* yValue);
@@ -58,9 +59,6 @@ public:
     uint8_t backgroundBitmapAlpha = 255;
     // Computed at every paint; events before the first paint see (0, 0).
     YPoint padInset;
-    // The knob that follows the pad (the skin's "followprevctrl"); it unlinks itself when it goes
-    // first, the pad unlinks it otherwise.
-    YSkinValueControl* follower = nullptr;
 };
 
 } // namespace corvale

@@ -3,8 +3,8 @@
 #include "gui/YControlBehaviourFixture.h"
 #include "gui/YFakeFontFace.h"
 #include "gui/controls/YButton.h"
-#include "gui/dialogs/YOnScreenKeyboard.h"
 #include "gui/standard/edits/YEdit.h"
+#include "gui/standard/edits/YOnScreenKeyboard.h"
 #include "module/YDataFolders.h"
 
 #include <gtest/gtest.h>

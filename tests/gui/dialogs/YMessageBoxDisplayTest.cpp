@@ -3,8 +3,8 @@
 #include "gui/YFakeFontFace.h"
 #include "gui/controls/YButton.h"
 #include "gui/dialogs/YEditDialog.h"
-#include "gui/dialogs/YOnScreenKeyboard.h"
 #include "gui/standard/edits/YEdit.h"
+#include "gui/standard/edits/YOnScreenKeyboard.h"
 
 // After every other header: Xlib's macros (None, Bool, Status) would rename their names.
 #include "gui/YX11TestInput.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/skin/YSkinValueControl.h"
+#include "gui/standard/buttons/YSkinValueControl.h"
 
 #include <cstdint>
 

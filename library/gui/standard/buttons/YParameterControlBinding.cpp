@@ -2,7 +2,7 @@
 
 #include "gui/controls/YControl.h"
 #include "gui/plugin/YPluginWindow.h"
-#include "gui/skin/YSkinValueControl.h"
+#include "gui/standard/buttons/YSkinValueControl.h"
 #include "plugin/parameters/YParameter.h"
 
 namespace corvale

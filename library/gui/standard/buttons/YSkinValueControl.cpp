@@ -1,6 +1,5 @@
-#include "gui/skin/YSkinValueControl.h"
+#include "gui/standard/buttons/YSkinValueControl.h"
 
-#include "gui/skin/YSkinXYPad.h"
 #include "gui/windows/YControlEvent.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "io/xml/YXMLNode.h"
@@ -56,10 +55,9 @@ YSkinValueControl::~YSkinValueControl()
     if (IsDragging())
         RunGesture(kGestureEnd);
     // The followed element is a live sibling: each side unlinks the other when it goes first.
-    if (auto* leader = dynamic_cast<YSkinValueControl*>(followed); leader != nullptr && leader->follower == this)
+    if (auto* leader = dynamic_cast<YSkinFollowedElement*>(followed);
+        leader != nullptr && leader->follower == this)
         leader->follower = nullptr;
-    if (auto* pad = dynamic_cast<YSkinXYPad*>(followed); pad != nullptr && pad->follower == this)
-        pad->follower = nullptr;
     if (follower != nullptr && follower->followed == this)
         follower->followed = nullptr;
 }

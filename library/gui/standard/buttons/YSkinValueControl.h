@@ -8,6 +8,19 @@ namespace corvale
 {
 
 class YParameter;
+class YSkinValueControl;
+
+// An element that a skin value control can follow (the skin's "followprevctrl"): another skin
+// value control or the skin XY pad. It holds the one control that follows it; each side unlinks
+// the other when it goes first.
+class YSkinFollowedElement
+{
+public:
+    YSkinValueControl* follower = nullptr;
+
+protected:
+    ~YSkinFollowedElement() = default;
+};
 
 // The base of the image-skinned value elements (knobs, sliders, buttons, switches): a value
 // control edited by dragging (vertically, or horizontally with kHorizontalDrag), the wheel, keys,
@@ -19,7 +32,7 @@ class YParameter;
 // the press point after every move, so that a drag never runs out of screen. Esc or Backspace
 // during a drag restore the starting values. Every edit is framed by the gesture event. GUI
 // thread.
-class YSkinValueControl : public YValueControl
+class YSkinValueControl : public YValueControl, public YSkinFollowedElement
 {
 public:
     // The skin flags.
@@ -73,10 +86,10 @@ public:
     uint8_t secondSkinFlags = 0;
     static constexpr uint8_t kMadeAsStandardControl = 0x01;
     int32_t stepInterval = 1;
-    // The element this one follows and the one that follows it: plain pointers between sibling
-    // elements, which are deleted together (each destructor unlinks its partner).
+    // The element this one follows (its follower is the one that follows this one): plain
+    // pointers between sibling elements, which are deleted together (each destructor unlinks its
+    // partner).
     YControl* followed = nullptr;
-    YSkinValueControl* follower = nullptr;
     // Off for a value that takes only whole steps: a drag then rounds to the steps of the
     // parameter (when the bound value has none of its own).
     bool continuousDrag = true;

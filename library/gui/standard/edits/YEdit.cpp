@@ -5,12 +5,12 @@
 #include "gui/controls/YButton.h"
 #include "gui/controls/YClipboard.h"
 #include "gui/controls/YPopupWindow.h"
-#include "gui/dialogs/YOnScreenKeyboard.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/drawing/YStandardNames.h"
 #include "gui/fonts/YFont.h"
 #include "gui/fonts/YTextLayout.h"
 #include "gui/look/YStyleIds.h"
+#include "gui/standard/edits/YOnScreenKeyboard.h"
 #include "gui/styles/YStyle.h"
 #include "io/xml/YXMLNode.h"
 

@@ -1,4 +1,4 @@
-#include "gui/dialogs/YOnScreenKeyboard.h"
+#include "gui/standard/edits/YOnScreenKeyboard.h"
 
 #include "gui/controls/YButton.h"
 #include "gui/fonts/YFont.h"

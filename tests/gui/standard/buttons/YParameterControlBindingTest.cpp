@@ -1,7 +1,7 @@
 #include "gui/standard/buttons/YParameterControlBinding.h"
 
 #include "gui/plugin/YPluginWindow.h"
-#include "gui/skin/YSkinValueControl.h"
+#include "gui/standard/buttons/YSkinValueControl.h"
 #include "module/YEvent.h"
 #include "plugin/parameters/YPropertyParameter.h"
 

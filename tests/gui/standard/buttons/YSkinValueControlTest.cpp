@@ -1,4 +1,4 @@
-#include "gui/skin/YSkinValueControl.h"
+#include "gui/standard/buttons/YSkinValueControl.h"
 
 #include "gui/YControlBehaviourFixture.h"
 #include "gui/windows/YControlEvent.h"

@@ -1,4 +1,4 @@
-#include "gui/dialogs/YOnScreenKeyboard.h"
+#include "gui/standard/edits/YOnScreenKeyboard.h"
 
 #include "gui/YControlBehaviourFixture.h"
 #include "gui/YFakeFontFace.h"
