@@ -3,6 +3,7 @@
 #include "gui/YSkinTestSupport.h"
 #include "core/YException.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
+#include "gui/standard/buttons/YSkinValueControl.h"
 #include "plugin/parameters/YNumberProperty.h"
 
 #include <gtest/gtest.h>
@@ -173,6 +174,36 @@ TEST_F(SkinXYPadTest, SetModeIgnoresFourBanksAndMakesOtherCountsCircular)
     EXPECT_EQ(pad->GetBankCount(), 5);
     EXPECT_EQ(pad->layoutFlags & YXYPad::kCircle, YXYPad::kCircle);
     EXPECT_EQ(pad->displayFlags & YXYPad::kCornerCaptions, YXYPad::kCornerCaptions);
+}
+
+// A knob that follows the pad, and one that follows that knob: whichever of a linked pair goes
+// first unlinks the other, so that neither keeps a pointer to a deleted sibling.
+TEST_F(SkinXYPadTest, AFollowerAndTheElementItFollowsUnlinkWhicheverGoesFirst)
+{
+    YNumberProperty value;
+    auto follow = [&](YControl* leader, YSkinFollowedElement* asLeader) {
+        auto* knob = new YSkinValueControl(&root, YString("Knob"), &value, false);
+        knob->followed = leader;
+        asLeader->follower = knob;
+        return knob;
+    };
+    YSkinValueControl* knob = follow(pad, pad);
+    YSkinValueControl* next = follow(knob, knob);
+    delete next;
+    EXPECT_EQ(knob->follower, nullptr);
+    delete knob;
+    EXPECT_EQ(pad->follower, nullptr);
+
+    knob = follow(pad, pad);
+    next = follow(knob, knob);
+    delete knob;
+    EXPECT_EQ(next->followed, nullptr);
+    knob = follow(pad, pad);
+    delete pad;
+    pad = nullptr;
+    EXPECT_EQ(knob->followed, nullptr);
+    delete knob;
+    delete next;
 }
 
 TEST_F(SkinXYPadTest, TheBackgroundAndTheHandleArePaintedAndTheLinesOnlyWhenAsked)
