@@ -471,18 +471,31 @@ TEST(YProductVoiceSetupTest, HostMovesOfModeNeverWaitForTheBlockLocksNorPassABlo
         }
     });
     int32_t passedThrough = 0;
-    driver.RunBlocks(std::vector<int32_t>(3000, kBlock), 2, nullptr, [&](int32_t, test::HostDriver& host) {
+    const auto check = [&](int32_t, test::HostDriver& host) {
         blocksRun.fetch_add(1);
         bool same = true;
         for (int32_t c = 0; c < 2 && same; ++c)
             for (int32_t i = 0; i < kBlock && same; ++i)
                 same = host.Output(c)[i] == host.Input(c)[i];
         passedThrough += same ? 1 : 0;
-    });
+    };
+    // At least 3,000 blocks, and on until the host has made all its moves: an optimised build
+    // runs the 3,000 faster than the host's moves come.
+    bool realtimeClean = true;
+    std::string realtimeReport;
+    for (int32_t round = 0; round < 1000 && (round < 30 || moves.load() < 60); ++round)
+    {
+        driver.RunBlocks(std::vector<int32_t>(100, kBlock), 2, nullptr, check);
+        if (!driver.realtimeClean && realtimeClean)
+        {
+            realtimeClean = false;
+            realtimeReport = driver.realtimeReport;
+        }
+    }
     done.store(true);
     host.join();
     gui.reset();
-    EXPECT_TRUE(driver.realtimeClean) << driver.realtimeReport;
+    EXPECT_TRUE(realtimeClean) << realtimeReport;
     EXPECT_GT(moves.load(), 10);
     EXPECT_EQ(passedThrough, 0);
     Settle(rig);
