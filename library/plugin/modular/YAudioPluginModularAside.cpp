@@ -146,7 +146,11 @@ void YAudioPluginModular::ChooseAsideWork(std::vector<Processor*>& chosen, bool&
         auto* processor = dynamic_cast<Processor*>(slots[i]);
         if (processor == nullptr || processor->asideStage.load(std::memory_order_acquire) != kAttached)
             continue;
-        const uint8_t wanted = processor->asideWanted.exchange(0, std::memory_order_acq_rel);
+        // The wanted work is cleared only once the stage says asked: a block that switches the
+        // processor back on meanwhile finds one of them set and keeps it standing in (cleared
+        // first, a block between the two ran it with what it held when it went off). Work asked
+        // after the read stays for the next round.
+        const uint8_t wanted = processor->asideWanted.load(std::memory_order_acquire);
         const bool deferred = processor->IsSetupDeferred();
         const bool on = processor->enabled.IsOn() || (size_t(i) < coming.size() && coming[size_t(i)] != 0);
         const bool heard = processor->heardSinceSetUp.load(std::memory_order_acquire);
@@ -155,11 +159,14 @@ void YAudioPluginModular::ChooseAsideWork(std::vector<Processor*>& chosen, bool&
             work = kAsideSetUp;
         else if (!deferred && (wanted & kAsideRefresh) != 0 && heard)
             work = kAsideRefresh;
+        if (work != 0)
+        {
+            processor->asideWork.store(work, std::memory_order_relaxed);
+            processor->asideStage.store(kAsideAsked, std::memory_order_release);
+        }
+        processor->asideWanted.fetch_and(uint8_t(~wanted), std::memory_order_acq_rel);
         if (work == 0)
             continue;
-        processor->asideWork.store(work, std::memory_order_relaxed);
-
-        processor->asideStage.store(kAsideAsked, std::memory_order_release);
         chosen.push_back(processor);
     }
     if (!chosen.empty())
