@@ -26,6 +26,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -957,6 +958,32 @@ TEST_F(YX11ControlWindowTest, ADialogKeepsTheFocusFromTheHostsWindowAsItOpensBut
     const int64_t hidden = p::GetMonotonicMilliseconds() + 100;
     Pump([&] { return p::GetMonotonicMilliseconds() > hidden; });
     EXPECT_EQ(test::FocusedX11Window(), foreign);
+}
+
+// A focus loss whose focus has come back by the time it is read (the focus given away and back
+// in one batch, as a closing menu's give-back and a value entry's own claim do) is no loss: only
+// the gain reaches the window, so a popup that closes when it loses the focus stays open.
+TEST_F(YX11ControlWindowTest, ALossOfTheFocusThatCameBackIsNoLoss)
+{
+    window->InitTopLevelWindow(nullptr, YString("Popup"), 0, YPoint{300, 200}, YSize{120, 80}, false);
+    window->LayoutWindow();
+    window->ShowWindow();
+    ASSERT_TRUE(Pump([&] { return Pixel(5, 5) == 0xFF0000FFu; }));
+    const Window shown = Window(service->GetNativeHandle(window));
+    const Window foreign = test::MapForeignX11Window(100, 100);
+    const auto focusEvents = [&] { return std::count(log.begin(), log.end(), std::string("window:18")); };
+    test::FocusX11Window(shown);
+    ASSERT_TRUE(Pump([&] { return focusEvents() > 0; }));
+    log.clear();
+
+    test::FocusX11Window(foreign);
+    test::FocusX11Window(shown);
+    const int64_t settle = p::GetMonotonicMilliseconds() + 200;
+    Pump([&] { return p::GetMonotonicMilliseconds() > settle; });
+    EXPECT_EQ(test::FocusedX11Window(), shown);
+    EXPECT_EQ(focusEvents(), 1) << "the loss reached the window beside the gain";
+    XDestroyWindow(X11TestDisplay(), foreign);
+    XSync(X11TestDisplay(), False);
 }
 
 TEST_F(YX11ControlWindowTest, XTestDragsMoveAndResizeATopLevelWindow)
