@@ -1299,11 +1299,13 @@ void YX11WindowSystem::HandleGuardedEvent(YX11NativeWindow& native, YWindowClien
         // late focus handling, which would leave the popup's keys to the host (or close a popup
         // that closes on focus loss). A loss to another program, or to another window of ours,
         // stands.
+        // A loss after which the server still gives the window the focus is none (a keyboard grab
+        // of its own reports one as it starts): a popup that closes on focus loss stays open.
+        const p::NativeWindow focused = gained ? 0 : p::GetFocusedNativeWindow();
+        if (!gained && focused == record->windowHandle)
+            break;
         if (!gained && IsFocusClaimed(*record))
         {
-            const p::NativeWindow focused = p::GetFocusedNativeWindow();
-            if (focused == record->windowHandle)
-                break;
             if (FindControlOfWindow(focused) == nullptr && !IsFocusWithAnotherProgram())
             {
                 ClaimFocus(*record);
