@@ -1292,25 +1292,21 @@ void YX11WindowSystem::HandleGuardedEvent(YX11NativeWindow& native, YWindowClien
     case p::WindowEventKind::FocusLost:
     {
         const bool gained = event.kind == p::WindowEventKind::FocusGained;
-        // A popup or dialog that has just opened ignores a loss of the focus that it has again
-        // (the focus that followed the pointer into it, replaced by its own), and keeps a loss
-        // to the host's window or to none, taking the focus back: under a window manager it is
-        // the manager finishing the click that opened it (focusing the host's window) or its own
-        // late focus handling, which would leave the popup's keys to the host (or close a popup
-        // that closes on focus loss). A loss to another program, or to another window of ours,
-        // stands.
-        // A loss after which the server still gives the window the focus is none (a keyboard grab
-        // of its own reports one as it starts): a popup that closes on focus loss stays open.
+        // A loss after which the server still gives the window the focus is none (the focus
+        // given away and back before the loss is read): a popup that closes on focus loss stays
+        // open. A popup or dialog that has just opened keeps a loss to the host's window or to
+        // none, taking the focus back: under a window manager it is the manager finishing the
+        // click that opened it (focusing the host's window) or its own late focus handling,
+        // which would leave the popup's keys to the host (or close a popup that closes on focus
+        // loss). A loss to another program, or to another window of ours, stands.
         const p::NativeWindow focused = gained ? 0 : p::GetFocusedNativeWindow();
         if (!gained && focused == record->windowHandle)
             break;
-        if (!gained && IsFocusClaimed(*record))
+        if (!gained && IsFocusClaimed(*record) && FindControlOfWindow(focused) == nullptr &&
+            !IsFocusWithAnotherProgram())
         {
-            if (FindControlOfWindow(focused) == nullptr && !IsFocusWithAnotherProgram())
-            {
-                ClaimFocus(*record);
-                break;
-            }
+            ClaimFocus(*record);
+            break;
         }
         YControlEvent input;
         control->AddressEvent(input);
@@ -1318,7 +1314,7 @@ void YX11WindowSystem::HandleGuardedEvent(YX11NativeWindow& native, YWindowClien
         input.sender = gained ? 1 : 0;
         if (!gained)
         {
-            const YWindowClient* other = FindControlOfWindow(p::GetFocusedNativeWindow());
+            const YWindowClient* other = FindControlOfWindow(focused);
             input.other = other != nullptr ? other->GetEventIdentity() : 0;
         }
         DispatchInput(control, input);
