@@ -45,6 +45,8 @@ constexpr int32_t kBoxTolerance = 4;
 // The editor takes no press for 100 ms after one of its popups closed (the press that closed it
 // would otherwise reach the control under it).
 constexpr int kAfterClosing = 150;
+// Longer than a window that has just opened keeps its focus against the host's window.
+constexpr int kAfterOpening = 600;
 // The most a window manager's frame may add around a dialog that asked for no decoration: its
 // border, never a title bar.
 constexpr int32_t kMostFrame = 8;
@@ -521,8 +523,10 @@ TEST_F(Vst2PopupKeysTest, ArrowsMoveTheCurrentRowReturnChoosesItAndEscapeCloses)
             SCOPED_TRACE(what);
             user.settle = 25;
             const std::vector<Window> atStart = test::TopLevelWindows(user.display);
+            // A window manager focuses the host's window for the first click into the editor,
+            // the one that opens the first popup; without one the focus stays where it is.
             if (focusBefore == 0)
-                focusBefore = user.Focus();
+                focusBefore = UnderWindowManager() ? parent.window : user.Focus();
             script(user);
             if (::testing::Test::HasFailure())
                 user.CloseNewWindows(atStart);
@@ -609,8 +613,14 @@ TEST_F(Vst2PopupKeysTest, ArrowsMoveTheCurrentRowReturnChoosesItAndEscapeCloses)
         {
             // A window manager gives the focus to the host's window for the click on the knob,
             // and the value entry gives it back there; without one the presets window keeps it.
+            // A window that has just opened takes back for half a second a focus the manager
+            // moves to the host's window, as its late handling of the click that opened it: the
+            // user's click on the knob comes later, as a person's does.
             if (name[4] == 'b')
+            {
+                User::Pause(kAfterOpening);
                 typeInto(user, knob, "12", UnderWindowManager() ? parent.window : presets.window);
+            }
             const Shown create = open(user, newPreset, 1, 1);
             ASSERT_NE(create.window, Window(0));
             user.Type(name);
