@@ -310,7 +310,9 @@ TEST(YSleepInputsTest, AnAwakeHostsMetersRestWhileNoViewShowsThemYetFollowEveryM
         driver.RunBlocks({64, 64, 64}, 1);
         EXPECT_FALSE(product->IsSleeping());
         if (c.moves)
+        {
             EXPECT_NE(c.target.GetNormalizedValue(), before);
+        }
         EXPECT_DOUBLE_EQ(c.meter.value.GetSetValue(), c.target.GetNormalizedValue());
         EXPECT_TRUE(driver.realtimeClean) << driver.realtimeReport;
     }
