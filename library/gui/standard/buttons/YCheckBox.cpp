@@ -1,7 +1,7 @@
 #include "gui/standard/buttons/YCheckBox.h"
 
 #include "gui/drawing/YDrawer.h"
-#include "gui/styles/YStyle.h"
+#include "gui/look/YLook.h"
 
 #include <algorithm>
 
@@ -45,8 +45,8 @@ void YCheckBox::Paint(YDrawer& drawer)
     const YRect box = GetBoxRect();
     if (box.right < box.left || box.bottom < box.top)
         return;
-    if (YStyle* style = GetEffectiveStyle())
-        style->PaintCheckBox(this, drawer, box, IsChecked() ? 1 : 0, GetControlState());
+    if (YLook* look = GetLook())
+        look->PaintCheckMark(drawer, YCheckMark{this, box, IsChecked() ? 1 : 0, GetControlState()});
     const YSharedCaption shown = GetShownCaption();
     const YRect captionRect{box.right + 1 + kBoxGap, clientRect.top, clientRect.right, clientRect.bottom};
     if (shown.Get() != nullptr && captionRect.right >= captionRect.left)

@@ -3,7 +3,7 @@
 #include "core/maps/YHashedName.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/fonts/YFont.h"
-#include "gui/styles/YStyle.h"
+#include "gui/look/YLook.h"
 #include "io/xml/YXMLNode.h"
 
 #include <algorithm>
@@ -78,8 +78,8 @@ void YProgressBar::ComputeOwnSize(int32_t& width, int32_t& height)
 {
     width = 0;
     height = kMinimumHeight;
-    if (YStyle* style = GetEffectiveStyle())
-        if (YFont* font = style->GetFont(fontIndex, this, 0))
+    if (YLook* look = GetLook())
+        if (YFont* font = look->GetFont(fontIndex, this, 0))
         {
             int32_t textWidth = 0;
             int32_t textHeight = 0;
@@ -90,8 +90,8 @@ void YProgressBar::ComputeOwnSize(int32_t& width, int32_t& height)
 
 void YProgressBar::Paint(YDrawer& drawer)
 {
-    if (YStyle* style = GetEffectiveStyle())
-        style->PaintProgressBar(this, drawer, clientRect, GetFraction(), GetControlState());
+    if (YLook* look = GetLook())
+        look->PaintProgressBar(drawer, YProgressFill{this, clientRect, GetFraction(), GetControlState()});
 }
 
 void YProgressBar::BuildHelp(YXMLNode& help)
