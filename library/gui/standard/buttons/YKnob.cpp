@@ -3,8 +3,8 @@
 #include "gui/controls/YLayout.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/definitions/YDefinitionLayouts.h"
+#include "gui/look/YLook.h"
 #include "gui/standard/YStandardHelp.h"
-#include "gui/styles/YStyle.h"
 #include "io/xml/YXMLNode.h"
 
 namespace corvale
@@ -42,8 +42,8 @@ void YKnob::LoadDefinition(const YXMLNode& definition)
 void YKnob::ComputeOwnSize(int32_t& width, int32_t& height)
 {
     YSize knob;
-    if (YStyle* style = GetEffectiveStyle())
-        style->GetMinimumControlSize(knob, this);
+    if (YLook* look = GetLook())
+        look->GetMinimumControlSize(knob, this);
     width = knob.width;
     height = knob.height;
 }

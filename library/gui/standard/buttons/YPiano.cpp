@@ -3,10 +3,10 @@
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/fonts/YFont.h"
+#include "gui/look/YLook.h"
 #include "gui/standard/buttons/YRepeaterButton.h"
 #include "gui/standard/YStandardHelp.h"
 #include "gui/standard/containers/YZoomer.h"
-#include "gui/styles/YStyle.h"
 #include "io/xml/YXMLNode.h"
 
 #include <algorithm>
@@ -144,8 +144,9 @@ YPiano::~YPiano()
 
 int32_t YPiano::Scale(int32_t value) const
 {
-    YStyle* style = GetStyle();
-    return style != nullptr ? style->ScaleValue(value) : value;
+    // The control's own style, not the window's variant of it.
+    YLook* look = GetLookOfStyle(GetStyle());
+    return look != nullptr ? look->ScaleValue(value) : value;
 }
 
 int32_t YPiano::GetKeyboardWidth() const { return int32_t(int64_t(Scale(kOctaveUnits)) * keyCount / 12); }

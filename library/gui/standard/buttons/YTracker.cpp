@@ -1,7 +1,7 @@
 #include "gui/standard/buttons/YTracker.h"
 
 #include "gui/drawing/YDrawer.h"
-#include "gui/styles/YStyle.h"
+#include "gui/look/YLook.h"
 #include "gui/windows/YControlEvent.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/standard/YStandardHelp.h"
@@ -31,6 +31,23 @@ const char kTrackerEscapeLine[] =
     "<control>Esc or Backspace keys</control> restore the original value when either one is pressed during dragging.";
 
 void AddTrackerHelpLine(YXMLNode& help, const char* line) { AddHelpItem(help, YString(line)); }
+
+// The value text and the track as the look lays them out over the tracker's client rectangle.
+YTrackerParts LayOutTracker(YLook& look, YControl* tracker)
+{
+    YTrackerParts parts;
+    parts.control = tracker;
+    parts.client = tracker->clientRect;
+    look.LayoutTracker(parts);
+    return parts;
+}
+
+// The fraction of the track at an x coordinate, (x - start) / (end - start), not limited.
+double TrackFraction(const YTrackerParts& parts, int32_t x)
+{
+    const int32_t length = parts.trackEnd - parts.trackStart;
+    return length > 0 ? double(x - parts.trackStart) / double(length) : 0.0;
+}
 
 } // namespace
 
@@ -109,19 +126,20 @@ void YTracker::ClearFine()
 
 void YTracker::Paint(YDrawer& drawer)
 {
-    YStyle* style = GetEffectiveStyle();
-    YRect text{0, 0, -1, -1};
-    if (style != nullptr)
-        style->GetTrackerRect(text, this);
+    YLook* look = GetLook();
+    YTrackerParts parts;
+    if (look != nullptr)
+        parts = LayOutTracker(*look, this);
+    const YRect& text = parts.valueText;
     const YValueProperty* first = GetValue();
     if (text.IsEmpty() || first == nullptr)
     {
         YValueControl::Paint(drawer);
         return;
     }
-    // The bar over the track, which ends where GetTrackerPosition puts fraction 1.
+    // The bar over the track, which ends where the track's fraction is 1.
     const int32_t left = clientRect.left;
-    const double span = std::max(style->GetTrackerPosition(this, left + 1000) , 1e-9);
+    const double span = std::max(TrackFraction(parts, left + 1000), 1e-9);
     const double trackLength = 1000.0 / span;
     const YValueProperty* upper = GetMaxValue();
     const double from = upper != nullptr ? first->GetNormalized() : first->GetOriginNormalized();
@@ -135,7 +153,7 @@ void YTracker::Paint(YDrawer& drawer)
     if (end > start)
     {
         uint32_t color = 0;
-        style->ComputeValueColor(color, this, valueBarColorize, valueBarAlpha);
+        look->ComputeValueColor(color, this, valueBarColorize, valueBarAlpha);
         drawer.FillRectangle(YRect{start, clientRect.top, end - 1, clientRect.bottom}, color, 1);
     }
     valueCaption.Draw(drawer, text);
@@ -143,27 +161,22 @@ void YTracker::Paint(YDrawer& drawer)
 
 bool YTracker::IsOnValueText(YPoint point)
 {
-    YStyle* style = GetEffectiveStyle();
-    if (style == nullptr)
+    YLook* look = GetLook();
+    if (look == nullptr)
         return false;
-    YRect text;
-    style->GetTrackerRect(text, this);
+    const YRect text = LayOutTracker(*look, this).valueText;
     return point.x >= text.left && point.x <= text.right && point.y >= text.top && point.y <= text.bottom;
 }
 
 void YTracker::SetFromPoint(YPoint local, bool upper)
 {
-    double fraction = 0.0;
-    if (YStyle* style = GetEffectiveStyle())
-    {
-        fraction = style->GetTrackerPosition(this, local.x);
-    }
-    else
-    {
-        const int32_t length = clientRect.right - clientRect.left;
-        fraction = length > 0 ? double(local.x - clientRect.left) / double(length) : 0.0;
-    }
-    SetNormalizedValue(fraction, upper);
+    // Without a look the track is the client rectangle.
+    YTrackerParts parts;
+    parts.trackStart = clientRect.left;
+    parts.trackEnd = clientRect.right;
+    if (YLook* look = GetLook())
+        parts = LayOutTracker(*look, this);
+    SetNormalizedValue(TrackFraction(parts, local.x), upper);
 }
 
 void YTracker::ContinueFineDrag(const YControlEvent& event, YPoint local)

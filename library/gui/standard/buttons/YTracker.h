@@ -13,8 +13,8 @@ namespace corvale
 // Shift click or a click on the value text types it in; Alt + press then release applies a tap.
 // With an upper value it is an interval tracker: the right button edits the upper limit, and Alt
 // sends the keys and the fine drag to it. Esc or Backspace during a drag put the dragged value
-// back where the press found it. Every edit is framed by the gesture event. The style lays out
-// the track and the value text (YStyle::GetTrackerRect, GetTrackerPosition). GUI thread.
+// back where the press found it. Every edit is framed by the gesture event. The look lays out
+// the track and the value text (YLook::LayoutTracker). GUI thread.
 class YTracker : public YValueControl
 {
 public:

@@ -6,8 +6,8 @@
 #include "gui/definitions/YGuiDefinitionTypes.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/fonts/YTextLayout.h"
+#include "gui/look/YLook.h"
 #include "gui/standard/edits/YValueTextEntry.h"
-#include "gui/styles/YStyle.h"
 #include "gui/windows/YControlEvent.h"
 #include "io/xml/YXMLNode.h"
 #include "platform/MonotonicClock.h"
@@ -256,8 +256,8 @@ void YValueControl::Paint(YDrawer& drawer)
         if (right > left)
         {
             uint32_t color = 0;
-            if (YStyle* style = GetEffectiveStyle())
-                style->ComputeValueColor(color, this, valueBarColorize, valueBarAlpha);
+            if (YLook* look = GetLook())
+                look->ComputeValueColor(color, this, valueBarColorize, valueBarAlpha);
             drawer.FillRectangle(YRect{left, 0, right - 1, shown.height - 1}, color, 1);
         }
     }

@@ -1,7 +1,6 @@
 #include "gui/standard/buttons/YVerticalSlider.h"
 
-#include "gui/styles/YStyle.h"
-
+#include "gui/look/YLook.h"
 #include "gui/standard/YStandardHelp.h"
 
 namespace corvale
@@ -32,10 +31,15 @@ void YVerticalSlider::BuildHelp(YXMLNode& help)
 
 YRect YVerticalSlider::GetTextRect()
 {
-    YRect rect{0, 0, -1, -1};
-    if (YStyle* style = GetEffectiveStyle())
-        style->GetVTrackerRect(rect, this);
-    return rect;
+    YLook* look = GetLook();
+    if (look == nullptr)
+        return YRect{0, 0, -1, -1};
+    YTrackerParts parts;
+    parts.control = this;
+    parts.client = clientRect;
+    parts.vertical = true;
+    look->LayoutTracker(parts);
+    return parts.valueText;
 }
 
 bool YVerticalSlider::IsOnValueText(YPoint point)

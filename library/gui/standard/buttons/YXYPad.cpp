@@ -2,7 +2,7 @@
 
 #include "dsp/colors/YColor.h"
 #include "gui/fonts/YFont.h"
-#include "gui/styles/YStyle.h"
+#include "gui/look/YLook.h"
 #include "gui/standard/YStandardHelp.h"
 #include "gui/standard/edits/YValueInput.h"
 #include "gui/windows/YControlEvent.h"
@@ -98,8 +98,8 @@ void YXYPad::SetMode(int32_t n)
 
 int32_t YXYPad::ScaleValue(int32_t pixels)
 {
-    YStyle* style = GetEffectiveStyle();
-    return style != nullptr ? style->ScaleValue(pixels) : pixels;
+    YLook* look = GetLook();
+    return look != nullptr ? look->ScaleValue(pixels) : pixels;
 }
 
 YRect YXYPad::GetPadRect()
@@ -108,9 +108,9 @@ YRect YXYPad::GetPadRect()
     if ((displayFlags & (kAxisNames | kAxisNamesOutside)) == (kAxisNames | kAxisNamesOutside))
     {
         int32_t fontHeight = 0;
-        if (YStyle* style = GetEffectiveStyle())
+        if (YLook* look = GetLook())
         {
-            YFont* font = style->GetFont(GetFontIndex(), this, GetControlState());
+            YFont* font = look->GetFont(GetFontIndex(), this, GetControlState());
             if (font != nullptr && font->GetFace() != nullptr)
                 fontHeight = font->GetFace()->lineHeight;
         }
