@@ -4,8 +4,8 @@
 #include "core/numbers/YRounding.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/drawing/YDrawer.h"
+#include "gui/look/YLook.h"
 #include "gui/standard/containers/YPopupMenu.h"
-#include "gui/styles/YStyle.h"
 
 #include <algorithm>
 #include <memory>
@@ -104,10 +104,10 @@ void YMenuBar::AddItem(YMenuBarItem* item)
 
 void YMenuBar::GetPaddings(int32_t& left, int32_t& right, int32_t& overlap)
 {
-    YStyle* style = GetEffectiveStyle();
-    left = style != nullptr ? style->GetMetric(kBarMetricLeftPadding) : 0;
-    right = style != nullptr ? style->GetMetric(kBarMetricRightPadding) : 0;
-    overlap = style != nullptr ? style->GetMetric(kBarMetricOverlap) : 0;
+    YLook* look = GetLook();
+    left = look != nullptr ? look->GetMetric(kBarMetricLeftPadding) : 0;
+    right = look != nullptr ? look->GetMetric(kBarMetricRightPadding) : 0;
+    overlap = look != nullptr ? look->GetMetric(kBarMetricOverlap) : 0;
 }
 
 YRect YMenuBar::GetItemSpan(int32_t index)
@@ -186,7 +186,7 @@ void YMenuBar::Paint(YDrawer& drawer)
     const int32_t count = items.Count();
     if (count == 0)
         return;
-    YStyle* style = GetEffectiveStyle();
+    YLook* look = GetLook();
     int32_t left = 0;
     int32_t right = 0;
     int32_t overlap = 0;
@@ -201,8 +201,8 @@ void YMenuBar::Paint(YDrawer& drawer)
         if (clip.IsEmpty())
             return;
         drawer.SetClipRect(clip);
-        if (style != nullptr)
-            style->PaintMenuBarItem(this, drawer, span, i == current ? 1 : 0, items[i]->GetSubmenu() != nullptr ? 0xFF : 0);
+        if (look != nullptr)
+            look->PaintMenuRow(drawer, YMenuRow{this, span, i == current, items[i]->GetSubmenu() != nullptr});
         PaintItemCaption(drawer, i, YRect{span.left + left, span.top, span.right - right, span.bottom}, state);
     };
     for (int32_t i = 0; i < count; ++i)

@@ -7,9 +7,9 @@
 #include "gui/controls/YPopupWindow.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/drawing/YDrawer.h"
+#include "gui/look/YLook.h"
 #include "gui/standard/containers/YMenuBar.h"
 #include "gui/standard/containers/YScrollBar.h"
-#include "gui/styles/YStyle.h"
 #include "gui/windows/YNativeWindowSystem.h"
 
 #include <algorithm>
@@ -33,7 +33,7 @@ constexpr int64_t kMenuColumnGap = 4;
 // The style metric ("XSpaceInYContent") that keeps a row's caption off the menu's edges.
 constexpr int32_t kMenuMetricRowPadding = 0;
 
-int32_t RowPadding(YStyle* style) { return style != nullptr ? std::max(0, style->GetMetric(kMenuMetricRowPadding)) : 0; }
+int32_t RowPadding(YLook* look) { return look != nullptr ? std::max(0, look->GetMetric(kMenuMetricRowPadding)) : 0; }
 
 bool IsMenuKey(int32_t key) noexcept
 {
@@ -135,14 +135,14 @@ void YPopupMenu::ComputeOwnSize(int32_t& width, int32_t& height)
     YDrawer& drawer = context.GetDrawer();
     for (int32_t i = 0; i < count && !arrowColumn; ++i)
         arrowColumn = SubmenuAt(i) != nullptr;
-    YStyle* style = GetEffectiveStyle();
+    YLook* look = GetLook();
     int64_t extra = arrowColumn ? int64_t(arrowWidth) + IconWidth(drawer) : 0;
     if (ShowsCheckBoxes())
         extra += checkBoxSize + 2 * int64_t(checkBoxMargin);
-    extra += 2 * int64_t(RowPadding(style));
+    extra += 2 * int64_t(RowPadding(look));
 
     const int64_t styleHeight =
-        fixedColumn || style == nullptr ? 0 : style->ScaleSize(style->GetMetric(kMenuMetricItemHeight));
+        fixedColumn || look == nullptr ? 0 : look->ScaleSize(look->GetMetric(kMenuMetricItemHeight));
     const YPopupListFit fit =
         FitPopupList(drawer, fixedColumn, extra, kMenuColumnGap, styleHeight, screenWidth, screenHeight);
     columnCount = fit.columns;
@@ -365,7 +365,7 @@ void YPopupMenu::PaintItem(YDrawer& drawer, const YRect& rect, int32_t index)
         rest.right -= column;
     }
     // The caption keeps the style's padding off the row's ends.
-    const int32_t padding = RowPadding(GetEffectiveStyle());
+    const int32_t padding = RowPadding(GetLook());
     const YRect content{rest.left + padding, rest.top, rest.right - padding, rest.bottom};
     const bool copy = HasFlag(control_flags::kBackgroundBrightPaint);
     PaintItemRow(drawer, rest, content, index);

@@ -5,10 +5,10 @@
 #include "gui/controls/YPopupWindow.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/drawing/YDrawer.h"
+#include "gui/look/YLook.h"
 #include "gui/standard/containers/YPanel.h"
 #include "gui/standard/containers/YScrollBar.h"
 #include "gui/standard/buttons/YStaticText.h"
-#include "gui/styles/YStyle.h"
 #include "gui/windows/YControlEvent.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "io/xml/YXMLNode.h"
@@ -111,8 +111,8 @@ void YScrollerContainer::FitText(const YSharedCaption& caption)
         system->GetWindowWorkArea(area, GetWindow() != nullptr ? GetWindow() : this);
     const int32_t halfWidth = (area.right - area.left + 1) / 2;
     const int32_t halfHeight = (area.bottom - area.top + 1) / 2;
-    YStyle* style = GetEffectiveStyle();
-    const double scale = style != nullptr ? style->GetScaleFactor() : 1.0;
+    YLook* look = GetLook();
+    const double scale = look != nullptr ? look->GetScaleFactor() : 1.0;
     YControlPaintContext context(text);
     const YSize fitted = ComputeFittedTextSize(caption, context.GetDrawer(), halfWidth, halfHeight, scale);
     text->minimalClientSize = fitted;
@@ -144,9 +144,9 @@ void YScrollerContainer::ComputeOwnSize(int32_t& width, int32_t& height)
         // not the width of its text on one line.
         if (text != nullptr)
         {
-            YStyle* style = text->GetEffectiveStyle();
+            YLook* look = text->GetLook();
             const int32_t minimum = text->minimalClientSize.width;
-            width = style != nullptr ? style->ScaleValue(minimum) : minimum;
+            width = look != nullptr ? look->ScaleValue(minimum) : minimum;
         }
     }
     if (!IsScrolling(kScrollVertical))

@@ -4,7 +4,7 @@
 #include "core/maps/YHashedName.h"
 #include "gui/definitions/YGuiDefinitionTypes.h"
 #include "gui/drawing/YDrawer.h"
-#include "gui/styles/YStyle.h"
+#include "gui/look/YLook.h"
 #include "io/xml/YXMLNode.h"
 
 #include <algorithm>
@@ -112,8 +112,8 @@ void YSplitter::SetRowSize(int32_t row, double pixels)
 
 int32_t YSplitter::GetMetric(int32_t index)
 {
-    YStyle* style = GetEffectiveStyle();
-    return style != nullptr ? std::max(style->GetMetric(index), 0) : 0;
+    YLook* look = GetLook();
+    return look != nullptr ? std::max(look->GetMetric(index), 0) : 0;
 }
 
 int32_t YSplitter::GetColumnBarExtent()
@@ -308,8 +308,8 @@ void YSplitter::Paint(YDrawer& drawer)
 {
     if (columnCount == 0 || rowCount == 0)
         return;
-    YStyle* style = GetEffectiveStyle();
-    if (style == nullptr)
+    YLook* look = GetLook();
+    if (look == nullptr)
         return;
     const YRect area = clientArea;
     const int32_t vs = GetMetric(kMetricVSplitterSize);
@@ -319,8 +319,8 @@ void YSplitter::Paint(YDrawer& drawer)
     {
         x += int32_t(columnSizes[size_t(i)].size);
         if (vs > 0)
-            style->PaintSplitter(this, drawer, YRect{x + barPadding, area.top, x + barPadding + vs - 1, area.bottom}, 2,
-                                 i == draggedColumn);
+            look->PaintSplitter(drawer, YSplitterBar{this, YRect{x + barPadding, area.top, x + barPadding + vs - 1, area.bottom},
+                                                     true, i == draggedColumn});
         x += GetColumnBarExtent();
     }
     int32_t y = area.top;
@@ -328,8 +328,8 @@ void YSplitter::Paint(YDrawer& drawer)
     {
         y += int32_t(rowSizes[size_t(j)].size);
         if (hs > 0)
-            style->PaintSplitter(this, drawer, YRect{area.left, y + barPadding, area.right, y + barPadding + hs - 1}, 1,
-                                 j == draggedRow);
+            look->PaintSplitter(drawer, YSplitterBar{this, YRect{area.left, y + barPadding, area.right, y + barPadding + hs - 1},
+                                                     false, j == draggedRow});
         y += GetRowBarExtent();
     }
 }

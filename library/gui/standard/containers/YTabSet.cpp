@@ -9,10 +9,10 @@
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/drawing/YStandardNames.h"
+#include "gui/look/YLook.h"
 #include "gui/standard/lists/YMenuList.h"
 #include "gui/standard/buttons/YRepeaterButton.h"
 #include "gui/standard/YStandardHelp.h"
-#include "gui/styles/YStyle.h"
 #include "io/xml/YXMLNode.h"
 
 #include <algorithm>
@@ -106,11 +106,11 @@ int32_t YTabSet::GetSelection() const noexcept
 void YTabSet::Metrics(int32_t& left, int32_t& right, int32_t& overlap) const
 {
     left = right = overlap = 0;
-    if (YStyle* style = GetEffectiveStyle())
+    if (YLook* look = GetLook())
     {
-        left = style->GetMetric(kTabMetricLeft);
-        right = style->GetMetric(kTabMetricRight);
-        overlap = style->GetMetric(kTabMetricOverlap);
+        left = look->GetMetric(kTabMetricLeft);
+        right = look->GetMetric(kTabMetricRight);
+        overlap = look->GetMetric(kTabMetricOverlap);
     }
 }
 
@@ -379,8 +379,8 @@ void YTabSet::Paint(YDrawer& drawer)
             drawer.FillRectangle(YRect{tab.left, 0, tab.right, bandBottom}, accent, 1);
         const uint8_t state = uint8_t(k == hover ? baseState | kTabHoverState : baseState);
         if (controlType == kControlTypeTabSet)
-            if (YStyle* style = GetEffectiveStyle())
-                style->PaintTab(this, drawer, YRect{tab.left, 0, tab.right, bandBottom}, k == selected, state);
+            if (YLook* look = GetLook())
+                look->PaintTab(drawer, YTabFace{this, YRect{tab.left, 0, tab.right, bandBottom}, k == selected, state});
         PaintTab(drawer, k, YRect{tab.left + lm, client.top, tab.right - rm, client.bottom}, state);
         drawer.SetClipRect(savedClip);
     }
