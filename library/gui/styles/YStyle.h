@@ -326,7 +326,8 @@ public:
     virtual void PaintFocusMark(YControl* control, YDrawer& drawer, const YRect& rect);
     // A separator row of a menu.
     void PaintMenuSeparator(YControl* menu, YDrawer& drawer, const YRect& rect);
-    // The whole scroll bar: arrows, track and the thumb that ComputeThumb places.
+    // The whole scroll bar: arrows, track and the thumb that ComputeThumb places (the bar's
+    // PaintWith this style).
     void PaintScrollBar(YScrollBar& bar, YDrawer& drawer);
     // The arrow size along a scroll bar, the bar's thickness across its axis and the shortest
     // thumb along it (pixels at this style's scale), from LayoutScrollBar.
@@ -334,16 +335,14 @@ public:
     virtual int32_t GetScrollBarThickness(YControl* bar);
     virtual int32_t GetScrollBarMinimumThumb(YControl* bar);
     // A scroll bar (any other control: a bar of no size) as it is now, laid out by LayoutScrollBar;
-    // its thumb as the bar last placed it.
+    // its thumb not placed.
     YScrollBarParts GetScrollBarParts(YControl* control);
-    // Places the bar's thumb for this style's arrow size and minimum thumb; painting, dragging and
-    // the cursor all ask it first.
+    // The bar's own rules over this style's layout of it (YScrollBar::PlaceThumb, DragThumb,
+    // GetCursorIndex): places the thumb; hands a left press, left release or move on a scroll bar
+    // to the thumb dragging; the cursor over a scroll bar (point relative to the bar): 9 "move"
+    // while the thumb is dragged and over the thumb, 4 "link" over an arrow, else 0 "arrow".
     void LayoutScrollBarThumb(YScrollBar& bar);
-    // A left press, left release or move on a scroll bar: handed to the bar's thumb dragging with
-    // the arrow size.
     void DragScrollBar(YControl* control, YControlEvent& event);
-    // The cursor over a scroll bar (point relative to the bar): 9 "move" while the thumb is
-    // dragged and over the thumb, 4 "link" over an arrow, else 0 "arrow".
     int32_t GetScrollBarCursor(YControl* control, YPoint point);
     // A splitter bar over the rectangle: orientation 2 an upright bar (between columns), else a
     // level one; pressed while the bar is dragged.

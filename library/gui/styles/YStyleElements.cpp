@@ -56,63 +56,29 @@ void YStyle::LayoutScrollBar(YScrollBarParts& bar)
 
 YScrollBarParts YStyle::GetScrollBarParts(YControl* control)
 {
+    if (auto* bar = dynamic_cast<YScrollBar*>(control))
+        return bar->LayOut(*this);
     YScrollBarParts parts;
     parts.control = control;
-    if (auto* bar = dynamic_cast<YScrollBar*>(control))
-    {
-        parts.size = bar->GetEffectiveSize();
-        parts.horizontal = bar->IsHorizontal();
-        parts.active = bar->IsActive();
-        parts.dragging = bar->IsDragging();
-        parts.state = bar->GetControlState();
-    }
     LayoutScrollBar(parts);
     return parts;
 }
 
-void YStyle::LayoutScrollBarThumb(YScrollBar& bar)
-{
-    bar.ComputeThumb(GetScrollBarArrowSize(&bar), GetScrollBarMinimumThumb(&bar));
-}
+void YStyle::LayoutScrollBarThumb(YScrollBar& bar) { bar.PlaceThumb(*this); }
 
 void YStyle::DragScrollBar(YControl* control, YControlEvent& event)
 {
     if (auto* bar = dynamic_cast<YScrollBar*>(control))
-    {
-        // The thumb as it shows now: a press finds it where the user sees it.
-        if (!bar->IsDragging())
-            LayoutScrollBarThumb(*bar);
-        bar->DragThumb(GetScrollBarArrowSize(control), event);
-    }
+        bar->DragThumb(*this, event);
 }
 
 int32_t YStyle::GetScrollBarCursor(YControl* control, YPoint point)
 {
     auto* bar = dynamic_cast<YScrollBar*>(control);
-    if (bar == nullptr)
-        return 0;
-    if (bar->IsDragging())
-        return std_cursors::kMove;
-    LayoutScrollBarThumb(*bar);
-    const int32_t arrow = GetScrollBarArrowSize(control);
-    const int32_t c = bar->IsHorizontal() ? point.x : point.y;
-    const int32_t n = bar->GetLength();
-    if (c < arrow || c > n - arrow)
-        return std_cursors::kLink;
-    return c >= bar->GetThumbStart() && c <= bar->GetThumbEnd() ? std_cursors::kMove : std_cursors::kArrow;
+    return bar != nullptr ? bar->GetCursorIndex(*this, point) : 0;
 }
 
-void YStyle::PaintScrollBar(YScrollBar& bar, YDrawer& drawer)
-{
-    YScrollBarParts parts = GetScrollBarParts(&bar);
-    if (parts.active)
-    {
-        bar.ComputeThumb(parts.arrow, parts.minimumThumb);
-        parts.thumbStart = bar.GetThumbStart();
-        parts.thumbEnd = bar.GetThumbEnd();
-    }
-    PaintScrollBar(drawer, parts);
-}
+void YStyle::PaintScrollBar(YScrollBar& bar, YDrawer& drawer) { bar.PaintWith(*this, drawer); }
 
 void YStyle::PaintScrollBar(YDrawer& drawer, const YScrollBarParts& bar)
 {

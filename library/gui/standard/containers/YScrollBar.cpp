@@ -2,7 +2,8 @@
 
 #include "core/maps/YHashedName.h"
 #include "core/numbers/YRounding.h"
-#include "gui/styles/YStyle.h"
+#include "gui/look/YLook.h"
+#include "gui/look/YStyleIds.h"
 #include "io/xml/YXMLNode.h"
 
 #include <algorithm>
@@ -229,20 +230,72 @@ void YScrollBar::DragThumb(int32_t arrowSize, const YControlEvent& event)
     }
 }
 
+YScrollBarParts YScrollBar::LayOut(YLook& look)
+{
+    YScrollBarParts parts;
+    parts.control = this;
+    parts.size = GetEffectiveSize();
+    parts.horizontal = IsHorizontal();
+    parts.active = IsActive();
+    parts.dragging = IsDragging();
+    parts.state = GetControlState();
+    look.LayoutScrollBar(parts);
+    return parts;
+}
+
+YScrollBarParts YScrollBar::PlaceThumb(YLook& look)
+{
+    YScrollBarParts parts = LayOut(look);
+    ComputeThumb(parts.arrow, parts.minimumThumb);
+    parts.thumbStart = thumbStart;
+    parts.thumbEnd = thumbEnd;
+    return parts;
+}
+
+void YScrollBar::DragThumb(YLook& look, const YControlEvent& event)
+{
+    const YScrollBarParts parts = IsDragging() ? LayOut(look) : PlaceThumb(look);
+    DragThumb(parts.arrow, event);
+}
+
+int32_t YScrollBar::GetCursorIndex(YLook& look, YPoint point)
+{
+    if (IsDragging())
+        return std_cursors::kMove;
+    const YScrollBarParts parts = PlaceThumb(look);
+    const int32_t c = IsHorizontal() ? point.x : point.y;
+    const int32_t n = GetLength();
+    if (c < parts.arrow || c > n - parts.arrow)
+        return std_cursors::kLink;
+    return c >= thumbStart && c <= thumbEnd ? std_cursors::kMove : std_cursors::kArrow;
+}
+
+void YScrollBar::PaintWith(YLook& look, YDrawer& drawer)
+{
+    YScrollBarParts parts = LayOut(look);
+    if (parts.active)
+    {
+        ComputeThumb(parts.arrow, parts.minimumThumb);
+        parts.thumbStart = thumbStart;
+        parts.thumbEnd = thumbEnd;
+    }
+    look.PaintScrollBar(drawer, parts);
+}
+
 int32_t YScrollBar::HandleEvent(YControlEvent& event)
 {
     switch (event.kind)
     {
     case YControlEvent::kLeftDown:
     case YControlEvent::kLeftUp:
-        if (YStyle* style = GetEffectiveStyle())
-            style->DragScrollBar(this, event);
+        if (YLook* look = GetLook())
+            DragThumb(*look, event);
         return 1;
     case YControlEvent::kMouseMove:
         if (!HasFlag(cf::kLeftPressed))
             break;
-        if (YStyle* style = GetEffectiveStyle())
-            style->DragScrollBar(this, event);
+        if (YLook* look = GetLook())
+            DragThumb(*look, event);
         return 1;
     case YControlEvent::kWheel:
     {
@@ -298,8 +351,8 @@ int32_t YScrollBar::HandleEvent(YControlEvent& event)
 void YScrollBar::ComputeOwnSize(int32_t& width, int32_t& height)
 {
     YControl::ComputeOwnSize(width, height);
-    YStyle* style = GetEffectiveStyle();
-    const int32_t thickness = style != nullptr ? style->GetScrollBarThickness(this) : 0;
+    YLook* look = GetLook();
+    const int32_t thickness = look != nullptr ? LayOut(*look).thickness : 0;
     if (IsHorizontal())
         height = std::max(height, thickness);
     else
@@ -308,15 +361,15 @@ void YScrollBar::ComputeOwnSize(int32_t& width, int32_t& height)
 
 void YScrollBar::Paint(YDrawer& drawer)
 {
-    if (YStyle* style = GetEffectiveStyle())
-        style->PaintScrollBar(*this, drawer);
+    if (YLook* look = GetLook())
+        PaintWith(*look, drawer);
 }
 
 int32_t YScrollBar::GetCursor(YPoint point, void*& customCursor)
 {
     customCursor = nullptr;
-    YStyle* style = GetEffectiveStyle();
-    return style != nullptr ? style->GetScrollBarCursor(this, point) : 0;
+    YLook* look = GetLook();
+    return look != nullptr ? GetCursorIndex(*look, point) : 0;
 }
 
 void YScrollBar::LoadDefinition(const YXMLNode& definition)

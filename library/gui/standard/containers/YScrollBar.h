@@ -1,16 +1,19 @@
 #pragma once
 
 #include "gui/controls/YControl.h"
+#include "gui/look/YLookParts.h"
 
 #include <cstdint>
 
 namespace corvale
 {
 
+class YLook;
+
 // The integer scroll bar: a page (the visible part) inside an inclusive range minimum ..
 // maximum, moved with the mouse, the wheel and the keys. The bar keeps the numbers and the rules
-// for moving them; the style paints it, hit-tests its clicks and picks its cursor, and calls
-// back into ComputeThumb and DragThumb. Every setter keeps the position within minimum ..
+// for moving them, hit-tests its clicks and picks its cursor over the look's layout of it
+// (thickness, arrow size, shortest thumb); the look paints it. Every setter keeps the position within minimum ..
 // maximum - page + 1, repaints when the position changed and, when told to notify, runs the
 // change event (at once). GUI thread.
 class YScrollBar : public YControl
@@ -45,14 +48,28 @@ public:
     void ScrollToEnd(bool notify);
     // Thumb start and end in pixels along the bar for the arrow size and minimum thumb length.
     void ComputeThumb(int32_t arrowSize, int32_t minimumThumb);
-    // A left press, left release or move of the style's scroll-bar handler: arrows, page steps and
-    // the thumb drag.
+    // A left press, left release or move: arrows, page steps and the thumb drag.
     void DragThumb(int32_t arrowSize, const YControlEvent& event);
 
+    // --- The rules over a look's layout of the bar ------------------------------------------------
+    // The bar as it is now, laid out by the look; its thumb not placed.
+    YScrollBarParts LayOut(YLook& look);
+    // The same with the thumb placed for the layout's arrow size and minimum thumb; painting,
+    // dragging and the cursor all place it first.
+    YScrollBarParts PlaceThumb(YLook& look);
+    // A left press, left release or move handed to the thumb dragging with the layout's arrow
+    // size, the thumb placed first unless a drag runs (a press finds it where the user sees it).
+    void DragThumb(YLook& look, const YControlEvent& event);
+    // The cursor over the bar (point relative to the bar): 9 "move" while the thumb is dragged
+    // and over the thumb, 4 "link" over an arrow, else 0 "arrow".
+    int32_t GetCursorIndex(YLook& look, YPoint point);
+    // Arrows, track and thumb as the look paints them, the thumb placed while the bar is active.
+    void PaintWith(YLook& look, YDrawer& drawer);
+
     void LoadDefinition(const YXMLNode& definition) override;
-    // As thick as the style's scroll bars across the axis.
+    // As thick as the look's scroll bars across the axis.
     void ComputeOwnSize(int32_t& width, int32_t& height) override;
-    // The style paints arrows, track and thumb.
+    // PaintWith the control's look.
     void Paint(YDrawer& drawer) override;
     void ResetState() override {}
     int32_t HandleEvent(YControlEvent& event) override;
