@@ -6,8 +6,8 @@
 #include "gui/controls/YListItem.h"
 #include "gui/controls/YPopupWindow.h"
 #include "gui/drawing/YDrawer.h"
+#include "gui/look/YLook.h"
 #include "gui/standard/containers/YScrollBar.h"
-#include "gui/styles/YStyle.h"
 #include "gui/windows/YNativeWindowSystem.h"
 
 #include <algorithm>
@@ -140,8 +140,8 @@ void YComboListWindow::ComputeOwnSize(int32_t& width, int32_t& height)
     }
     if (ShowsCheckBoxes())
         allowance += checkBoxSize + 2 * int64_t(checkBoxMargin);
-    YStyle* style = GetEffectiveStyle();
-    const int64_t leastRow = style != nullptr ? style->ScaleSize(style->GetMetric(kComboMetricListItemHeight)) : 0;
+    YLook* look = GetLook();
+    const int64_t leastRow = look != nullptr ? look->ScaleSize(look->GetMetric(kComboMetricListItemHeight)) : 0;
 
     const YPopupListFit fit =
         FitPopupList(drawer, singleColumn, allowance, kComboColumnPadding, leastRow, availableWidth, availableHeight);

@@ -3,7 +3,7 @@
 #include "core/maps/YHashedName.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/drawing/YDrawer.h"
-#include "gui/styles/YStyle.h"
+#include "gui/look/YLook.h"
 #include "gui/windows/YControlEvent.h"
 #include "io/xml/YXMLNode.h"
 #include "plugin/properties/YProperty.h"
@@ -345,16 +345,16 @@ uint32_t YSelector::ContrastColor(uint32_t base) noexcept
 uint32_t YSelector::GetSelectionColor()
 {
     uint32_t color = 0xFFFFFFFFu;
-    if (YStyle* style = GetEffectiveStyle())
-        style->ComputeValueColor(color, this, selectionTint, 0);
+    if (YLook* look = GetLook())
+        look->ComputeValueColor(color, this, selectionTint, 0);
     return color;
 }
 
 void YSelector::Paint(YDrawer& drawer)
 {
     uint32_t base = 0xFFFFFFFFu;
-    if (YStyle* style = GetEffectiveStyle())
-        style->GetColor(base, 1, this, GetControlState());
+    if (YLook* look = GetLook())
+        look->GetColor(base, 1, this, GetControlState());
     const uint32_t selected = GetSelectionColor();
     if (GetGroupCount() > 1)
     {
@@ -374,10 +374,10 @@ void YSelector::Paint(YDrawer& drawer)
     }
     const int32_t shift = drawer.GetMetric(kMetricSelectedBrightnessShift);
     // The selected option's caption takes the colours that read best over its mark.
-    YStyle* style = GetEffectiveStyle();
+    YLook* look = GetLook();
     const bool copy = HasFlag(control_flags::kBackgroundBrightPaint);
     const bool selectedCopy =
-        style != nullptr && style->ReadsBetterInAlternateColors(selected) ? !HasFlag(control_flags::kBackgroundBright) : copy;
+        look != nullptr && look->ReadsBetterInAlternateColors(selected) ? !HasFlag(control_flags::kBackgroundBright) : copy;
     for (int32_t i = 0; i < GetOptionCount(); ++i)
     {
         const YSelectorOption& option = *options[size_t(i)];

@@ -4,8 +4,8 @@
 #include "gui/controls/YCaption.h"
 #include "gui/controls/YListItem.h"
 #include "gui/drawing/YStandardNames.h"
+#include "gui/look/YLook.h"
 #include "gui/standard/containers/YMenuBar.h"
-#include "gui/styles/YStyle.h"
 #include "io/xml/YXMLNode.h"
 
 #include <memory>
@@ -97,15 +97,15 @@ void YMenuList::LoadDefinition(const YXMLNode& definition)
 namespace
 {
 
-// A separator row: as high as a line of mark-up, drawn by the style.
+// A separator row: as high as a line of mark-up, drawn by the look.
 class YSeparatorItem : public YListItem
 {
 public:
     using YListItem::YListItem;
     bool PaintItem(YControl* list, YDrawer& drawer, const YRect& rect, uint8_t, int32_t) override
     {
-        if (YStyle* style = list != nullptr ? list->GetEffectiveStyle() : nullptr)
-            style->PaintMenuSeparator(list, drawer, rect);
+        if (YLook* look = list != nullptr ? list->GetLook() : nullptr)
+            look->PaintMenuSeparator(drawer, YMenuSeparator{list, rect});
         return true;
     }
 };

@@ -3,7 +3,7 @@
 #include "dsp/colors/YColor.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/drawing/YDrawer.h"
-#include "gui/styles/YStyle.h"
+#include "gui/look/YLook.h"
 #include "plugin/parameters/YParameter.h"
 #include "plugin/parameters/YParameterOwner.h"
 #include "plugin/properties/YProperty.h"
@@ -322,7 +322,10 @@ int32_t YOrderControl::HandleEvent(YControlEvent& event)
         if (!IsInRect(clientRect, local))
             break;
         if (!IsDragging())
-            ComputeItemRects(GetEffectiveStyle() != nullptr ? GetEffectiveStyle()->ScaleValue(gap) : gap);
+        {
+            YLook* look = GetLook();
+            ComputeItemRects(look != nullptr ? look->ScaleValue(gap) : gap);
+        }
         const int32_t position = FindPosition(local);
         if (position < 0)
             break;
