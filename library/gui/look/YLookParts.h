@@ -28,13 +28,15 @@ struct YButtonFace
     bool onCaptionBar = false;
 };
 
-// A check box, of a check-box control or a list or tree row: check 0 off, 1 on, 2 the third state.
+// A check box, of a check-box control or (inRow) of a list or tree row, whose state is the
+// drawer's: check 0 off, 1 on, 2 the third state.
 struct YCheckMark
 {
     YControl* control = nullptr;
     YRect box;
     int32_t check = 0;
     uint8_t state = 0;
+    bool inRow = false;
 };
 
 // The highlight of a list, tree or menu row: marked when itemState has 0x08, the cursor when

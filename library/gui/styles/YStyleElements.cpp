@@ -6,6 +6,7 @@
 #include "gui/controls/YControl.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/look/YStyleIds.h"
+#include "gui/standard/YAlternateColors.h"
 #include "gui/standard/containers/YScrollBar.h"
 #include "gui/styles/YStyle.h"
 
@@ -26,17 +27,11 @@ uint8_t DrawerState(YDrawer& drawer)
 
 } // namespace
 
-bool YStyle::TakesAlternateColors(const YControl* control) noexcept
-{
-    return control != nullptr &&
-           control->HasFlag(control_flags::kBackgroundBrightPaint) != control->HasFlag(control_flags::kBackgroundBright);
-}
+bool YStyle::TakesAlternateColors(const YControl* control) noexcept { return TextsTakeAlternateColors(control); }
 
 void YStyle::SetAlternateColors(YControl* control, bool alternate) noexcept
 {
-    if (control != nullptr)
-        control->SetFlag(control_flags::kBackgroundBrightPaint,
-                         control->HasFlag(control_flags::kBackgroundBright) != alternate);
+    SetTextsTakeAlternateColors(control, alternate);
 }
 
 // --- Scroll bars ---------------------------------------------------------------------------------
@@ -106,6 +101,12 @@ void YStyle::PaintCheckBox(YControl* control, YDrawer& drawer, const YRect& rect
 
 void YStyle::PaintCheckMark(YDrawer& drawer, const YCheckMark& mark)
 {
+    // A row's check box is the item form's, which a style may answer instead.
+    if (mark.inRow)
+    {
+        PaintItemCheckBox(mark.control, drawer, mark.check, mark.box);
+        return;
+    }
     uint32_t color = 0;
     GetColor(color, style_colors::kText, mark.control, mark.state);
     const YRect& rect = mark.box;
@@ -224,10 +225,7 @@ void YStyle::PaintItemSelection(YControl* control, YDrawer& drawer, const YRect&
 
 YListRow YStyle::GetListRow(YControl* control, YDrawer& drawer, const YRect& rect, uint8_t itemState, bool current)
 {
-    YListRow row{control, rect, DrawerState(drawer), itemState, current};
-    row.inMenu = control != nullptr && control->controlType == control_types::kMenu;
-    row.textInAlternateColors = TakesAlternateColors(control);
-    return row;
+    return MakeListRow(control, rect, DrawerState(drawer), itemState, current);
 }
 
 void YStyle::PaintListRow(YDrawer& drawer, YListRow& row)

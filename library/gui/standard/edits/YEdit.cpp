@@ -9,9 +9,10 @@
 #include "gui/drawing/YStandardNames.h"
 #include "gui/fonts/YFont.h"
 #include "gui/fonts/YTextLayout.h"
+#include "gui/look/YLook.h"
 #include "gui/look/YStyleIds.h"
+#include "gui/standard/YAlternateColors.h"
 #include "gui/standard/edits/YOnScreenKeyboard.h"
-#include "gui/styles/YStyle.h"
 #include "io/xml/YXMLNode.h"
 
 #include <algorithm>
@@ -260,8 +261,8 @@ bool YEdit::PasteFromClipboard()
 
 YFont* YEdit::GetTextFont()
 {
-    YStyle* style = GetEffectiveStyle();
-    return style != nullptr ? style->GetFont(fontIndex, this, GetControlState()) : nullptr;
+    YLook* look = GetLook();
+    return look != nullptr ? look->GetFont(fontIndex, this, GetControlState()) : nullptr;
 }
 
 int32_t YEdit::GetLineHeight()
@@ -500,17 +501,17 @@ void YEdit::Paint(YDrawer& drawer)
     const YRect area = GetTextRect();
     if (font == nullptr || area.right < area.left || area.bottom < area.top)
         return;
-    YStyle* style = GetEffectiveStyle();
+    YLook* look = GetLook();
     const uint8_t state = GetControlState();
     // The text takes the alternate colours over a bright well (the paint copy of the
-    // background-brightness flag says which the style hands out); the selection's own painter
-    // sets them for the selected part.
+    // background-brightness flag says which the look hands out); the selection's own painter
+    // answers them for the selected part.
     const bool copy = HasFlag(cf::kBackgroundBrightPaint);
-    const int32_t caretWidth = std::max(kCaretWidth, style != nullptr ? style->ScaleValue(kCaretWidth) : kCaretWidth);
+    const int32_t caretWidth = std::max(kCaretWidth, look != nullptr ? look->ScaleValue(kCaretWidth) : kCaretWidth);
     const auto textColorNow = [&] {
         uint32_t color = 0xFF000000u;
-        if (style != nullptr)
-            style->GetColor(color, 0, this, state);
+        if (look != nullptr)
+            look->GetColor(color, 0, this, state);
         return color;
     };
     SetFlag(cf::kBackgroundBrightPaint, false);
@@ -557,9 +558,11 @@ void YEdit::Paint(YDrawer& drawer)
             YRect rect = lineRect;
             drawer.AlignedTextOut(*font, rect, lineText, kTextSingleLine, &color, 1);
         };
-        if (band.right >= band.left && style != nullptr)
+        if (band.right >= band.left && look != nullptr)
         {
-            style->PaintTextSelection(this, drawer, band, focused);
+            YTextSelection selection{this, band, focused, TextsTakeAlternateColors(this)};
+            look->PaintTextSelection(drawer, selection);
+            SetTextsTakeAlternateColors(this, selection.textInAlternateColors);
             selectedColor = textColorNow();
             SetFlag(cf::kBackgroundBrightPaint, false);
         }

@@ -6,8 +6,9 @@
 #include "gui/controls/YListItem.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/fonts/YFont.h"
+#include "gui/look/YLook.h"
+#include "gui/standard/YAlternateColors.h"
 #include "gui/standard/containers/YScrollBar.h"
-#include "gui/styles/YStyle.h"
 #include "io/xml/YXMLNode.h"
 
 #include <algorithm>
@@ -285,9 +286,9 @@ int32_t YListBox::FindItemByName(const YString& text) const
 
 void YListBox::ComputeLayout()
 {
-    YStyle* style = GetEffectiveStyle();
-    if (style != nullptr)
-        checkBoxSize = style->ScaleValue(style->GetMetric(kMetricListCheckBoxSize));
+    YLook* look = GetLook();
+    if (look != nullptr)
+        checkBoxSize = look->ScaleValue(look->GetMetric(kMetricListCheckBoxSize));
     if (fixedItemHeight == 0)
     {
         RefreshModel();
@@ -308,17 +309,17 @@ void YListBox::ComputeLayout()
     {
         int32_t fontHeight = 0;
         int32_t fixed = fixedItemHeight;
-        if (style != nullptr)
+        if (look != nullptr)
         {
-            if (YFont* font = style->GetFont(fontIndex, this); font != nullptr && font->GetFace() != nullptr)
+            if (YFont* font = look->GetFont(fontIndex, this, 0); font != nullptr && font->GetFace() != nullptr)
                 fontHeight = font->GetFace()->lineHeight;
             if ((listFlags & kPhysicalItemHeight) == 0)
-                fixed = style->ScaleSize(fixed);
+                fixed = look->ScaleSize(fixed);
         }
         rowHeight = std::max(fontHeight, fixed);
     }
-    if (style != nullptr)
-        rowHeight = std::max(rowHeight, style->ScaleSize(style->GetMetric(kMetricListItemHeight)));
+    if (look != nullptr)
+        rowHeight = std::max(rowHeight, look->ScaleSize(look->GetMetric(kMetricListItemHeight)));
 }
 
 void YListBox::Actualise()
@@ -496,7 +497,7 @@ void YListBox::PaintItemRow(YDrawer& drawer, const YRect& rect, const YRect& con
     drawer.SetState(paintState);
     uint32_t fill = 0;
     uint32_t frame = 0;
-    YStyle* style = GetEffectiveStyle();
+    YLook* look = GetLook();
     if (item != nullptr && item->GetBackground(this, state, rect, fill, frame))
     {
         if ((fill >> 24) != 0)
@@ -504,14 +505,20 @@ void YListBox::PaintItemRow(YDrawer& drawer, const YRect& rect, const YRect& con
         if ((frame >> 24) != 0)
             drawer.Rectangle(rect, frame, 1);
     }
-    else if (style != nullptr)
-        style->PaintItemSelection(this, drawer, rect, state, current);
+    else if (look != nullptr)
+    {
+        uint8_t rowState = 0;
+        YListRow row = MakeListRow(this, rect, drawer.GetState(rowState), state, current);
+        look->PaintListRow(drawer, row);
+        SetTextsTakeAlternateColors(this, row.textInAlternateColors);
+    }
     int32_t captionLeft = content.left;
     if (ShowsCheckBoxes() && (state & ls::kHasCheckBox) != 0)
     {
         const YRect box = GetCheckBoxRect(content);
-        if (style != nullptr)
-            style->PaintItemCheckBox(this, drawer, state & ls::kCheckMask, box);
+        uint8_t boxState = 0;
+        if (look != nullptr)
+            look->PaintCheckMark(drawer, YCheckMark{this, box, state & ls::kCheckMask, drawer.GetState(boxState), true});
         captionLeft = box.right + checkBoxMargin;
     }
     if (item != nullptr)

@@ -3,8 +3,9 @@
 #include "core/numbers/YRounding.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/fonts/YFont.h"
+#include "gui/look/YLook.h"
+#include "gui/standard/YAlternateColors.h"
 #include "gui/standard/containers/YScrollBar.h"
-#include "gui/styles/YStyle.h"
 #include "io/xml/YXMLNode.h"
 
 #include <algorithm>
@@ -58,8 +59,8 @@ YTreeControl::YTreeControl(YControl* parent, const YString& name) : YListControl
 {
     controlType = 4;
     // The layout scales it.
-    if (YStyle* style = GetEffectiveStyle())
-        fixedItemHeight = style->GetMetric(kMetricTreeItemHeight);
+    if (YLook* look = GetLook())
+        fixedItemHeight = look->GetMetric(kMetricTreeItemHeight);
     scrollBar->onChange.Subscribe(this, [this](const YControlNotifyPayload&) { Invalidate(); });
 }
 
@@ -122,16 +123,16 @@ int32_t YTreeControl::GetLevel(const YTreeNode* node) const noexcept
 
 void YTreeControl::UpdateRowMetrics()
 {
-    YStyle* style = GetEffectiveStyle();
-    if (style == nullptr)
+    YLook* look = GetLook();
+    if (look == nullptr)
         return;
     int32_t fontHeight = 0;
-    if (YFont* font = style->GetFont(fontIndex, this); font != nullptr && font->GetFace() != nullptr)
+    if (YFont* font = look->GetFont(fontIndex, this, 0); font != nullptr && font->GetFace() != nullptr)
         fontHeight = font->GetFace()->lineHeight;
-    const int32_t item = (listFlags & kPhysicalItemHeight) != 0 ? fixedItemHeight : style->ScaleSize(fixedItemHeight);
-    rowHeight = std::max({fontHeight, item, style->ScaleSize(style->GetMetric(kMetricTreeItemHeight))});
-    checkBoxSize = style->ScaleValue(style->GetMetric(kMetricTreeCheckBoxSize));
-    rowScale = style->GetScaleFactor();
+    const int32_t item = (listFlags & kPhysicalItemHeight) != 0 ? fixedItemHeight : look->ScaleSize(fixedItemHeight);
+    rowHeight = std::max({fontHeight, item, look->ScaleSize(look->GetMetric(kMetricTreeItemHeight))});
+    checkBoxSize = look->ScaleValue(look->GetMetric(kMetricTreeCheckBoxSize));
+    rowScale = look->GetScaleFactor();
 }
 
 int32_t YTreeControl::RowPixels(int32_t pixels) const noexcept
@@ -562,7 +563,7 @@ void YTreeControl::PaintRow(YDrawer& drawer, const YRect& rowRect, const YRect&,
     YTreeNode* node = GetRow(index);
     if (node == nullptr)
         return;
-    YStyle* style = GetEffectiveStyle();
+    YLook* look = GetLook();
     const bool isCurrent = node == current;
     uint8_t flags = node->state;
     if (isCurrent && node->IsEnabled())
@@ -575,10 +576,14 @@ void YTreeControl::PaintRow(YDrawer& drawer, const YRect& rowRect, const YRect&,
     // The selection marks the caption, not the lines and expanders before it; the caption takes
     // the colours the selection asks for, which stop with the row.
     const bool copy = HasFlag(control_flags::kBackgroundBrightPaint);
-    if (style != nullptr)
-        style->PaintItemSelection(this, drawer, YRect{std::max(rowRect.left, textLeft - 2), rowRect.top, rowRect.right,
-                                                      rowRect.bottom},
-                                  flags, isCurrent);
+    if (look != nullptr)
+    {
+        uint8_t rowState = 0;
+        YListRow row = MakeListRow(this, YRect{std::max(rowRect.left, textLeft - 2), rowRect.top, rowRect.right, rowRect.bottom},
+                                   drawer.GetState(rowState), flags, isCurrent);
+        look->PaintListRow(drawer, row);
+        SetTextsTakeAlternateColors(this, row.textInAlternateColors);
+    }
     const bool selectionCopy = HasFlag(control_flags::kBackgroundBrightPaint);
     SetFlag(control_flags::kBackgroundBrightPaint, copy);
 
@@ -591,34 +596,38 @@ void YTreeControl::PaintRow(YDrawer& drawer, const YRect& rowRect, const YRect&,
         box = YRect{textLeft, top, textLeft + checkBoxSize - 1, top + checkBoxSize - 1};
         captionLeft = SaturateToInt32(int64_t(textLeft) + checkBoxSize + RowPixels(captionGap));
     }
-    if (drawLines != 0 && style != nullptr)
+    if (drawLines != 0 && look != nullptr)
     {
         const int32_t middle = rowRect.top + rowHeight / 2;
         const int32_t step = RowPixels(indent);
         int32_t x = SaturateToInt32(int64_t(rowRect.left) + RowPixels(leftMargin) + (int64_t(GetLevel(node)) - 1) * step +
                                     RowPixels(connectorOffset));
-        style->PaintTreeLine(this, drawer, x, rowRect.top, x, node->GetNextSibling() != nullptr ? rowRect.bottom : middle);
-        style->PaintTreeLine(this, drawer, x, middle, textLeft - RowPixels(captionGap), middle);
+        look->PaintTreeLine(drawer, YTreeLine{this, YPoint{x, rowRect.top},
+                                              YPoint{x, node->GetNextSibling() != nullptr ? rowRect.bottom : middle}});
+        look->PaintTreeLine(drawer, YTreeLine{this, YPoint{x, middle}, YPoint{textLeft - RowPixels(captionGap), middle}});
         if (MayOpen(node))
         {
             const int32_t side = RowPixels(expanderSize);
             const YRect expander{x - side / 2, middle - side / 2, x - side / 2 + side - 1, middle - side / 2 + side - 1};
-            style->PaintTreeExpander(this, drawer, expander, x, middle, node->IsOpen());
+            look->PaintTreeExpander(drawer, YTreeExpander{this, expander, YPoint{x, middle}, node->IsOpen()});
         }
         const YTreeNode* last = ShowsRoot() ? nullptr : root;
         for (const YTreeNode* up = node->GetParent(); up != nullptr && up != last; up = up->GetParent())
         {
             x -= step;
             if (up->GetNextSibling() != nullptr)
-                style->PaintTreeLine(this, drawer, x, rowRect.top, x, rowRect.bottom);
+                look->PaintTreeLine(drawer, YTreeLine{this, YPoint{x, rowRect.top}, YPoint{x, rowRect.bottom}});
         }
     }
     SetFlag(control_flags::kBackgroundBrightPaint, selectionCopy);
     const YRect text{captionLeft, rowRect.top, rowRect.right, rowRect.bottom};
     if (!text.IsEmpty())
         GetNodeCaption(node).Draw(drawer, text, nullptr, 255);
-    if (withBox && style != nullptr)
-        style->PaintItemCheckBox(this, drawer, flags & YTreeNode::kCheckMask, box);
+    if (withBox && look != nullptr)
+    {
+        uint8_t boxState = 0;
+        look->PaintCheckMark(drawer, YCheckMark{this, box, flags & YTreeNode::kCheckMask, drawer.GetState(boxState), true});
+    }
     SetFlag(control_flags::kBackgroundBrightPaint, copy);
     drawer.SetState(savedState);
 }
