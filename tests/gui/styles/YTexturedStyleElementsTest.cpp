@@ -607,6 +607,11 @@ TEST_F(YTexturedStyleElementsTest, TheLookPaintersOverPartsPaintWhatTheControlFo
          [&](YDrawer& d) { s.PaintButtonFace(d, YButtonFace{w, r, hover, true, false}); }},
         {"check box, third state", [&](YDrawer& d) { s.PaintCheckBox(w, d, r, 2, ps::kEnabled); },
          [&](YDrawer& d) { s.PaintCheckMark(d, YCheckMark{w, r, 2, ps::kEnabled}); }},
+        {"row check box", [&](YDrawer& d) { s.PaintItemCheckBox(w, d, 1, r); },
+         [&](YDrawer& d) {
+             uint8_t state = 0;
+             s.PaintCheckMark(d, YCheckMark{w, r, 1, d.GetState(state), true});
+         }},
         {"focus mark", [&](YDrawer& d) { s.PaintFocusMark(w, d, r); },
          [&](YDrawer& d) { s.PaintFocusMark(d, YFocusMark{w, r}); }},
         {"menu separator", [&](YDrawer& d) { s.PaintMenuSeparator(w, d, r); },
