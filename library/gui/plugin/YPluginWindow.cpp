@@ -1,6 +1,5 @@
 #include "gui/plugin/YPluginWindow.h"
 
-#include "core/containers/YAttachedObject.h"
 #include "core/YErrorReporting.h"
 #include "core/strings/YFormatScanner.h"
 #include "core/strings/YFormatter.h"
@@ -26,19 +25,6 @@ namespace corvale
 {
 
 namespace cf = control_flags;
-
-namespace
-{
-
-// What a control bound to a parameter keeps in its attachment table.
-class YParameterBindingRecord final : public YAttachedObject
-{
-public:
-    explicit YParameterBindingRecord(YParameter* parameter) : parameter(parameter) {}
-    YParameter* parameter;
-};
-
-} // namespace
 
 YPluginWindow::YPluginWindow(YControl* parent, const YString& name, YAudioPlugin* owner)
     : YControl(parent, name), plugin(owner), updateTimer(owner)
@@ -74,23 +60,6 @@ void YPluginWindow::OnSizeChanged(const YSize& previous, const YSize& current)
     lastSize = current;
     if (plugin != nullptr && plugin->GetInterface() != nullptr)
         plugin->GetInterface()->ChangeEditorSize(current.width, current.height);
-}
-
-YParameter* YPluginWindow::GetBoundParameter(const YControl* control)
-{
-    if (control == nullptr)
-        return nullptr;
-    auto* record = dynamic_cast<YParameterBindingRecord*>(control->GetAttached().GetObject(kParameterKey));
-    return record != nullptr ? record->parameter : nullptr;
-}
-
-bool YPluginWindow::BindParameter(YControl* control, YParameter* parameter)
-{
-    auto* record = new YParameterBindingRecord(parameter);
-    if (control->GetAttached().AttachObject(kParameterKey, record))
-        return true;
-    delete record;
-    return false;
 }
 
 int32_t YPluginWindow::GetKeyState() const

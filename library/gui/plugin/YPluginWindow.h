@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/controls/YControl.h"
+#include "gui/standard/buttons/YParameterControlBinding.h"
 #include "module/YGuiTimer.h"
 #include "plugin/editor/YPluginEditorWindow.h"
 
@@ -19,9 +20,8 @@ class YAudioPlugin;
 class YPluginWindow : public YControl, public YPluginEditorWindow
 {
 public:
-    // The attachment key of a control's parameter binding: the four bytes "PARA" in memory order.
-    static constexpr int32_t kParameterKey = int32_t(uint32_t('P') | uint32_t('A') << 8 | uint32_t('R') << 16 |
-                                                     uint32_t('A') << 24);
+    // The attachment key of a control's parameter binding (kParameterBindingKey).
+    static constexpr int32_t kParameterKey = kParameterBindingKey;
     // The GUI tick interval of the update pass.
     static constexpr int32_t kUpdateMilliseconds = 20;
     // The control type (frame kind) of a window frame.
@@ -41,13 +41,12 @@ public:
     // one told.
     void OnSizeChanged(const YSize& previous, const YSize& current) override;
 
-    // The parameter a control is bound to: the object of the first attachment entry with the
-    // key kParameterKey, searched from the third entry to the sixteenth, then the first and the
-    // second; null when there is none.
-    static YParameter* GetBoundParameter(const YControl* control);
-    // Binds a control to a parameter (the control keeps a small record naming it); false, binding
-    // nothing, when the control's attachment table has no room.
-    static bool BindParameter(YControl* control, YParameter* parameter);
+    // The parameter binding of the standard controls (GetControlParameter, BindControlParameter).
+    static YParameter* GetBoundParameter(const YControl* control) { return GetControlParameter(control); }
+    static bool BindParameter(YControl* control, YParameter* parameter)
+    {
+        return BindControlParameter(control, parameter);
+    }
 
     YAudioPlugin* GetPlugin() const noexcept { return plugin; }
 

@@ -1,7 +1,7 @@
 #include "gui/standard/buttons/YParameterControlBinding.h"
 
+#include "core/containers/YAttachedObject.h"
 #include "gui/controls/YControl.h"
-#include "gui/plugin/YPluginWindow.h"
 #include "gui/standard/buttons/YSkinValueControl.h"
 #include "plugin/parameters/YParameter.h"
 
@@ -10,6 +10,14 @@ namespace corvale
 
 namespace
 {
+
+// What a control bound to a parameter keeps in its attachment table.
+class YParameterBindingRecord final : public YAttachedObject
+{
+public:
+    explicit YParameterBindingRecord(YParameter* parameter) : parameter(parameter) {}
+    YParameter* parameter;
+};
 
 // Ends every subscription between the control and the parameter.
 void DetachSubscriptions(YParameter& parameter, YControl& control)
@@ -21,12 +29,29 @@ void DetachSubscriptions(YParameter& parameter, YControl& control)
 
 } // namespace
 
+YParameter* GetControlParameter(const YControl* control)
+{
+    if (control == nullptr)
+        return nullptr;
+    auto* record = dynamic_cast<YParameterBindingRecord*>(control->GetAttached().GetObject(kParameterBindingKey));
+    return record != nullptr ? record->parameter : nullptr;
+}
+
+bool BindControlParameter(YControl* control, YParameter* parameter)
+{
+    auto* record = new YParameterBindingRecord(parameter);
+    if (control->GetAttached().AttachObject(kParameterBindingKey, record))
+        return true;
+    delete record;
+    return false;
+}
+
 void AttachControl(YParameter& parameter, YControl& control)
 {
-    YParameter* previous = YPluginWindow::GetBoundParameter(&control);
+    YParameter* previous = GetControlParameter(&control);
     // A table whose 16 entries all hold other keys keeps no entry for the parameter; the events
     // are connected all the same.
-    YPluginWindow::BindParameter(&control, &parameter);
+    BindControlParameter(&control, &parameter);
     if (previous != nullptr)
         DetachSubscriptions(*previous, control);
     DetachSubscriptions(parameter, control);

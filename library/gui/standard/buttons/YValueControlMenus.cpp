@@ -1,7 +1,7 @@
 // The value control's menus: the menu of all values and the context menu.
 #include "core/containers/YAttachedObject.h"
 #include "gui/controls/YListItem.h"
-#include "gui/plugin/YPluginWindow.h"
+#include "gui/standard/buttons/YParameterControlBinding.h"
 #include "gui/standard/lists/YMenuList.h"
 #include "gui/standard/buttons/YValueControl.h"
 #include "plugin/parameters/YParameter.h"
@@ -101,7 +101,7 @@ void YValueControl::ShowContextMenu(YPoint point)
     auto* reset = new YListItem(YSharedCaption("Default value", 0x18), kContextDefault);
     entries.Add(reset);
     reset->SetEnabled(GetValue() != nullptr || GetMaxValue() != nullptr);
-    if (YParameter* parameter = YPluginWindow::GetBoundParameter(this))
+    if (YParameter* parameter = GetControlParameter(this))
     {
         menu->AddSeparator();
         auto* information = new YListItem(YSharedCaption(parameter->GetName(false), 0x18), 0);
