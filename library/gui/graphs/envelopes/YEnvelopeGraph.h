@@ -9,6 +9,7 @@
 #include "gui/graphs/YGraph.h"
 #include "gui/graphs/YGraphMapping.h"
 #include "gui/scales/YScale.h"
+#include "gui/standard/containers/YPresetManagerControls.h"
 
 #include <cstdint>
 #include <functional>
@@ -22,6 +23,7 @@ class YEnvelope;
 struct YEnvelopePoint;
 class YControl;
 class YGraphEditor;
+class YPresetManager;
 class YSharedCaption;
 class YXMLNode;
 
@@ -30,7 +32,7 @@ class YXMLNode;
 // freehand drawing and erasing. Every edit takes the envelope's lock exclusively and announces
 // itself through the envelope's change counter and change event; hit tests and painting take the
 // lock shared. GUI thread.
-class YEnvelopeGraph : public YGraph, public YEnvelopeHolder
+class YEnvelopeGraph : public YGraph, public YEnvelopeHolder, public YPresetPictureSource
 {
 public:
     // What a pointer drags.
@@ -111,7 +113,7 @@ public:
     // The caption of a preset with a picture of its curve, drawn for the asking control in the
     // envelope's current ranges; the caption's text stays. The preset's document is marked as
     // read for a preview only while its points are read.
-    bool GetPresetCaption(YXMLNode& preset, YSharedCaption& caption, YControl& asking);
+    bool GetPresetCaption(YXMLNode& preset, YSharedCaption& caption, YControl& asking) override;
     // Names the preset (the base's dialog), then stores the envelope and "minx", "maxx", "miny",
     // "maxy"; false when the naming was cancelled.
     bool SavePreset(YXMLNode& preset, int32_t index, void* ownerWindow, bool quiet, const YString& name) override;
@@ -268,5 +270,9 @@ private:
     YAlignedSmallVector<double, 0> Samples;
     uint8_t Options = kDefaultOptions;
 };
+
+// Makes the manager keep envelope presets (type "yenvelope") of the graph's envelope, shown by
+// the owner.
+void SetEnvelopeTarget(YPresetManager& manager, YEnvelopeGraph* graph, YControl* owner);
 
 } // namespace corvale

@@ -10,6 +10,7 @@
 #include "gui/styles/YStyle.h"
 #include "io/store/YStoreContext.h"
 #include "io/xml/YXMLNode.h"
+#include "presets/YPresetManager.h"
 
 #include <vector>
 
@@ -55,6 +56,11 @@ bool YEnvelopeGraph::SavePreset(YXMLNode& preset, int32_t index, void* ownerWind
     preset.SetAttribute(YHashedName("miny"), YVariant(Envelope->minY));
     preset.SetAttribute(YHashedName("maxy"), YVariant(Envelope->maxY));
     return true;
+}
+
+void SetEnvelopeTarget(YPresetManager& manager, YEnvelopeGraph* graph, YControl* owner)
+{
+    manager.SetTarget(graph, YString(kLiteral, "yenvelope"), owner, YString());
 }
 
 bool YEnvelopeGraph::LoadPreset(YXMLNode& preset)

@@ -4,7 +4,6 @@
 #include "gui/controls/YControl.h"
 #include "gui/controls/YListItem.h"
 #include "gui/drawing/YStandardNames.h"
-#include "gui/graphs/envelopes/YEnvelopeGraph.h"
 #include "gui/standard/containers/YPopupMenu.h"
 #include "gui/standard/containers/YPresetBarButton.h"
 #include "io/xml/YXMLNode.h"
@@ -161,18 +160,18 @@ YPresetBarItem* CreateRandomButton(YPresetManager& manager, YControl* parent, bo
 namespace
 {
 
-// The picture an envelope graph draws of the preset at the position into the row's caption (from
-// the preset's settings, decoded when compressed); a preset that cannot be read keeps its text.
+// The picture the target draws of the preset at the position into the row's caption (from the
+// preset's settings, decoded when compressed); a preset that cannot be read keeps its text.
 void AddPresetPicture(YPresetManager& manager, int32_t position, YSharedCaption& caption, YControl& asking)
 {
-    auto* graph = dynamic_cast<YEnvelopeGraph*>(manager.GetTarget());
-    if (graph == nullptr)
+    auto* source = dynamic_cast<YPresetPictureSource*>(manager.GetTarget());
+    if (source == nullptr)
         return;
     try
     {
         YXMLNode content;
         manager.ReadPresetByIndex(position, content);
-        graph->GetPresetCaption(content, caption, asking);
+        source->GetPresetCaption(content, caption, asking);
     }
     catch (const YException&)
     {
@@ -207,11 +206,6 @@ int32_t RunPresetsMenu(void* parentControl, const YStringArray& captions, bool w
     if (menu.ShowModal(at) != 1 || menu.chosenValue < 0)
         return -1;
     return menu.chosenValue;
-}
-
-void SetEnvelopeTarget(YPresetManager& manager, YEnvelopeGraph* graph, YControl* owner)
-{
-    manager.SetTarget(graph, YString(kLiteral, "yenvelope"), owner, YString());
 }
 
 } // namespace corvale

@@ -8,10 +8,11 @@ namespace corvale
 {
 
 class YControl;
-class YEnvelopeGraph;
 class YPresetBarButton;
 class YPresetBarItem;
 class YPresetManager;
+class YSharedCaption;
+class YXMLNode;
 
 // The GUI side of a preset manager: the controls and items through which a preset-carrying
 // control reaches its presets. The preset data side never sees a control; these build the items
@@ -28,10 +29,6 @@ YPresetBarButton* CreatePresetBar(YPresetManager& manager, YControl* parent, boo
 // The "Copy" and "Paste" items of the manager's clipboard under the parent.
 void CreateClipboardButtons(YPresetManager& manager, YControl* parent);
 
-// Makes the manager keep envelope presets (type "yenvelope") of the graph's envelope, shown by
-// the owner.
-void SetEnvelopeTarget(YPresetManager& manager, YEnvelopeGraph* graph, YControl* owner);
-
 // The random-settings button under the parent: the text "Random" when withText, else the
 // "randomize" icon. Its owner connects its click (the settings generator). Answers the item.
 YPresetBarItem* CreateRandomButton(YPresetManager& manager, YControl* parent, bool withText);
@@ -47,10 +44,24 @@ void OpenPresetBrowser(YPresetManager& manager, YControl* openingControl, bool m
 // window, else the browser.
 void OnPresetsButton(YPresetManager& manager, YControl* control);
 
+// A preset target that draws a picture of a preset into a caption, as the presets menu shows it
+// beside a row's text (an envelope graph draws the preset's curve). GUI thread.
+class YPresetPictureSource
+{
+public:
+    // The caption of the preset with its picture, drawn for the asking control; the caption's
+    // text stays. May raise YException for a preset it cannot read.
+    virtual bool GetPresetCaption(YXMLNode& preset, YSharedCaption& caption, YControl& asking) = 0;
+
+protected:
+    ~YPresetPictureSource() = default;
+};
+
 // The presets menu as a popup menu below the parent control (a YControl): one row per caption
 // with its position as value, then "Add", "Presets" and, with edit, "Edit". Answers the chosen
 // value, -1 when the menu closed without a choice or cannot open. With the manager, a preset row
-// of an envelope graph's presets shows the preset's picture beside its caption.
+// of a target that draws preset pictures (YPresetPictureSource) shows the preset's picture beside
+// its caption.
 int32_t RunPresetsMenu(void* parentControl, const YStringArray& captions, bool withEdit,
                        YPresetManager* manager = nullptr);
 
