@@ -337,13 +337,6 @@ public:
     // A scroll bar (any other control: a bar of no size) as it is now, laid out by LayoutScrollBar;
     // its thumb not placed.
     YScrollBarParts GetScrollBarParts(YControl* control);
-    // The bar's own rules over this style's layout of it (YScrollBar::PlaceThumb, DragThumb,
-    // GetCursorIndex): places the thumb; hands a left press, left release or move on a scroll bar
-    // to the thumb dragging; the cursor over a scroll bar (point relative to the bar): 9 "move"
-    // while the thumb is dragged and over the thumb, 4 "link" over an arrow, else 0 "arrow".
-    void LayoutScrollBarThumb(YScrollBar& bar);
-    void DragScrollBar(YControl* control, YControlEvent& event);
-    int32_t GetScrollBarCursor(YControl* control, YPoint point);
     // A splitter bar over the rectangle: orientation 2 an upright bar (between columns), else a
     // level one; pressed while the bar is dragged.
     void PaintSplitter(YControl* splitter, YDrawer& drawer, const YRect& rect, int32_t orientation, bool pressed);

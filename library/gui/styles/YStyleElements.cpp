@@ -59,20 +59,6 @@ YScrollBarParts YStyle::GetScrollBarParts(YControl* control)
     return parts;
 }
 
-void YStyle::LayoutScrollBarThumb(YScrollBar& bar) { bar.PlaceThumb(*this); }
-
-void YStyle::DragScrollBar(YControl* control, YControlEvent& event)
-{
-    if (auto* bar = dynamic_cast<YScrollBar*>(control))
-        bar->DragThumb(*this, event);
-}
-
-int32_t YStyle::GetScrollBarCursor(YControl* control, YPoint point)
-{
-    auto* bar = dynamic_cast<YScrollBar*>(control);
-    return bar != nullptr ? bar->GetCursorIndex(*this, point) : 0;
-}
-
 void YStyle::PaintScrollBar(YScrollBar& bar, YDrawer& drawer) { bar.PaintWith(*this, drawer); }
 
 void YStyle::PaintScrollBar(YDrawer& drawer, const YScrollBarParts& bar)
