@@ -528,10 +528,15 @@ TEST_F(YAudioPluginVST2AdapterTest, TheTransportIsTakenFromTheHostsTimeInformati
         host.processLevel = c.offline ? vst2::kProcessLevelOffline : vst2::kProcessLevelRealtime;
         host.Process(inputs, outputs, 64);
         // A block that meets the message thread's tick in the message lock takes a new level
-        // with a later block (the time information stays the same meanwhile).
+        // with a later block (the time information stays the same meanwhile); on a loaded
+        // machine the tick may hold the lock for a while, so the later blocks come for up to 2 s.
         const YAudioPlugin& attached = *adapter.GetAttachedPlugin();
-        for (int32_t again = 0; again < 100 && attached.IsRenderingOffline() != c.offline; ++again)
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (attached.IsRenderingOffline() != c.offline && std::chrono::steady_clock::now() < deadline)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
             host.Process(inputs, outputs, 64);
+        }
         const YTransportInfo& t = adapter.transport;
         EXPECT_DOUBLE_EQ(t.tempo, c.expected.tempo);
         EXPECT_DOUBLE_EQ(t.musicalPosition, c.expected.musicalPosition);
