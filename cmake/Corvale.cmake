@@ -201,8 +201,13 @@ function(corvale_area name)
   if(sources)
     add_library(corvale_${name} STATIC ${sources})
     corvale_unity(corvale_${name} NO_UNITY ${ARG_NO_UNITY})
+    # The shipped build pads no jump target or loop start to 16 bytes: the padding spread a steady
+    # block's code over more cache lines than its instructions fill (a block runs each loop a few
+    # times only), and a host's audio thread finds most of those lines cold. The link takes the
+    # alignment each function was compiled with, so it is set here and not on the module's link.
     if(CORVALE_LTO)
-      target_compile_options(corvale_${name} PRIVATE -flto=auto -ffat-lto-objects -fno-semantic-interposition)
+      target_compile_options(corvale_${name} PRIVATE -flto=auto -ffat-lto-objects -fno-semantic-interposition
+                             -falign-loops=1 -falign-jumps=1 -falign-labels=1)
     endif()
     set(scope PUBLIC)
   else()
