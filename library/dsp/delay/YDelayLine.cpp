@@ -78,7 +78,7 @@ namespace
 using StretchLinearRunKernel = void(float* buffer, int32_t first, int32_t last, double ratio, int32_t size);
 
 // The AVX-512 level runs the AVX2 body: the run is bound by its loads.
-constinit YKernelEntry<StretchLinearRunKernel> stretchLinearRunEntry{
+CORVALE_KERNEL_ENTRY YKernelEntry<StretchLinearRunKernel> stretchLinearRunEntry{
     YKernelDispatcher<stretchLinearRunEntry>::Call, kernels::sse2::StretchLinearRun,
     kernels::avx2::StretchLinearRun, kernels::avx2::StretchLinearRun};
 

@@ -36,6 +36,11 @@ using YWaveshaperBlockFunction = void(const YWaveshaper& shaper, YWaveshaperStat
 template <typename Signature>
 class YKernelEntry;
 
+// Opens the definition of every kernel entry: constinit, aligned as the pointers it holds. Left to
+// itself the compiler aligns a global object of 32 bytes or more to 32 bytes, so that each 40-byte
+// entry took a cache line of its own; packed, the entries that one block calls share lines.
+#define CORVALE_KERNEL_ENTRY alignas(void*) constinit
+
 template <typename Result, typename... Args>
 class YKernelEntry<Result(Args...)>
 {

@@ -46,26 +46,26 @@ YVectorKernels::OffsetScaleClampKernel OffsetScaleClamp;
 YVectorKernels::ScaleThenOffsetKernel ScaleThenOffset;
 } // namespace kernels::avx512
 
-constinit YKernelEntry<YVectorKernels::AnyAbsAtLeastKernel> YVectorKernels::AnyAbsAtLeast{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::AnyAbsAtLeastKernel> YVectorKernels::AnyAbsAtLeast{
     YKernelDispatcher<AnyAbsAtLeast>::Call, kernels::sse2::AnyAbsAtLeast, kernels::avx2::AnyAbsAtLeast, kernels::avx512::AnyAbsAtLeast};
-constinit YKernelEntry<YVectorKernels::NegateInPlaceKernel> YVectorKernels::NegateInPlace{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::NegateInPlaceKernel> YVectorKernels::NegateInPlace{
     YKernelDispatcher<NegateInPlace>::Call, kernels::sse2::NegateInPlace, kernels::avx2::NegateInPlace, kernels::avx512::NegateInPlace};
-constinit YKernelEntry<YVectorKernels::FractionalPartKernel> YVectorKernels::FractionalPart{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::FractionalPartKernel> YVectorKernels::FractionalPart{
     YKernelDispatcher<FractionalPart>::Call, kernels::sse2::FractionalPart, kernels::avx2::FractionalPart, kernels::avx512::FractionalPart};
-constinit YKernelEntry<YVectorKernels::SubtractFromConstantKernel> YVectorKernels::SubtractFromConstant{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::SubtractFromConstantKernel> YVectorKernels::SubtractFromConstant{
     YKernelDispatcher<SubtractFromConstant>::Call, kernels::sse2::SubtractFromConstant, kernels::avx2::SubtractFromConstant, kernels::avx512::SubtractFromConstant};
-constinit YKernelEntry<YVectorKernels::ClampKernel> YVectorKernels::Clamp{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::ClampKernel> YVectorKernels::Clamp{
     YKernelDispatcher<Clamp>::Call, kernels::sse2::Clamp, kernels::avx2::Clamp, kernels::avx512::Clamp};
-constinit YKernelEntry<YVectorKernels::BoundSamplesKernel> YVectorKernels::BoundSamples{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::BoundSamplesKernel> YVectorKernels::BoundSamples{
     YKernelDispatcher<BoundSamples>::Call, kernels::sse2::BoundSamples, kernels::avx2::BoundSamples, kernels::avx512::BoundSamples};
-constinit YKernelEntry<YVectorKernels::BoundSamplesPairKernel> YVectorKernels::BoundSamplesPair{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::BoundSamplesPairKernel> YVectorKernels::BoundSamplesPair{
     YKernelDispatcher<BoundSamplesPair>::Call, kernels::sse2::BoundSamplesPair, kernels::avx2::BoundSamplesPair,
     kernels::avx512::BoundSamplesPair};
-constinit YKernelEntry<YVectorKernels::OffsetThenScaleKernel> YVectorKernels::OffsetThenScale{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::OffsetThenScaleKernel> YVectorKernels::OffsetThenScale{
     YKernelDispatcher<OffsetThenScale>::Call, kernels::sse2::OffsetThenScale, kernels::avx2::OffsetThenScale, kernels::avx512::OffsetThenScale};
-constinit YKernelEntry<YVectorKernels::OffsetScaleClampKernel> YVectorKernels::OffsetScaleClamp{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::OffsetScaleClampKernel> YVectorKernels::OffsetScaleClamp{
     YKernelDispatcher<OffsetScaleClamp>::Call, kernels::sse2::OffsetScaleClamp, kernels::avx2::OffsetScaleClamp, kernels::avx512::OffsetScaleClamp};
-constinit YKernelEntry<YVectorKernels::ScaleThenOffsetKernel> YVectorKernels::ScaleThenOffset{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::ScaleThenOffsetKernel> YVectorKernels::ScaleThenOffset{
     YKernelDispatcher<ScaleThenOffset>::Call, kernels::sse2::ScaleThenOffset, kernels::avx2::ScaleThenOffset, kernels::avx512::ScaleThenOffset};
 
 } // namespace corvale

@@ -46,34 +46,34 @@ YVectorKernels::UnaryDoubleKernel FourthPowerDouble;
 YVectorKernels::SwapDoubleKernel SwapDouble;
 } // namespace kernels::avx512
 
-constinit YKernelEntry<YVectorKernels::NegateInPlaceDoubleKernel> YVectorKernels::NegateInPlaceDouble{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::NegateInPlaceDoubleKernel> YVectorKernels::NegateInPlaceDouble{
     YKernelDispatcher<NegateInPlaceDouble>::Call, kernels::sse2::NegateInPlaceDouble,
     kernels::avx2::NegateInPlaceDouble, kernels::avx512::NegateInPlaceDouble};
-constinit YKernelEntry<YVectorKernels::FillRampDoubleKernel> YVectorKernels::FillRampDouble{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::FillRampDoubleKernel> YVectorKernels::FillRampDouble{
     YKernelDispatcher<FillRampDouble>::Call, kernels::sse2::FillRampDouble, kernels::avx2::FillRampDouble,
     kernels::avx512::FillRampDouble};
-constinit YKernelEntry<YVectorKernels::ClampDoubleKernel> YVectorKernels::ClampDouble{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::ClampDoubleKernel> YVectorKernels::ClampDouble{
     YKernelDispatcher<ClampDouble>::Call, kernels::sse2::ClampDouble, kernels::avx2::ClampDouble,
     kernels::avx512::ClampDouble};
-constinit YKernelEntry<YVectorKernels::AffineDoubleKernel> YVectorKernels::OffsetThenScaleDouble{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::AffineDoubleKernel> YVectorKernels::OffsetThenScaleDouble{
     YKernelDispatcher<OffsetThenScaleDouble>::Call, kernels::sse2::OffsetThenScaleDouble,
     kernels::avx2::OffsetThenScaleDouble, kernels::avx512::OffsetThenScaleDouble};
-constinit YKernelEntry<YVectorKernels::AffineDoubleKernel> YVectorKernels::ScaleThenOffsetDouble{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::AffineDoubleKernel> YVectorKernels::ScaleThenOffsetDouble{
     YKernelDispatcher<ScaleThenOffsetDouble>::Call, kernels::sse2::ScaleThenOffsetDouble,
     kernels::avx2::ScaleThenOffsetDouble, kernels::avx512::ScaleThenOffsetDouble};
-constinit YKernelEntry<YVectorKernels::PairsDoubleKernel> YVectorKernels::Normalize2DDouble{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::PairsDoubleKernel> YVectorKernels::Normalize2DDouble{
     YKernelDispatcher<Normalize2DDouble>::Call, kernels::sse2::Normalize2DDouble,
     kernels::avx2::Normalize2DDouble, kernels::avx512::Normalize2DDouble};
-constinit YKernelEntry<YVectorKernels::PairsDoubleKernel> YVectorKernels::Rotate90Double{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::PairsDoubleKernel> YVectorKernels::Rotate90Double{
     YKernelDispatcher<Rotate90Double>::Call, kernels::sse2::Rotate90Double, kernels::avx2::Rotate90Double,
     kernels::avx512::Rotate90Double};
-constinit YKernelEntry<YVectorKernels::UnaryDoubleKernel> YVectorKernels::CubeDouble{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::UnaryDoubleKernel> YVectorKernels::CubeDouble{
     YKernelDispatcher<CubeDouble>::Call, kernels::sse2::CubeDouble, kernels::avx2::CubeDouble,
     kernels::avx512::CubeDouble};
-constinit YKernelEntry<YVectorKernels::UnaryDoubleKernel> YVectorKernels::FourthPowerDouble{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::UnaryDoubleKernel> YVectorKernels::FourthPowerDouble{
     YKernelDispatcher<FourthPowerDouble>::Call, kernels::sse2::FourthPowerDouble,
     kernels::avx2::FourthPowerDouble, kernels::avx512::FourthPowerDouble};
-constinit YKernelEntry<YVectorKernels::SwapDoubleKernel> YVectorKernels::SwapDouble{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::SwapDoubleKernel> YVectorKernels::SwapDouble{
     YKernelDispatcher<SwapDouble>::Call, kernels::sse2::SwapDouble, kernels::avx2::SwapDouble,
     kernels::avx512::SwapDouble};
 

@@ -38,20 +38,20 @@ YVectorKernels::MultiplyScaledKernel MultiplyScaled;
 } // namespace kernels::avx512
 
 // AddScaled's bodies also serve CombineAddBuffer (the same operation).
-constinit YKernelEntry<YVectorKernels::AddScaledKernel> YVectorKernels::AddScaled{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::AddScaledKernel> YVectorKernels::AddScaled{
     YKernelDispatcher<AddScaled>::Call, kernels::sse2::AddScaled, kernels::avx2::AddScaled, kernels::avx512::AddScaled};
-constinit YKernelEntry<YVectorKernels::AddScaledSourcesKernel> YVectorKernels::AddScaledSources{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::AddScaledSourcesKernel> YVectorKernels::AddScaledSources{
     YKernelDispatcher<AddScaledSources>::Call, kernels::sse2::AddScaledSources, kernels::avx2::AddScaledSources,
     kernels::avx512::AddScaledSources};
-constinit YKernelEntry<YVectorKernels::ScaleIntoTwoKernel> YVectorKernels::ScaleIntoTwo{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::ScaleIntoTwoKernel> YVectorKernels::ScaleIntoTwo{
     YKernelDispatcher<ScaleIntoTwo>::Call, kernels::sse2::ScaleIntoTwo, kernels::avx2::ScaleIntoTwo, kernels::avx512::ScaleIntoTwo};
-constinit YKernelEntry<YVectorKernels::ScaleIntoTwoKernel> YVectorKernels::AddScaledIntoTwo{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::ScaleIntoTwoKernel> YVectorKernels::AddScaledIntoTwo{
     YKernelDispatcher<AddScaledIntoTwo>::Call, kernels::sse2::AddScaledIntoTwo, kernels::avx2::AddScaledIntoTwo, kernels::avx512::AddScaledIntoTwo};
-constinit YKernelEntry<YVectorKernels::MultiplyIntoTwoKernel> YVectorKernels::MultiplyIntoTwo{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::MultiplyIntoTwoKernel> YVectorKernels::MultiplyIntoTwo{
     YKernelDispatcher<MultiplyIntoTwo>::Call, kernels::sse2::MultiplyIntoTwo, kernels::avx2::MultiplyIntoTwo, kernels::avx512::MultiplyIntoTwo};
-constinit YKernelEntry<YVectorKernels::MultiplyIntoTwoKernel> YVectorKernels::AddProductIntoTwo{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::MultiplyIntoTwoKernel> YVectorKernels::AddProductIntoTwo{
     YKernelDispatcher<AddProductIntoTwo>::Call, kernels::sse2::AddProductIntoTwo, kernels::avx2::AddProductIntoTwo, kernels::avx512::AddProductIntoTwo};
-constinit YKernelEntry<YVectorKernels::MultiplyScaledKernel> YVectorKernels::MultiplyScaled{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::MultiplyScaledKernel> YVectorKernels::MultiplyScaled{
     YKernelDispatcher<MultiplyScaled>::Call, kernels::sse2::MultiplyScaled, kernels::avx2::MultiplyScaled, kernels::avx512::MultiplyScaled};
 
 } // namespace corvale

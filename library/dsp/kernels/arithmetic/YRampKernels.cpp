@@ -25,11 +25,11 @@ YVectorKernels::MultiplyByRampKernel MultiplyByRamp;
 YVectorKernels::AddScaledByRampKernel AddScaledByRamp;
 } // namespace kernels::avx512
 
-constinit YKernelEntry<YVectorKernels::FillRampKernel> YVectorKernels::FillRamp{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::FillRampKernel> YVectorKernels::FillRamp{
     YKernelDispatcher<FillRamp>::Call, kernels::sse2::FillRamp, kernels::avx2::FillRamp, kernels::avx512::FillRamp};
-constinit YKernelEntry<YVectorKernels::MultiplyByRampKernel> YVectorKernels::MultiplyByRamp{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::MultiplyByRampKernel> YVectorKernels::MultiplyByRamp{
     YKernelDispatcher<MultiplyByRamp>::Call, kernels::sse2::MultiplyByRamp, kernels::avx2::MultiplyByRamp, kernels::avx512::MultiplyByRamp};
-constinit YKernelEntry<YVectorKernels::AddScaledByRampKernel> YVectorKernels::AddScaledByRamp{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::AddScaledByRampKernel> YVectorKernels::AddScaledByRamp{
     YKernelDispatcher<AddScaledByRamp>::Call, kernels::sse2::AddScaledByRamp, kernels::avx2::AddScaledByRamp, kernels::avx512::AddScaledByRamp};
 
 } // namespace corvale

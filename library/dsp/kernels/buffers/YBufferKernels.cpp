@@ -28,15 +28,15 @@ YVectorKernels::CenteredMovingAverageKernel CenteredMovingAverage;
 YVectorKernels::MultiplyGeometricRampKernel MultiplyGeometricRamp;
 } // namespace kernels::avx512
 
-constinit YKernelEntry<YVectorKernels::SwapKernel> YVectorKernels::Swap{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::SwapKernel> YVectorKernels::Swap{
     YKernelDispatcher<Swap>::Call, kernels::sse2::Swap, kernels::avx2::Swap, kernels::avx512::Swap};
-constinit YKernelEntry<YVectorKernels::MultiplySquareMatricesKernel> YVectorKernels::MultiplySquareMatrices{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::MultiplySquareMatricesKernel> YVectorKernels::MultiplySquareMatrices{
     YKernelDispatcher<MultiplySquareMatrices>::Call, kernels::sse2::MultiplySquareMatrices,
     kernels::avx2::MultiplySquareMatrices, kernels::avx512::MultiplySquareMatrices};
-constinit YKernelEntry<YVectorKernels::CenteredMovingAverageKernel> YVectorKernels::CenteredMovingAverage{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::CenteredMovingAverageKernel> YVectorKernels::CenteredMovingAverage{
     YKernelDispatcher<CenteredMovingAverage>::Call, kernels::sse2::CenteredMovingAverage,
     kernels::avx2::CenteredMovingAverage, kernels::avx512::CenteredMovingAverage};
-constinit YKernelEntry<YVectorKernels::MultiplyGeometricRampKernel> YVectorKernels::MultiplyGeometricRamp{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::MultiplyGeometricRampKernel> YVectorKernels::MultiplyGeometricRamp{
     YKernelDispatcher<MultiplyGeometricRamp>::Call, kernels::sse2::MultiplyGeometricRamp,
     kernels::avx2::MultiplyGeometricRamp, kernels::avx512::MultiplyGeometricRamp};
 

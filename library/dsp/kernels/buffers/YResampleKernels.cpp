@@ -21,10 +21,10 @@ YVectorKernels::ResampleReadCubicKernel ResampleReadCubic;
 } // namespace kernels::avx512
 
 // Integer additions gain nothing from wider registers: the one body serves every level.
-constinit YKernelEntry<YVectorKernels::FixedPointPositionRampKernel> YVectorKernels::FixedPointPositionRamp{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::FixedPointPositionRampKernel> YVectorKernels::FixedPointPositionRamp{
     YKernelDispatcher<FixedPointPositionRamp>::Call, kernels::sse2::FixedPointPositionRamp,
     kernels::sse2::FixedPointPositionRamp, kernels::sse2::FixedPointPositionRamp};
-constinit YKernelEntry<YVectorKernels::ResampleReadCubicKernel> YVectorKernels::ResampleReadCubic{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::ResampleReadCubicKernel> YVectorKernels::ResampleReadCubic{
     YKernelDispatcher<ResampleReadCubic>::Call, kernels::sse2::ResampleReadCubic,
     kernels::avx2::ResampleReadCubic, kernels::avx512::ResampleReadCubic};
 

@@ -7,7 +7,7 @@
 namespace corvale
 {
 
-constinit YKernelEntry<YVectorKernels::XorScrambleBytesKernel> YVectorKernels::XorScrambleBytes{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::XorScrambleBytesKernel> YVectorKernels::XorScrambleBytes{
     YKernelDispatcher<XorScrambleBytes>::Call, XorScrambleBytesByTwo, XorScrambleBytesByFour,
     XorScrambleBytesByTwo};
 

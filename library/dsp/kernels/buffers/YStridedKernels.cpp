@@ -25,11 +25,11 @@ YVectorKernels::StridedKernel GatherStrided;
 YVectorKernels::StridedKernel AccumulateStrided;
 } // namespace kernels::avx512
 
-constinit YKernelEntry<YVectorKernels::DeinterleavePairsKernel> YVectorKernels::DeinterleavePairs{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::DeinterleavePairsKernel> YVectorKernels::DeinterleavePairs{
     YKernelDispatcher<DeinterleavePairs>::Call, kernels::sse2::DeinterleavePairs, kernels::avx2::DeinterleavePairs, kernels::avx512::DeinterleavePairs};
-constinit YKernelEntry<YVectorKernels::StridedKernel> YVectorKernels::GatherStrided{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::StridedKernel> YVectorKernels::GatherStrided{
     YKernelDispatcher<GatherStrided>::Call, kernels::sse2::GatherStrided, kernels::avx2::GatherStrided, kernels::avx512::GatherStrided};
-constinit YKernelEntry<YVectorKernels::StridedKernel> YVectorKernels::AccumulateStrided{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::StridedKernel> YVectorKernels::AccumulateStrided{
     YKernelDispatcher<AccumulateStrided>::Call, kernels::sse2::AccumulateStrided, kernels::avx2::AccumulateStrided, kernels::avx512::AccumulateStrided};
 
 } // namespace corvale

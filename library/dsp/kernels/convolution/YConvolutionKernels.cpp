@@ -25,13 +25,13 @@ YConvolutionKernels::MultiplySpectraKernel MultiplySpectra;
 YConvolutionKernels::ConvolveDirectFormKernel ConvolveDirectForm;
 } // namespace kernels::avx512
 
-constinit YKernelEntry<YConvolutionKernels::DirectConvolveKernel> YConvolutionKernels::DirectConvolve{
+CORVALE_KERNEL_ENTRY YKernelEntry<YConvolutionKernels::DirectConvolveKernel> YConvolutionKernels::DirectConvolve{
     YKernelDispatcher<DirectConvolve>::Call, kernels::sse2::DirectConvolve, kernels::avx2::DirectConvolve,
     kernels::avx512::DirectConvolve};
-constinit YKernelEntry<YConvolutionKernels::MultiplySpectraKernel> YConvolutionKernels::MultiplySpectra{
+CORVALE_KERNEL_ENTRY YKernelEntry<YConvolutionKernels::MultiplySpectraKernel> YConvolutionKernels::MultiplySpectra{
     YKernelDispatcher<MultiplySpectra>::Call, kernels::sse2::MultiplySpectra, kernels::avx2::MultiplySpectra,
     kernels::avx512::MultiplySpectra};
-constinit YKernelEntry<YConvolutionKernels::ConvolveDirectFormKernel> YConvolutionKernels::ConvolveDirectForm{
+CORVALE_KERNEL_ENTRY YKernelEntry<YConvolutionKernels::ConvolveDirectFormKernel> YConvolutionKernels::ConvolveDirectForm{
     YKernelDispatcher<ConvolveDirectForm>::Call, kernels::sse2::ConvolveDirectForm,
     kernels::avx2::ConvolveDirectForm, kernels::avx512::ConvolveDirectForm};
 

@@ -20,7 +20,7 @@ namespace kernels::avx512
 YPartitionKernels::AccumulatePartitionsKernel AccumulatePartitions;
 } // namespace kernels::avx512
 
-constinit YKernelEntry<YPartitionKernels::AccumulatePartitionsKernel> YPartitionKernels::AccumulatePartitions{
+CORVALE_KERNEL_ENTRY YKernelEntry<YPartitionKernels::AccumulatePartitionsKernel> YPartitionKernels::AccumulatePartitions{
     YKernelDispatcher<AccumulatePartitions>::Call, kernels::sse2::AccumulatePartitions,
     kernels::avx2::AccumulatePartitions, kernels::avx512::AccumulatePartitions};
 

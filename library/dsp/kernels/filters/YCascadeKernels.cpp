@@ -60,47 +60,47 @@ YIIRCascade::ProcessDoubleIndirectKernel CascadeProcessDoubleIndirect;
 
 // At SSE2 level the staged kernel runs the plain double body (which neither writes before its
 // input nor needs a multiple of four); the look-ahead block has one body for both wide levels.
-constinit YKernelEntry<YCascadeKernels::BiquadProcessDoubleKernel> YCascadeKernels::BiquadProcessDouble{
+CORVALE_KERNEL_ENTRY YKernelEntry<YCascadeKernels::BiquadProcessDoubleKernel> YCascadeKernels::BiquadProcessDouble{
     YKernelDispatcher<BiquadProcessDouble>::Call, kernels::sse2::BiquadProcessDouble,
     kernels::avx2::BiquadProcessDouble, kernels::avx512::BiquadProcessDouble};
-constinit YKernelEntry<YCascadeKernels::BiquadProcessDoubleStagedKernel> YCascadeKernels::BiquadProcessDoubleStaged{
+CORVALE_KERNEL_ENTRY YKernelEntry<YCascadeKernels::BiquadProcessDoubleStagedKernel> YCascadeKernels::BiquadProcessDoubleStaged{
     YKernelDispatcher<BiquadProcessDoubleStaged>::Call, kernels::sse2::BiquadProcessDoubleStaged,
     kernels::avx2::BiquadProcessDoubleStaged, kernels::avx512::BiquadProcessDoubleStaged};
-constinit YKernelEntry<YCascadeKernels::BiquadProcessFloatKernel> YCascadeKernels::BiquadProcessFloat{
+CORVALE_KERNEL_ENTRY YKernelEntry<YCascadeKernels::BiquadProcessFloatKernel> YCascadeKernels::BiquadProcessFloat{
     YKernelDispatcher<BiquadProcessFloat>::Call, kernels::sse2::BiquadProcessFloat,
     kernels::avx2::BiquadProcessFloat, kernels::avx512::BiquadProcessFloat};
-constinit YKernelEntry<YCascadeKernels::BiquadProcessFloatPairKernel> YCascadeKernels::BiquadProcessFloatPair{
+CORVALE_KERNEL_ENTRY YKernelEntry<YCascadeKernels::BiquadProcessFloatPairKernel> YCascadeKernels::BiquadProcessFloatPair{
     YKernelDispatcher<BiquadProcessFloatPair>::Call, kernels::sse2::BiquadProcessFloatPair,
     kernels::avx2::BiquadProcessFloatPair, kernels::avx512::BiquadProcessFloatPair};
-constinit YKernelEntry<YCascadeKernels::BiquadProcessFloatSaturatingKernel> YCascadeKernels::BiquadProcessFloatSaturating{
+CORVALE_KERNEL_ENTRY YKernelEntry<YCascadeKernels::BiquadProcessFloatSaturatingKernel> YCascadeKernels::BiquadProcessFloatSaturating{
     YKernelDispatcher<BiquadProcessFloatSaturating>::Call, kernels::sse2::BiquadProcessFloatSaturating,
     kernels::avx2::BiquadProcessFloatSaturating, kernels::avx512::BiquadProcessFloatSaturating};
-constinit YKernelEntry<YCascadeKernels::OnePoleProcessFloatKernel> YCascadeKernels::OnePoleProcessFloat{
+CORVALE_KERNEL_ENTRY YKernelEntry<YCascadeKernels::OnePoleProcessFloatKernel> YCascadeKernels::OnePoleProcessFloat{
     YKernelDispatcher<OnePoleProcessFloat>::Call, kernels::sse2::OnePoleProcessFloat,
     kernels::avx2::OnePoleProcessFloat, kernels::avx512::OnePoleProcessFloat};
-constinit YKernelEntry<YCascadeKernels::BiquadPairProcessKernel> YCascadeKernels::BiquadPairProcess{
+CORVALE_KERNEL_ENTRY YKernelEntry<YCascadeKernels::BiquadPairProcessKernel> YCascadeKernels::BiquadPairProcess{
     YKernelDispatcher<BiquadPairProcess>::Call, kernels::sse2::BiquadPairProcess,
     kernels::avx2::BiquadPairProcess, kernels::avx512::BiquadPairProcess};
-constinit YKernelEntry<YCascadeKernels::BiquadPairCombineKernel> YCascadeKernels::BiquadPairCombine{
+CORVALE_KERNEL_ENTRY YKernelEntry<YCascadeKernels::BiquadPairCombineKernel> YCascadeKernels::BiquadPairCombine{
     YKernelDispatcher<BiquadPairCombine>::Call, kernels::sse2::BiquadPairCombine,
     kernels::avx2::BiquadPairCombine, kernels::avx512::BiquadPairCombine};
-constinit YKernelEntry<YCascadeKernels::BiquadPrepareLookAheadKernel> YCascadeKernels::BiquadPrepareLookAhead{
+CORVALE_KERNEL_ENTRY YKernelEntry<YCascadeKernels::BiquadPrepareLookAheadKernel> YCascadeKernels::BiquadPrepareLookAhead{
     YKernelDispatcher<BiquadPrepareLookAhead>::Call, kernels::sse2::BiquadPrepareLookAhead,
     kernels::avx2::BiquadPrepareLookAhead, kernels::avx2::BiquadPrepareLookAhead};
-constinit YKernelEntry<YCascadeKernels::BiquadPairPrepareLookAheadKernel> YCascadeKernels::BiquadPairPrepareLookAhead{
+CORVALE_KERNEL_ENTRY YKernelEntry<YCascadeKernels::BiquadPairPrepareLookAheadKernel> YCascadeKernels::BiquadPairPrepareLookAhead{
     YKernelDispatcher<BiquadPairPrepareLookAhead>::Call, kernels::sse2::BiquadPairPrepareLookAhead,
     kernels::avx2::BiquadPairPrepareLookAhead, kernels::avx512::BiquadPairPrepareLookAhead};
 
-constinit YKernelEntry<YIIRCascade::ProcessFloatKernel> YIIRCascade::ProcessFloat{
+CORVALE_KERNEL_ENTRY YKernelEntry<YIIRCascade::ProcessFloatKernel> YIIRCascade::ProcessFloat{
     YKernelDispatcher<ProcessFloat>::Call, kernels::sse2::CascadeProcessFloat, kernels::avx2::CascadeProcessFloat,
     kernels::avx512::CascadeProcessFloat};
-constinit YKernelEntry<YIIRCascade::ProcessFloatIndirectKernel> YIIRCascade::ProcessFloatIndirect{
+CORVALE_KERNEL_ENTRY YKernelEntry<YIIRCascade::ProcessFloatIndirectKernel> YIIRCascade::ProcessFloatIndirect{
     YKernelDispatcher<ProcessFloatIndirect>::Call, kernels::sse2::CascadeProcessFloatIndirect,
     kernels::avx2::CascadeProcessFloatIndirect, kernels::avx512::CascadeProcessFloatIndirect};
-constinit YKernelEntry<YIIRCascade::ProcessDoubleKernel> YIIRCascade::ProcessDouble{
+CORVALE_KERNEL_ENTRY YKernelEntry<YIIRCascade::ProcessDoubleKernel> YIIRCascade::ProcessDouble{
     YKernelDispatcher<ProcessDouble>::Call, kernels::sse2::CascadeProcessDouble, kernels::avx2::CascadeProcessDouble,
     kernels::avx512::CascadeProcessDouble};
-constinit YKernelEntry<YIIRCascade::ProcessDoubleIndirectKernel> YIIRCascade::ProcessDoubleIndirect{
+CORVALE_KERNEL_ENTRY YKernelEntry<YIIRCascade::ProcessDoubleIndirectKernel> YIIRCascade::ProcessDoubleIndirect{
     YKernelDispatcher<ProcessDoubleIndirect>::Call, kernels::sse2::CascadeProcessDoubleIndirect,
     kernels::avx2::CascadeProcessDoubleIndirect, kernels::avx512::CascadeProcessDoubleIndirect};
 

@@ -19,7 +19,7 @@ namespace kernels::avx512
 YVectorKernels::ApplySpectralTiltKernel ApplySpectralTilt;
 } // namespace kernels::avx512
 
-constinit YKernelEntry<YVectorKernels::ApplySpectralTiltKernel> YVectorKernels::ApplySpectralTilt{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::ApplySpectralTiltKernel> YVectorKernels::ApplySpectralTilt{
     YKernelDispatcher<ApplySpectralTilt>::Call, kernels::sse2::ApplySpectralTilt, kernels::avx2::ApplySpectralTilt,
     kernels::avx512::ApplySpectralTilt};
 

@@ -43,32 +43,32 @@ YVectorKernels::CombineBufferKernel CombineMaxBuffer;
 YVectorKernels::CombineBufferKernel CombineMinBuffer;
 } // namespace kernels::avx512
 
-constinit YKernelEntry<YVectorKernels::CombineConstantKernel> YVectorKernels::CombineAddConstant{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::CombineConstantKernel> YVectorKernels::CombineAddConstant{
     YKernelDispatcher<CombineAddConstant>::Call, kernels::sse2::CombineAddConstant,
     kernels::avx2::CombineAddConstant, kernels::avx512::CombineAddConstant};
-constinit YKernelEntry<YVectorKernels::CombineConstantKernel> YVectorKernels::CombineSubtractConstant{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::CombineConstantKernel> YVectorKernels::CombineSubtractConstant{
     YKernelDispatcher<CombineSubtractConstant>::Call, kernels::sse2::CombineSubtractConstant,
     kernels::avx2::CombineSubtractConstant, kernels::avx512::CombineSubtractConstant};
-constinit YKernelEntry<YVectorKernels::CombineConstantKernel> YVectorKernels::CombineMaxConstant{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::CombineConstantKernel> YVectorKernels::CombineMaxConstant{
     YKernelDispatcher<CombineMaxConstant>::Call, kernels::sse2::CombineMaxConstant,
     kernels::avx2::CombineMaxConstant, kernels::avx512::CombineMaxConstant};
-constinit YKernelEntry<YVectorKernels::CombineConstantKernel> YVectorKernels::CombineMinConstant{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::CombineConstantKernel> YVectorKernels::CombineMinConstant{
     YKernelDispatcher<CombineMinConstant>::Call, kernels::sse2::CombineMinConstant,
     kernels::avx2::CombineMinConstant, kernels::avx512::CombineMinConstant};
-constinit YKernelEntry<YVectorKernels::CombineBufferKernel> YVectorKernels::CombineMultiplyBuffer{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::CombineBufferKernel> YVectorKernels::CombineMultiplyBuffer{
     YKernelDispatcher<CombineMultiplyBuffer>::Call, kernels::sse2::CombineMultiplyBuffer,
     kernels::avx2::CombineMultiplyBuffer, kernels::avx512::CombineMultiplyBuffer};
 // The same operation as AddScaled: at every level the entry binds to AddScaled's own body.
-constinit YKernelEntry<YVectorKernels::CombineBufferKernel> YVectorKernels::CombineAddBuffer{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::CombineBufferKernel> YVectorKernels::CombineAddBuffer{
     YKernelDispatcher<CombineAddBuffer>::Call, kernels::sse2::AddScaled, kernels::avx2::AddScaled,
     kernels::avx512::AddScaled};
-constinit YKernelEntry<YVectorKernels::CombineBufferKernel> YVectorKernels::CombineSubtractBuffer{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::CombineBufferKernel> YVectorKernels::CombineSubtractBuffer{
     YKernelDispatcher<CombineSubtractBuffer>::Call, kernels::sse2::CombineSubtractBuffer,
     kernels::avx2::CombineSubtractBuffer, kernels::avx512::CombineSubtractBuffer};
-constinit YKernelEntry<YVectorKernels::CombineBufferKernel> YVectorKernels::CombineMaxBuffer{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::CombineBufferKernel> YVectorKernels::CombineMaxBuffer{
     YKernelDispatcher<CombineMaxBuffer>::Call, kernels::sse2::CombineMaxBuffer,
     kernels::avx2::CombineMaxBuffer, kernels::avx512::CombineMaxBuffer};
-constinit YKernelEntry<YVectorKernels::CombineBufferKernel> YVectorKernels::CombineMinBuffer{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::CombineBufferKernel> YVectorKernels::CombineMinBuffer{
     YKernelDispatcher<CombineMinBuffer>::Call, kernels::sse2::CombineMinBuffer,
     kernels::avx2::CombineMinBuffer, kernels::avx512::CombineMinBuffer};
 

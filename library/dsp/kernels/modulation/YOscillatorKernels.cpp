@@ -64,35 +64,35 @@ YVectorKernels::ShapeRendererKernel RenderShapeSweepTukey;
 YVectorKernels::ShapeRendererKernel RenderShapeSweepHann;
 } // namespace kernels::avx512
 
-constinit YKernelEntry<YVectorKernels::WavetableReadKernel> YVectorKernels::WavetableReadLinear{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::WavetableReadKernel> YVectorKernels::WavetableReadLinear{
     YKernelDispatcher<WavetableReadLinear>::Call, kernels::sse2::WavetableReadLinear, kernels::avx2::WavetableReadLinear, kernels::avx512::WavetableReadLinear};
-constinit YKernelEntry<YVectorKernels::WavetableReadKernel> YVectorKernels::WavetableReadCubic{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::WavetableReadKernel> YVectorKernels::WavetableReadCubic{
     YKernelDispatcher<WavetableReadCubic>::Call, kernels::sse2::WavetableReadCubic, kernels::avx2::WavetableReadCubic, kernels::avx512::WavetableReadCubic};
-constinit YKernelEntry<YVectorKernels::PhaseRampKernel> YVectorKernels::GeneratePhaseRamp{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::PhaseRampKernel> YVectorKernels::GeneratePhaseRamp{
     YKernelDispatcher<GeneratePhaseRamp>::Call, kernels::sse2::GeneratePhaseRamp, kernels::avx2::GeneratePhaseRamp, kernels::avx512::GeneratePhaseRamp};
-constinit YKernelEntry<YVectorKernels::OscillateTableKernel> YVectorKernels::OscillateTableLinear{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::OscillateTableKernel> YVectorKernels::OscillateTableLinear{
     YKernelDispatcher<OscillateTableLinear>::Call, kernels::sse2::OscillateTableLinear, kernels::avx2::OscillateTableLinear, kernels::avx512::OscillateTableLinear};
-constinit YKernelEntry<YVectorKernels::OscillateTableKernel> YVectorKernels::OscillateTableCubic{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::OscillateTableKernel> YVectorKernels::OscillateTableCubic{
     YKernelDispatcher<OscillateTableCubic>::Call, kernels::sse2::OscillateTableCubic, kernels::avx2::OscillateTableCubic, kernels::avx512::OscillateTableCubic};
-constinit YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapeSkew{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapeSkew{
     YKernelDispatcher<RenderShapeSkew>::Call, kernels::sse2::RenderShapeSkew, kernels::avx2::RenderShapeSkew, kernels::avx512::RenderShapeSkew};
-constinit YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapeBend{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapeBend{
     YKernelDispatcher<RenderShapeBend>::Call, kernels::sse2::RenderShapeBend, kernels::avx2::RenderShapeBend, kernels::avx512::RenderShapeBend};
-constinit YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapeCompress{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapeCompress{
     YKernelDispatcher<RenderShapeCompress>::Call, kernels::sse2::RenderShapeCompress, kernels::avx2::RenderShapeCompress, kernels::avx512::RenderShapeCompress};
-constinit YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapeSync{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapeSync{
     YKernelDispatcher<RenderShapeSync>::Call, kernels::sse2::RenderShapeSync, kernels::avx2::RenderShapeSync, kernels::avx512::RenderShapeSync};
-constinit YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapeSyncTukey{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapeSyncTukey{
     YKernelDispatcher<RenderShapeSyncTukey>::Call, kernels::sse2::RenderShapeSyncTukey, kernels::avx2::RenderShapeSyncTukey, kernels::avx512::RenderShapeSyncTukey};
-constinit YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapeSyncHann{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapeSyncHann{
     YKernelDispatcher<RenderShapeSyncHann>::Call, kernels::sse2::RenderShapeSyncHann, kernels::avx2::RenderShapeSyncHann, kernels::avx512::RenderShapeSyncHann};
-constinit YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapeSyncRing{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapeSyncRing{
     YKernelDispatcher<RenderShapeSyncRing>::Call, kernels::sse2::RenderShapeSyncRing, kernels::avx2::RenderShapeSyncRing, kernels::avx512::RenderShapeSyncRing};
-constinit YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapeSweep{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapeSweep{
     YKernelDispatcher<RenderShapeSweep>::Call, kernels::sse2::RenderShapeSweep, kernels::avx2::RenderShapeSweep, kernels::avx512::RenderShapeSweep};
-constinit YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapeSweepTukey{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapeSweepTukey{
     YKernelDispatcher<RenderShapeSweepTukey>::Call, kernels::sse2::RenderShapeSweepTukey, kernels::avx2::RenderShapeSweepTukey, kernels::avx512::RenderShapeSweepTukey};
-constinit YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapeSweepHann{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapeSweepHann{
     YKernelDispatcher<RenderShapeSweepHann>::Call, kernels::sse2::RenderShapeSweepHann, kernels::avx2::RenderShapeSweepHann, kernels::avx512::RenderShapeSweepHann};
 
 namespace

@@ -45,23 +45,23 @@ YVectorKernels::ShapeRendererKernel RenderShapeInvertTail;
 YVectorKernels::ShapeRendererKernel RenderShapeFlipAbove;
 } // namespace kernels::avx512
 
-constinit YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapeSymmetricPower{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapeSymmetricPower{
     YKernelDispatcher<RenderShapeSymmetricPower>::Call, kernels::sse2::RenderShapeSymmetricPower, kernels::avx2::RenderShapeSymmetricPower, kernels::avx512::RenderShapeSymmetricPower};
-constinit YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapePhaseOffset{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapePhaseOffset{
     YKernelDispatcher<RenderShapePhaseOffset>::Call, kernels::sse2::RenderShapePhaseOffset, kernels::avx2::RenderShapePhaseOffset, kernels::avx512::RenderShapePhaseOffset};
-constinit YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapeSplitCycle{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapeSplitCycle{
     YKernelDispatcher<RenderShapeSplitCycle>::Call, kernels::sse2::RenderShapeSplitCycle, kernels::avx2::RenderShapeSplitCycle, kernels::avx512::RenderShapeSplitCycle};
-constinit YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapeMirrorSkew{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapeMirrorSkew{
     YKernelDispatcher<RenderShapeMirrorSkew>::Call, kernels::sse2::RenderShapeMirrorSkew, kernels::avx2::RenderShapeMirrorSkew, kernels::avx512::RenderShapeMirrorSkew};
-constinit YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapeMirrorBend{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapeMirrorBend{
     YKernelDispatcher<RenderShapeMirrorBend>::Call, kernels::sse2::RenderShapeMirrorBend, kernels::avx2::RenderShapeMirrorBend, kernels::avx512::RenderShapeMirrorBend};
-constinit YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapeReverseTail{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapeReverseTail{
     YKernelDispatcher<RenderShapeReverseTail>::Call, kernels::sse2::RenderShapeReverseTail, kernels::avx2::RenderShapeReverseTail, kernels::avx512::RenderShapeReverseTail};
-constinit YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapeReverseBlend{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapeReverseBlend{
     YKernelDispatcher<RenderShapeReverseBlend>::Call, kernels::sse2::RenderShapeReverseBlend, kernels::avx2::RenderShapeReverseBlend, kernels::avx512::RenderShapeReverseBlend};
-constinit YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapeInvertTail{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapeInvertTail{
     YKernelDispatcher<RenderShapeInvertTail>::Call, kernels::sse2::RenderShapeInvertTail, kernels::avx2::RenderShapeInvertTail, kernels::avx512::RenderShapeInvertTail};
-constinit YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapeFlipAbove{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapeFlipAbove{
     YKernelDispatcher<RenderShapeFlipAbove>::Call, kernels::sse2::RenderShapeFlipAbove, kernels::avx2::RenderShapeFlipAbove, kernels::avx512::RenderShapeFlipAbove};
 
 } // namespace corvale

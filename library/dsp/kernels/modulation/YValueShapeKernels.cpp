@@ -46,25 +46,25 @@ YVectorKernels::ShapeRendererKernel RenderShapeSelfModulate;
 YVectorKernels::ShapeRendererKernel RenderShapeSelfModulateTwice;
 } // namespace kernels::avx512
 
-constinit YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapeClipBelow{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapeClipBelow{
     YKernelDispatcher<RenderShapeClipBelow>::Call, kernels::sse2::RenderShapeClipBelow, kernels::avx2::RenderShapeClipBelow, kernels::avx512::RenderShapeClipBelow};
-constinit YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapeGate{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapeGate{
     YKernelDispatcher<RenderShapeGate>::Call, kernels::sse2::RenderShapeGate, kernels::avx2::RenderShapeGate, kernels::avx512::RenderShapeGate};
-constinit YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapeAmplitudePower{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapeAmplitudePower{
     YKernelDispatcher<RenderShapeAmplitudePower>::Call, kernels::sse2::RenderShapeAmplitudePower, kernels::avx2::RenderShapeAmplitudePower, kernels::avx512::RenderShapeAmplitudePower};
-constinit YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapePhaseSteps{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapePhaseSteps{
     YKernelDispatcher<RenderShapePhaseSteps>::Call, kernels::sse2::RenderShapePhaseSteps, kernels::avx2::RenderShapePhaseSteps, kernels::avx512::RenderShapePhaseSteps};
-constinit YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapeOffsetRing{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapeOffsetRing{
     YKernelDispatcher<RenderShapeOffsetRing>::Call, kernels::sse2::RenderShapeOffsetRing, kernels::avx2::RenderShapeOffsetRing, kernels::avx512::RenderShapeOffsetRing};
-constinit YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapeReverseRing{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapeReverseRing{
     YKernelDispatcher<RenderShapeReverseRing>::Call, kernels::sse2::RenderShapeReverseRing, kernels::avx2::RenderShapeReverseRing, kernels::avx512::RenderShapeReverseRing};
-constinit YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapeSelfWaveshape{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapeSelfWaveshape{
     YKernelDispatcher<RenderShapeSelfWaveshape>::Call, kernels::sse2::RenderShapeSelfWaveshape, kernels::avx2::RenderShapeSelfWaveshape, kernels::avx512::RenderShapeSelfWaveshape};
-constinit YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapeSelfWaveshapeTwice{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapeSelfWaveshapeTwice{
     YKernelDispatcher<RenderShapeSelfWaveshapeTwice>::Call, kernels::sse2::RenderShapeSelfWaveshapeTwice, kernels::avx2::RenderShapeSelfWaveshapeTwice, kernels::avx512::RenderShapeSelfWaveshapeTwice};
-constinit YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapeSelfModulate{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapeSelfModulate{
     YKernelDispatcher<RenderShapeSelfModulate>::Call, kernels::sse2::RenderShapeSelfModulate, kernels::avx2::RenderShapeSelfModulate, kernels::avx512::RenderShapeSelfModulate};
-constinit YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapeSelfModulateTwice{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::ShapeRendererKernel> YVectorKernels::RenderShapeSelfModulateTwice{
     YKernelDispatcher<RenderShapeSelfModulateTwice>::Call, kernels::sse2::RenderShapeSelfModulateTwice, kernels::avx2::RenderShapeSelfModulateTwice, kernels::avx512::RenderShapeSelfModulateTwice};
 
 } // namespace corvale

@@ -160,101 +160,101 @@ YVectorKernels::SegmentBufferF32Kernel SegmentSinesBufferF32;
 YVectorKernels::SegmentBufferF64Kernel SegmentSinesBufferF64;
 } // namespace kernels::avx512
 
-constinit YKernelEntry<YVectorKernels::SegmentRampF32Kernel> YVectorKernels::SegmentLinearRampF32{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::SegmentRampF32Kernel> YVectorKernels::SegmentLinearRampF32{
     YKernelDispatcher<SegmentLinearRampF32>::Call, kernels::sse2::SegmentLinearRampF32, kernels::avx2::SegmentLinearRampF32, kernels::avx512::SegmentLinearRampF32};
-constinit YKernelEntry<YVectorKernels::SegmentRampF64Kernel> YVectorKernels::SegmentLinearRampF64{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::SegmentRampF64Kernel> YVectorKernels::SegmentLinearRampF64{
     YKernelDispatcher<SegmentLinearRampF64>::Call, kernels::sse2::SegmentLinearRampF64, kernels::avx2::SegmentLinearRampF64, kernels::avx512::SegmentLinearRampF64};
-constinit YKernelEntry<YVectorKernels::SegmentBufferF32Kernel> YVectorKernels::SegmentLinearBufferF32{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::SegmentBufferF32Kernel> YVectorKernels::SegmentLinearBufferF32{
     YKernelDispatcher<SegmentLinearBufferF32>::Call, kernels::sse2::SegmentLinearBufferF32, kernels::avx2::SegmentLinearBufferF32, kernels::avx512::SegmentLinearBufferF32};
-constinit YKernelEntry<YVectorKernels::SegmentBufferF64Kernel> YVectorKernels::SegmentLinearBufferF64{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::SegmentBufferF64Kernel> YVectorKernels::SegmentLinearBufferF64{
     YKernelDispatcher<SegmentLinearBufferF64>::Call, kernels::sse2::SegmentLinearBufferF64, kernels::avx2::SegmentLinearBufferF64, kernels::avx512::SegmentLinearBufferF64};
-constinit YKernelEntry<YVectorKernels::SegmentRampF32Kernel> YVectorKernels::SegmentQuadraticRampF32{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::SegmentRampF32Kernel> YVectorKernels::SegmentQuadraticRampF32{
     YKernelDispatcher<SegmentQuadraticRampF32>::Call, kernels::sse2::SegmentQuadraticRampF32, kernels::avx2::SegmentQuadraticRampF32, kernels::avx512::SegmentQuadraticRampF32};
-constinit YKernelEntry<YVectorKernels::SegmentRampF64Kernel> YVectorKernels::SegmentQuadraticRampF64{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::SegmentRampF64Kernel> YVectorKernels::SegmentQuadraticRampF64{
     YKernelDispatcher<SegmentQuadraticRampF64>::Call, kernels::sse2::SegmentQuadraticRampF64, kernels::avx2::SegmentQuadraticRampF64, kernels::avx512::SegmentQuadraticRampF64};
-constinit YKernelEntry<YVectorKernels::SegmentBufferF32Kernel> YVectorKernels::SegmentQuadraticBufferF32{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::SegmentBufferF32Kernel> YVectorKernels::SegmentQuadraticBufferF32{
     YKernelDispatcher<SegmentQuadraticBufferF32>::Call, kernels::sse2::SegmentQuadraticBufferF32, kernels::avx2::SegmentQuadraticBufferF32, kernels::avx512::SegmentQuadraticBufferF32};
-constinit YKernelEntry<YVectorKernels::SegmentBufferF64Kernel> YVectorKernels::SegmentQuadraticBufferF64{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::SegmentBufferF64Kernel> YVectorKernels::SegmentQuadraticBufferF64{
     YKernelDispatcher<SegmentQuadraticBufferF64>::Call, kernels::sse2::SegmentQuadraticBufferF64, kernels::avx2::SegmentQuadraticBufferF64, kernels::avx512::SegmentQuadraticBufferF64};
-constinit YKernelEntry<YVectorKernels::SegmentRampF32Kernel> YVectorKernels::SegmentQuadraticBezierRampF32{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::SegmentRampF32Kernel> YVectorKernels::SegmentQuadraticBezierRampF32{
     YKernelDispatcher<SegmentQuadraticBezierRampF32>::Call, kernels::sse2::SegmentQuadraticBezierRampF32, kernels::avx2::SegmentQuadraticBezierRampF32, kernels::avx512::SegmentQuadraticBezierRampF32};
-constinit YKernelEntry<YVectorKernels::SegmentRampF64Kernel> YVectorKernels::SegmentQuadraticBezierRampF64{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::SegmentRampF64Kernel> YVectorKernels::SegmentQuadraticBezierRampF64{
     YKernelDispatcher<SegmentQuadraticBezierRampF64>::Call, kernels::sse2::SegmentQuadraticBezierRampF64, kernels::avx2::SegmentQuadraticBezierRampF64, kernels::avx512::SegmentQuadraticBezierRampF64};
-constinit YKernelEntry<YVectorKernels::SegmentBufferF32Kernel> YVectorKernels::SegmentQuadraticBezierBufferF32{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::SegmentBufferF32Kernel> YVectorKernels::SegmentQuadraticBezierBufferF32{
     YKernelDispatcher<SegmentQuadraticBezierBufferF32>::Call, kernels::sse2::SegmentQuadraticBezierBufferF32, kernels::avx2::SegmentQuadraticBezierBufferF32, kernels::avx512::SegmentQuadraticBezierBufferF32};
-constinit YKernelEntry<YVectorKernels::SegmentBufferF64Kernel> YVectorKernels::SegmentQuadraticBezierBufferF64{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::SegmentBufferF64Kernel> YVectorKernels::SegmentQuadraticBezierBufferF64{
     YKernelDispatcher<SegmentQuadraticBezierBufferF64>::Call, kernels::sse2::SegmentQuadraticBezierBufferF64, kernels::avx2::SegmentQuadraticBezierBufferF64, kernels::avx512::SegmentQuadraticBezierBufferF64};
-constinit YKernelEntry<YVectorKernels::SegmentRampF32Kernel> YVectorKernels::SegmentCubicRampF32{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::SegmentRampF32Kernel> YVectorKernels::SegmentCubicRampF32{
     YKernelDispatcher<SegmentCubicRampF32>::Call, kernels::sse2::SegmentCubicRampF32, kernels::avx2::SegmentCubicRampF32, kernels::avx512::SegmentCubicRampF32};
-constinit YKernelEntry<YVectorKernels::SegmentRampF64Kernel> YVectorKernels::SegmentCubicRampF64{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::SegmentRampF64Kernel> YVectorKernels::SegmentCubicRampF64{
     YKernelDispatcher<SegmentCubicRampF64>::Call, kernels::sse2::SegmentCubicRampF64, kernels::avx2::SegmentCubicRampF64, kernels::avx512::SegmentCubicRampF64};
-constinit YKernelEntry<YVectorKernels::SegmentBufferF32Kernel> YVectorKernels::SegmentCubicBufferF32{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::SegmentBufferF32Kernel> YVectorKernels::SegmentCubicBufferF32{
     YKernelDispatcher<SegmentCubicBufferF32>::Call, kernels::sse2::SegmentCubicBufferF32, kernels::avx2::SegmentCubicBufferF32, kernels::avx512::SegmentCubicBufferF32};
-constinit YKernelEntry<YVectorKernels::SegmentBufferF64Kernel> YVectorKernels::SegmentCubicBufferF64{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::SegmentBufferF64Kernel> YVectorKernels::SegmentCubicBufferF64{
     YKernelDispatcher<SegmentCubicBufferF64>::Call, kernels::sse2::SegmentCubicBufferF64, kernels::avx2::SegmentCubicBufferF64, kernels::avx512::SegmentCubicBufferF64};
-constinit YKernelEntry<YVectorKernels::SegmentRampF32Kernel> YVectorKernels::SegmentQuarticRampF32{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::SegmentRampF32Kernel> YVectorKernels::SegmentQuarticRampF32{
     YKernelDispatcher<SegmentQuarticRampF32>::Call, kernels::sse2::SegmentQuarticRampF32, kernels::avx2::SegmentQuarticRampF32, kernels::avx512::SegmentQuarticRampF32};
-constinit YKernelEntry<YVectorKernels::SegmentRampF64Kernel> YVectorKernels::SegmentQuarticRampF64{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::SegmentRampF64Kernel> YVectorKernels::SegmentQuarticRampF64{
     YKernelDispatcher<SegmentQuarticRampF64>::Call, kernels::sse2::SegmentQuarticRampF64, kernels::avx2::SegmentQuarticRampF64, kernels::avx512::SegmentQuarticRampF64};
-constinit YKernelEntry<YVectorKernels::SegmentBufferF32Kernel> YVectorKernels::SegmentQuarticBufferF32{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::SegmentBufferF32Kernel> YVectorKernels::SegmentQuarticBufferF32{
     YKernelDispatcher<SegmentQuarticBufferF32>::Call, kernels::sse2::SegmentQuarticBufferF32, kernels::avx2::SegmentQuarticBufferF32, kernels::avx512::SegmentQuarticBufferF32};
-constinit YKernelEntry<YVectorKernels::SegmentBufferF64Kernel> YVectorKernels::SegmentQuarticBufferF64{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::SegmentBufferF64Kernel> YVectorKernels::SegmentQuarticBufferF64{
     YKernelDispatcher<SegmentQuarticBufferF64>::Call, kernels::sse2::SegmentQuarticBufferF64, kernels::avx2::SegmentQuarticBufferF64, kernels::avx512::SegmentQuarticBufferF64};
-constinit YKernelEntry<YVectorKernels::SegmentBufferF32Kernel> YVectorKernels::SegmentQuarticPairBufferF32{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::SegmentBufferF32Kernel> YVectorKernels::SegmentQuarticPairBufferF32{
     YKernelDispatcher<SegmentQuarticPairBufferF32>::Call, kernels::sse2::SegmentQuarticPairBufferF32, kernels::avx2::SegmentQuarticPairBufferF32, kernels::avx512::SegmentQuarticPairBufferF32};
-constinit YKernelEntry<YVectorKernels::SegmentBufferF64Kernel> YVectorKernels::SegmentQuarticPairBufferF64{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::SegmentBufferF64Kernel> YVectorKernels::SegmentQuarticPairBufferF64{
     YKernelDispatcher<SegmentQuarticPairBufferF64>::Call, kernels::sse2::SegmentQuarticPairBufferF64, kernels::avx2::SegmentQuarticPairBufferF64, kernels::avx512::SegmentQuarticPairBufferF64};
-constinit YKernelEntry<YVectorKernels::SegmentRampF32Kernel> YVectorKernels::SegmentPowerRampF32{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::SegmentRampF32Kernel> YVectorKernels::SegmentPowerRampF32{
     YKernelDispatcher<SegmentPowerRampF32>::Call, kernels::sse2::SegmentPowerRampF32, kernels::avx2::SegmentPowerRampF32, kernels::avx512::SegmentPowerRampF32};
-constinit YKernelEntry<YVectorKernels::SegmentRampF64Kernel> YVectorKernels::SegmentPowerRampF64{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::SegmentRampF64Kernel> YVectorKernels::SegmentPowerRampF64{
     YKernelDispatcher<SegmentPowerRampF64>::Call, kernels::sse2::SegmentPowerRampF64, kernels::avx2::SegmentPowerRampF64, kernels::avx512::SegmentPowerRampF64};
-constinit YKernelEntry<YVectorKernels::SegmentBufferF32Kernel> YVectorKernels::SegmentPowerBufferF32{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::SegmentBufferF32Kernel> YVectorKernels::SegmentPowerBufferF32{
     YKernelDispatcher<SegmentPowerBufferF32>::Call, kernels::sse2::SegmentPowerBufferF32, kernels::avx2::SegmentPowerBufferF32, kernels::avx512::SegmentPowerBufferF32};
-constinit YKernelEntry<YVectorKernels::SegmentBufferF64Kernel> YVectorKernels::SegmentPowerBufferF64{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::SegmentBufferF64Kernel> YVectorKernels::SegmentPowerBufferF64{
     YKernelDispatcher<SegmentPowerBufferF64>::Call, kernels::sse2::SegmentPowerBufferF64, kernels::avx2::SegmentPowerBufferF64, kernels::avx512::SegmentPowerBufferF64};
-constinit YKernelEntry<YVectorKernels::SegmentBufferF32Kernel> YVectorKernels::SegmentPowerPairBufferF32{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::SegmentBufferF32Kernel> YVectorKernels::SegmentPowerPairBufferF32{
     YKernelDispatcher<SegmentPowerPairBufferF32>::Call, kernels::sse2::SegmentPowerPairBufferF32, kernels::avx2::SegmentPowerPairBufferF32, kernels::avx512::SegmentPowerPairBufferF32};
-constinit YKernelEntry<YVectorKernels::SegmentBufferF64Kernel> YVectorKernels::SegmentPowerPairBufferF64{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::SegmentBufferF64Kernel> YVectorKernels::SegmentPowerPairBufferF64{
     YKernelDispatcher<SegmentPowerPairBufferF64>::Call, kernels::sse2::SegmentPowerPairBufferF64, kernels::avx2::SegmentPowerPairBufferF64, kernels::avx512::SegmentPowerPairBufferF64};
-constinit YKernelEntry<YVectorKernels::SegmentRampF32Kernel> YVectorKernels::SegmentStairsRampF32{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::SegmentRampF32Kernel> YVectorKernels::SegmentStairsRampF32{
     YKernelDispatcher<SegmentStairsRampF32>::Call, kernels::sse2::SegmentStairsRampF32, kernels::avx2::SegmentStairsRampF32, kernels::avx512::SegmentStairsRampF32};
-constinit YKernelEntry<YVectorKernels::SegmentRampF64Kernel> YVectorKernels::SegmentStairsRampF64{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::SegmentRampF64Kernel> YVectorKernels::SegmentStairsRampF64{
     YKernelDispatcher<SegmentStairsRampF64>::Call, kernels::sse2::SegmentStairsRampF64, kernels::avx2::SegmentStairsRampF64, kernels::avx512::SegmentStairsRampF64};
-constinit YKernelEntry<YVectorKernels::SegmentBufferF32Kernel> YVectorKernels::SegmentStairsBufferF32{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::SegmentBufferF32Kernel> YVectorKernels::SegmentStairsBufferF32{
     YKernelDispatcher<SegmentStairsBufferF32>::Call, kernels::sse2::SegmentStairsBufferF32, kernels::avx2::SegmentStairsBufferF32, kernels::avx512::SegmentStairsBufferF32};
-constinit YKernelEntry<YVectorKernels::SegmentBufferF64Kernel> YVectorKernels::SegmentStairsBufferF64{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::SegmentBufferF64Kernel> YVectorKernels::SegmentStairsBufferF64{
     YKernelDispatcher<SegmentStairsBufferF64>::Call, kernels::sse2::SegmentStairsBufferF64, kernels::avx2::SegmentStairsBufferF64, kernels::avx512::SegmentStairsBufferF64};
-constinit YKernelEntry<YVectorKernels::SegmentRampF32Kernel> YVectorKernels::SegmentPulsesRampF32{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::SegmentRampF32Kernel> YVectorKernels::SegmentPulsesRampF32{
     YKernelDispatcher<SegmentPulsesRampF32>::Call, kernels::sse2::SegmentPulsesRampF32, kernels::avx2::SegmentPulsesRampF32, kernels::avx512::SegmentPulsesRampF32};
-constinit YKernelEntry<YVectorKernels::SegmentRampF64Kernel> YVectorKernels::SegmentPulsesRampF64{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::SegmentRampF64Kernel> YVectorKernels::SegmentPulsesRampF64{
     YKernelDispatcher<SegmentPulsesRampF64>::Call, kernels::sse2::SegmentPulsesRampF64, kernels::avx2::SegmentPulsesRampF64, kernels::avx512::SegmentPulsesRampF64};
-constinit YKernelEntry<YVectorKernels::SegmentBufferF32Kernel> YVectorKernels::SegmentPulsesBufferF32{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::SegmentBufferF32Kernel> YVectorKernels::SegmentPulsesBufferF32{
     YKernelDispatcher<SegmentPulsesBufferF32>::Call, kernels::sse2::SegmentPulsesBufferF32, kernels::avx2::SegmentPulsesBufferF32, kernels::avx512::SegmentPulsesBufferF32};
-constinit YKernelEntry<YVectorKernels::SegmentBufferF64Kernel> YVectorKernels::SegmentPulsesBufferF64{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::SegmentBufferF64Kernel> YVectorKernels::SegmentPulsesBufferF64{
     YKernelDispatcher<SegmentPulsesBufferF64>::Call, kernels::sse2::SegmentPulsesBufferF64, kernels::avx2::SegmentPulsesBufferF64, kernels::avx512::SegmentPulsesBufferF64};
-constinit YKernelEntry<YVectorKernels::SegmentRampF32Kernel> YVectorKernels::SegmentSawRampF32{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::SegmentRampF32Kernel> YVectorKernels::SegmentSawRampF32{
     YKernelDispatcher<SegmentSawRampF32>::Call, kernels::sse2::SegmentSawRampF32, kernels::avx2::SegmentSawRampF32, kernels::avx512::SegmentSawRampF32};
-constinit YKernelEntry<YVectorKernels::SegmentRampF64Kernel> YVectorKernels::SegmentSawRampF64{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::SegmentRampF64Kernel> YVectorKernels::SegmentSawRampF64{
     YKernelDispatcher<SegmentSawRampF64>::Call, kernels::sse2::SegmentSawRampF64, kernels::avx2::SegmentSawRampF64, kernels::avx512::SegmentSawRampF64};
-constinit YKernelEntry<YVectorKernels::SegmentBufferF32Kernel> YVectorKernels::SegmentSawBufferF32{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::SegmentBufferF32Kernel> YVectorKernels::SegmentSawBufferF32{
     YKernelDispatcher<SegmentSawBufferF32>::Call, kernels::sse2::SegmentSawBufferF32, kernels::avx2::SegmentSawBufferF32, kernels::avx512::SegmentSawBufferF32};
-constinit YKernelEntry<YVectorKernels::SegmentBufferF64Kernel> YVectorKernels::SegmentSawBufferF64{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::SegmentBufferF64Kernel> YVectorKernels::SegmentSawBufferF64{
     YKernelDispatcher<SegmentSawBufferF64>::Call, kernels::sse2::SegmentSawBufferF64, kernels::avx2::SegmentSawBufferF64, kernels::avx512::SegmentSawBufferF64};
-constinit YKernelEntry<YVectorKernels::SegmentRampF32Kernel> YVectorKernels::SegmentTrianglesRampF32{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::SegmentRampF32Kernel> YVectorKernels::SegmentTrianglesRampF32{
     YKernelDispatcher<SegmentTrianglesRampF32>::Call, kernels::sse2::SegmentTrianglesRampF32, kernels::avx2::SegmentTrianglesRampF32, kernels::avx512::SegmentTrianglesRampF32};
-constinit YKernelEntry<YVectorKernels::SegmentRampF64Kernel> YVectorKernels::SegmentTrianglesRampF64{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::SegmentRampF64Kernel> YVectorKernels::SegmentTrianglesRampF64{
     YKernelDispatcher<SegmentTrianglesRampF64>::Call, kernels::sse2::SegmentTrianglesRampF64, kernels::avx2::SegmentTrianglesRampF64, kernels::avx512::SegmentTrianglesRampF64};
-constinit YKernelEntry<YVectorKernels::SegmentBufferF32Kernel> YVectorKernels::SegmentTrianglesBufferF32{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::SegmentBufferF32Kernel> YVectorKernels::SegmentTrianglesBufferF32{
     YKernelDispatcher<SegmentTrianglesBufferF32>::Call, kernels::sse2::SegmentTrianglesBufferF32, kernels::avx2::SegmentTrianglesBufferF32, kernels::avx512::SegmentTrianglesBufferF32};
-constinit YKernelEntry<YVectorKernels::SegmentBufferF64Kernel> YVectorKernels::SegmentTrianglesBufferF64{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::SegmentBufferF64Kernel> YVectorKernels::SegmentTrianglesBufferF64{
     YKernelDispatcher<SegmentTrianglesBufferF64>::Call, kernels::sse2::SegmentTrianglesBufferF64, kernels::avx2::SegmentTrianglesBufferF64, kernels::avx512::SegmentTrianglesBufferF64};
-constinit YKernelEntry<YVectorKernels::SegmentRampF32Kernel> YVectorKernels::SegmentSinesRampF32{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::SegmentRampF32Kernel> YVectorKernels::SegmentSinesRampF32{
     YKernelDispatcher<SegmentSinesRampF32>::Call, kernels::sse2::SegmentSinesRampF32, kernels::avx2::SegmentSinesRampF32, kernels::avx512::SegmentSinesRampF32};
-constinit YKernelEntry<YVectorKernels::SegmentRampF64Kernel> YVectorKernels::SegmentSinesRampF64{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::SegmentRampF64Kernel> YVectorKernels::SegmentSinesRampF64{
     YKernelDispatcher<SegmentSinesRampF64>::Call, kernels::sse2::SegmentSinesRampF64, kernels::avx2::SegmentSinesRampF64, kernels::avx512::SegmentSinesRampF64};
-constinit YKernelEntry<YVectorKernels::SegmentBufferF32Kernel> YVectorKernels::SegmentSinesBufferF32{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::SegmentBufferF32Kernel> YVectorKernels::SegmentSinesBufferF32{
     YKernelDispatcher<SegmentSinesBufferF32>::Call, kernels::sse2::SegmentSinesBufferF32, kernels::avx2::SegmentSinesBufferF32, kernels::avx512::SegmentSinesBufferF32};
-constinit YKernelEntry<YVectorKernels::SegmentBufferF64Kernel> YVectorKernels::SegmentSinesBufferF64{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::SegmentBufferF64Kernel> YVectorKernels::SegmentSinesBufferF64{
     YKernelDispatcher<SegmentSinesBufferF64>::Call, kernels::sse2::SegmentSinesBufferF64, kernels::avx2::SegmentSinesBufferF64, kernels::avx512::SegmentSinesBufferF64};
 
 } // namespace corvale

@@ -19,7 +19,7 @@ namespace kernels::avx512
 YVectorKernels::MapLaneFunctionKernel MapLaneFunction;
 } // namespace kernels::avx512
 
-constinit YKernelEntry<YVectorKernels::MapLaneFunctionKernel> YVectorKernels::MapLaneFunction{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::MapLaneFunctionKernel> YVectorKernels::MapLaneFunction{
     YKernelDispatcher<MapLaneFunction>::Call, kernels::sse2::MapLaneFunction, kernels::avx2::MapLaneFunction,
     kernels::avx512::MapLaneFunction};
 

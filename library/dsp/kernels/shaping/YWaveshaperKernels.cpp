@@ -19,7 +19,7 @@ namespace kernels::avx512
 YVectorKernels::SelectWaveshaperKernelKernel SelectWaveshaperKernel;
 } // namespace kernels::avx512
 
-constinit YKernelEntry<YVectorKernels::SelectWaveshaperKernelKernel> YVectorKernels::SelectWaveshaperKernel{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::SelectWaveshaperKernelKernel> YVectorKernels::SelectWaveshaperKernel{
     YKernelDispatcher<SelectWaveshaperKernel>::Call, kernels::sse2::SelectWaveshaperKernel,
     kernels::avx2::SelectWaveshaperKernel, kernels::avx512::SelectWaveshaperKernel};
 

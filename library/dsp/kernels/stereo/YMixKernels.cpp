@@ -47,27 +47,27 @@ YVectorKernels::AllpassLineKernel AllpassLine;
 YInterpolationKernels::HermiteTapsKernel HermiteTaps;
 } // namespace kernels::avx512
 
-constinit YKernelEntry<YVectorKernels::MultiplyScaledKernel> YVectorKernels::AddScaledProduct{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::MultiplyScaledKernel> YVectorKernels::AddScaledProduct{
     YKernelDispatcher<AddScaledProduct>::Call, kernels::sse2::AddScaledProduct, kernels::avx2::AddScaledProduct, kernels::avx512::AddScaledProduct};
-constinit YKernelEntry<YVectorKernels::WeightedSumKernel> YVectorKernels::WeightedSum{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::WeightedSumKernel> YVectorKernels::WeightedSum{
     YKernelDispatcher<WeightedSum>::Call, kernels::sse2::WeightedSum, kernels::avx2::WeightedSum, kernels::avx512::WeightedSum};
-constinit YKernelEntry<YVectorKernels::WeightedSumInPlaceKernel> YVectorKernels::WeightedSumInPlace{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::WeightedSumInPlaceKernel> YVectorKernels::WeightedSumInPlace{
     YKernelDispatcher<WeightedSumInPlace>::Call, kernels::sse2::WeightedSumInPlace, kernels::avx2::WeightedSumInPlace, kernels::avx512::WeightedSumInPlace};
-constinit YKernelEntry<YVectorKernels::WeightedSumPerSampleKernel> YVectorKernels::WeightedSumPerSample{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::WeightedSumPerSampleKernel> YVectorKernels::WeightedSumPerSample{
     YKernelDispatcher<WeightedSumPerSample>::Call, kernels::sse2::WeightedSumPerSample, kernels::avx2::WeightedSumPerSample, kernels::avx512::WeightedSumPerSample};
-constinit YKernelEntry<YVectorKernels::WeightedSumPerSampleInPlaceKernel> YVectorKernels::WeightedSumPerSampleInPlace{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::WeightedSumPerSampleInPlaceKernel> YVectorKernels::WeightedSumPerSampleInPlace{
     YKernelDispatcher<WeightedSumPerSampleInPlace>::Call, kernels::sse2::WeightedSumPerSampleInPlace, kernels::avx2::WeightedSumPerSampleInPlace, kernels::avx512::WeightedSumPerSampleInPlace};
-constinit YKernelEntry<YVectorKernels::WeightedSumRampedKernel> YVectorKernels::WeightedSumRamped{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::WeightedSumRampedKernel> YVectorKernels::WeightedSumRamped{
     YKernelDispatcher<WeightedSumRamped>::Call, kernels::sse2::WeightedSumRamped, kernels::avx2::WeightedSumRamped, kernels::avx512::WeightedSumRamped};
-constinit YKernelEntry<YVectorKernels::InterpolatePerSampleKernel> YVectorKernels::InterpolatePerSample{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::InterpolatePerSampleKernel> YVectorKernels::InterpolatePerSample{
     YKernelDispatcher<InterpolatePerSample>::Call, kernels::sse2::InterpolatePerSample, kernels::avx2::InterpolatePerSample, kernels::avx512::InterpolatePerSample};
-constinit YKernelEntry<YVectorKernels::AddInPlaceKernel> YVectorKernels::AddInPlace{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::AddInPlaceKernel> YVectorKernels::AddInPlace{
     YKernelDispatcher<AddInPlace>::Call, kernels::sse2::AddInPlace, kernels::avx2::AddInPlace, kernels::avx512::AddInPlace};
 
-constinit YKernelEntry<YVectorKernels::AllpassLineKernel> YVectorKernels::AllpassLine{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::AllpassLineKernel> YVectorKernels::AllpassLine{
     YKernelDispatcher<AllpassLine>::Call, kernels::sse2::AllpassLine, kernels::avx2::AllpassLine,
     kernels::avx512::AllpassLine};
-constinit YKernelEntry<YInterpolationKernels::HermiteTapsKernel> YInterpolationKernels::HermiteTaps{
+CORVALE_KERNEL_ENTRY YKernelEntry<YInterpolationKernels::HermiteTapsKernel> YInterpolationKernels::HermiteTaps{
     YKernelDispatcher<HermiteTaps>::Call, kernels::sse2::HermiteTaps, kernels::avx2::HermiteTaps,
     kernels::avx512::HermiteTaps};
 

@@ -34,17 +34,17 @@ YVectorKernels::MidSideKernel MidSideEncode;
 YVectorKernels::MidSideKernel MidSideDecode;
 } // namespace kernels::avx512
 
-constinit YKernelEntry<YVectorKernels::MultiplyConjugateKernel> YVectorKernels::MultiplyConjugate{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::MultiplyConjugateKernel> YVectorKernels::MultiplyConjugate{
     YKernelDispatcher<MultiplyConjugate>::Call, kernels::sse2::MultiplyConjugate, kernels::avx2::MultiplyConjugate, kernels::avx512::MultiplyConjugate};
-constinit YKernelEntry<YVectorKernels::FourthPowerKernel> YVectorKernels::FourthPower{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::FourthPowerKernel> YVectorKernels::FourthPower{
     YKernelDispatcher<FourthPower>::Call, kernels::sse2::FourthPower, kernels::avx2::FourthPower, kernels::avx512::FourthPower};
-constinit YKernelEntry<YVectorKernels::ChannelPowerSumKernel> YVectorKernels::ChannelPowerSum{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::ChannelPowerSumKernel> YVectorKernels::ChannelPowerSum{
     YKernelDispatcher<ChannelPowerSum>::Call, kernels::sse2::ChannelPowerSum, kernels::avx2::ChannelPowerSum, kernels::avx512::ChannelPowerSum};
-constinit YKernelEntry<YVectorKernels::ChannelPowerSumScaledKernel> YVectorKernels::ChannelPowerSumScaled{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::ChannelPowerSumScaledKernel> YVectorKernels::ChannelPowerSumScaled{
     YKernelDispatcher<ChannelPowerSumScaled>::Call, kernels::sse2::ChannelPowerSumScaled, kernels::avx2::ChannelPowerSumScaled, kernels::avx512::ChannelPowerSumScaled};
-constinit YKernelEntry<YVectorKernels::MidSideKernel> YVectorKernels::MidSideEncode{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::MidSideKernel> YVectorKernels::MidSideEncode{
     YKernelDispatcher<MidSideEncode>::Call, kernels::sse2::MidSideEncode, kernels::avx2::MidSideEncode, kernels::avx512::MidSideEncode};
-constinit YKernelEntry<YVectorKernels::MidSideKernel> YVectorKernels::MidSideDecode{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::MidSideKernel> YVectorKernels::MidSideDecode{
     YKernelDispatcher<MidSideDecode>::Call, kernels::sse2::MidSideDecode, kernels::avx2::MidSideDecode, kernels::avx512::MidSideDecode};
 
 } // namespace corvale

@@ -25,13 +25,13 @@ YVectorKernels::StereoWidthKernel StereoWidth;
 YVectorKernels::StereoWidthRampKernel StereoWidthRamp;
 } // namespace kernels::avx512
 
-constinit YKernelEntry<YVectorKernels::PanStereoWidthKernel> YVectorKernels::PanStereoWidth{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::PanStereoWidthKernel> YVectorKernels::PanStereoWidth{
     YKernelDispatcher<PanStereoWidth>::Call, kernels::sse2::PanStereoWidth, kernels::avx2::PanStereoWidth,
     kernels::avx512::PanStereoWidth};
-constinit YKernelEntry<YVectorKernels::StereoWidthKernel> YVectorKernels::StereoWidth{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::StereoWidthKernel> YVectorKernels::StereoWidth{
     YKernelDispatcher<StereoWidth>::Call, kernels::sse2::StereoWidth, kernels::avx2::StereoWidth,
     kernels::avx512::StereoWidth};
-constinit YKernelEntry<YVectorKernels::StereoWidthRampKernel> YVectorKernels::StereoWidthRamp{
+CORVALE_KERNEL_ENTRY YKernelEntry<YVectorKernels::StereoWidthRampKernel> YVectorKernels::StereoWidthRamp{
     YKernelDispatcher<StereoWidthRamp>::Call, kernels::sse2::StereoWidthRamp, kernels::avx2::StereoWidthRamp,
     kernels::avx512::StereoWidthRamp};
 
