@@ -31,7 +31,7 @@ report() {
   echo "The 20 slowest tests (seconds):"
   cat "$work"/xml/*.xml 2>/dev/null | tr -s ' \n' ' ' | sed 's/<testcase /\n<testcase /g' | grep '^<testcase ' \
     | sed -E 's/.* name="([^"]*)".* time="([0-9.]+)".* classname="([^"]*)".*/\2 \3.\1/' \
-    | sort -rn | head -20 | awk '{ printf "  %-72s %8.1f\n", $2, $1 }'
+    | sort -rn | sed -n 1,20p | awk '{ printf "  %-72s %8.1f\n", $2, $1 }'
 }
 
 if [ "${1:-}" = "--report" ]; then
