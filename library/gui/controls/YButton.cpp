@@ -145,21 +145,21 @@ bool YButton::PaintBackground(YDrawer& drawer)
     return contents;
 }
 
-void YButton::Paint(YDrawer& drawer)
+void YButton::Paint(YDrawer& drawer) { DrawCaptionCentred(drawer, GetShownCaption(), clientRect, textAlpha); }
+
+void YButton::DrawCaptionCentred(YDrawer& drawer, const YSharedCaption& caption, const YRect& client, uint8_t alpha)
 {
-    const YSharedCaption shown = GetShownCaption();
-    const YRect& client = clientRect;
-    if (shown.Get() == nullptr || client.right < client.left || client.bottom < client.top)
+    if (caption.Get() == nullptr || client.right < client.left || client.bottom < client.top)
         return;
     const int32_t available = client.right - client.left + 1;
-    const int32_t width = shown.GetWidth(drawer);
+    const int32_t width = caption.GetWidth(drawer);
     YRect rect = client;
     if (width > 0 && width < available)
     {
         rect.left = client.left + (available - width) / 2;
         rect.right = rect.left + width - 1;
     }
-    shown.Draw(drawer, rect, nullptr, textAlpha);
+    caption.Draw(drawer, rect, nullptr, alpha);
 }
 
 YSharedCaption YButton::GetShownCaption() const

@@ -126,6 +126,10 @@ public:
     bool PaintBackground(YDrawer& drawer) override;
     // The caption centred across the face when it fits (a wider one keeps its own alignment).
     void Paint(YDrawer& drawer) override;
+    // Draws a caption as Paint draws the button's: centred across the client rectangle when it
+    // fits, else in its own alignment; nothing for a null caption or an empty rectangle.
+    static void DrawCaptionCentred(YDrawer& drawer, const YSharedCaption& caption, const YRect& client,
+                                   uint8_t alpha);
 
     // The "button" element type: a centred one-line caption, no click subscriber.
     static YControl* CreateFromDefinition(YControl* owner, const YXMLNode& element);

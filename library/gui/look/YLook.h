@@ -81,6 +81,8 @@ public:
     virtual bool ShowsFocusMark(YControl* control) = 0;
     // The well and the value bar's colour.
     virtual void PaintValueWell(YDrawer& drawer, YValueWell& well) = 0;
+    // The picture of a caption bar's frame button.
+    virtual void PaintCaptionPicture(YDrawer& drawer, const YCaptionPicture& picture) = 0;
 
     // --- Value colours ---------------------------------------------------------------------------
     // The value-bar colour with explicit colorize and alpha settings (negative: the metric).

@@ -175,4 +175,15 @@ struct YValueWell
     uint32_t barColor = 0;
 };
 
+// The picture of a frame button on a window's caption bar: the action's standard icon (an action
+// of caption_pictures in YStyleIds.h; any other paints nothing) centred across the rectangle, in
+// the paint state.
+struct YCaptionPicture
+{
+    YControl* control = nullptr;
+    YRect rect;
+    int32_t action = 0;
+    uint8_t state = 0;
+};
+
 } // namespace corvale

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-// The index spaces a style answers by number: control types, paint-state bits, colour table and
-// main colour entries, metrics and standard cursors. Named here once so that a call reads as what
-// it asks for.
+// The index spaces a style answers by number: control types, paint-state bits, caption-bar
+// pictures, colour table and main colour entries, metrics and standard cursors. Named here once so
+// that a call reads as what it asks for.
 
 namespace corvale
 {
@@ -47,6 +47,19 @@ inline constexpr uint8_t kFocused = 0x02;
 inline constexpr uint8_t kHover = 0x04;
 inline constexpr uint8_t kPressed = 0x08;
 } // namespace paint_state
+
+// The frame actions whose buttons a window's caption bar shows (YCaptionPicture::action), and the
+// standard icon that pictures each.
+namespace caption_pictures
+{
+inline constexpr int32_t kCollapse = 0;
+inline constexpr int32_t kMinimize = 1;
+inline constexpr int32_t kMaximize = 2;
+inline constexpr int32_t kRestore = 3;
+inline constexpr int32_t kClose = 4;
+inline constexpr int32_t kCount = 5;
+inline constexpr const char* kIconNames[kCount] = {"collapse", "minimize", "maximize", "unmaximize", "close"};
+} // namespace caption_pictures
 
 // The colour table entries of GetColor (each has an alternate form for bright backgrounds).
 namespace style_colors

@@ -292,6 +292,9 @@ public:
     bool ShowsFocusMark(YControl* control) override;
     // The value bar's colour only.
     void PaintValueWell(YDrawer& drawer, YValueWell& well) override;
+    // The action's standard icon, drawn as a push button draws its caption (centred across the
+    // rectangle, the icon's colours for the picture's state).
+    void PaintCaptionPicture(YDrawer& drawer, const YCaptionPicture& picture) override;
     // A one-pixel line in the colour: upright and level lines as exact fills.
     static void DrawTreeLine(YDrawer& drawer, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t color);
 

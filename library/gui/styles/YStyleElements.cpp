@@ -3,8 +3,10 @@
 // arguments to the look's painters over the element's part; for the virtual ones (a style may
 // answer those instead) the look's painter answers from them.
 
+#include "gui/controls/YButton.h"
 #include "gui/controls/YControl.h"
 #include "gui/drawing/YDrawer.h"
+#include "gui/drawing/YStandardNames.h"
 #include "gui/look/YStyleIds.h"
 #include "gui/standard/YAlternateColors.h"
 #include "gui/standard/containers/YScrollBar.h"
@@ -233,6 +235,27 @@ void YStyle::PaintValueWell(YDrawer&, YValueWell& well)
 {
     if (well.control != nullptr)
         ComputeValueColor(well.barColor, well.control, well.colorize, well.alpha);
+}
+
+// --- Caption-bar pictures --------------------------------------------------------------------------
+
+void YStyle::PaintCaptionPicture(YDrawer& drawer, const YCaptionPicture& picture)
+{
+    if (picture.action < 0 || picture.action >= caption_pictures::kCount)
+        return;
+    // The icon takes its colour from the drawer's context: paint it in the picture's state and
+    // give the drawer its own back afterwards, also when the drawing throws.
+    struct StateScope
+    {
+        YDrawer& drawer;
+        uint8_t saved = 0;
+        ~StateScope() { drawer.SetState(saved); }
+    } scope{drawer};
+    drawer.GetState(scope.saved);
+    drawer.SetState(picture.state);
+    const YSharedCaption icon(YStandardNames::FindIcon(YString(caption_pictures::kIconNames[picture.action])),
+                              uint8_t(24));
+    YButton::DrawCaptionCentred(drawer, icon, picture.rect, 255);
 }
 
 } // namespace corvale

@@ -6,6 +6,7 @@
 #include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/dialogs/YBaseStyleConfiguration.h"
 #include "gui/drawing/YOffsetDrawer.h"
+#include "gui/drawing/YStandardNames.h"
 #include "gui/look/YStyleIds.h"
 #include "gui/opengl/YDrawerOpenGL.h"
 #include "gui/raster/YDrawerToYBitmap.h"
@@ -602,6 +603,28 @@ TEST_F(YTexturedStyleElementsTest, TheLookPaintersOverPartsPaintWhatTheControlFo
     YTexturedStyle& s = *style;
     const YRect r{4, 3, 35, 20};
     const uint8_t hover = ps::kEnabled | ps::kHover;
+    // A caption-bar picture is what a plain button showing the action's standard icon paints (in
+    // an enabled context); the look form paints in the part's state and gives the drawer's context
+    // its own state back.
+    const auto inContext = [&](YDrawer& d, uint8_t state) {
+        d.paintContext = true;
+        d.style = &s;
+        d.control = w;
+        d.state = state;
+    };
+    const auto buttonShowing = [&](YDrawer& d, const char* icon) {
+        inContext(d, ps::kEnabled);
+        const YSharedCaption caption(YStandardNames::FindIcon(YString(icon)), uint8_t(24));
+        auto* button = new YButton(w, YString(icon), caption);
+        button->clientRect = r;
+        button->Paint(d);
+    };
+    const auto picture = [&](YDrawer& d, int32_t action) {
+        inContext(d, 0);
+        s.PaintCaptionPicture(d, YCaptionPicture{w, r, action, ps::kEnabled});
+        uint8_t left = 0xFF;
+        EXPECT_EQ(d.GetState(left), 0) << "the drawer keeps its own state";
+    };
     const Case cases[] = {
         {"button", [&](YDrawer& d) { s.PaintButton(w, d, r, hover, true); },
          [&](YDrawer& d) { s.PaintButtonFace(d, YButtonFace{w, r, hover, true, false}); }},
@@ -635,6 +658,10 @@ TEST_F(YTexturedStyleElementsTest, TheLookPaintersOverPartsPaintWhatTheControlFo
              YTextSelection selection{w, r, false};
              s.PaintTextSelection(d, selection);
          }},
+        {"close picture", [&](YDrawer& d) { buttonShowing(d, "close"); },
+         [&](YDrawer& d) { picture(d, caption_pictures::kClose); }},
+        {"restore picture", [&](YDrawer& d) { buttonShowing(d, "unmaximize"); },
+         [&](YDrawer& d) { picture(d, caption_pictures::kRestore); }},
     };
     for (const Case& c : cases)
     {

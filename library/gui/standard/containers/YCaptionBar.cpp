@@ -3,7 +3,9 @@
 #include "gui/controls/YButton.h"
 #include "gui/controls/YControlItem.h"
 #include "gui/definitions/YDefinitionLayouts.h"
+#include "gui/drawing/YDrawer.h"
 #include "gui/drawing/YStandardNames.h"
+#include "gui/look/YLook.h"
 #include "gui/look/YStyleIds.h"
 
 #include <algorithm>
@@ -17,18 +19,21 @@ namespace
 // The side of the button bands.
 constexpr int32_t kCaptionBarSideRight = 1;
 
-// The caption of a caption-bar button: the standard icon of the name, centred.
-YSharedCaption StandardPicture(const char* icon)
+// The caption of a frame button: the standard icon of its action, centred. The button measures
+// and reports it; the look paints the picture.
+YSharedCaption StandardPicture(int32_t action)
 {
-    return YSharedCaption(YStandardNames::FindIcon(YString(icon)), uint8_t(24));
+    return YSharedCaption(YStandardNames::FindIcon(YString(caption_pictures::kIconNames[action])), uint8_t(24));
 }
 
-// A caption-bar button: a square as high as the bar, flat on the caption.
+// A caption-bar button: a square as high as the bar, flat on the caption. A frame button (an
+// action of caption_pictures) shows the look's picture of its action; an item's button its caption.
 class YCaptionBarButton : public YButton
 {
 public:
-    YCaptionBarButton(YControl* bar, const YString& buttonName, const YSharedCaption& buttonCaption, int32_t side)
-        : YButton(bar, buttonName, buttonCaption), extent(side)
+    YCaptionBarButton(YControl* bar, const YString& buttonName, const YSharedCaption& buttonCaption, int32_t side,
+                      int32_t pictureAction)
+        : YButton(bar, buttonName, buttonCaption), extent(side), action(pictureAction)
     {
         controlType = control_types::kCaptionButton;
     }
@@ -38,9 +43,22 @@ public:
         width = std::max(width, extent);
         height = std::max(height, extent);
     }
+    void Paint(YDrawer& drawer) override
+    {
+        if (action < 0)
+        {
+            YButton::Paint(drawer);
+            return;
+        }
+        // In the state the drawer paints the button in, as its caption would be.
+        uint8_t state = 0;
+        if (YLook* look = GetLook())
+            look->PaintCaptionPicture(drawer, YCaptionPicture{this, clientRect, action, drawer.GetState(state)});
+    }
 
 private:
     int32_t extent;
+    int32_t action;
 };
 
 } // namespace
@@ -65,19 +83,15 @@ YCaptionBar::YCaptionBar(YControl* window, int32_t height)
         });
     }
     if (window->HasCollapseButton())
-        AddButton(YString("Collapse"), StandardPicture("collapse"))->onClick.Subscribe(this, [window](const YButtonValuePayload&) {
-            window->ToggleCollapsed();
-        });
+        AddFrameButton(YString("Collapse"), caption_pictures::kCollapse)
+            ->onClick.Subscribe(this, [window](const YButtonValuePayload&) { window->ToggleCollapsed(); });
     if (window->CanMinimize())
-        AddButton(YString("Minimize"), StandardPicture("minimize"))->onClick.Subscribe(this, [window](const YButtonValuePayload&) {
-            window->MinimizeWindow();
-        });
-    AddButton(YString("Maximize"), StandardPicture("maximize"))->onClick.Subscribe(this, [window](const YButtonValuePayload&) {
-        window->ToggleMaximized();
-    });
-    AddButton(YString("Close"), StandardPicture("close"))->onClick.Subscribe(this, [window](const YButtonValuePayload&) {
-        window->OnCloseButton();
-    });
+        AddFrameButton(YString("Minimize"), caption_pictures::kMinimize)
+            ->onClick.Subscribe(this, [window](const YButtonValuePayload&) { window->MinimizeWindow(); });
+    AddFrameButton(YString("Maximize"), caption_pictures::kMaximize)
+        ->onClick.Subscribe(this, [window](const YButtonValuePayload&) { window->ToggleMaximized(); });
+    AddFrameButton(YString("Close"), caption_pictures::kClose)
+        ->onClick.Subscribe(this, [window](const YButtonValuePayload&) { window->OnCloseButton(); });
     // A band off the right per button, the last button outermost.
     for (int32_t i = GetChildCount() - 1; i >= 0; --i)
         (new YSideLayout(this, kCaptionBarSideRight))->Add(GetChild(i));
@@ -90,9 +104,14 @@ YCaptionBar::YCaptionBar(YControl* window, int32_t height)
     });
 }
 
-YButton* YCaptionBar::AddButton(const YString& buttonName, const YSharedCaption& buttonCaption)
+YButton* YCaptionBar::AddFrameButton(const YString& buttonName, int32_t action)
 {
-    auto* button = new YCaptionBarButton(this, buttonName, buttonCaption, barHeight);
+    return AddButton(buttonName, StandardPicture(action), action);
+}
+
+YButton* YCaptionBar::AddButton(const YString& buttonName, const YSharedCaption& buttonCaption, int32_t action)
+{
+    auto* button = new YCaptionBarButton(this, buttonName, buttonCaption, barHeight, action);
     // Caption buttons take no focus from the window's contents.
     button->SetFlag(control_flags::kTabStop, false);
     return button;

@@ -9,9 +9,9 @@ class YButton;
 
 // The caption bar a style builds for a window's frame: a control over the window's caption holding a
 // button per shown item of the window, then "Collapse", "Minimize", "Maximize" and "Close" as the
-// window offers them. Its buttons run the window's frame actions; a click on the bar runs the
-// window's caption-click commands, a double click maximises or restores the window. It belongs to
-// the window as one of its children. GUI thread.
+// window offers them, whose pictures the look paints. Its buttons run the window's frame actions;
+// a click on the bar runs the window's caption-click commands, a double click maximises or
+// restores the window. It belongs to the window as one of its children. GUI thread.
 class YCaptionBar : public YControl
 {
 public:
@@ -30,7 +30,10 @@ public:
 
 private:
     YCaptionBar(YControl* window, int32_t height);
-    YButton* AddButton(const YString& buttonName, const YSharedCaption& buttonCaption);
+    // An item's button shows its caption (action -1); a frame button the look's picture of its
+    // action (caption_pictures), its caption the action's standard icon.
+    YButton* AddButton(const YString& buttonName, const YSharedCaption& buttonCaption, int32_t action = -1);
+    YButton* AddFrameButton(const YString& buttonName, int32_t action);
 
     YControl* frameWindow;
     int32_t barHeight;

@@ -2,9 +2,11 @@
 
 #include "gui/YControlBehaviourFixture.h"
 #include "gui/controls/YButton.h"
+#include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/controls/YControlDialogs.h"
 #include "gui/controls/YControlItem.h"
 #include "gui/definitions/YDefinitionLayouts.h"
+#include "gui/look/YStyleIds.h"
 #include "gui/styles/YTexturedStyle.h"
 #include "gui/windows/YControlEvent.h"
 
@@ -100,6 +102,53 @@ TEST_F(YCaptionBarTest, FrameButtonsShowTheirStandardPicturesAndNoName)
         EXPECT_EQ(caption->imageIndex, YStandardNames::FindIcon(YString(icon.c_str())));
         EXPECT_TRUE(shown.GetText().IsEmpty());
     }
+}
+
+// The frame buttons paint the look's picture of their action over their client rectangle, in the
+// state the drawer paints them in; an item's button paints its own caption.
+TEST_F(YCaptionBarTest, FrameButtonsPaintTheLooksPictureOfTheirAction)
+{
+    struct RecordingStyle : YTexturedStyle
+    {
+        void PaintCaptionPicture(YDrawer& drawer, const YCaptionPicture& picture) override
+        {
+            pictures.push_back(picture);
+            YTexturedStyle::PaintCaptionPicture(drawer, picture);
+        }
+        std::vector<YCaptionPicture> pictures;
+    } recording;
+    auto* const fixtureStyle = window->windowStyle;
+    window->windowStyle = &recording;
+    window->SetFlag(cf::kCollapsable, true);
+    window->SetFlag(cf::kCollapseButton, true);
+    window->AddItem(new YControlItem(window, YString("Lock"), YSharedCaption(YString("Lock"), 24),
+                                     YControlItem::kFlagShown));
+    YCaptionBar* bar = recording.BuildWindowFrame(window);
+    std::vector<YControl*> painted;
+    for (YControl* button : bar->GetChildren())
+    {
+        button->clientRect = YRect{1, 2, 14, 13};
+        YBitmap target(16, 16);
+        YControlDrawerToYBitmap drawer(button, &recording, paint_state::kHover, &target);
+        const size_t before = recording.pictures.size();
+        button->Paint(drawer);
+        if (recording.pictures.size() > before)
+            painted.push_back(button);
+    }
+    ASSERT_EQ(recording.pictures.size(), 4u);
+    EXPECT_EQ(painted, (std::vector<YControl*>{bar->GetButton("Collapse"), bar->GetButton("Minimize"),
+                                               bar->GetButton("Maximize"), bar->GetButton("Close")}));
+    const int32_t actions[] = {caption_pictures::kCollapse, caption_pictures::kMinimize, caption_pictures::kMaximize,
+                               caption_pictures::kClose};
+    for (size_t i = 0; i < 4; ++i)
+    {
+        const YCaptionPicture& picture = recording.pictures[i];
+        EXPECT_EQ(picture.control, painted[i]);
+        EXPECT_EQ(picture.action, actions[i]);
+        EXPECT_EQ(picture.rect, (YRect{1, 2, 14, 13}));
+        EXPECT_EQ(picture.state, paint_state::kHover);
+    }
+    window->windowStyle = fixtureStyle;
 }
 
 TEST_F(YCaptionBarTest, EachButtonRunsItsFrameAction)
