@@ -272,7 +272,6 @@ YWindowKind YControl::GetWindowKind() const noexcept
     kind.hosted = HasFlag(cf::kHosted);
     kind.hasSystemFocus = HasFlag(cf::kHasSystemFocus);
     kind.modalLoop = HasFlag(cf::kModalLoop);
-    kind.closeWhenDeactivated = HasFlag(cf::kCloseWhenDeactivated);
     kind.nativeWindow = HasFlag(cf::kNativeWindow);
     return kind;
 }

@@ -224,9 +224,6 @@ public:
     // The record of the control's native window, or null.
     static YNativeWindow* FindNativeWindow(YWindowClient* control) noexcept;
 
-    // The millisecond clock value at the start of the latest modal loop.
-    uint32_t GetModalLoopStart() const noexcept { return modalLoopStartMilliseconds; }
-
 protected:
     // For services whose window manager reports the primary monitor's scale.
     void SetDefaultScale(double scale) noexcept { defaultScale = scale; }
@@ -234,10 +231,8 @@ protected:
     void SetProcessDpiAwareness(int32_t awareness) noexcept { processDpiAwareness = awareness; }
 
     // The state a window manager's message handling keeps: pointer warping is refused while a
-    // touch message is handled; the millisecond clock when the current modal loop started; the
-    // host application's main window, found on first need.
+    // touch message is handled; the host application's main window, found on first need.
     bool pointerWarpingAllowed = true;
-    uint32_t modalLoopStartMilliseconds = 0;
     platform::NativeWindow hostMainWindow = 0;
 
 private:

@@ -30,7 +30,6 @@ struct YWindowKind
     bool hasSystemFocus = false;
     // A modal loop runs for the window now.
     bool modalLoop = false;
-    bool closeWhenDeactivated = false;
     // The client has a native window of its own (not only a place in another's).
     bool nativeWindow = false;
 };

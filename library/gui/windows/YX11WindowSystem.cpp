@@ -208,6 +208,12 @@ YX11NativeWindow* YX11WindowSystem::TopRecord(YWindowClient* control) const noex
     return Record(control->GetTopClient() != nullptr ? control->GetTopClient() : control);
 }
 
+YX11NativeWindow* YX11WindowSystem::OwnerRecord(YWindowClient* control) const noexcept
+{
+    YWindowClient* const owner = control->GetOwnerClient();
+    return owner != nullptr && owner != control ? Record(owner) : nullptr;
+}
+
 YWindowClient* YX11WindowSystem::FindControlOfWindow(p::NativeWindow window) const noexcept
 {
     for (YX11NativeWindow* record : records)
@@ -551,12 +557,13 @@ void YX11WindowSystem::Show(YWindowClient* control)
         record->focusWhenExposed = true;
 }
 
-void YX11WindowSystem::ClaimFocus(YX11NativeWindow& record)
+bool YX11WindowSystem::ClaimFocus(YX11NativeWindow& record)
 {
     if (!record.shown || record.windowHandle == 0 || IsFocusWithAnotherProgram())
-        return;
+        return false;
     YMessageLoopGuard guard(*this, YMessageLoopGuard::Mode::Enter);
     p::RaiseNativeWindow(record.windowHandle, true);
+    return true;
 }
 
 bool YX11WindowSystem::IsFocusClaimed(const YX11NativeWindow& record) noexcept
@@ -583,8 +590,7 @@ void YX11WindowSystem::PassKeyboardGrab(p::NativeWindow leaving)
 
 bool YX11WindowSystem::PresentAsOwned(YX11NativeWindow& record, YWindowClient* control)
 {
-    YWindowClient* const owner = control->GetOwnerClient();
-    YX11NativeWindow* const ownerRecord = owner != nullptr && owner != control ? Record(owner) : nullptr;
+    YX11NativeWindow* const ownerRecord = OwnerRecord(control);
     if (record.hosted || record.hostParent != 0 || ownerRecord == nullptr)
         return false;
     // Menus and the borderless popups of value controls (frame kind "menu") are override-redirect
@@ -620,8 +626,7 @@ void YX11WindowSystem::Hide(YWindowClient* control)
         if (record->owned && wasShown)
         {
             // Back to the window it came from, or to the window this one belongs to.
-            YWindowClient* const owner = control->GetOwnerClient();
-            YX11NativeWindow* const ownerRecord = owner != nullptr && owner != control ? Record(owner) : nullptr;
+            YX11NativeWindow* const ownerRecord = OwnerRecord(control);
             const p::NativeWindow fallback =
                 ownerRecord == nullptr       ? 0
                 : ownerRecord->hostParent != 0 ? p::GetTopLevelClient(ownerRecord->hostParent)
@@ -747,7 +752,6 @@ void YX11WindowSystem::ProcessPendingMessages(int32_t count)
 
 int32_t YX11WindowSystem::RunModalLoop(YWindowClient* control)
 {
-    modalLoopStartMilliseconds = X11Milliseconds();
     while (control->GetModalResult() == 0 && !quitRequested)
     {
         // No host pass comes while a loop of ours runs: owed frames follow at once.
@@ -1302,21 +1306,15 @@ void YX11WindowSystem::HandleGuardedEvent(YX11NativeWindow& native, YWindowClien
         const p::NativeWindow focused = gained ? 0 : p::GetFocusedNativeWindow();
         if (!gained && focused == record->windowHandle)
             break;
-        if (!gained && IsFocusClaimed(*record) && FindControlOfWindow(focused) == nullptr &&
-            !IsFocusWithAnotherProgram())
-        {
-            ClaimFocus(*record);
+        const YWindowClient* other = gained ? nullptr : FindControlOfWindow(focused);
+        if (!gained && IsFocusClaimed(*record) && other == nullptr && ClaimFocus(*record))
             break;
-        }
         YControlEvent input;
         control->AddressEvent(input);
         input.kind = YControlEvent::kWindowFocus;
         input.sender = gained ? 1 : 0;
         if (!gained)
-        {
-            const YWindowClient* other = FindControlOfWindow(focused);
             input.other = other != nullptr ? other->GetEventIdentity() : 0;
-        }
         DispatchInput(control, input);
         break;
     }

@@ -166,6 +166,8 @@ private:
 
     YX11NativeWindow* Record(YWindowClient* control) const noexcept;
     YX11NativeWindow* TopRecord(YWindowClient* control) const noexcept;
+    // The record of the window the control belongs to (its owner's), or null.
+    YX11NativeWindow* OwnerRecord(YWindowClient* control) const noexcept;
     void PaintWindow(YX11NativeWindow& record);
     // Marks the windows that owe a follow-up frame to be painted.
     void QueueFollowUpFrames() noexcept;
@@ -175,8 +177,9 @@ private:
     // The keyboard grab goes to the menu shown last of those still shown (the parent of a submenu
     // that closed), or is released when none is; the window being hidden or destroyed is left out.
     void PassKeyboardGrab(platform::NativeWindow leaving);
-    // Gives a shown window of ours the keyboard focus, unless the focus is with another program.
-    void ClaimFocus(YX11NativeWindow& record);
+    // Gives a shown window of ours the keyboard focus, unless the focus is with another program;
+    // answers whether it did.
+    bool ClaimFocus(YX11NativeWindow& record);
     // Whether a popup or dialog of ours opened so recently that it takes back a focus it loses to
     // the host's window or to none.
     static bool IsFocusClaimed(const YX11NativeWindow& record) noexcept;

@@ -288,8 +288,7 @@ bool MapNativePopup(NativeWindow window, bool overrideRedirect, bool grabKeyboar
     if (overrideRedirect || IsNativeWindowViewable(window))
         XSetInputFocus(display, Window(window), RevertToParent, CurrentTime);
     // The grab's reply comes after the map and the focus have been carried out.
-    const bool grabbed = grabKeyboard && XGrabKeyboard(display, Window(window), True, GrabModeAsync, GrabModeAsync,
-                                                       CurrentTime) == GrabSuccess;
+    const bool grabbed = grabKeyboard && GrabNativeKeyboard(window);
     XSync(display, False);
     return grabbed;
 }
@@ -314,12 +313,7 @@ void ReleaseNativeKeyboard()
 void GiveNativeFocusBack(NativeWindow from, const NativeFocus& before, NativeWindow fallback)
 {
     Display* display = WindowControlDisplay();
-    if (display == nullptr || from == 0)
-        return;
-    Window current = 0;
-    int revert = 0;
-    XGetInputFocus(display, &current, &revert);
-    if (current != Window(from))
+    if (display == nullptr || from == 0 || GetFocusedNativeWindow() != from)
         return;
     if (before.window == kPointerRootFocus)
     {
