@@ -243,12 +243,17 @@ YScrollBarParts YScrollBar::LayOut(YLook& look)
     return parts;
 }
 
-YScrollBarParts YScrollBar::PlaceThumb(YLook& look)
+void YScrollBar::PlaceThumbIn(YScrollBarParts& parts)
 {
-    YScrollBarParts parts = LayOut(look);
     ComputeThumb(parts.arrow, parts.minimumThumb);
     parts.thumbStart = thumbStart;
     parts.thumbEnd = thumbEnd;
+}
+
+YScrollBarParts YScrollBar::PlaceThumb(YLook& look)
+{
+    YScrollBarParts parts = LayOut(look);
+    PlaceThumbIn(parts);
     return parts;
 }
 
@@ -274,11 +279,7 @@ void YScrollBar::PaintWith(YLook& look, YDrawer& drawer)
 {
     YScrollBarParts parts = LayOut(look);
     if (parts.active)
-    {
-        ComputeThumb(parts.arrow, parts.minimumThumb);
-        parts.thumbStart = thumbStart;
-        parts.thumbEnd = thumbEnd;
-    }
+        PlaceThumbIn(parts);
     look.PaintScrollBar(drawer, parts);
 }
 

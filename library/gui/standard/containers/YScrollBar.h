@@ -99,6 +99,8 @@ public:
     uint8_t scrollFlags = 0;
 
 private:
+    // Places the thumb for the layout's arrow size and minimum thumb, into the layout too.
+    void PlaceThumbIn(YScrollBarParts& parts);
     static constexpr int32_t kHorizontalType = 15;
     static constexpr int32_t kVerticalType = 16;
 
