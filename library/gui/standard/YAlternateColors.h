@@ -1,6 +1,8 @@
 #pragma once
 
 #include "gui/controls/YControl.h"
+#include "gui/drawing/YDrawer.h"
+#include "gui/look/YLook.h"
 #include "gui/look/YLookParts.h"
 #include "gui/look/YStyleIds.h"
 
@@ -35,6 +37,26 @@ inline YListRow MakeListRow(YControl* control, const YRect& rect, uint8_t state,
     row.inMenu = control != nullptr && control->controlType == control_types::kMenu;
     row.textInAlternateColors = TextsTakeAlternateColors(control);
     return row;
+}
+
+// Paints a list item's row through the look in the drawer's state; the control's texts over it
+// then take the colours the look answered.
+inline void PaintListRowAndTakeColors(YLook& look, YDrawer& drawer, YControl* control, const YRect& rect,
+                                      uint8_t itemState, bool current)
+{
+    uint8_t state = 0;
+    YListRow row = MakeListRow(control, rect, drawer.GetState(state), itemState, current);
+    look.PaintListRow(drawer, row);
+    SetTextsTakeAlternateColors(control, row.textInAlternateColors);
+}
+
+// The same for an edit field's text selection.
+inline void PaintTextSelectionAndTakeColors(YLook& look, YDrawer& drawer, YControl* control, const YRect& rect,
+                                            bool focused)
+{
+    YTextSelection selection{control, rect, focused, TextsTakeAlternateColors(control)};
+    look.PaintTextSelection(drawer, selection);
+    SetTextsTakeAlternateColors(control, selection.textInAlternateColors);
 }
 
 } // namespace corvale

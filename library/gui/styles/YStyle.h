@@ -314,8 +314,6 @@ public:
     // background-brightness flag.
     virtual void PaintItemSelection(YControl* control, YDrawer& drawer, const YRect& rect, uint8_t state,
                                     bool current);
-    // The row of a list item as PaintItemSelection paints it.
-    YListRow GetListRow(YControl* control, YDrawer& drawer, const YRect& rect, uint8_t itemState, bool current);
     // The selected part of an edit field's text (focused: the field has the keyboard focus); the
     // text drawn over it takes the colours the painter leaves in the paint copy of the
     // background-brightness flag.
@@ -351,11 +349,6 @@ public:
     // for an item without a menu, which draws in the disabled state.
     virtual void PaintMenuBarItem(YControl* control, YDrawer& drawer, const YRect& rect, uint8_t selected,
                                   uint8_t enabled);
-    // Whether the control's texts take the alternate colours now (its paint copy of the
-    // background-brightness flag differs from the flag), and the paint copy set for them.
-    static bool TakesAlternateColors(const YControl* control) noexcept;
-    static void SetAlternateColors(YControl* control, bool alternate) noexcept;
-
     // --- Read-only views for the concrete style and tests --------------------------------------
     double GetResize() const noexcept { return resize; }
     int32_t GetColorScheme() const noexcept { return colorScheme; }

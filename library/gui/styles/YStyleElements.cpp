@@ -29,13 +29,6 @@ uint8_t DrawerState(YDrawer& drawer)
 
 } // namespace
 
-bool YStyle::TakesAlternateColors(const YControl* control) noexcept { return TextsTakeAlternateColors(control); }
-
-void YStyle::SetAlternateColors(YControl* control, bool alternate) noexcept
-{
-    SetTextsTakeAlternateColors(control, alternate);
-}
-
 // --- Scroll bars ---------------------------------------------------------------------------------
 
 int32_t YStyle::GetScrollBarArrowSize(YControl*) { return 0; }
@@ -187,9 +180,7 @@ void YStyle::PaintMenuSeparator(YDrawer& drawer, const YMenuSeparator& separator
 
 void YStyle::PaintTextSelection(YControl* control, YDrawer& drawer, const YRect& rect, bool focused)
 {
-    YTextSelection selection{control, rect, focused, TakesAlternateColors(control)};
-    PaintTextSelection(drawer, selection);
-    SetAlternateColors(control, selection.textInAlternateColors);
+    PaintTextSelectionAndTakeColors(*this, drawer, control, rect, focused);
 }
 
 void YStyle::PaintTextSelection(YDrawer& drawer, YTextSelection& selection)
@@ -211,15 +202,10 @@ void YStyle::PaintItemSelection(YControl* control, YDrawer& drawer, const YRect&
         drawer.Rectangle(rect, color, 1);
 }
 
-YListRow YStyle::GetListRow(YControl* control, YDrawer& drawer, const YRect& rect, uint8_t itemState, bool current)
-{
-    return MakeListRow(control, rect, DrawerState(drawer), itemState, current);
-}
-
 void YStyle::PaintListRow(YDrawer& drawer, YListRow& row)
 {
     PaintItemSelection(row.control, drawer, row.rect, row.itemState, row.current);
-    row.textInAlternateColors = TakesAlternateColors(row.control);
+    row.textInAlternateColors = TextsTakeAlternateColors(row.control);
 }
 
 void YStyle::PaintMenuBarItem(YControl*, YDrawer&, const YRect&, uint8_t, uint8_t) {}

@@ -6,6 +6,7 @@
 #include "gui/drawing/YDrawer.h"
 #include "gui/fonts/YFont.h"
 #include "gui/look/YStyleIds.h"
+#include "gui/standard/YAlternateColors.h"
 #include "gui/styles/YTexturedStyle.h"
 
 #include <algorithm>
@@ -235,9 +236,7 @@ void YTexturedStyle::PaintListRow(YDrawer& drawer, YListRow& row)
 void YTexturedStyle::PaintItemSelection(YControl* control, YDrawer& drawer, const YRect& rect, uint8_t itemState,
                                         bool current)
 {
-    YListRow row = GetListRow(control, drawer, rect, itemState, current);
-    PaintListRow(drawer, row);
-    SetAlternateColors(control, row.textInAlternateColors);
+    PaintListRowAndTakeColors(*this, drawer, control, rect, itemState, current);
 }
 
 void YTexturedStyle::PaintTextSelection(YDrawer& drawer, YTextSelection& selection)

@@ -560,9 +560,7 @@ void YEdit::Paint(YDrawer& drawer)
         };
         if (band.right >= band.left && look != nullptr)
         {
-            YTextSelection selection{this, band, focused, TextsTakeAlternateColors(this)};
-            look->PaintTextSelection(drawer, selection);
-            SetTextsTakeAlternateColors(this, selection.textInAlternateColors);
+            PaintTextSelectionAndTakeColors(*look, drawer, this, band, focused);
             selectedColor = textColorNow();
             SetFlag(cf::kBackgroundBrightPaint, false);
         }

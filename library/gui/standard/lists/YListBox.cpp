@@ -506,12 +506,7 @@ void YListBox::PaintItemRow(YDrawer& drawer, const YRect& rect, const YRect& con
             drawer.Rectangle(rect, frame, 1);
     }
     else if (look != nullptr)
-    {
-        uint8_t rowState = 0;
-        YListRow row = MakeListRow(this, rect, drawer.GetState(rowState), state, current);
-        look->PaintListRow(drawer, row);
-        SetTextsTakeAlternateColors(this, row.textInAlternateColors);
-    }
+        PaintListRowAndTakeColors(*look, drawer, this, rect, state, current);
     int32_t captionLeft = content.left;
     if (ShowsCheckBoxes() && (state & ls::kHasCheckBox) != 0)
     {

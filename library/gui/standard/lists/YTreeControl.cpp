@@ -577,13 +577,9 @@ void YTreeControl::PaintRow(YDrawer& drawer, const YRect& rowRect, const YRect&,
     // the colours the selection asks for, which stop with the row.
     const bool copy = HasFlag(control_flags::kBackgroundBrightPaint);
     if (look != nullptr)
-    {
-        uint8_t rowState = 0;
-        YListRow row = MakeListRow(this, YRect{std::max(rowRect.left, textLeft - 2), rowRect.top, rowRect.right, rowRect.bottom},
-                                   drawer.GetState(rowState), flags, isCurrent);
-        look->PaintListRow(drawer, row);
-        SetTextsTakeAlternateColors(this, row.textInAlternateColors);
-    }
+        PaintListRowAndTakeColors(*look, drawer, this,
+                                  YRect{std::max(rowRect.left, textLeft - 2), rowRect.top, rowRect.right, rowRect.bottom},
+                                  flags, isCurrent);
     const bool selectionCopy = HasFlag(control_flags::kBackgroundBrightPaint);
     SetFlag(control_flags::kBackgroundBrightPaint, copy);
 
