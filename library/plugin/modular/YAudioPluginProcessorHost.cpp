@@ -137,8 +137,13 @@ void YAudioPluginProcessorHost::VoiceOperation4(intptr_t argument, YVoiceRecord&
 
 CORVALE_BLOCK_CODE void YAudioPluginProcessorHost::RunDeferredSetup()
 {
+    // A deferred set-up of its own may change what moves in the block (its modulators, its
+    // multiparameters): only one that ran asks the modulation state again, which the block
+    // computed before its first sub-block.
+    const uint64_t ranAt = deferredSetupBlock;
     YAudioPlugin::RunDeferredSetup();
-    UpdateModulationState();
+    if (deferredSetupBlock != ranAt)
+        UpdateModulationState();
     const int32_t count = GetProcessorCount();
     for (int32_t i = 0; i < count; ++i)
     {
