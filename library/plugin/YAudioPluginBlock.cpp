@@ -200,17 +200,23 @@ CORVALE_BLOCK_CODE bool YAudioPlugin::ProcessBlock(float** inputs, float** outpu
             BoundOutputs(outputs, n);
         }
     };
-    YBlockLock processingHold(processingLock, YBusyLock::kGiveUp, heldAbove);
     // The parameter lock guards the MIDI queue the sleep test reads. Its holders on other threads
     // hold it briefly (an edit queued, a value applied): a busy one is probed for a while without
     // calling the system, and a block that still finds it held passes through like one that finds
-    // the processing lock held. Only an offline render, with no deadline, waits for it.
+    // the processing lock held. Only an offline render, with no deadline, waits for it. A child
+    // inside its parent's block holds both already and makes no hold of either.
+    std::optional<YBlockLock> processingHold;
     std::optional<YBlockLock> parameterHold;
-    if (processingHold.IsHeld())
-        parameterHold.emplace(parameterLock, BusyParameterLockHandling(*this, heldAbove), heldAbove);
+    bool locked = heldAbove;
+    if (!locked)
+    {
+        processingHold.emplace(processingLock, YBusyLock::kGiveUp, false);
+        if (processingHold->IsHeld())
+            locked = parameterHold.emplace(parameterLock, BusyParameterLockHandling(*this, false), false).IsHeld();
+    }
     // Only a processed block answers that its outputs left bounded.
     bool leftBounded = false;
-    if (!parameterHold || !parameterHold->IsHeld())
+    if (!locked)
     {
         passWhileBusy();
     }
