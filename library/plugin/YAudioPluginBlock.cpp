@@ -545,12 +545,23 @@ int32_t YAudioPlugin::ProcessLocked(float** inputs, float** outputs, int32_t n, 
     const size_t outputSlots = std::min(slots, size_t(std::max(outputBusCount * stride, 0)));
     float** const subInputs = subInputPointers.data();
     float** const subOutputs = subOutputPointers.data();
-    // One pass over the few slots: separate copy and clear loops cost more in their set-up than
-    // in their work.
-    for (size_t slot = 0; slot < slots; ++slot)
+    if (slots == 2 && inputSlots == 2 && outputSlots == 2)
     {
-        subInputs[slot] = slot < inputSlots ? inputs[slot] : nullptr;
-        subOutputs[slot] = slot < outputSlots ? outputs[slot] : nullptr;
+        // Most often one stereo bus in and out: the four pointers, no loop.
+        subInputs[0] = inputs[0];
+        subInputs[1] = inputs[1];
+        subOutputs[0] = outputs[0];
+        subOutputs[1] = outputs[1];
+    }
+    else
+    {
+        // One pass over the few slots: separate copy and clear loops cost more in their set-up
+        // than in their work.
+        for (size_t slot = 0; slot < slots; ++slot)
+        {
+            subInputs[slot] = slot < inputSlots ? inputs[slot] : nullptr;
+            subOutputs[slot] = slot < outputSlots ? outputs[slot] : nullptr;
+        }
     }
     float** in = inputs != nullptr ? subInputPointers.data() : nullptr;
     float** out = subOutputPointers.data();
