@@ -1046,10 +1046,12 @@ bool YAudioPluginModular::Processor::Process(RoutingNode& node, const YModularBl
     float** inputPointers = inputs > 0 ? node.inputPointers.Data() : nullptr;
     float** outputPointers = node.outputPointers.Data();
     bool bounded = false;
+    // The meters measure a processor that runs its own block while a view shows them.
+    const bool measured = context.metersShown && !bypassed && !standsIn;
     GuardedCall("YAudioPluginModular::Processor::Process plugin", [&] {
         if (!context.metersShown)
             SkipMeters(n);
-        else if (!bypassed && !standsIn && inputs > 0)
+        else if (measured && inputs > 0)
             MeasureInput(inputPointers, n, channels);
         if (standsIn)
         {
@@ -1082,7 +1084,7 @@ bool YAudioPluginModular::Processor::Process(RoutingNode& node, const YModularBl
                     if (outputPointers[j * stride + c] != nullptr)
                         platform::ZeroFloats(outputPointers[j * stride + c], n);
         }
-        if (!bypassed && !standsIn && context.metersShown)
+        if (measured)
             MeasureOutput(outputPointers, n, channels);
     });
 
