@@ -1028,8 +1028,9 @@ protected:
     }
     // Dispatches the due MIDI events; answers the length of the next sub-block.
     int32_t DispatchDueMIDIEvents(int32_t length, bool limitByAutomation);
-    // One sub-block: prepare, deferred set-up, the audio operation, finish.
-    void ProcessAudio(float** inputs, float** outputs, int32_t n);
+    // One sub-block: prepare, deferred set-up, the audio operation, finish. A straight block
+    // (IsStraightBlock) has no modulator running, no multiparameter step due and no arpeggiator.
+    void ProcessAudio(float** inputs, float** outputs, int32_t n, bool straight = false);
     void ProcessAudio_Prepare(float** inputs, int32_t n);
     // The multiparameters' steps of a block of n samples: each one's meter update and block step
     // when due, in list order.

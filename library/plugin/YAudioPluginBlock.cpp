@@ -576,7 +576,7 @@ int32_t YAudioPlugin::ProcessLocked(float** inputs, float** outputs, int32_t n, 
         InterpolationPrepareIdle(runningSamplePosition);
         blockOffset = 0;
         SetSubBlockStart(0);
-        ProcessAudio(in, out, n);
+        ProcessAudio(in, out, n, true);
         // The processing may have queued automation (a MIDI controller, the editor on this
         // thread): the interpolation then moves it on as after any sub-block.
         if (automation.IsEmpty())
@@ -695,11 +695,12 @@ int32_t YAudioPlugin::DispatchDueMIDIEvents(int32_t length, bool limitByAutomati
     return length;
 }
 
-[[gnu::always_inline]] inline void YAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t n)
+[[gnu::always_inline]] inline void YAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t n,
+                                                              bool straight)
 {
     // The prepare step has something to do only for these.
-    if (!GetModulatedParameters().IsEmpty() || modulationActive || multiParameterStepsDue || meterUpdatesDue ||
-        arpeggiator != nullptr)
+    if (!GetModulatedParameters().IsEmpty() || meterUpdatesDue ||
+        (!straight && (modulationActive || multiParameterStepsDue || arpeggiator != nullptr)))
         GuardedCall("YAudioPlugin::ProcessAudio_Prepare", [&] { ProcessAudio_Prepare(inputs, n); });
     GuardedCall("YAudioPlugin::ProcessAudio", [&] {
         RunDeferredSetup();
