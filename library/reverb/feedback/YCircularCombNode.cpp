@@ -223,7 +223,13 @@ void YCircularCombNode::RunCombChunkInPairs(Lanes& lanes, float* second, float* 
 {
     const int32_t t = GetLineCount();
     const int32_t c = lanes.channel;
-    YArray<YSplitDelayLine>& ring = lines[c];
+    // The channel's lines and gains, looked up once: the kernels the chunk calls could write
+    // anywhere as far as the compiler knows, so lookups through the arrays would be made again
+    // after each of them.
+    YSplitDelayLine* const ring = lines[c].Data();
+    const float* const feedback = feedbackGains[c].Data();
+    const float* const inputGain = inputGains[c].Data();
+    const float* const outputGain = outputGains[c].Data();
     const float* x = lanes.x[0];
     float* m = lanes.m[0];
     float* s = lanes.s[0];
@@ -233,14 +239,14 @@ void YCircularCombNode::RunCombChunkInPairs(Lanes& lanes, float* second, float* 
     // A line's delayed samples times its feedback gain plus the input times its input gain, read
     // where they lie in the line (the roundings of a copy and WeightedSumInPlace).
     const auto read = [&](int32_t i, float* block) {
-        const float g = feedbackGains[c][i];
-        const float a = inputGains[c][i];
+        const float g = feedback[i];
+        const float a = inputGain[i];
         ring[i].ReadInPlace(k, [&](const float* delayed, int32_t offset, int32_t n) {
             YVectorKernels::WeightedSum(block + offset, delayed, x + offset, n, g, a);
         });
     };
     const auto sum = [&](int32_t i, const float* block) {
-        const float o = outputGains[c][i];
+        const float o = outputGain[i];
         if (i == 0)
             platform::MultiplyByConstant(block, o, s, k);
         else
