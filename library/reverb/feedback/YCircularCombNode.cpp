@@ -202,13 +202,15 @@ void YCircularCombNode::RunCombChunk(Lanes& lanes, int32_t k) noexcept
         lines[lanes.Channel(j)][0].Write(lanes.r[j], k);
 }
 
-CORVALE_BLOCK_CODE void YCircularCombNode::RunChildPair(int32_t first, int32_t next, int32_t channel,
-                                                        const float* inputFirst, float* outputFirst,
-                                                        const float* inputNext, float* outputNext,
-                                                        int32_t k) noexcept
+// Inlined into the chunk: a call of its own per pair cost more than the pair's bookkeeping.
+[[gnu::always_inline]] inline void YCircularCombNode::RunChildPair(int32_t first, int32_t next, int32_t channel,
+                                                                   const float* inputFirst, float* outputFirst,
+                                                                   const float* inputNext, float* outputNext,
+                                                                   int32_t k) noexcept
 {
-    YBiquadNode* a = first < sectionChildren.Count() ? sectionChildren[first] : nullptr;
-    YBiquadNode* b = next < sectionChildren.Count() ? sectionChildren[next] : nullptr;
+    // AssignValues sized the table for every child before the channel had a chunk limit.
+    YBiquadNode* a = sectionChildren[first];
+    YBiquadNode* b = sectionChildren[next];
     if (a != nullptr && b != nullptr)
     {
         YBiquadNode::ProcessChannelPair(*a, *b, channel, inputFirst, outputFirst, inputNext, outputNext, k);
