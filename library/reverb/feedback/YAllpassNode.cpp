@@ -87,11 +87,18 @@ CORVALE_BLOCK_CODE void YAllpassNode::ProcessChannel(int32_t channel, const floa
     const float a = coefficients[channel];
     const float g = lineDecays[channel];
     // Each delayed sample is read and replaced where it lies in the line.
-    ForEachChunk(count, ChunkLimit(length), [&](int32_t done, int32_t k) {
+    const auto run = [&](const float* in, float* out, int32_t k) {
         line.ProcessInRing(k, [&](float* delayed, int32_t offset, int32_t n) {
-            RunAllpassChunk(delayed, input + done + offset, output + done + offset, n, a, g);
+            RunAllpassChunk(delayed, in + offset, out + offset, n, a, g);
         });
-    });
+    };
+    // A block no longer than the line (the usual case) is one chunk.
+    if (count <= ChunkLimit(length))
+    {
+        run(input, output, count);
+        return;
+    }
+    ForEachChunk(count, ChunkLimit(length), [&](int32_t done, int32_t k) { run(input + done, output + done, k); });
 }
 
 // --- YAllpassNNode -------------------------------------------------------------------------------
