@@ -236,7 +236,7 @@ void YChannelDelay::Reserve(int32_t samples)
         storage.SetCapacity(ring);
 }
 
-CORVALE_BLOCK_CODE bool YChannelDelay::SetLength(int32_t samples)
+CORVALE_BLOCK_CODE bool YChannelDelay::ChangeLength(int32_t samples)
 {
     if (samples <= 0)
     {

@@ -23,7 +23,15 @@ public:
     // keeps the storage. A new length on an inactive line starts from silence; on an active line
     // the read position glides to it, or jumps when writer and reader are at most 2 samples apart.
     // Returns false only when the length already was that value.
-    bool SetLength(int32_t samples);
+    bool SetLength(int32_t samples)
+    {
+        // The steady call of every block (the length unchanged, no room left to prepare, no ring
+        // aside to step) changes nothing and makes no call.
+        if (samples == length && samples > 0 &&
+            (!growFromSpares || (aside.spare == nullptr && storage.Count() == storage.Capacity())))
+            return false;
+        return ChangeLength(samples);
+    }
     // Room for delays up to samples, so that SetLength up to it allocates nothing. Set-up path.
     void Reserve(int32_t samples);
     // On: a length beyond the storage takes a ring from the process's spares (see KeepSparesFor)
@@ -113,6 +121,8 @@ private:
     // end in place and take the piece from index 0 on past the old end, where the writer goes on.
     // Only that piece moves, not the whole ring.
     void MoveWrappedPiece(int32_t readIndex) noexcept;
+    // SetLength past its steady call.
+    bool ChangeLength(int32_t samples);
     // Exchanges count samples through the ring in one piece: count never exceeds the length.
     void ExchangeChunk(float* samples, int32_t count) noexcept;
     // Reads count samples from the read position, then writes count source samples at the write
