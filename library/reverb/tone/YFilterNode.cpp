@@ -93,22 +93,6 @@ CORVALE_BLOCK_CODE void YBiquadNode::ProcessChannel(int32_t channel, const float
     YCascadeKernels::RunBiquadSection(sections[channel], states[channel], input, output, count);
 }
 
-void YBiquadNode::ProcessChannelPair(YBiquadNode& a, YBiquadNode& b, int32_t channel, const float* inputA,
-                                     float* outputA, const float* inputB, float* outputB, int32_t count) noexcept
-{
-    const auto runsSection = [&](const YBiquadNode& node) {
-        return node.fixedSection && node.active && channel >= 0 && channel < node.sections.Count() && count > 0;
-    };
-    if (!runsSection(a) || !runsSection(b))
-    {
-        a.ProcessChannel(channel, inputA, outputA, count);
-        b.ProcessChannel(channel, inputB, outputB, count);
-        return;
-    }
-    YCascadeKernels::BiquadProcessFloatPair(a.sections[channel], a.states[channel], inputA, outputA,
-                                            b.sections[channel], b.states[channel], inputB, outputB, count);
-}
-
 // --- YFilterNode ---------------------------------------------------------------------------------
 
 YFilterNode::YFilterNode()

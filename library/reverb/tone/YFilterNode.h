@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/YBiquadSection.h"
+#include "dsp/kernels/filters/YCascadeKernels.h"
 #include "reverb/nodes/YAlgorithmNode.h"
 #include "reverb/nodes/YNodeSupport.h"
 
@@ -22,8 +23,23 @@ public:
     // outputB, as a.ProcessChannel and b.ProcessChannel would run them, with the two sections
     // side by side when both run a fixed section (the two recurrences overlap). Each input may be
     // its own output; a's blocks must not overlap b's.
+    // Inline: the ring calls it for every pair of its children each chunk.
     static void ProcessChannelPair(YBiquadNode& a, YBiquadNode& b, int32_t channel, const float* inputA,
-                                   float* outputA, const float* inputB, float* outputB, int32_t count) noexcept;
+                                   float* outputA, const float* inputB, float* outputB, int32_t count) noexcept
+    {
+        const auto runsSection = [&](const YBiquadNode& node) {
+            return node.fixedSection && node.active && channel >= 0 && channel < node.sections.Count() &&
+                   count > 0;
+        };
+        if (!runsSection(a) || !runsSection(b))
+        {
+            a.ProcessChannel(channel, inputA, outputA, count);
+            b.ProcessChannel(channel, inputB, outputB, count);
+            return;
+        }
+        YCascadeKernels::BiquadProcessFloatPair(a.sections[channel], a.states[channel], inputA, outputA,
+                                                b.sections[channel], b.states[channel], inputB, outputB, count);
+    }
     // Whether ProcessChannel runs the channel's section as designed (not a node that redesigns
     // it while it runs).
     bool RunsFixedSection() const noexcept { return fixedSection; }
