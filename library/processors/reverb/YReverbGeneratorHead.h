@@ -6,6 +6,7 @@
 #include "processors/YChannelDelay.h"
 
 #include <cstdint>
+#include <limits>
 
 namespace corvale
 {
@@ -58,6 +59,11 @@ public:
     uint8_t active = 0;
     YArray<YReverbModulationRecord, 2> modulation;
     double modulationPhase = 0.0;
+    // The modulation's turn per sample and its cosine and sine, kept while the rate and the
+    // sample rate hold it (NaN: none yet). Audio thread.
+    double modulationStep = std::numeric_limits<double>::quiet_NaN();
+    double modulationTurnCos = 1.0;
+    double modulationTurnSin = 0.0;
     YArray<YBiquadState, 2, YHeapKind::Aligned32> highPassStates;
     YArray<YBiquadState, 2, YHeapKind::Aligned32> lowPassStates;
     YReverbFilterDesign highPassDesign;

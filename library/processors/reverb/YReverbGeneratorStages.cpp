@@ -299,8 +299,14 @@ YReverbGeneratorStages::Modulate(YReverbGeneratorHead& head, int32_t span, const
         // sin(phase + k step) by a rotation from the block's exact start: two sines and two
         // cosines per block in place of a sine per sample; over a block the rotation drifts by
         // a few units in the last place of a double.
-        const double turnCos = std::cos(step);
-        const double turnSin = std::sin(step);
+        if (step != head.modulationStep)
+        {
+            head.modulationTurnCos = std::cos(step);
+            head.modulationTurnSin = std::sin(step);
+            head.modulationStep = step;
+        }
+        const double turnCos = head.modulationTurnCos;
+        const double turnSin = head.modulationTurnSin;
         double sine = std::sin(phase);
         double cosine = std::cos(phase);
         for (int32_t k = 0; k < n; ++k)
