@@ -105,6 +105,21 @@ public:
         silent = false;
     }
 
+    // ProcessInRing's one stretch when the count <= length samples from the position on do not
+    // wrap: where they lie, the position advanced past them; null, changing nothing, when they
+    // wrap. Audio thread; a ring of length 0 must not be used.
+    float* TakeStraightStretch(int32_t count) noexcept
+    {
+        if (length - position < count)
+            return nullptr;
+        float* const stretch = storage.Data() + position;
+        position += count;
+        if (position >= length)
+            position -= length;
+        silent = false;
+        return stretch;
+    }
+
     // Reads min(count, length) samples of the ring from behind samples before the position on
     // (wrapping) and changes nothing: the end of a set-up brings back into the cache what the
     // first block after it reads there (behind 0: where it enters; a tap's delay: where the tap

@@ -92,10 +92,13 @@ CORVALE_BLOCK_CODE void YAllpassNode::ProcessChannel(int32_t channel, const floa
             RunAllpassChunk(delayed, in + offset, out + offset, n, a, g);
         });
     };
-    // A block no longer than the line (the usual case) is one chunk.
+    // A block no longer than the line (the usual case) is one chunk, most often of one stretch.
     if (count <= ChunkLimit(length))
     {
-        run(input, output, count);
+        if (float* const delayed = line.TakeStraightStretch(count))
+            RunAllpassChunk(delayed, input, output, count, a, g);
+        else
+            run(input, output, count);
         return;
     }
     ForEachChunk(count, ChunkLimit(length), [&](int32_t done, int32_t k) { run(input + done, output + done, k); });
