@@ -126,10 +126,15 @@ TEST(YDelayLineTest, WorkInTheRingEqualsReadThenWrite)
         SCOPED_TRACE(testing::Message() << "length " << length);
         YDelayLine copied;
         YDelayLine inRing;
+        // The straight stretch where it is given, ProcessInRing where it wraps.
+        YDelayLine straight;
         copied.SetLength(length);
         inRing.SetLength(length);
+        straight.SetLength(length);
         std::vector<float> want(input.size());
         std::vector<float> got(input.size());
+        std::vector<float> gotStraight(input.size());
+        int32_t straightChunks = 0;
         const int32_t sizes[] = {1, length, 3, 64, length - 1 > 0 ? length - 1 : 1, 17};
         size_t done = 0;
         for (int32_t b = 0; done < input.size(); ++b)
@@ -155,9 +160,33 @@ TEST(YDelayLineTest, WorkInTheRingEqualsReadThenWrite)
                 }
             });
             EXPECT_EQ(covered, k);
+            const auto step = [&](float* delayed, int32_t offset, int32_t n) {
+                for (int32_t i = 0; i < n; ++i)
+                {
+                    gotStraight[done + offset + i] = delayed[i] * 0.5f;
+                    delayed[i] = input[done + offset + i] - delayed[i] * 0.25f;
+                }
+            };
+            const int32_t position = straight.GetPosition();
+            if (float* stretch = straight.TakeStraightStretch(k))
+            {
+                EXPECT_LE(position + k, length);
+                EXPECT_EQ(stretch, straight.GetData() + position);
+                step(stretch, 0, k);
+                ++straightChunks;
+            }
+            else
+            {
+                EXPECT_GT(position + k, length);
+                EXPECT_EQ(straight.GetPosition(), position);
+                straight.ProcessInRing(k, step);
+            }
+            EXPECT_EQ(straight.GetPosition(), inRing.GetPosition());
             done += k;
         }
         EXPECT_EQ(got, want);
+        EXPECT_EQ(gotStraight, want);
+        EXPECT_GT(straightChunks, 0);
     }
 }
 

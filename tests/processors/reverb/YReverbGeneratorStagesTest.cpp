@@ -167,6 +167,43 @@ TEST(YReverbGeneratorStagesTest, ModulationSwingsAcrossTheSpan)
     EXPECT_EQ(m.head.modulation[0].buffer.GetPosition(), 0); // 1,024 steps round a ring of 512
 }
 
+// The turn per sample is kept from block to block while the rate holds it: a new rate (and a new
+// sample rate) turns by its own step from the next block on, as a first block at it would.
+TEST(YReverbGeneratorStagesTest, ModulationTurnsByANewRateFromTheNextBlock)
+{
+    Modulation m;
+    Set(m.depth, 1.0);
+    Buffers buffers(2, 64);
+    std::vector<double> offsets(64);
+    const struct
+    {
+        double rate;
+        double sampleRate;
+    } blocks[] = {{2.0, 48000.0}, {2.0, 48000.0}, {5.0, 48000.0}, {5.0, 44100.0}, {2.0, 44100.0}};
+    for (const auto& block : blocks)
+    {
+        SCOPED_TRACE(testing::Message() << block.rate << " Hz at " << block.sampleRate);
+        Set(m.rate, block.rate);
+        // The offsets a block computes from its phase and step alone.
+        const double step = block.rate * 6.283185307179586 / block.sampleRate;
+        const double turnCos = std::cos(step);
+        const double turnSin = std::sin(step);
+        double sine = std::sin(m.head.modulationPhase);
+        double cosine = std::cos(m.head.modulationPhase);
+        std::vector<double> expected(64);
+        for (double& offset : expected)
+        {
+            offset = 240.0 * (sine - 1.0);
+            const double nextSine = sine * turnCos + cosine * turnSin;
+            cosine = cosine * turnCos - sine * turnSin;
+            sine = nextSine;
+        }
+        ASSERT_TRUE(Stages::Modulate(m.head, 240, m.depth, m.rate, block.sampleRate, buffers.Pointers(),
+                                     buffers.Pointers(), offsets.data(), 2, 64));
+        EXPECT_EQ(offsets, expected);
+    }
+}
+
 // The modulated read sample by sample, as the stage defines it: each input sample is read back at
 // its read point (offset plus base) by cubic Hermite interpolation over the ring, then written.
 void ReadPlainly(YReverbModulationRecord& record, const float* x, float* y, const double* offsets, int32_t n)
