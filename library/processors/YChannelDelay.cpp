@@ -404,7 +404,8 @@ CORVALE_BLOCK_CODE void YChannelDelay::Process(float* samples, int32_t count) no
     NoteWritten(count);
     float* ring = storage.Data();
     const int32_t mask = ringSize - 1;
-    const int32_t done = Glide(samples, samples, count);
+    // Most blocks run no glide: the call is made only for one under way.
+    const int32_t done = glideRemaining > 0 ? Glide(samples, samples, count) : 0;
 
     const int32_t rest = count - done;
     // Chunks as long as the rest, the line and the scratch allow: a chunk is read out before it is
@@ -486,7 +487,7 @@ void YChannelDelay::ProcessTo(const float* source, float* destination, int32_t c
         Process(destination, count);
         return;
     }
-    const int32_t done = Glide(source, destination, count);
+    const int32_t done = glideRemaining > 0 ? Glide(source, destination, count) : 0;
     NoteWritten(done);
     if (done < count)
         ProcessPlainTo(source + done, destination + done, count - done);
