@@ -205,9 +205,11 @@ function(corvale_area name)
     # block's code over more cache lines than its instructions fill (a block runs each loop a few
     # times only), and a host's audio thread finds most of those lines cold. The link takes the
     # alignment each function was compiled with, so it is set here and not on the module's link.
+    # Thread-local variables are reached through TLS descriptors: in a module a host loads, the
+    # default model calls __tls_get_addr for every access, a few times in each block.
     if(CORVALE_LTO)
       target_compile_options(corvale_${name} PRIVATE -flto=auto -ffat-lto-objects -fno-semantic-interposition
-                             -falign-loops=1 -falign-jumps=1 -falign-labels=1)
+                             -falign-loops=1 -falign-jumps=1 -falign-labels=1 -mtls-dialect=gnu2)
     endif()
     set(scope PUBLIC)
   else()
