@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 namespace corvale
@@ -202,6 +203,11 @@ private:
         bool swapLeftRight = false;
         bool mid = false;
         bool side = false;
+        // The early/late balance's angle of the last block and its two gains (the cosine and
+        // sine of it): the balance seldom moves, so a block rarely computes them. Audio thread.
+        float earlyLateAngle = std::numeric_limits<float>::quiet_NaN();
+        float earlyGain = 1.0f;
+        float lateGain = 0.0f;
     };
     // Binds the block's switches to blockSwitches, each keeping the value it holds. Construction.
     void BindBlockSwitches() noexcept;

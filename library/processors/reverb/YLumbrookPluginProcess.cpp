@@ -184,8 +184,14 @@ CORVALE_BLOCK_CODE void YLumbrookPlugin::ProcessBlock(const float* const* inputs
     levels.parallel = IsOn(blockSwitches.parallel);
     levels.compensation = IsOn(blockSwitches.gainCompensation);
     const float angle = float(earlyLate.GetAppliedValue()) * kHalfPi;
-    levels.earlyGain = std::cos(angle);
-    levels.lateGain = std::sin(angle);
+    if (!(angle == blockSwitches.earlyLateAngle))
+    {
+        blockSwitches.earlyLateAngle = angle;
+        blockSwitches.earlyGain = std::cos(angle);
+        blockSwitches.lateGain = std::sin(angle);
+    }
+    levels.earlyGain = blockSwitches.earlyGain;
+    levels.lateGain = blockSwitches.lateGain;
     const int32_t location0 = GetEqualizerLocation(0);
     const int32_t location1 = GetEqualizerLocation(1);
     // The section's own flag first: its "Pre" switch matters only while it runs.
