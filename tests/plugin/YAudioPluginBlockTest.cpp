@@ -446,20 +446,25 @@ TEST(YAudioPluginBlockTest, HostChangesFromAnotherThreadNeverTurnABlockDry)
         }
     };
     int32_t dry = 0;
-    // The host's thread starts once the audio thread runs (before the checker counts).
-    rig.driver.RunBlocks(
-        std::vector<int32_t>(20000, 64), 2,
-        [&](int32_t block, HostDriver&) {
-            if (block == 0)
-                host = std::thread(moveParameters);
-        },
-        [&](int32_t, HostDriver& driver) {
-            if (driver.Output(0)[0] != 0.125f || driver.Output(1)[63] != 0.125f)
-                ++dry;
-        });
+    // The host's thread starts once the audio thread runs (before the checker counts). On a
+    // loaded machine it may get little time while the blocks run: they run on in rounds until
+    // it has made its moves (or the rounds run out).
+    for (int32_t round = 0; round < 50 && (round == 0 || moves.load(std::memory_order_relaxed) <= 1000); ++round)
+    {
+        rig.driver.RunBlocks(
+            std::vector<int32_t>(20000, 64), 2,
+            [&](int32_t block, HostDriver&) {
+                if (block == 0 && round == 0)
+                    host = std::thread(moveParameters);
+            },
+            [&](int32_t, HostDriver& driver) {
+                if (driver.Output(0)[0] != 0.125f || driver.Output(1)[63] != 0.125f)
+                    ++dry;
+            });
+        EXPECT_TRUE(rig.driver.realtimeClean) << rig.driver.realtimeReport;
+    }
     audioDone.store(true, std::memory_order_release);
     host.join();
-    EXPECT_TRUE(rig.driver.realtimeClean) << rig.driver.realtimeReport;
     EXPECT_GT(moves.load(), 1000);
     EXPECT_EQ(dry, 0);
     rig.RunOnce(64);
