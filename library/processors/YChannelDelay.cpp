@@ -221,10 +221,10 @@ void YChannelDelay::EnsureSize(int32_t count)
 
 void YChannelDelay::PrepareRoom() noexcept
 {
+    if (!HasRoomToPrepare())
+        return;
     const int32_t count = storage.Count();
-    const int32_t capacity = storage.Capacity();
-    if (count < capacity)
-        storage.SetCountWithinCapacity(count + std::min(capacity - count, kPrepareStepSamples));
+    storage.SetCountWithinCapacity(count + std::min(storage.Capacity() - count, kPrepareStepSamples));
 }
 
 void YChannelDelay::Reserve(int32_t samples)

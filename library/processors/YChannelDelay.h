@@ -28,7 +28,7 @@ public:
         // The steady call of every block (the length unchanged, no room left to prepare, no ring
         // aside to step) changes nothing and makes no call.
         if (samples == length && samples > 0 &&
-            (!growFromSpares || (aside.spare == nullptr && storage.Count() == storage.Capacity())))
+            (!growFromSpares || (aside.spare == nullptr && !HasRoomToPrepare())))
             return false;
         return ChangeLength(samples);
     }
@@ -110,6 +110,8 @@ private:
     // kPrepareStepSamples more of the storage usable (cleared) ahead of that, so that a ring
     // following its parameter up finds the room ready instead of clearing it in one block.
     void PrepareRoom() noexcept;
+    // Whether PrepareRoom has storage left to count in.
+    bool HasRoomToPrepare() const noexcept { return storage.Count() < storage.Capacity(); }
     static constexpr int32_t kPrepareStepSamples = 1024;
     // Writes value to count samples of the ring ending kFillGuardSamples past the write position
     // (the whole ring when count reaches its size): the samples a jump's reader meets, and the
