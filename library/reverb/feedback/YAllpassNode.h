@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/kernels/YVectorKernels.h"
 #include "reverb/feedback/YDelayNode.h"
 #include "reverb/nodes/YNodeSupport.h"
 
@@ -31,7 +32,7 @@ void RunAllpassChunk(float* line, const float* input, float* output, int32_t cou
 // samples: the allpass's impulse response with each sample n scaled by exp(n K), so that its echoes
 // fall at the set decay rate at every frequency. Reports no latency. A channel without a line
 // length passes its input through.
-class YAllpassNode : public YDelayNode
+class YAllpassNode final : public YDelayNode
 {
 public:
     void SetArguments(YString text) override;
@@ -42,6 +43,27 @@ public:
     void AssignValues(int32_t channel, YNodeValues& values) override;
     void ProcessChannel(int32_t channel, const float* input, float* output, int32_t count) noexcept override;
     void Touch(int32_t samples) const noexcept override;
+
+    // ProcessChannel for the rings, which run their children many times a block in chunks of 1 to
+    // kNodeBlockSamples samples: a chunk that lies on one straight stretch of the line (the usual
+    // case) runs the kernel here, inlined into the ring without a call of its own; any other goes
+    // through ProcessChannel. Both run the same kernel on the same samples. A straight stretch of
+    // such a chunk lies within the line, so ProcessChannel's tests of the length (none, or shorter
+    // than the chunk) are met by it.
+    [[gnu::always_inline]] void ProcessChunkInline(int32_t channel, const float* input, float* output,
+                                                   int32_t count) noexcept
+    {
+        if (channel < coefficients.Count() && channel < lines.Count())
+        {
+            if (float* const delayed = lines[channel].TakeStraightStretch(count))
+            {
+                YVectorKernels::AllpassLine(delayed, input, output, count, coefficients[channel],
+                                            lineDecays[channel]);
+                return;
+            }
+        }
+        YAllpassNode::ProcessChannel(channel, input, output, count);
+    }
 
     float GetCoefficient(int32_t channel) const noexcept { return coefficients[channel]; }
     float GetLineDecay(int32_t channel) const noexcept { return lineDecays[channel]; }

@@ -60,6 +60,7 @@ void YCircularCombNode::Touch(int32_t samples) const noexcept
     }
     platform::TouchElements(chunkLimits);
     platform::TouchElements(sectionChildren);
+    platform::TouchElements(allpassChildren);
 }
 
 void YCircularCombNode::Reset()
@@ -100,8 +101,12 @@ void YCircularCombNode::AssignValues(int32_t channel, YNodeValues& values)
     if (filterChildren.Count() != 2 * t)
     {
         filterChildren.SetCount(2 * t);
+        allpassChildren.SetCount(2 * t);
         for (int32_t i = 0; i < 2 * t; ++i)
+        {
             filterChildren[i] = dynamic_cast<YBiquadNode*>(children[i]);
+            allpassChildren[i] = dynamic_cast<YAllpassNode*>(children[i]);
+        }
     }
     sectionChildren.SetCount(2 * t);
     for (int32_t i = 0; i < 2 * t; ++i)
@@ -202,6 +207,16 @@ void YCircularCombNode::RunCombChunk(Lanes& lanes, int32_t k) noexcept
         lines[lanes.Channel(j)][0].Write(lanes.r[j], k);
 }
 
+// Inlined into the chunk, as the pairs below: the allpass children are most of the ring's calls.
+[[gnu::always_inline]] inline void YCircularCombNode::RunChild(int32_t i, int32_t channel, const float* input,
+                                                               float* output, int32_t k) noexcept
+{
+    if (YAllpassNode* const allpass = allpassChildren[i])
+        allpass->ProcessChunkInline(channel, input, output, k);
+    else
+        children[i]->ProcessChannel(channel, input, output, k);
+}
+
 // Inlined into the chunk: a call of its own per pair cost more than the pair's bookkeeping.
 [[gnu::always_inline]] inline void YCircularCombNode::RunChildPair(int32_t first, int32_t next, int32_t channel,
                                                                    const float* inputFirst, float* outputFirst,
@@ -216,8 +231,8 @@ void YCircularCombNode::RunCombChunk(Lanes& lanes, int32_t k) noexcept
         YBiquadNode::ProcessChannelPair(*a, *b, channel, inputFirst, outputFirst, inputNext, outputNext, k);
         return;
     }
-    children[first]->ProcessChannel(channel, inputFirst, outputFirst, k);
-    children[next]->ProcessChannel(channel, inputNext, outputNext, k);
+    RunChild(first, channel, inputFirst, outputFirst, k);
+    RunChild(next, channel, inputNext, outputNext, k);
 }
 
 void YCircularCombNode::RunCombChunkInPairs(Lanes& lanes, float* second, float* spare, float* ahead,
@@ -294,10 +309,10 @@ void YCircularCombNode::RunCombChunkInPairs(Lanes& lanes, float* second, float* 
     if (i < t)
     {
         // The odd last line, read (and its link signal entered) already.
-        children[i]->ProcessChannel(c, m, m, k);
+        RunChild(i, c, m, m, k);
         sum(i, m);
         float* const last = into(0, free);
-        children[t + i]->ProcessChannel(c, m, last, k);
+        RunChild(t + i, c, m, last, k);
         entered(0, last);
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reverb/feedback/YAllpassNode.h"
 #include "reverb/tone/YFilterNode.h"
 #include "reverb/nodes/YSerialNode.h"
 #include "reverb/feedback/YSplitDelayLine.h"
@@ -66,6 +67,9 @@ protected:
     // it. Each line sees what RunCombChunk gives it. second, spare and ahead are three more work
     // blocks of k samples.
     void RunCombChunkInPairs(Lanes& lanes, float* second, float* spare, float* ahead, int32_t k) noexcept;
+    // Child i of the channel from input to output: a plain allpass node inline, any other through
+    // its ProcessChannel.
+    void RunChild(int32_t i, int32_t channel, const float* input, float* output, int32_t k) noexcept;
     // Children first and next of the channel from their inputs to their outputs, side by side
     // when both are filter nodes running a fixed section.
     void RunChildPair(int32_t first, int32_t next, int32_t channel, const float* inputFirst, float* outputFirst,
@@ -86,6 +90,8 @@ protected:
     YArray<YBiquadNode*> sectionChildren;
     // Child i as a filter node, else null: the children never change, so the casts are made once.
     YArray<YBiquadNode*> filterChildren;
+    // Child i as an allpass node, else null: made with filterChildren.
+    YArray<YAllpassNode*> allpassChildren;
     int32_t jointChunkLimit = 0;
     YJointBlocks jointBlocks;
 

@@ -260,11 +260,14 @@ TEST(YRingNodes, FilterChildrenSideBySideMatchTheJointRing)
     // the last line asks for them) run every child on its own. Both take the same call sizes, no
     // longer than the shortest line, so the filters see the same pieces and the outputs agree bit
     // for bit. Three lines close the ring from the odd last line, four from the last pair. A
-    // channel call whose output is its input (every line reads the input) agrees too.
+    // channel call whose output is its input (every line reads the input) agrees too. The third
+    // ring's allpass children run inline in channel calls where their chunk lies straight in their
+    // line and through their own call where it wraps or is longer than the line (24 samples).
     const std::vector<std::vector<const char*>> rings = {
         {"f(900;LowPass)", "f(2500;Peak;1;4)", nullptr, "f(7000;LowPass)", "f(300;HighPass)", "d(1)"},
         {"f(900;LowPass)", "f(2500;Peak;1;4)", "f(5000;Peak;1;-3)", nullptr, "f(7000;LowPass)", "f(300;HighPass)",
          "d(1)", "f(1200;Peak;2;3)"},
+        {"a(0.5;2)", "a(-0.6;9)", nullptr, "f(7000;LowPass)", "a(0.4;0.5)", "a(0.7;3)"},
     };
     for (const auto& children : rings)
     {
