@@ -17,8 +17,9 @@ namespace
 constexpr double kDecibelToNeper = 0.11512925464970228; // ln 10 / 20
 // Samples per step of the coupled structures, whose lines are read and written together.
 constexpr int32_t kCoupledChunk = 64;
-// Taps of the "Direct" mode added in one pass over the output.
-constexpr int32_t kDirectTapsPerPass = 8;
+// Taps of the "Direct" mode added in one pass over the output: all of them, up to a tap whose
+// stretch wraps (a pass per tap costs more than the tap's own work at short blocks).
+constexpr int32_t kDirectTapsPerPass = YEarlyReflectionRenderer::kMaxTaps;
 
 int32_t CurrentMode(const YReverbEarlyGenerator& generator) noexcept
 {
@@ -82,25 +83,24 @@ CORVALE_BLOCK_CODE void RenderDirect(YDelayLine& ring, const YEarlyReflectionRen
         const uint32_t straightEnd = uint32_t(length - piece);
         // Taps whose stretch does not wrap are added a group at a time in one pass over the
         // output, in tap order (the roundings of one addition per tap, however they are grouped).
+        // A group is a run of consecutive taps, so its gains are read where the taps keep them.
         const float* sources[kDirectTapsPerPass];
-        float gains[kDirectTapsPerPass];
         for (int32_t i = 0; i < taps.count;)
         {
-            int32_t pending = 0;
-            for (; i < taps.count && pending < kDirectTapsPerPass; ++i)
+            const int32_t group = i;
+            const int32_t groupEnd = std::min(taps.count, i + kDirectTapsPerPass);
+            for (; i < groupEnd; ++i)
             {
                 int32_t start = back - taps.delays[i];
                 if (start < 0)
                     start += length;
                 if (uint32_t(start) > straightEnd)
                     break;
-                sources[pending] = data + start;
-                gains[pending] = taps.gains[i];
-                ++pending;
+                sources[i - group] = data + start;
             }
-            if (pending > 0)
-                YVectorKernels::AddScaledSources(out, sources, gains, pending, piece);
-            if (pending == kDirectTapsPerPass || i == taps.count)
+            if (i > group)
+                YVectorKernels::AddScaledSources(out, sources, taps.gains + group, i - group, piece);
+            if (i == groupEnd)
                 continue;
             // Tap i wraps, or lies beyond a ring that could not grow (a division finds it).
             int32_t start = (back - taps.delays[i]) % length;

@@ -369,18 +369,20 @@ TEST(YEarlyReflectionRendererTest, EveryModeMatchesItsReferenceRecursion)
             }
 }
 
-TEST(YEarlyReflectionRendererTest, DirectTapsPastAGroupOfEightMatchTheReference)
+TEST(YEarlyReflectionRendererTest, DirectTapRunsMatchTheReference)
 {
-    // 22 taps: groups of eight added in one pass, the rest and the taps whose stretch wraps the
-    // ring on their own, over blocks that move the wrap point across the taps.
+    // A whole set of taps: each run of taps between those whose stretch wraps the ring added in
+    // one pass, the wrapping ones on their own, over blocks that move the wrap point across the
+    // taps.
     const std::vector<int32_t> blocks = {37, 256, 1, 1024, 300, 64, 5};
     const int32_t total = 9000;
+    const int32_t count = Renderer::kMaxTaps;
     Generator gen;
     gen.Mode(Renderer::kDirect);
-    Set(gen.g->complexity, 21.5);
+    Set(gen.g->complexity, count - 0.5);
     Set(gen.g->decay, -3.0);
     for (int32_t s = 0; s < 2; ++s)
-        for (int32_t i = 0; i < 22; ++i)
+        for (int32_t i = 0; i < count; ++i)
             gen.Tap(s, i, std::fmod(0.37 * i + 0.11 * s, 1.0), i % 3 == 1 ? -0.8 : 0.6 + 0.01 * i);
     gen.Tap(0, 5, 1.0, 0.9);
     gen.Tap(1, 9, 0.0, -0.7);
@@ -391,7 +393,7 @@ TEST(YEarlyReflectionRendererTest, DirectTapsPastAGroupOfEightMatchTheReference)
         SCOPED_TRACE(c);
         Renderer::YTaps taps;
         Renderer::ComputeTaps(*gen.g, c, kRate, taps);
-        ASSERT_EQ(taps.count, 22);
+        ASSERT_EQ(taps.count, count);
         ExpectClose(out[c], Reference(Renderer::kDirect, taps, in[c]));
     }
 }
