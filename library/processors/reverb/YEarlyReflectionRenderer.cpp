@@ -251,6 +251,28 @@ void YEarlyReflectionRenderer::ComputeTaps(const YReverbEarlyGenerator& generato
     taps.directRingLength = DirectRingLength(length, sampleRate);
 }
 
+namespace
+{
+
+// The taps of the set computed again into its cache, with what they were computed from. A call of
+// its own: most blocks find the cache as it is and need none of its registers.
+[[gnu::noinline]] void RefreshTaps(YReverbEarlyGenerator& generator, int32_t set, double sampleRate,
+                                   uint32_t tapWrites, double complexity, double length, double decay,
+                                   double deform) noexcept
+{
+    YReverbEarlyGenerator::YTapCache& cache = generator.tapCache[set];
+    YEarlyReflectionRenderer::ComputeTaps(generator, set, sampleRate, cache.taps);
+    cache.tapWrites = tapWrites;
+    cache.complexity = complexity;
+    cache.length = length;
+    cache.decay = decay;
+    cache.deform = deform;
+    cache.sampleRate = sampleRate;
+    cache.valid = true;
+}
+
+} // namespace
+
 CORVALE_BLOCK_CODE const YEarlyReflectionRenderer::YTaps&
 YEarlyReflectionRenderer::CurrentTaps(YReverbEarlyGenerator& generator, int32_t set,
                                       double sampleRate) noexcept
@@ -268,16 +290,7 @@ YEarlyReflectionRenderer::CurrentTaps(YReverbEarlyGenerator& generator, int32_t 
                       cache.length == length && cache.decay == decay && cache.deform == deform &&
                       cache.sampleRate == sampleRate;
     if (!same)
-    {
-        ComputeTaps(generator, set, sampleRate, cache.taps);
-        cache.tapWrites = tapWrites;
-        cache.complexity = complexity;
-        cache.length = length;
-        cache.decay = decay;
-        cache.deform = deform;
-        cache.sampleRate = sampleRate;
-        cache.valid = true;
-    }
+        RefreshTaps(generator, set, sampleRate, tapWrites, complexity, length, decay, deform);
     return cache.taps;
 }
 
