@@ -235,11 +235,10 @@ void YCircularCombNode::RunCombChunk(Lanes& lanes, int32_t k) noexcept
     RunChild(next, channel, inputNext, outputNext, k);
 }
 
-void YCircularCombNode::RunCombChunkInPairs(Lanes& lanes, float* second, float* spare, float* ahead,
-                                            int32_t k) noexcept
+void YCircularCombNode::RunCombChunkInPairs(int32_t c, const float* x, float* m, float* link, float* s,
+                                            float* second, float* spare, float* ahead, int32_t k) noexcept
 {
     const int32_t t = GetLineCount();
-    const int32_t c = lanes.channel;
     // The channel's lines and gains, looked up once: the kernels the chunk calls could write
     // anywhere as far as the compiler knows, so lookups through the arrays would be made again
     // after each of them.
@@ -247,11 +246,7 @@ void YCircularCombNode::RunCombChunkInPairs(Lanes& lanes, float* second, float* 
     const float* const feedback = feedbackGains[c].Data();
     const float* const inputGain = inputGains[c].Data();
     const float* const outputGain = outputGains[c].Data();
-    const float* x = lanes.x[0];
-    float* m = lanes.m[0];
-    float* s = lanes.s[0];
-    // Two free blocks for link signals whose stretch of the line wraps.
-    float* const link = lanes.r[0];
+    // Two free blocks for link signals whose stretch of the line wraps: link and spare.
     float* const free = spare;
     // A line's delayed samples times its feedback gain plus the input times its input gain, read
     // where they lie in the line (the roundings of a copy and WeightedSumInPlace).
@@ -379,13 +374,16 @@ CORVALE_BLOCK_CODE void YCircularCombNode::ProcessRingChannel(bool allpass, int3
     const uintptr_t bytes = uintptr_t(count) * sizeof(float);
     const bool direct = from < to ? to - from >= bytes : from - to >= bytes;
     ForEachChunk(count, limit, [&](int32_t done, int32_t k) {
-        const float* const x[1] = {input + done};
-        float* const sBlocks[1] = {direct ? output + done : s};
-        Lanes lanes{false, channel, 1, x, mBlocks, rBlocks, sBlocks};
+        float* const sum = direct ? output + done : s;
         if (allpass)
+        {
+            const float* const x[1] = {input + done};
+            float* const sBlocks[1] = {sum};
+            Lanes lanes{false, channel, 1, x, mBlocks, rBlocks, sBlocks};
             RunAllpassChunk(lanes, k);
+        }
         else
-            RunCombChunkInPairs(lanes, second, spare, ahead, k);
+            RunCombChunkInPairs(channel, input + done, m, r, sum, second, spare, ahead, k);
         if (!direct)
             platform::CopyFloats(s, output + done, k);
     });

@@ -64,9 +64,11 @@ protected:
     // the first line's link signal enters it, so the two line children, and the two link
     // children, run side by side (two filter sections at once); the line after a pair is read
     // before the pair's link signals are made, so that the second one may be made straight into
-    // it. Each line sees what RunCombChunk gives it. second, spare and ahead are three more work
-    // blocks of k samples.
-    void RunCombChunkInPairs(Lanes& lanes, float* second, float* spare, float* ahead, int32_t k) noexcept;
+    // it. Each line sees what RunCombChunk gives it. For channel c from input x, with the line
+    // signal in m, link signals in link, the output sum into s; second, spare and ahead are three
+    // more work blocks of k samples.
+    void RunCombChunkInPairs(int32_t c, const float* x, float* m, float* link, float* s, float* second,
+                             float* spare, float* ahead, int32_t k) noexcept;
     // Child i of the channel from input to output: a plain allpass node inline, any other through
     // its ProcessChannel.
     void RunChild(int32_t i, int32_t channel, const float* input, float* output, int32_t k) noexcept;
