@@ -189,8 +189,36 @@ CORVALE_BLOCK_CODE void YAudioPluginBase::ApplyGain(YPropertyParameter& gain, co
                 platform::CopyFloats(source[channel], destination[channel], count);
         return;
     }
+    // GainChannel for every channel, its choice (which holds for all of them) made once.
+    const float g = float(start);
+    const float s = float(step);
+    if (std::fabs(s) >= kChanged)
+    {
+        for (int32_t channel = 0; channel < channelCount; ++channel)
+        {
+            if (add)
+                YVectorKernels::AddScaledByRamp(destination[channel], source[channel], count, g, s);
+            else
+                YVectorKernels::MultiplyByRamp(destination[channel], source[channel], count, g, s);
+        }
+        return;
+    }
+    if (add)
+    {
+        if (std::fabs(g) >= kChanged)
+            for (int32_t channel = 0; channel < channelCount; ++channel)
+                YVectorKernels::AddScaled(destination[channel], source[channel], count, g);
+        return;
+    }
+    if (std::fabs(g - 1.0) >= kChanged)
+    {
+        for (int32_t channel = 0; channel < channelCount; ++channel)
+            platform::MultiplyByConstant(source[channel], g, destination[channel], count);
+        return;
+    }
     for (int32_t channel = 0; channel < channelCount; ++channel)
-        GainChannel(source[channel], destination[channel], count, start, step, add);
+        if (source[channel] != destination[channel])
+            platform::CopyFloats(source[channel], destination[channel], count);
 }
 
 CORVALE_BLOCK_CODE void YAudioPluginBase::ApplyGainToChannel(YPropertyParameter& gain, const float* source,
