@@ -75,9 +75,10 @@ void CopyPair(const float* sourceLeft, const float* sourceRight, float* destinat
         platform::CopyFloats(sourceRight, destinationRight, n);
 }
 
-// The balance of a pair with gain 1 and the law's factor (none: factor 1). The factor is worked
-// out only for a balance away from the centre, where it is used.
-CORVALE_BLOCK_CODE void BalancePair(YPropertyParameter& balance, const YPropertyParameter* lawDecibels,
+// The balance of a pair with gain 1 and the law's factor (none: factor 1), the balance's ramp over
+// the n samples taken already (moves, from, by). The factor is worked out only for a balance away
+// from the centre, where it is used.
+CORVALE_BLOCK_CODE void BalancePair(bool moves, double from, double by, const YPropertyParameter* lawDecibels,
                                     const float* sourceLeft, const float* sourceRight, float* destinationLeft,
                                     float* destinationRight, int32_t n) noexcept
 {
@@ -87,8 +88,7 @@ CORVALE_BLOCK_CODE void BalancePair(YPropertyParameter& balance, const YProperty
         law = lawDecibels != nullptr ? PanLawFactor(lawDecibels->GetAppliedValue()) : 1.0;
         withLaw = std::fabs(law - 1.0) >= 1e-5;
     };
-    double from = 0.0, by = 0.0;
-    if (balance.TakeValueRamp(n, from, by))
+    if (moves)
     {
         takeLaw();
         double start = 0.0, step = 0.0;
@@ -296,14 +296,25 @@ YAudioPluginBase::ApplyGainAndBalance(YPropertyParameter& gain, YPropertyParamet
 void YAudioPluginBase::ApplyBalance(YPropertyParameter& balance, const float* sourceLeft, const float* sourceRight,
                                     float* destinationLeft, float* destinationRight, uint32_t n) noexcept
 {
-    BalancePair(balance, nullptr, sourceLeft, sourceRight, destinationLeft, destinationRight, Count(n));
+    const int32_t count = Count(n);
+    double from = 0.0, by = 0.0;
+    const bool moves = balance.TakeValueRamp(count, from, by);
+    // A pair in place under a balance at rest at the centre (most blocks) stays as it is, as
+    // BalancePair would leave it: answered without the call.
+    if (!moves && sourceLeft == destinationLeft && sourceRight == destinationRight &&
+        std::fabs(std::clamp(from, -1.0, 1.0)) < kChanged)
+        return;
+    BalancePair(moves, from, by, nullptr, sourceLeft, sourceRight, destinationLeft, destinationRight, count);
 }
 
 void YAudioPluginBase::ApplyBalanceWithLaw(YPropertyParameter& balance, YPropertyParameter& law,
                                            const float* sourceLeft, const float* sourceRight, float* destinationLeft,
                                            float* destinationRight, uint32_t n) noexcept
 {
-    BalancePair(balance, &law, sourceLeft, sourceRight, destinationLeft, destinationRight, Count(n));
+    const int32_t count = Count(n);
+    double from = 0.0, by = 0.0;
+    const bool moves = balance.TakeValueRamp(count, from, by);
+    BalancePair(moves, from, by, &law, sourceLeft, sourceRight, destinationLeft, destinationRight, count);
 }
 
 CORVALE_BLOCK_CODE void YAudioPluginBase::ApplyDualPanorama(YPropertyParameter& leftPanorama,

@@ -192,6 +192,13 @@ TEST_F(YAudioPluginBuffersTest, BalanceLawAndRampLimits)
                                    destination.right.data(), n);
     EXPECT_EQ(destination.left, source.left);
     EXPECT_EQ(destination.right, source.right);
+    // In place the centre leaves the pair as it is; away from it (below) the pair in place comes
+    // out as the pair written elsewhere.
+    Stereo inPlace = source;
+    YAudioPluginBase::ApplyBalance(balance, inPlace.left.data(), inPlace.right.data(), inPlace.left.data(),
+                                   inPlace.right.data(), n);
+    EXPECT_EQ(inPlace.left, source.left);
+    EXPECT_EQ(inPlace.right, source.right);
 
     Move(balance, 0.5, 0.5);
     YAudioPluginBase::ApplyBalance(balance, source.left.data(), source.right.data(), destination.left.data(),
@@ -201,6 +208,10 @@ TEST_F(YAudioPluginBuffersTest, BalanceLawAndRampLimits)
         EXPECT_NEAR(destination.left[size_t(i)], 0.5f * source.left[size_t(i)], kTolerance);
         EXPECT_NEAR(destination.right[size_t(i)], source.right[size_t(i)] + 0.5f * source.left[size_t(i)], 1e-5f);
     }
+    YAudioPluginBase::ApplyBalance(balance, inPlace.left.data(), inPlace.right.data(), inPlace.left.data(),
+                                   inPlace.right.data(), n);
+    EXPECT_EQ(inPlace.left, destination.left);
+    EXPECT_EQ(inPlace.right, destination.right);
 
     // From 0.9 to 1.5 the ramp stops at 1: the last sample's position is 0.9 + 15 x 0.1 / 16.
     Move(balance, 0.9, 1.5);
