@@ -213,6 +213,8 @@ void YCircularCombNode::RunCombChunk(Lanes& lanes, int32_t k) noexcept
 {
     if (YAllpassNode* const allpass = allpassChildren[i])
         allpass->ProcessChunkInline(channel, input, output, k);
+    else if (YBiquadNode* const section = sectionChildren[i])
+        YBiquadNode::ProcessChannelInline(*section, channel, input, output, k);
     else
         children[i]->ProcessChannel(channel, input, output, k);
 }

@@ -69,8 +69,8 @@ protected:
     // more work blocks of k samples.
     void RunCombChunkInPairs(int32_t c, const float* x, float* m, float* link, float* s, float* second,
                              float* spare, float* ahead, int32_t k) noexcept;
-    // Child i of the channel from input to output: a plain allpass node inline, any other through
-    // its ProcessChannel.
+    // Child i of the channel from input to output: a plain allpass node or a filter node running
+    // a fixed section inline, any other through its ProcessChannel.
     void RunChild(int32_t i, int32_t channel, const float* input, float* output, int32_t k) noexcept;
     // Children first and next of the channel from their inputs to their outputs, side by side
     // when both are filter nodes running a fixed section.

@@ -40,6 +40,18 @@ public:
         YCascadeKernels::BiquadProcessFloatPair(a.sections[channel], a.states[channel], inputA, outputA,
                                                 b.sections[channel], b.states[channel], inputB, outputB, count);
     }
+    // Audio thread. The channel through node from input to output, as node.ProcessChannel would
+    // run it: a fixed section runs here, inline in the ring's chunk, without the node's own call.
+    [[gnu::always_inline]] static void ProcessChannelInline(YBiquadNode& node, int32_t channel, const float* input,
+                                                            float* output, int32_t count) noexcept
+    {
+        if (!node.fixedSection || !node.active || channel < 0 || channel >= node.sections.Count() || count <= 0)
+        {
+            node.ProcessChannel(channel, input, output, count);
+            return;
+        }
+        YCascadeKernels::RunBiquadSection(node.sections[channel], node.states[channel], input, output, count);
+    }
     // Whether ProcessChannel runs the channel's section as designed (not a node that redesigns
     // it while it runs).
     bool RunsFixedSection() const noexcept { return fixedSection; }

@@ -262,7 +262,8 @@ TEST(YRingNodes, FilterChildrenSideBySideMatchTheJointRing)
     // for bit. Three lines close the ring from the odd last line, four from the last pair. A
     // channel call whose output is its input (every line reads the input) agrees too. The third
     // ring's allpass children run inline in channel calls where their chunk lies straight in their
-    // line and through their own call where it wraps or is longer than the line (24 samples).
+    // line and through their own call where it wraps or is longer than the line (24 samples); its
+    // filter, paired with an allpass, runs its section inline on its own.
     const std::vector<std::vector<const char*>> rings = {
         {"f(900;LowPass)", "f(2500;Peak;1;4)", nullptr, "f(7000;LowPass)", "f(300;HighPass)", "d(1)"},
         {"f(900;LowPass)", "f(2500;Peak;1;4)", "f(5000;Peak;1;-3)", nullptr, "f(7000;LowPass)", "f(300;HighPass)",
