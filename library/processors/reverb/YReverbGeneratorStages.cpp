@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace corvale
 {
@@ -148,22 +149,29 @@ constexpr int32_t kHermiteKernelRun = 8;
 // read points (wider spreads, at very fast rates, read the ring tap by tap).
 constexpr int32_t kModulationTapRoom = 2048;
 
+// platform::CopyFloats without its call: a pass copies three or four short runs.
+inline void CopyRun(const float* source, float* destination, int32_t count) noexcept
+{
+    if (count > 0)
+        std::memcpy(destination, source, sizeof(float) * size_t(count));
+}
+
 // count samples of a ring of size samples from position at on, wrapping at its end.
 void CopyFromRing(const float* ring, int32_t size, uint32_t at, float* destination, int32_t count) noexcept
 {
     const int32_t part = std::min(count, size - int32_t(at));
-    platform::CopyFloats(ring + at, destination, part);
+    CopyRun(ring + at, destination, part);
     if (part < count)
-        platform::CopyFloats(ring, destination + part, count - part);
+        CopyRun(ring, destination + part, count - part);
 }
 
 // count samples into a ring of size samples from position at on, wrapping at its end.
 void CopyIntoRing(const float* source, float* ring, int32_t size, uint32_t at, int32_t count) noexcept
 {
     const int32_t part = std::min(count, size - int32_t(at));
-    platform::CopyFloats(source, ring + at, part);
+    CopyRun(source, ring + at, part);
     if (part < count)
-        platform::CopyFloats(source + part, ring, count - part);
+        CopyRun(source + part, ring, count - part);
 }
 
 // Reads one channel through its ring at the split read points by cubic Hermite interpolation,
@@ -193,7 +201,7 @@ CORVALE_BLOCK_CODE void ReadModulationRing(YReverbModulationRecord& record, cons
         alignas(32) float taps[kModulationTapRoom];
         const int32_t older = std::min(length, -first);
         CopyFromRing(ring, size, (write + uint32_t(first)) & mask, taps, older);
-        platform::CopyFloats(x, taps + older, length - older);
+        CopyRun(x, taps + older, length - older);
         CopyIntoRing(x, ring, size, write, count);
         // x is read no more: the results go straight to y, also where it is x.
         for (int32_t i = 0; i < points.stretches; ++i)
