@@ -93,6 +93,8 @@ void YAudioPlugin::Setup()
             ReleaseHeldStorage();
             return;
         }
+        // Settled again once the set-up is complete.
+        plainBlocks = false;
         setupInProgress = true;
         const YScopeExit lower([this]() noexcept { setupInProgress = false; });
         Setup_Locked();
@@ -284,7 +286,18 @@ void YAudioPlugin::Setup_Locked()
         RunDeferredSetup();
         ++blockCount;
         setupBodyCompleted = true;
+        SettlePlainBlocks();
     });
+}
+
+void YAudioPlugin::SettlePlainBlocks() noexcept
+{
+    // The channels as they come: left and right, or a surround mode with every channel on and
+    // no channel gain.
+    const bool channelsPlain = channelsAsTheyCome && (activeChannelMode == kLeftRight ||
+                                                      (activeChannelMode >= kSurround && !surroundGainsApply));
+    plainBlocks = !subOutputPointers.empty() && hostChannelCount <= processingChannelCount && channelsPlain &&
+                  !limiterEnabled && dryDelayLines.empty() && arpeggiator == nullptr;
 }
 
 YAudioPlugin::YSetupRecord YAudioPlugin::MakeSetupRecord() const noexcept
@@ -567,6 +580,7 @@ void YAudioPlugin::ApplyLatency()
     SizeDelayLines(auditionDelayLines, auditionDifference && ownLatency != 0 ? buses * processingChannelCount : 0,
                    ownLatency);
     SizeDelayLines(dryDelayLines, latency > 0 ? throughBuses * processingChannelCount : 0, latency);
+    SettlePlainBlocks();
     if (agcOn)
     {
         gainCompensation.delayLength = latency;
