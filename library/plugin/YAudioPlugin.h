@@ -686,11 +686,7 @@ public:
     }
     double GetHostSampleRate() const noexcept { return hostSampleRate; }
     double GetProcessingSampleRate() const noexcept { return processingSampleRate; }
-    void SetHostChannelCount(int32_t count) noexcept
-    {
-        hostChannelCount = count;
-        SettlePlainBlocks();
-    }
+    void SetHostChannelCount(int32_t count) noexcept { hostChannelCount = count; }
     int32_t GetHostChannelCount() const noexcept { return hostChannelCount; }
     int32_t GetProcessingChannelCount() const noexcept { return processingChannelCount.load(std::memory_order_relaxed); }
     int32_t GetModeChannelCount() const noexcept { return modeChannelCount; }
@@ -1016,24 +1012,19 @@ protected:
 
 
     // === Block processing, set-up and latency: state =============================================
-    // Runs the sub-block loop with the channel-mode steps around it; plain as for
-    // ProcessBlockLocked.
-    template <bool plain>
-    [[gnu::always_inline]] inline void ProcessSubBlocks(float** inputs, float** outputs, int32_t n);
+    // Runs the sub-block loop with the channel-mode steps around it.
+    void ProcessSubBlocks(float** inputs, float** outputs, int32_t n);
     // Whether the block has nothing for the sub-block loop to cut or step: one sub-block, no
     // automation queued or host change kept, no MIDI queued, no modulator running and no
     // multiparameter step due, no arpeggiator, and channels processed as they come. Read from
     // flags kept where those states change; after OnBlockStart. Such a block runs only the
     // plug-in's processing (ProcessSubBlocks).
-    // A plain block (IsPlainChildBlock) has its channels as they come and no arpeggiator.
-    template <bool plain = false>
     bool IsStraightBlock(int32_t n) const noexcept
     {
         // With nothing queued and nothing busy the interpolation's first sub-block is the whole
         // block up to the sub-block limit (no grid is kept).
-        return (plain || channelsAsTheyCome) && !modulationActive && !multiParameterStepsDue &&
-               n <= subBlockLimit && automation.IsEmpty() && midiQueue.IsEmpty() &&
-               (plain || arpeggiator == nullptr) && !pendingHostValues.HasKept();
+        return channelsAsTheyCome && !modulationActive && !multiParameterStepsDue && n <= subBlockLimit &&
+               automation.IsEmpty() && midiQueue.IsEmpty() && arpeggiator == nullptr && !pendingHostValues.HasKept();
     }
     // Dispatches the due MIDI events; answers the length of the next sub-block.
     int32_t DispatchDueMIDIEvents(int32_t length, bool limitByAutomation);
@@ -1052,31 +1043,8 @@ protected:
     void StepMultiParametersUnlessResting(int32_t n);
     void ProcessAudio_Finish();
     // The block under the locks; answers whether the outputs leave already bounded (a bypass
-    // passing the input through bounds it on the way). Plain: a plain block (IsPlainChildBlock),
-    // which leaves out the steps its terms rule out.
-    template <bool plain>
-    [[gnu::always_inline]] inline bool ProcessBlockLocked(float** inputs, float** outputs, int32_t n,
-                                                          const YTransportInfo& transport);
-    // Whether a child's block inside its parent's block is plain: its set-up settled
-    // (plainBlocks), and of what may change between blocks no wake asked, awake, no sleep test,
-    // no bypass or fade, no gain compensation, no audition and no children. Such a block skips
-    // those tests and the output steps after the processing.
-    bool IsPlainChildBlock() const noexcept
-    {
-        const uint8_t flags5 = options.editorFlags[4].load(std::memory_order_relaxed);
-        constexpr uint8_t kSleepsWithParent = kSleepArmed | kSleepWithParent;
-        return plainBlocks && !wakeRequested.load(std::memory_order_relaxed) && !IsSleeping() &&
-               (!sleepOnSilence || (flags5 & kSleepsWithParent) != kSleepsWithParent) && !bypassState &&
-               crossfadePosition == 1.0f && !bypass.IsOn() && !agcOn && !auditionDifference &&
-               children.IsEmpty();
-    }
-    // Settles plainBlocks from the terms only a set-up or a load changes: set up, no host
-    // channels beyond the processed ones, the channels as they come (left and right, or a
-    // surround mode with every channel on and no channel gain), no limiter, no dry delay lines,
-    // no arpeggiator. Called where any of them changes.
-    void SettlePlainBlocks() noexcept;
-    // The block's step of the latency re-check's countdown; asks for the check when it runs out.
-    void CountLatencyRecheckDown(int32_t n) noexcept;
+    // passing the input through bounds it on the way).
+    bool ProcessBlockLocked(float** inputs, float** outputs, int32_t n, const YTransportInfo& transport);
     // Clears every non-null output channel (all output buses).
     void ClearOutputs(float** outputs, int32_t n, int32_t channels) const noexcept;
     // Bounds every output channel to plus or minus kOutputBound; NaN and subnormals become 0.
@@ -1127,8 +1095,6 @@ protected:
     // sub-block loop, which gives the same output); whether the last block took it.
     bool straightBlocksAllowed = true;
     bool lastBlockStraight = false;
-    // What the set-up settles for a plain block (SettlePlainBlocks).
-    bool plainBlocks = false;
     // Set by a ProcessBasicPlugin that left every output channel the bound covers already inside
     // it (a modular host whose last processor bounded the host's channels in place): a straight
     // block with nothing after the processing then skips its own bound. Cleared before it.

@@ -173,19 +173,6 @@ const YString* YAudioPlugin::GetHostTexts() const noexcept { return hostTexts !=
 
 // --- Block entry ----------------------------------------------------------------------------------
 
-[[gnu::always_inline]] inline void YAudioPlugin::CountLatencyRecheckDown(int32_t n) noexcept
-{
-    // The latency re-check: the block only asks; the interface's timer serves it on the GUI
-    // thread, so the audio thread never waits for the set-up's locks.
-    int32_t countdown = latencyRecheckCountdown.load(std::memory_order_relaxed);
-    if (countdown >= 0)
-    {
-        const int32_t next = countdown - n < 0 ? -1 : countdown - n;
-        if (latencyRecheckCountdown.compare_exchange_strong(countdown, next, std::memory_order_relaxed) && next < 0)
-            RequestLatencyCheck();
-    }
-}
-
 CORVALE_BLOCK_CODE bool YAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n,
                                                    const YTransportInfo& transport)
 {
@@ -196,23 +183,6 @@ CORVALE_BLOCK_CODE bool YAudioPlugin::ProcessBlock(float** inputs, float** outpu
     YLockable& processingLock = GetProcessingLock();
     YLockable& parameterLock = GetParameterLock();
     const bool heldAbove = AreBlockLocksHeldAbove(*this, processingLock, parameterLock);
-    if (heldAbove && IsPlainChildBlock())
-    {
-        // A plain child inside its parent's block: the general steps below come to this (awake,
-        // no wake asked, no sleep test, processed, bounded unless it left its outputs bounded).
-        sleepConsentKept = false;
-        try
-        {
-            if (!ProcessBlockLocked<true>(inputs, outputs, n, transport))
-                BoundOutputs(outputs, n);
-        }
-        catch (const YException&)
-        {
-            BoundOutputs(outputs, n);
-        }
-        CountLatencyRecheckDown(n);
-        return true;
-    }
     // Set-up, a load or the editor holds the plug-in: pass through, never wait. The channel counts
     // read here are atomics for that reason.
     const auto passWhileBusy = [&] {
@@ -302,7 +272,7 @@ CORVALE_BLOCK_CODE bool YAudioPlugin::ProcessBlock(float** inputs, float** outpu
                 // Only a processed block runs the children's blocks, which meet the locks here.
                 const YBlockLockMark mark(processingLock, parameterLock, !children.IsEmpty());
                 bound = true;
-                if (!ProcessBlockLocked<false>(inputs, outputs, n, transport))
+                if (!ProcessBlockLocked(inputs, outputs, n, transport))
                     BoundOutputs(outputs, n);
                 bound = false;
                 leftBounded = true;
@@ -319,7 +289,15 @@ CORVALE_BLOCK_CODE bool YAudioPlugin::ProcessBlock(float** inputs, float** outpu
         }
     }
 
-    CountLatencyRecheckDown(n);
+    // The latency re-check: the block only asks; the interface's timer serves it on the GUI
+    // thread, so the audio thread never waits for the set-up's locks.
+    int32_t countdown = latencyRecheckCountdown.load(std::memory_order_relaxed);
+    if (countdown >= 0)
+    {
+        const int32_t next = countdown - n < 0 ? -1 : countdown - n;
+        if (latencyRecheckCountdown.compare_exchange_strong(countdown, next, std::memory_order_relaxed) && next < 0)
+            RequestLatencyCheck();
+    }
     return leftBounded;
 }
 
@@ -421,13 +399,10 @@ int32_t YAudioPlugin::ProcessLocked(float** inputs, float** outputs, int32_t n, 
     }
 }
 
-template <bool plain>
 [[gnu::always_inline]] inline bool YAudioPlugin::ProcessBlockLocked(float** inputs, float** outputs, int32_t n,
                                       const YTransportInfo& transport)
 {
-    // A plain block is set up, has no bypass, fade, gain compensation, extra host channels or
-    // channel-mode step, and nothing after the processing but the answer (IsPlainChildBlock).
-    if (!plain && subOutputPointers.empty())
+    if (subOutputPointers.empty())
     {
         // Never set up: nothing to process with yet.
         ClearOutputs(outputs, n, std::max(busStride, processingChannelCount));
@@ -435,29 +410,26 @@ template <bool plain>
     }
     UpdateTransport(transport);
     lastHostBlockLength = n;
-    if constexpr (!plain)
+    ProcessBypassEdge();
+    // Only host channels beyond the processed ones pass alongside.
+    if (hostChannelCount > processingChannelCount)
+        ProcessExtraChannels(inputs, outputs, n);
+    if (IsBypassPassingThrough())
     {
-        ProcessBypassEdge();
-        // Only host channels beyond the processed ones pass alongside.
-        if (hostChannelCount > processingChannelCount)
-            ProcessExtraChannels(inputs, outputs, n);
-        if (IsBypassPassingThrough())
-        {
-            // Bypassed (a child of a chain, most often): the input is bounded on its way out
-            // instead of copied and then bounded.
-            ProcessPassThrough(inputs, outputs, n, true, true);
-            return true;
-        }
+        // Bypassed (a child of a chain, most often): the input is bounded on its way out instead
+        // of copied and then bounded.
+        ProcessPassThrough(inputs, outputs, n, true, true);
+        return true;
     }
     UpdateModulationState();
-    if (!plain && agcOn)
+    if (agcOn)
         MeasureGainCompensationInput(inputs, n);
 
     // Inputs that share the outputs' buffers, or that a stereo channel mode rewrites, are copied
     // first; the surround modes only pick channels and leave the inputs as they are.
     const int32_t slots = int32_t(copiedInputPointers.size());
     float** in = inputBusCount > 0 ? inputs : nullptr;
-    const bool modeRewritesInputs = !plain && activeChannelMode != kLeftRight && activeChannelMode < kSurround;
+    const bool modeRewritesInputs = activeChannelMode != kLeftRight && activeChannelMode < kSurround;
     if (in != nullptr && outputs != nullptr && (in[0] == outputs[0] || modeRewritesInputs) &&
         slots >= inputBusCount * busStride)
     {
@@ -519,11 +491,7 @@ template <bool plain>
         subOutputs = oversampledOutputPointers.data();
         subLength = n * factor;
     }
-    ProcessSubBlocks<plain>(subInputs, subOutputs, subLength);
-    // Unless the processing's deferred set-up changed what the set-up settles (a new latency
-    // brings dry lines, for one), a plain block has no step after it here.
-    if (plain && direct && plainBlocks)
-        return outputsLeftBounded && lastBlockStraight && !auditionDifference;
+    ProcessSubBlocks(subInputs, subOutputs, subLength);
     if (!direct)
     {
         for (int32_t bus = 0; bus < outputBusCount; ++bus)
@@ -554,7 +522,6 @@ template <bool plain>
 
 // --- Sub-blocks -----------------------------------------------------------------------------------
 
-template <bool plain>
 [[gnu::always_inline]] inline void YAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n)
 {
     // Every instance publishes here: written only when the tempo moved, so that instances running
@@ -600,7 +567,7 @@ template <bool plain>
     float** out = subOutputPointers.data();
 
     OnBlockStart(in, out, n);
-    lastBlockStraight = straightBlocksAllowed && IsStraightBlock<plain>(n);
+    lastBlockStraight = straightBlocksAllowed && IsStraightBlock(n);
     if (lastBlockStraight)
     {
         // Only the plug-in's own processing between the interpolation's idle steps, with the
@@ -622,7 +589,7 @@ template <bool plain>
             InterpolationFinish();
         }
         runningSamplePosition += n;
-        if (!plain && activeChannelMode >= kSurround && surroundGainsApply)
+        if (activeChannelMode >= kSurround && surroundGainsApply)
             ApplySurroundGains(out, n);
         if (auditionDifference)
             ProcessAuditionDifference(inputs, outputs, n);
@@ -735,9 +702,7 @@ int32_t YAudioPlugin::DispatchDueMIDIEvents(int32_t length, bool limitByAutomati
     if (!GetModulatedParameters().IsEmpty() || meterUpdatesDue ||
         (!straight && (modulationActive || multiParameterStepsDue || arpeggiator != nullptr)))
         GuardedCall("YAudioPlugin::ProcessAudio_Prepare", [&] { ProcessAudio_Prepare(inputs, n); });
-    // Inline in each of the block entry's paths (the general and the plain child's): an outlined
-    // body would be a call of its own in every block.
-    GuardedCall("YAudioPlugin::ProcessAudio", [&]() __attribute__((always_inline)) {
+    GuardedCall("YAudioPlugin::ProcessAudio", [&] {
         RunDeferredSetup();
         ProcessBasicPlugin(inputs, outputs, n);
     });

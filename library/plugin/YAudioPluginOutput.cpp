@@ -58,7 +58,6 @@ void CopyChannel(const float* source, float* destination, int32_t n) noexcept
 void YAudioPlugin::SetupOutputLimiter()
 {
     limiterEnabled = limiterOn;
-    SettlePlainBlocks();
     if (!limiterEnabled)
         return;
     limiterCoefficients = YLimiterCoefficients();
@@ -91,7 +90,6 @@ void YAudioPlugin::NoteSurroundGains() noexcept
     surroundGainsApply = false;
     for (const double gain : channelGains)
         surroundGainsApply = surroundGainsApply || std::fabs(gain - 1.0) >= 1e-10;
-    SettlePlainBlocks();
 }
 
 // --- Bypass ------------------------------------------------------------------------------------

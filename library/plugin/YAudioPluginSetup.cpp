@@ -93,8 +93,6 @@ void YAudioPlugin::Setup()
             ReleaseHeldStorage();
             return;
         }
-        // Settled again once the set-up is complete.
-        plainBlocks = false;
         setupInProgress = true;
         const YScopeExit lower([this]() noexcept { setupInProgress = false; });
         Setup_Locked();
@@ -286,18 +284,7 @@ void YAudioPlugin::Setup_Locked()
         RunDeferredSetup();
         ++blockCount;
         setupBodyCompleted = true;
-        SettlePlainBlocks();
     });
-}
-
-void YAudioPlugin::SettlePlainBlocks() noexcept
-{
-    // The channels as they come: left and right, or a surround mode with every channel on and
-    // no channel gain.
-    const bool channelsPlain = channelsAsTheyCome && (activeChannelMode == kLeftRight ||
-                                                      (activeChannelMode >= kSurround && !surroundGainsApply));
-    plainBlocks = !subOutputPointers.empty() && hostChannelCount <= processingChannelCount && channelsPlain &&
-                  !limiterEnabled && dryDelayLines.empty() && arpeggiator == nullptr;
 }
 
 YAudioPlugin::YSetupRecord YAudioPlugin::MakeSetupRecord() const noexcept
@@ -580,7 +567,6 @@ void YAudioPlugin::ApplyLatency()
     SizeDelayLines(auditionDelayLines, auditionDifference && ownLatency != 0 ? buses * processingChannelCount : 0,
                    ownLatency);
     SizeDelayLines(dryDelayLines, latency > 0 ? throughBuses * processingChannelCount : 0, latency);
-    SettlePlainBlocks();
     if (agcOn)
     {
         gainCompensation.delayLength = latency;

@@ -113,17 +113,4 @@ public:
     using YAudioPlugin::silenceCountdown;
 };
 
-// A plug-in whose processing is the block of its attached child, as a processor host runs its
-// processors inside its own block.
-class ChildRunningPlugin : public BlockPlugin
-{
-public:
-    void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override
-    {
-        if (child != nullptr)
-            child->ProcessBlock(inputs, outputs, n, GetTransport());
-    }
-    BlockPlugin* child = nullptr;
-};
-
 } // namespace corvale::test

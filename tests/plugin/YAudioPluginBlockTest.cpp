@@ -649,6 +649,19 @@ TEST(YAudioPluginBlockTest, EachBlockPreparesThePluginsModulatedParametersOnly)
     EXPECT_EQ(plugin.GetModulatedParameters()[0], &modulated);
 }
 
+// A plug-in whose processing is the block of its attached child, as a processor host runs its
+// processors inside its own block.
+class ChildRunningPlugin : public BlockPlugin
+{
+public:
+    void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override
+    {
+        if (child != nullptr)
+            child->ProcessBlock(inputs, outputs, n, GetTransport());
+    }
+    BlockPlugin* child = nullptr;
+};
+
 // A child's block inside its parent's finds the parent's locks held on its thread and runs
 // without taking them again; the same child's block on its own, between its parent's blocks on
 // the same thread, takes them: held elsewhere, it passes its input through.
@@ -656,7 +669,7 @@ TEST(YAudioPluginBlockTest, AChildInsideItsParentsBlockRunsAndOnItsOwnStillMeets
 {
     auto child = std::make_unique<BlockPlugin>();
     child->Initialize();
-    auto* parent = new test::ChildRunningPlugin;
+    auto* parent = new ChildRunningPlugin;
     HostDriver driver(parent);
     parent->AttachChildPlugin(*child, false);
     parent->child = child.get();
