@@ -147,29 +147,41 @@ CORVALE_BLOCK_CODE void YAudioPluginBase::ApplyGain(YPropertyParameter& gain, fl
 namespace
 {
 
-// One channel with a gain ramp (g, s) already taken from the parameter.
-void GainChannel(const float* source, float* destination, int32_t n, double start, double step, bool add) noexcept
+// The channels with a gain ramp (start, step) already taken from the parameter: the choice of a
+// ramp, a scale or a copy holds for every channel, so it is made once.
+void GainChannels(const float* const* source, float* const* destination, int32_t channels, int32_t n,
+                  double start, double step, bool add) noexcept
 {
     const float g = float(start);
     const float s = float(step);
     if (std::fabs(s) >= kChanged)
     {
-        if (add)
-            YVectorKernels::AddScaledByRamp(destination, source, n, g, s);
-        else
-            YVectorKernels::MultiplyByRamp(destination, source, n, g, s);
+        for (int32_t channel = 0; channel < channels; ++channel)
+        {
+            if (add)
+                YVectorKernels::AddScaledByRamp(destination[channel], source[channel], n, g, s);
+            else
+                YVectorKernels::MultiplyByRamp(destination[channel], source[channel], n, g, s);
+        }
         return;
     }
     if (add)
     {
         if (std::fabs(g) >= kChanged)
-            YVectorKernels::AddScaled(destination, source, n, g);
+            for (int32_t channel = 0; channel < channels; ++channel)
+                YVectorKernels::AddScaled(destination[channel], source[channel], n, g);
         return;
     }
     if (std::fabs(g - 1.0) >= kChanged)
-        platform::MultiplyByConstant(source, g, destination, n);
-    else if (source != destination)
-        platform::CopyFloats(source, destination, n);
+    {
+        for (int32_t channel = 0; channel < channels; ++channel)
+            platform::MultiplyByConstant(source[channel], g, destination[channel], n);
+        return;
+    }
+    // Unity and settled: only a channel written elsewhere needs its copy.
+    for (int32_t channel = 0; channel < channels; ++channel)
+        if (source[channel] != destination[channel])
+            platform::CopyFloats(source[channel], destination[channel], n);
 }
 
 } // namespace
@@ -181,44 +193,7 @@ CORVALE_BLOCK_CODE void YAudioPluginBase::ApplyGain(YPropertyParameter& gain, co
     const int32_t count = Count(n);
     double start = 0.0, step = 0.0;
     AskGainRamp(gain, count, start, step, scale);
-    if (start == 1.0 && step == 0.0 && !add)
-    {
-        // Unity and settled: only a channel written elsewhere needs its copy.
-        for (int32_t channel = 0; channel < channelCount; ++channel)
-            if (source[channel] != destination[channel])
-                platform::CopyFloats(source[channel], destination[channel], count);
-        return;
-    }
-    // GainChannel for every channel, its choice (which holds for all of them) made once.
-    const float g = float(start);
-    const float s = float(step);
-    if (std::fabs(s) >= kChanged)
-    {
-        for (int32_t channel = 0; channel < channelCount; ++channel)
-        {
-            if (add)
-                YVectorKernels::AddScaledByRamp(destination[channel], source[channel], count, g, s);
-            else
-                YVectorKernels::MultiplyByRamp(destination[channel], source[channel], count, g, s);
-        }
-        return;
-    }
-    if (add)
-    {
-        if (std::fabs(g) >= kChanged)
-            for (int32_t channel = 0; channel < channelCount; ++channel)
-                YVectorKernels::AddScaled(destination[channel], source[channel], count, g);
-        return;
-    }
-    if (std::fabs(g - 1.0) >= kChanged)
-    {
-        for (int32_t channel = 0; channel < channelCount; ++channel)
-            platform::MultiplyByConstant(source[channel], g, destination[channel], count);
-        return;
-    }
-    for (int32_t channel = 0; channel < channelCount; ++channel)
-        if (source[channel] != destination[channel])
-            platform::CopyFloats(source[channel], destination[channel], count);
+    GainChannels(source, destination, channelCount, count, start, step, add);
 }
 
 CORVALE_BLOCK_CODE void YAudioPluginBase::ApplyGainToChannel(YPropertyParameter& gain, const float* source,
@@ -230,7 +205,7 @@ CORVALE_BLOCK_CODE void YAudioPluginBase::ApplyGainToChannel(YPropertyParameter&
     const int32_t count = Count(n);
     double start = 0.0, step = 0.0;
     AskGainRamp(gain, count, start, step, scale);
-    GainChannel(source, destination, count, start, step, add);
+    GainChannels(&source, &destination, 1, count, start, step, add);
 }
 
 void YAudioPluginBase::ApplyGainPower(YPropertyParameter& gain, float* const* buffers, uint32_t n, double scale,

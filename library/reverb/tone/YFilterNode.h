@@ -27,11 +27,7 @@ public:
     static void ProcessChannelPair(YBiquadNode& a, YBiquadNode& b, int32_t channel, const float* inputA,
                                    float* outputA, const float* inputB, float* outputB, int32_t count) noexcept
     {
-        const auto runsSection = [&](const YBiquadNode& node) {
-            return node.fixedSection && node.active && channel >= 0 && channel < node.sections.Count() &&
-                   count > 0;
-        };
-        if (!runsSection(a) || !runsSection(b))
+        if (!a.RunsSectionInline(channel, count) || !b.RunsSectionInline(channel, count))
         {
             a.ProcessChannel(channel, inputA, outputA, count);
             b.ProcessChannel(channel, inputB, outputB, count);
@@ -45,7 +41,7 @@ public:
     [[gnu::always_inline]] static void ProcessChannelInline(YBiquadNode& node, int32_t channel, const float* input,
                                                             float* output, int32_t count) noexcept
     {
-        if (!node.fixedSection || !node.active || channel < 0 || channel >= node.sections.Count() || count <= 0)
+        if (!node.RunsSectionInline(channel, count))
         {
             node.ProcessChannel(channel, input, output, count);
             return;
@@ -57,6 +53,12 @@ public:
     bool RunsFixedSection() const noexcept { return fixedSection; }
 
     bool IsActive() const noexcept { return active; }
+    // Whether ProcessChannel would run the channel's fixed section over count samples, which the
+    // inline forms above then run themselves.
+    bool RunsSectionInline(int32_t channel, int32_t count) const noexcept
+    {
+        return fixedSection && active && channel >= 0 && channel < sections.Count() && count > 0;
+    }
     int32_t GetSectionCount() const noexcept { return sections.Count(); }
     const YBiquadSection& GetSection(int32_t channel) const noexcept { return sections[channel]; }
 
