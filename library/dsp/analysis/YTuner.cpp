@@ -71,7 +71,9 @@ void YTuner::Analyse(int32_t n, const float* frame) noexcept
     if (half < 5 || spectrum.GetSize() != n)
         return;
     const YPitchDetectionSettings& record = *settingsPtr;
-    const int32_t h = record.GetHarmonicCountInUse();
+    // The settings keep the count within 2..12; bounded again here against the arrays below, which
+    // are sized for kMaxHarmonics, so that their bound is visible where they are indexed.
+    const int32_t h = std::clamp(record.GetHarmonicCountInUse(), 2, kMaxHarmonics);
     const double levelThreshold = record.LevelThreshold.load(kTunerOrder);
     const double minAverage = record.MinAverageLevel.load(kTunerOrder);
     const double maxDeviation = record.MaxHarmonicDeviation.load(kTunerOrder);
