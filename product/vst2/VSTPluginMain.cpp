@@ -17,7 +17,9 @@ constexpr int32_t kUniqueId = vst2::FourCharCode('C', 'o', 'R', 'v');
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) vst2::Effect* VSTPluginMain(vst2::HostCallback callback)
+// Nothing escapes it (the guarded call and the effect's creation answer failures as a null effect),
+// so it says so: its aliases must carry the same attributes as their target.
+extern "C" __attribute__((visibility("default"))) vst2::Effect* VSTPluginMain(vst2::HostCallback callback) noexcept
 {
     corvale::GuardedCall("VST Plugin main", [] { corvale::RegisterProductKinds(); });
     return corvale::CreateVST2Effect(callback, kProductName, kCategory, kUniqueId);
@@ -25,6 +27,6 @@ extern "C" __attribute__((visibility("default"))) vst2::Effect* VSTPluginMain(vs
 
 // The same entry under the names older hosts look for.
 extern "C" __attribute__((visibility("default"), alias("VSTPluginMain"))) vst2::Effect*
-VSTPluginMainAsMain(vst2::HostCallback callback) __asm__("main");
+VSTPluginMainAsMain(vst2::HostCallback callback) noexcept __asm__("main");
 extern "C" __attribute__((visibility("default"), alias("VSTPluginMain"))) vst2::Effect*
-VSTPluginMainAsMAIN(vst2::HostCallback callback) __asm__("MAIN");
+VSTPluginMainAsMAIN(vst2::HostCallback callback) noexcept __asm__("MAIN");
