@@ -380,10 +380,9 @@ void YBitmap::Fill(uint32_t colour)
 {
     if (storage == nullptr)
         return;
-    if (palette)
-        std::fill_n(GetPalette(), kPaletteEntries, colour);
-    else
-        std::fill_n(GetPixels(), static_cast<size_t>(width) * static_cast<size_t>(height), colour);
+    // A palette bitmap's colours and a pixel bitmap's pixels both start the storage.
+    const size_t count = palette ? size_t{kPaletteEntries} : static_cast<size_t>(width) * static_cast<size_t>(height);
+    std::fill_n(static_cast<uint32_t*>(storage), count, colour);
     SetChanged(true);
 }
 
