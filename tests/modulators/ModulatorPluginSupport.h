@@ -5,7 +5,6 @@
 #include "plugin/parameters/YPropertyParameter.h"
 
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace corvale::test
@@ -38,7 +37,7 @@ public:
             auto parameter = std::make_unique<YNumberParameter>();
             parameter->property.SetRange(0.0, 1.0);
             parameter->property.SetDefault(0.5);
-            const YString name(("T" + std::to_string(i)).c_str());
+            const YString name = YString("T") + YString::FromInteger(i);
             parameter->Setup(this, name, name, YTinyString());
             targets.push_back(std::move(parameter));
         }

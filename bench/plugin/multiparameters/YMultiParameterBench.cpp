@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace corvale
@@ -43,7 +42,7 @@ public:
             auto parameter = std::make_unique<YNumberParameter>();
             parameter->property.SetRange(0.0, 1.0);
             parameter->property.SetDefault(0.5);
-            const YString name(("P" + std::to_string(i)).c_str());
+            const YString name = YString("P") + YString::FromInteger(i);
             parameter->Setup(this, name, name, YTinyString());
             parameters.push_back(std::move(parameter));
         }
