@@ -13,9 +13,11 @@
 #pragma GCC target("no-avx512vl,no-avx512dq")
 
 // GCC 12's AVX-512 intrinsics fill their unused results with a self-initialised value, which
-// its own uninitialised-use check then reports at every inlined call; the values are never read.
+// its own uninitialised-use checks then report at every inlined call (as "maybe" in optimised
+// builds, as certain under the sanitizers); the values are never read.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #include <immintrin.h>
 #pragma GCC diagnostic pop
 

@@ -1,9 +1,3 @@
-// The emulated 8- and 16-lane vectors are wider than this file's registers; they never cross a
-// library boundary, so the ABI note for passing them is of no concern here.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
-
 #include "dsp/KernelTestSupport.h"
 
 #include "dsp/kernels/shaping/YCurveKernels.h"
