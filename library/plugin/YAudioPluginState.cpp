@@ -127,6 +127,12 @@ bool MayAnnounce(YAudioPlugin& plugin) noexcept
 
 // --- StoreLock --------------------------------------------------------------------------------------
 
+// The sending hold below is engaged only once the locks are taken and is reset before its scope
+// ends; at -O1 (the ThreadSanitizer build) GCC 12 loses the optional's engaged flag and reports
+// the hold's destructor as reading an uninitialised reference. The pragma has to enclose the
+// function, where the destructor is inlined.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 bool StoreLock(YAudioPlugin& plugin, YStoreContext& context, bool resetUndo, bool announce, YString* failure) noexcept
 {
     const bool loading = context.IsLoading();
@@ -281,6 +287,7 @@ bool StoreLock(YAudioPlugin& plugin, YStoreContext& context, bool resetUndo, boo
     }
     return completed;
 }
+#pragma GCC diagnostic pop
 
 // --- The plug-in's element ----------------------------------------------------------------------------
 
