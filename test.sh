@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds every library and test with AddressSanitizer and UndefinedBehaviorSanitizer and runs the
-# tests; any failure or sanitizer report fails the run. "./test.sh tsan" runs the ThreadSanitizer
-# build of the concurrency-heavy tests instead.
+# tests; any compiler warning, test failure or sanitizer report fails the run. "./test.sh tsan"
+# runs the ThreadSanitizer build of the concurrency-heavy tests instead.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 source "$root/tools/setup.sh"
@@ -16,7 +16,7 @@ if [ "${1:-}" = "tsan" ]; then
   targets=(module_tests plugin_tests hosts_tests reverb_tests processors_tests generators_tests modulators_tests)
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache \
-    -DCORVALE_TSAN=ON -DCORVALE_BENCH=OFF -DCORVALE_REALTIME_CHECK=ON >/dev/null
+    -DCORVALE_TSAN=ON -DCORVALE_BENCH=OFF -DCORVALE_REALTIME_CHECK=ON -DCORVALE_WERROR=ON >/dev/null
   cmake --build "$build" -j "$jobs" --target "${targets[@]}"
   export TSAN_OPTIONS="${TSAN_OPTIONS:+$TSAN_OPTIONS:}halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tools/tsan.supp"
   # The hosts' editor tests open the product's editor in windows of the private X server.
@@ -34,7 +34,7 @@ t0=$(date +%s)
 # CORVALE_TEST_BATCH: test files in one batch (32; the cold CI run, .ci/run, sets 64).
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache \
-  -DCORVALE_SANITIZE=ON -DCORVALE_BENCH=ON -DCORVALE_REALTIME_CHECK=ON \
+  -DCORVALE_SANITIZE=ON -DCORVALE_BENCH=ON -DCORVALE_REALTIME_CHECK=ON -DCORVALE_WERROR=ON \
   -DCORVALE_TEST_BATCH="${CORVALE_TEST_BATCH:-32}" >/dev/null
 t1=$(date +%s)
 cmake --build "$build" -j "$jobs"
