@@ -1,8 +1,8 @@
 #include "SourceBodies.h"
 
-#include <algorithm>
 #include <cctype>
 #include <functional>
+#include <utility>
 
 namespace source_bodies
 {
@@ -65,6 +65,8 @@ std::vector<std::string> Concatenate(std::vector<std::string> first, const std::
     return first;
 }
 
+// A name in capitals, digits and underscores (CORVALE_DRAWER_DISPATCH): a macro, as the tree names
+// them.
 bool IsMacroName(std::string_view word)
 {
     if (word.size() < 3)
