@@ -1,19 +1,37 @@
-// Test-time tool: reads every #include "..." line of library/ and product/ and fails on an include
-// that runs against the order of the areas or of an area's rooms.
+// Test-time tool: reads every #include "..." line and every body of library/ and product/ and
+// fails on an include that runs against the order of the areas or of an area's rooms, and on a
+// body that lies outside the room of the header that declares it.
 //
 // Usage: CheckIncludeOrder <source root> [AREA...]
 //
 // The area rule: a file of an area includes only its own area and the areas it builds on, the DEPS
-// of its corvale_area line and theirs in turn. The room rule, for each AREA named: its rooms are
-// the SUBDIRS of its corvale_area line in that order, lowest first (a sub-room, "standard/lists",
-// belongs to its room); a file includes only the area's top, its own room and the rooms before it,
-// and the area's top includes no room. The includes that break the room rule today are listed in
-// tools/include-order-exceptions.txt; an include missing from that list fails, and so does an
-// entry that no longer matches an include, so the list only shrinks. The README's row of the area
-// and its table in docs/architecture.md name the rooms in the same order.
+// of its corvale_area line and theirs in turn.
 //
-// Prints what it checked, the allowed includes by pair of rooms and every failure; exits 1 on a
+// The room rule, for each AREA named: its rooms are the SUBDIRS of its corvale_area line in that
+// order, lowest first, each entry a room of its own: a sub-room such as "standard/lists" is a room
+// beside its parent "standard", whose top files form the room "standard". A file includes only the
+// area's top, its own room and the rooms before it, and the area's top includes no room. As
+// SUBDIRS lists a parent before its sub-rooms, a sub-room's file may include its parent's top files
+// and the sub-rooms before it, and the parent's top includes none of its sub-rooms.
+//
+// The body rule, for every area: a body (a member function's, a static data member's, or that of a
+// function or extern variable a header declares at namespace scope; SourceBodies.h says how they
+// are found) lies in the room of the header that declares it, the room being the file's folder
+// below its area (the area's top, a room or a sub-room). A body in a later room than its
+// declaration lies above it and makes the rooms depend on each other at link time while their
+// includes run in order; a body in another area defines what that area declares.
+//
+// The includes that break the room rule today are listed in tools/include-order-exceptions.txt,
+// the bodies that break the body rule in tools/body-room-exceptions.txt; a fault missing from its
+// list fails, and so does an entry that no longer matches a fault, so the lists only shrink. The
+// README's row of an AREA and its table in docs/architecture.md name its rooms (the first part of
+// each SUBDIRS entry) in the same order.
+//
+// Prints what it checked, the allowed faults by pair of rooms and every failure; exits 1 on a
 // failure, 2 when the sources cannot be read.
+
+#include "SourceBodies.h"
+#include "SourceTokens.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -31,7 +49,8 @@ namespace
 
 namespace fs = std::filesystem;
 
-constexpr const char* kExceptionsFile = "tools/include-order-exceptions.txt";
+constexpr const char* kIncludeExceptionsFile = "tools/include-order-exceptions.txt";
+constexpr const char* kBodyExceptionsFile = "tools/body-room-exceptions.txt";
 // The name of an area's top (its files outside every room) in messages.
 constexpr const char* kTopRoom = "(top)";
 
@@ -39,13 +58,22 @@ struct Area
 {
     std::string name;
     std::vector<std::string> deps;
-    // The rooms in SUBDIRS order, each once.
+    // The SUBDIRS entries in their order, each once: "standard", "standard/buttons", ...
     std::vector<std::string> rooms;
+    // The first parts of the entries in their order, each once: "standard", "styles", ...
+    std::vector<std::string> topRooms;
+};
+
+// A file of library/ or product/, named relative to library/ (product files keep "product/").
+struct SourceFile
+{
+    std::string name;
+    std::string text;
 };
 
 struct Include
 {
-    std::string file; // the including file, relative to library/ (product files keep "product/")
+    std::string file;
     int line = 0;
     std::string target; // the included path as written
 };
@@ -109,6 +137,12 @@ bool ReadAreaCall(const fs::path& listFile, std::vector<std::string>& arguments)
     return !arguments.empty();
 }
 
+void AddOnce(std::vector<std::string>& list, const std::string& word)
+{
+    if (std::find(list.begin(), list.end(), word) == list.end())
+        list.push_back(word);
+}
+
 bool ReadArea(const fs::path& folder, Area& area)
 {
     std::vector<std::string> arguments;
@@ -130,9 +164,8 @@ bool ReadArea(const fs::path& folder, Area& area)
         }
         else if (list == "SUBDIRS")
         {
-            const std::string room = word.substr(0, word.find('/'));
-            if (std::find(area.rooms.begin(), area.rooms.end(), room) == area.rooms.end())
-                area.rooms.push_back(room);
+            AddOnce(area.rooms, word);
+            AddOnce(area.topRooms, word.substr(0, word.find('/')));
         }
     }
     return true;
@@ -159,18 +192,23 @@ std::set<std::string> Reachable(const std::map<std::string, Area>& areas, const 
     return reached;
 }
 
+bool EndsWith(const std::string& text, std::string_view end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
 bool IsSource(const fs::path& path)
 {
     const std::string extension = path.extension().string();
     return extension == ".h" || extension == ".cpp" || extension == ".inl" || extension == ".c";
 }
 
-// Every quoted include of the files below the folder; names are given relative to base.
-void ReadIncludes(const fs::path& folder, const fs::path& base, std::vector<Include>& includes)
+// Every source file below the folder, in name order; names are given relative to base.
+bool ReadSources(const fs::path& folder, const fs::path& base, std::vector<SourceFile>& sources)
 {
     std::vector<fs::path> files;
     if (!fs::is_directory(folder))
-        return;
+        return true;
     for (const auto& entry : fs::recursive_directory_iterator(folder))
     {
         if (entry.is_regular_file() && IsSource(entry.path()))
@@ -179,20 +217,31 @@ void ReadIncludes(const fs::path& folder, const fs::path& base, std::vector<Incl
     std::sort(files.begin(), files.end());
     for (const fs::path& path : files)
     {
-        std::ifstream in(path);
-        const std::string name = path.lexically_relative(base).generic_string();
-        int number = 0;
-        for (std::string line; std::getline(in, line);)
+        SourceFile source{path.lexically_relative(base).generic_string(), std::string()};
+        if (!ReadText(path, source.text))
         {
-            ++number;
-            static constexpr std::string_view kOpening = "#include \"";
-            if (line.compare(0, kOpening.size(), kOpening) != 0)
-                continue;
-            const size_t end = line.find('"', kOpening.size());
-            if (end != std::string::npos)
-                includes.push_back(
-                    Include{name, number, line.substr(kOpening.size(), end - kOpening.size())});
+            std::printf("%s: cannot be read\n", path.string().c_str());
+            return false;
         }
+        sources.push_back(std::move(source));
+    }
+    return true;
+}
+
+void ReadIncludes(const SourceFile& source, std::vector<Include>& includes)
+{
+    std::istringstream lines(source.text);
+    int number = 0;
+    for (std::string line; std::getline(lines, line);)
+    {
+        ++number;
+        static constexpr std::string_view kOpening = "#include \"";
+        if (line.compare(0, kOpening.size(), kOpening) != 0)
+            continue;
+        const size_t end = line.find('"', kOpening.size());
+        if (end != std::string::npos)
+            includes.push_back(
+                Include{source.name, number, line.substr(kOpening.size(), end - kOpening.size())});
     }
 }
 
@@ -201,12 +250,13 @@ std::string FirstPart(const std::string& path)
     return path.substr(0, path.find('/'));
 }
 
-// The room of a path inside an area ("gui/standard/lists/YListBox.h" -> "standard"), or the top.
+// The room of a path inside an area, its folder below the area's own ("gui/standard/lists/YListBox.h"
+// -> "standard/lists"), or the top.
 std::string RoomOf(const std::string& path)
 {
     const size_t first = path.find('/');
-    const size_t second = path.find('/', first + 1);
-    return second == std::string::npos ? std::string(kTopRoom) : path.substr(first + 1, second - first - 1);
+    const size_t last = path.rfind('/');
+    return last == first ? std::string(kTopRoom) : path.substr(first + 1, last - first - 1);
 }
 
 // The room names of a text in their order of first appearance, as `room/` or `room/...` in
@@ -226,30 +276,108 @@ std::vector<std::string> RoomsNamed(const std::string& text, const std::vector<s
         if (slash == std::string::npos || slash == 0)
             continue;
         const std::string room = token.substr(0, slash);
-        if (std::find(rooms.begin(), rooms.end(), room) != rooms.end() &&
-            std::find(named.begin(), named.end(), room) == named.end())
-            named.push_back(room);
+        if (std::find(rooms.begin(), rooms.end(), room) != rooms.end())
+            AddOnce(named, room);
     }
     return named;
 }
 
-std::string JoinRooms(const std::vector<std::string>& rooms)
+std::string JoinWords(const std::vector<std::string>& words)
 {
     std::string joined;
-    for (const std::string& room : rooms)
-        joined += (joined.empty() ? "" : " ") + room;
+    for (const std::string& word : words)
+        joined += (joined.empty() ? "" : " ") + word;
     return joined;
 }
+
+std::string Location(const std::string& file, int line)
+{
+    const std::string prefix = FirstPart(file) == "product" ? "" : "library/";
+    return prefix + file + ":" + std::to_string(line);
+}
+
+// A list of faults still allowed: one entry a line, "#" starting a comment, each entry its
+// words joined by single spaces. An entry no fault uses is stale.
+class ExceptionList
+{
+public:
+    // An entry has at least minimumWords words; with maximumWords 0 the words past the minimum
+    // belong to the last one (a name with spaces).
+    ExceptionList(const char* listFile, size_t minimumWords, size_t maximumWords, const char* entryForm)
+        : file(listFile), minimum(minimumWords), maximum(maximumWords), form(entryForm)
+    {
+    }
+
+    const char* File() const { return file; }
+
+    // False when the list cannot be read; a malformed or repeated entry is put in errors.
+    bool Read(const fs::path& root, std::vector<std::string>& errors)
+    {
+        std::string text;
+        if (!ReadText(root / file, text))
+        {
+            std::printf("%s: cannot be read\n", file);
+            return false;
+        }
+        std::istringstream lines(text);
+        int number = 0;
+        for (std::string line; std::getline(lines, line);)
+        {
+            ++number;
+            const std::vector<std::string> words = SplitWords(line.substr(0, line.find('#')));
+            if (words.empty())
+                continue;
+            const bool fits = words.size() >= minimum && (maximum == 0 || words.size() <= maximum);
+            if (!fits || !used.emplace(JoinWords(words), false).second)
+                errors.push_back(std::string(file) + ":" + std::to_string(number) + ": not a new \"" + form +
+                                 "\" entry");
+        }
+        return true;
+    }
+
+    // True when the entry is listed; it is then in use.
+    bool Allow(const std::string& entry)
+    {
+        const auto found = used.find(entry);
+        if (found == used.end())
+            return false;
+        found->second = true;
+        return true;
+    }
+
+    std::vector<std::string> Stale() const
+    {
+        std::vector<std::string> stale;
+        for (const auto& [entry, inUse] : used)
+        {
+            if (!inUse)
+                stale.push_back(entry);
+        }
+        return stale;
+    }
+
+private:
+    const char* file;
+    size_t minimum;
+    size_t maximum;
+    const char* form;
+    std::map<std::string, bool> used;
+};
 
 class Checker
 {
 public:
     explicit Checker(fs::path sourceRoot) : root(std::move(sourceRoot)) {}
 
-    int Run(const std::vector<std::string>& orderedAreas)
+    int Run(const std::vector<std::string>& areasInOrder)
     {
-        if (!ReadAreas() || !ReadExceptions())
+        orderedAreas = areasInOrder;
+        std::vector<std::string> listErrors;
+        if (!ReadAreas() || !includeExceptions.Read(root, listErrors) ||
+            !bodyExceptions.Read(root, listErrors))
             return 2;
+        for (const std::string& error : listErrors)
+            Fail(error);
         for (const std::string& name : orderedAreas)
         {
             if (areas.count(name) == 0 || areas[name].rooms.empty())
@@ -258,20 +386,25 @@ public:
                 return 2;
             }
         }
+        std::vector<SourceFile> sources;
+        if (!ReadSources(root / "library", root / "library", sources) ||
+            !ReadSources(root / "product", root, sources))
+            return 2;
         std::vector<Include> includes;
-        ReadIncludes(root / "library", root / "library", includes);
-        ReadIncludes(root / "product", root, includes);
+        for (const SourceFile& source : sources)
+            ReadIncludes(source, includes);
         for (const Include& include : includes)
-            Check(include, orderedAreas);
-        for (const auto& [entry, used] : exceptionUse)
-        {
-            if (!used)
-                Fail(std::string(kExceptionsFile) + ": " + entry.first + " " + entry.second +
-                     ": no such include breaks the order any more; remove the entry");
-        }
+            CheckInclude(include);
+        CheckBodies(sources, includes);
+        for (const std::string& entry : includeExceptions.Stale())
+            Fail(std::string(kIncludeExceptionsFile) + ": " + entry +
+                 ": no such include breaks the order any more; remove the entry");
+        for (const std::string& entry : bodyExceptions.Stale())
+            Fail(std::string(kBodyExceptionsFile) + ": " + entry +
+                 ": no such body lies outside its declaration's room any more; remove the entry");
         for (const std::string& name : orderedAreas)
             CheckDocuments(areas[name]);
-        Report(includes.size(), orderedAreas);
+        Report(includes.size());
         return failures == 0 ? 0 : 1;
     }
 
@@ -298,32 +431,14 @@ private:
         return true;
     }
 
-    bool ReadExceptions()
+    bool IsOrdered(const std::string& area) const
     {
-        std::string text;
-        if (!ReadText(root / kExceptionsFile, text))
-        {
-            std::printf("%s: cannot be read\n", kExceptionsFile);
-            return false;
-        }
-        std::istringstream lines(text);
-        int number = 0;
-        for (std::string line; std::getline(lines, line);)
-        {
-            ++number;
-            const std::vector<std::string> words = SplitWords(line.substr(0, line.find('#')));
-            if (words.empty())
-                continue;
-            if (words.size() != 2 || !exceptionUse.emplace(std::make_pair(words[0], words[1]), false).second)
-                Fail(std::string(kExceptionsFile) + ":" + std::to_string(number) +
-                     ": not a new \"<file> <included path>\" pair");
-        }
-        return true;
+        return std::find(orderedAreas.begin(), orderedAreas.end(), area) != orderedAreas.end();
     }
 
-    void Check(const Include& include, const std::vector<std::string>& orderedAreas)
+    void CheckInclude(const Include& include)
     {
-        const std::string where = Location(include);
+        const std::string where = Location(include.file, include.line);
         const std::string from = FirstPart(include.file);
         const std::string to = FirstPart(include.target);
         if (areas.count(to) == 0)
@@ -336,30 +451,103 @@ private:
             Fail(where + ": includes \"" + include.target + "\": area " + from + " does not build on " + to);
             return;
         }
-        if (from != to || std::find(orderedAreas.begin(), orderedAreas.end(), from) == orderedAreas.end())
+        if (from != to || !IsOrdered(from))
             return;
-        const std::vector<std::string>& rooms = areas[from].rooms;
         const std::string fromRoom = RoomOf(include.file);
         const std::string toRoom = RoomOf(include.target);
-        const int fromIndex = RoomIndex(rooms, fromRoom);
-        const int toIndex = RoomIndex(rooms, toRoom);
+        const int fromIndex = RoomIndex(areas[from], fromRoom);
+        const int toIndex = RoomIndex(areas[from], toRoom);
         if (fromIndex == kUnknownRoom || toIndex == kUnknownRoom)
         {
             Fail(where + ": " + (fromIndex == kUnknownRoom ? fromRoom : toRoom) + " is not a room of " +
                  from + "'s SUBDIRS");
             return;
         }
-        if (toIndex <= fromIndex || toRoom == fromRoom)
+        if (toIndex <= fromIndex)
             return;
-        const auto exception = exceptionUse.find(std::make_pair(include.file, include.target));
-        if (exception != exceptionUse.end())
+        if (includeExceptions.Allow(include.file + " " + include.target))
         {
-            exception->second = true;
-            ++allowedByPair[fromRoom + " -> " + toRoom];
+            ++includesAllowedByPair[fromRoom + " -> " + toRoom];
             return;
         }
         Fail(where + ": includes \"" + include.target + "\": " + from + "'s room " + fromRoom +
              " may include only rooms before it, and " + toRoom + " comes after it");
+    }
+
+    // A header is a .h file or an .inl that a header includes; every other .cpp, .c and .inl holds
+    // bodies.
+    void CheckBodies(const std::vector<SourceFile>& sources, const std::vector<Include>& includes)
+    {
+        std::set<std::string> headerParts;
+        for (const Include& include : includes)
+        {
+            if (EndsWith(include.file, ".h") && EndsWith(include.target, ".inl"))
+                headerParts.insert(include.target);
+        }
+        const auto isHeader = [&](const SourceFile& source)
+        { return EndsWith(source.name, ".h") || headerParts.count(source.name) > 0; };
+        source_bodies::DeclarationIndex index;
+        for (const SourceFile& source : sources)
+        {
+            if (isHeader(source))
+            {
+                source_bodies::ReadHeader(source.name, source_tokens::Tokenize(source.text), index);
+                ++headerCount;
+            }
+        }
+        for (const SourceFile& source : sources)
+        {
+            if (isHeader(source))
+                continue;
+            ++bodyFileCount;
+            for (const source_bodies::Body& body :
+                 source_bodies::FindBodies(source.name, source_tokens::Tokenize(source.text), index))
+                CheckBody(body);
+        }
+    }
+
+    void CheckBody(const source_bodies::Body& body)
+    {
+        ++bodyCount;
+        const std::string area = FirstPart(body.file);
+        const std::string room = RoomOf(body.file);
+        // Inside an area whose rooms have no order, any room of the area will do. The declaration
+        // named is the first of the body's area, else the first of all.
+        std::string header;
+        for (const std::string& candidate : body.declaredIn)
+        {
+            if (FirstPart(candidate) != area)
+                continue;
+            if (!IsOrdered(area) || RoomOf(candidate) == room)
+                return;
+            if (header.empty())
+                header = candidate;
+        }
+        if (header.empty())
+            header = *body.declaredIn.begin();
+        const std::string headerArea = FirstPart(header);
+        const std::string headerRoom = RoomOf(header);
+        if (bodyExceptions.Allow(body.file + " " + header + " " + body.name))
+        {
+            ++bodiesAllowedByPair[area + "/" + room + " -> " + headerArea + "/" + headerRoom];
+            return;
+        }
+        std::string place;
+        if (headerArea != area)
+        {
+            place = "lies in area " + area + ", outside its declaration's area " + headerArea;
+        }
+        else
+        {
+            const int bodyIndex = RoomIndex(areas[area], room);
+            const int headerIndex = RoomIndex(areas[area], headerRoom);
+            const bool known = bodyIndex != kUnknownRoom && headerIndex != kUnknownRoom;
+            const std::string side = !known ? "outside" : bodyIndex > headerIndex ? "above" : "below";
+            place =
+                "lies in " + area + "'s room " + room + ", " + side + " its declaration's room " + headerRoom;
+        }
+        Fail(Location(body.file, body.line) + ": the body of " + body.name + " (declared in " + header +
+             ") " + place);
     }
 
     // The gui row of the README and the room table of docs/architecture.md name the rooms in
@@ -380,10 +568,10 @@ private:
         const std::string rowText = rowStart == std::string::npos
                                         ? std::string()
                                         : readme.substr(rowStart, readme.find('\n', rowStart) - rowStart);
-        const std::vector<std::string> inReadme = RoomsNamed(rowText, area.rooms);
-        if (inReadme != area.rooms)
-            Fail("README.md: the " + area.name + " row names the rooms " + JoinRooms(inReadme) +
-                 " instead of " + JoinRooms(area.rooms));
+        const std::vector<std::string> inReadme = RoomsNamed(rowText, area.topRooms);
+        if (inReadme != area.topRooms)
+            Fail("README.md: the " + area.name + " row names the rooms " + JoinWords(inReadme) +
+                 " instead of " + JoinWords(area.topRooms));
 
         // The table rows "| `room/` | ..." of the area's section.
         const std::string heading = "\n### " + area.name + "\n";
@@ -405,40 +593,51 @@ private:
                     inTable.push_back(token.substr(0, token.size() - 1));
             }
         }
-        if (inTable != area.rooms)
-            Fail("docs/architecture.md: the room table of " + area.name + " names " + JoinRooms(inTable) +
-                 " instead of " + JoinRooms(area.rooms));
+        if (inTable != area.topRooms)
+            Fail("docs/architecture.md: the room table of " + area.name + " names " + JoinWords(inTable) +
+                 " instead of " + JoinWords(area.topRooms));
     }
 
-    void Report(size_t includeCount, const std::vector<std::string>& orderedAreas)
+    static void PrintPairs(const std::map<std::string, int>& counts)
     {
-        int allowed = 0;
-        for (const auto& [pair, count] : allowedByPair)
-            allowed += count;
+        for (const auto& [pair, count] : counts)
+            std::printf("  %-44s %d\n", pair.c_str(), count);
+    }
+
+    static int Total(const std::map<std::string, int>& counts)
+    {
+        int total = 0;
+        for (const auto& [pair, count] : counts)
+            total += count;
+        return total;
+    }
+
+    void Report(size_t includeCount)
+    {
         std::printf("%zu includes checked against the order of %zu areas and the room order of %s\n",
-                    includeCount, areas.size(), JoinRooms(orderedAreas).c_str());
-        std::printf("%d includes against the room order still allowed (%s), %zu room pairs:\n", allowed,
-                    kExceptionsFile, allowedByPair.size());
-        for (const auto& [pair, count] : allowedByPair)
-            std::printf("  %-28s %d\n", pair.c_str(), count);
+                    includeCount, areas.size(), JoinWords(orderedAreas).c_str());
+        std::printf("%d includes against the room order still allowed (%s), %zu room pairs:\n",
+                    Total(includesAllowedByPair), kIncludeExceptionsFile, includesAllowedByPair.size());
+        PrintPairs(includesAllowedByPair);
+        std::printf(
+            "%d bodies of %d source files checked against the rooms of their declarations in %d headers\n",
+            bodyCount, bodyFileCount, headerCount);
+        std::printf("%d bodies outside their declaration's room still allowed (%s), %zu room pairs (body -> "
+                    "declaration):\n",
+                    Total(bodiesAllowedByPair), kBodyExceptionsFile, bodiesAllowedByPair.size());
+        PrintPairs(bodiesAllowedByPair);
         if (failures > 0)
             std::printf("%d failures\n", failures);
     }
 
     static constexpr int kUnknownRoom = -2;
 
-    static int RoomIndex(const std::vector<std::string>& rooms, const std::string& room)
+    static int RoomIndex(const Area& area, const std::string& room)
     {
         if (room == kTopRoom)
             return -1;
-        const auto found = std::find(rooms.begin(), rooms.end(), room);
-        return found == rooms.end() ? kUnknownRoom : int(found - rooms.begin());
-    }
-
-    std::string Location(const Include& include) const
-    {
-        const std::string prefix = FirstPart(include.file) == "product" ? "" : "library/";
-        return prefix + include.file + ":" + std::to_string(include.line);
+        const auto found = std::find(area.rooms.begin(), area.rooms.end(), room);
+        return found == area.rooms.end() ? kUnknownRoom : int(found - area.rooms.begin());
     }
 
     void Fail(const std::string& message)
@@ -448,10 +647,16 @@ private:
     }
 
     fs::path root;
+    std::vector<std::string> orderedAreas;
     std::map<std::string, Area> areas;
     std::map<std::string, std::set<std::string>> reachable;
-    std::map<std::pair<std::string, std::string>, bool> exceptionUse;
-    std::map<std::string, int> allowedByPair;
+    ExceptionList includeExceptions{kIncludeExceptionsFile, 2, 2, "<file> <included path>"};
+    ExceptionList bodyExceptions{kBodyExceptionsFile, 3, 0, "<source file> <declaring header> <name>"};
+    std::map<std::string, int> includesAllowedByPair;
+    std::map<std::string, int> bodiesAllowedByPair;
+    int headerCount = 0;
+    int bodyFileCount = 0;
+    int bodyCount = 0;
     int failures = 0;
 };
 
