@@ -2,7 +2,7 @@
 
 #include "core/containers/YArray.h"
 #include "dsp/analysis/YSpectrumAnalyzerDisplay.h"
-#include "gui/analyzer/Sonogram.h"
+#include "gui/analyzer/YSonogram.h"
 #include "gui/analyzer/YSpectrumCurveGraph.h"
 #include "gui/scales/YScale.h"
 #include "module/YEvent.h"

@@ -1,4 +1,4 @@
-#include "gui/analyzer/Sonogram.h"
+#include "gui/analyzer/YSonogram.h"
 
 #include "gui/YGraphItemTestSupport.h"
 #include "dsp/analysis/YSpectrumAnalyzer.h"

@@ -1,7 +1,7 @@
 // The sonogram's paint at 800 x 300 through the software drawer: a full re-render of its 300
 // rows (a zoom step renders every row from its stored curve) beside the paint after one new frame
 // (one row rendered); both blit the whole ring.
-#include "gui/analyzer/Sonogram.h"
+#include "gui/analyzer/YSonogram.h"
 #include "gui/graphs/YGraphEditor.h"
 #include "gui/raster/YDrawerToYBitmap.h"
 #include "ControlBenchSupport.h"

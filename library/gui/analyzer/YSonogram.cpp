@@ -1,4 +1,4 @@
-#include "gui/analyzer/Sonogram.h"
+#include "gui/analyzer/YSonogram.h"
 
 #include "core/YErrorReporting.h"
 #include "core/threads/YScopedLock.h"
