@@ -27,7 +27,7 @@ public:
 };
 
 // A sonogram whose frames are one spectrum-like curve (a falling slope with a few peaks).
-struct BenchSonogram : Sonogram
+struct BenchSonogram : YSonogram
 {
     BenchSonogram()
     {

@@ -14,10 +14,10 @@
 namespace corvale
 {
 
-Sonogram::Sonogram() = default;
-Sonogram::~Sonogram() = default;
+YSonogram::YSonogram() = default;
+YSonogram::~YSonogram() = default;
 
-void Sonogram::OnFrame(YSpectrumSource& source) noexcept
+void YSonogram::OnFrame(YSpectrumSource& source) noexcept
 {
     (void)source;
     YTriedLock hold(pendingLock);
@@ -37,7 +37,7 @@ void Sonogram::OnFrame(YSpectrumSource& source) noexcept
     ++pendingCount;
 }
 
-bool Sonogram::CaptureSpectrum(float* output) noexcept
+bool YSonogram::CaptureSpectrum(float* output) noexcept
 {
     try
     {
@@ -50,32 +50,32 @@ bool Sonogram::CaptureSpectrum(float* output) noexcept
     }
 }
 
-int32_t Sonogram::GetPendingCount()
+int32_t YSonogram::GetPendingCount()
 {
     YScopedLock hold(pendingLock);
     return pendingCount;
 }
 
-void Sonogram::UpdateMapping(YGraphEditor& owner)
+void YSonogram::UpdateMapping(YGraphEditor& owner)
 {
     (void)owner;
 }
 
-void Sonogram::ProcessDisplay() {}
+void YSonogram::ProcessDisplay() {}
 
-void Sonogram::Normalize() {}
+void YSonogram::Normalize() {}
 
-void Sonogram::GetSpectrum(float* output)
+void YSonogram::GetSpectrum(float* output)
 {
     (void)output;
 }
 
-float Sonogram::Refresh()
+float YSonogram::Refresh()
 {
     return 0.0f;
 }
 
-void Sonogram::Clear()
+void YSonogram::Clear()
 {
     YScopedLock ring(ringLock);
     YScopedLock hold(pendingLock);
@@ -89,7 +89,7 @@ void Sonogram::Clear()
     rendered = YRenderParameters{};
 }
 
-int32_t Sonogram::TakePendingRows()
+int32_t YSonogram::TakePendingRows()
 {
     YScopedLock hold(pendingLock);
     const int32_t moved = rowCount > 0 ? pendingCount : 0;
@@ -103,7 +103,7 @@ int32_t Sonogram::TakePendingRows()
     return moved;
 }
 
-Sonogram::YRenderParameters Sonogram::CurrentParameters(const YGraphEditor& owner, int32_t width) const noexcept
+YSonogram::YRenderParameters YSonogram::CurrentParameters(const YGraphEditor& owner, int32_t width) const noexcept
 {
     YRenderParameters p;
     p.slope = Processing.GetSlope();
@@ -122,7 +122,7 @@ Sonogram::YRenderParameters Sonogram::CurrentParameters(const YGraphEditor& owne
     return p;
 }
 
-bool Sonogram::SameParameters(const YRenderParameters& a, const YRenderParameters& b) noexcept
+bool YSonogram::SameParameters(const YRenderParameters& a, const YRenderParameters& b) noexcept
 {
     auto same = [](double x, double y) { return !(std::abs(x - y) >= 1e-10); };
     return same(a.slope, b.slope) && same(a.gain, b.gain) && same(a.smoothingMin, b.smoothingMin) &&
@@ -130,7 +130,7 @@ bool Sonogram::SameParameters(const YRenderParameters& a, const YRenderParameter
            a.width == b.width && same(a.floor, b.floor) && std::equal(a.colors, a.colors + 5, b.colors);
 }
 
-void Sonogram::ResizeRing(int32_t height)
+void YSonogram::ResizeRing(int32_t height)
 {
     rows.SetCount(height * kPoints);
     const size_t bitmaps = size_t((height + kBitmapRows - 1) / kBitmapRows);
@@ -149,7 +149,7 @@ void Sonogram::ResizeRing(int32_t height)
     renderedRow = 0;
 }
 
-void Sonogram::Paint(YGraphEditor& owner, YDrawer& drawer)
+void YSonogram::Paint(YGraphEditor& owner, YDrawer& drawer)
 {
     YScopedLock ring(ringLock);
     const int32_t moved = TakePendingRows();
@@ -190,7 +190,7 @@ void Sonogram::Paint(YGraphEditor& owner, YDrawer& drawer)
     BlitRows(plot, drawer, uint8_t((factor * (color >> 24)) >> 8));
 }
 
-void Sonogram::BlitRows(const YRect& plot, YDrawer& drawer, uint8_t alpha)
+void YSonogram::BlitRows(const YRect& plot, YDrawer& drawer, uint8_t alpha)
 {
     int32_t y = plot.top;
     auto blitRange = [&](int32_t from, int32_t to) {
@@ -210,9 +210,9 @@ void Sonogram::BlitRows(const YRect& plot, YDrawer& drawer, uint8_t alpha)
     blitRange(0, writeRow);
 }
 
-void Sonogram::CreateBitmap(YGraphEditor& owner, int32_t row)
+void YSonogram::CreateBitmap(YGraphEditor& owner, int32_t row)
 {
-    GuardedCall("Sonogram::CreateBitmap", [&] {
+    GuardedCall("YSonogram::CreateBitmap", [&] {
         const YRect& plot = owner.plotRect;
         const int32_t width = plot.right - plot.left + 1;
         if (row < 0 || row >= rowCount || width < 1)

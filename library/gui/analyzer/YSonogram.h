@@ -22,7 +22,7 @@ class YSpectrumAnalyzer;
 // rows into bitmaps of 64 rows and blits those. The rows keep their linear curves, so a change of
 // colours, zoom, level range, slope, gain or width re-renders the whole history. GUI thread,
 // except OnFrame.
-class Sonogram : public YAnalyzerGraph, public YSpectrumListener
+class YSonogram : public YAnalyzerGraph, public YSpectrumListener
 {
 public:
     // Ring rows per bitmap.
@@ -30,8 +30,8 @@ public:
     // The rows that wait between two paints at most; later frames are dropped.
     static constexpr int32_t kMaxPendingRows = 256;
 
-    Sonogram();
-    ~Sonogram() override;
+    YSonogram();
+    ~YSonogram() override;
 
     // A finished frame of the source becomes a pending row, once a paint has sized the ring.
     // Feeding thread (the source's lock held): only tries the sonogram's lock and never
@@ -117,7 +117,7 @@ private:
 // The analyzer's sonogram: its rows are the accumulator kind of the source, rendered through the
 // analyzer. The analyzer's display part builds it, wires its processing record and registers it
 // as a listener of the source.
-class YAnalyzerSonogram final : public Sonogram
+class YAnalyzerSonogram final : public YSonogram
 {
 public:
     YAnalyzerSonogram(YSpectrumAnalyzer& analyzer, YSpectrumSource& source, int32_t kind);

@@ -34,7 +34,7 @@ float Magnitude(double dB)
 
 // A sonogram whose frames are the curve set last: flat at a level, or a step between two levels
 // at display point 512.
-struct FedSonogram : Sonogram
+struct FedSonogram : YSonogram
 {
     void GetSpectrum(float* output) override { std::copy(next.begin(), next.end(), output); }
     void Feed(double dB)
