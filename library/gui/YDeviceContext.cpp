@@ -12,8 +12,7 @@ namespace corvale
 namespace
 {
 
-// The failure code of a device operation. Its message, and the one for an object without an
-// image, are the framework's fixed texts, the same on every platform.
+// The failure code of a device operation; its message says which operation failed and why.
 constexpr int32_t kGraphicsDeviceError = 768;
 
 // What a memory context holds: the image selected into it.
@@ -22,7 +21,7 @@ struct DeviceContextMemory
     platform::SystemImage* selected = nullptr;
 };
 
-[[noreturn]] void RaiseGraphicsDeviceError() { throw YException("GDI operation error.", kGraphicsDeviceError); }
+[[noreturn]] void RaiseGraphicsDeviceError(const char* what) { throw YException(what, kGraphicsDeviceError); }
 
 } // namespace
 
@@ -73,7 +72,7 @@ void YDeviceContext::AttachWindow(unsigned long window)
     record = new YSystemHandleRecord{nullptr, nullptr, 1, 1, window, 1};
     record->handle = platform::CreateWindowDrawableContext(window);
     if (record->handle == nullptr)
-        throw YException("Could create device context for a window.");
+        throw YException("Could not create a device context for a window.");
 }
 
 void YDeviceContext::CreateCompatible(const YDeviceContext& other)
@@ -93,7 +92,7 @@ void YDeviceContext::SelectObject(YSystemBitmap& object)
         throw YException("Specified GDI object is not initialized.");
     // Only a memory context holds a bitmap.
     if (record == nullptr || record->handle == nullptr || record->kind != 0)
-        RaiseGraphicsDeviceError();
+        RaiseGraphicsDeviceError("Could not select a bitmap into a device context that is not a memory context.");
     auto* memory = static_cast<DeviceContextMemory*>(record->handle);
     objectRecord->previous = memory->selected;
     memory->selected = static_cast<platform::SystemImage*>(objectRecord->handle);
@@ -114,17 +113,18 @@ void YDeviceContext::BitBlt(int32_t x, int32_t y, int32_t width, int32_t height,
 {
     if (record == nullptr || record->handle == nullptr || record->kind != 1 || source.record == nullptr ||
         source.record->handle == nullptr || source.record->kind != 0)
-        RaiseGraphicsDeviceError();
+        RaiseGraphicsDeviceError("Could not copy a bitmap to a window: the copy needs a window's device context and "
+                                 "a memory context as its source.");
     platform::SystemImage* image = static_cast<DeviceContextMemory*>(source.record->handle)->selected;
     if (!platform::PutSystemImage(static_cast<platform::DrawableContext*>(record->handle), image, sourceX, sourceY,
                                   x, y, width, height))
-        RaiseGraphicsDeviceError();
+        RaiseGraphicsDeviceError("Could not copy a bitmap to a window: the display refused the image.");
 }
 
 void YDeviceContext::DrawFocusRect(int32_t left, int32_t top, int32_t right, int32_t bottom)
 {
     if (!platform::DrawFocusRectangle(left, top, right + 1, bottom + 1))
-        RaiseGraphicsDeviceError();
+        RaiseGraphicsDeviceError("Could not draw the focus frame on the screen.");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -36,16 +36,18 @@ public:
     YDeviceContext& operator=(const YDeviceContext& other) noexcept;
     virtual ~YDeviceContext();
 
-    // Lets go of the current context and takes the window's. Raises "Could create device
+    // Lets go of the current context and takes the window's. Raises "Could not create a device
     // context for a window." when the system gives none (the record then has a null handle).
     void AttachWindow(unsigned long window);
     // Lets go of the current context and makes a memory context compatible with the other one.
     void CreateCompatible(const YDeviceContext& other);
-    // Selects the bitmap into this memory context, remembering what was selected before.
+    // Selects the bitmap into this memory context, remembering what was selected before. A
+    // failure raises code 768 with a message that names the operation and why it failed, as
+    // BitBlt and DrawFocusRect do.
     void SelectObject(YSystemBitmap& object);
     void RestoreObject(YSystemBitmap& object);
     // Copies width x height pixels of the source's selected bitmap from (sourceX, sourceY) to
-    // (x, y) of this context. Raises "GDI operation error." (768) on failure.
+    // (x, y) of this context.
     void BitBlt(int32_t x, int32_t y, int32_t width, int32_t height, const YDeviceContext& source, int32_t sourceX,
                 int32_t sourceY, uint32_t rasterOperation);
     // The exclusive-or focus frame on the screen, inclusive corners: drawing it twice removes it.
