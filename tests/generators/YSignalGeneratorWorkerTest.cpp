@@ -1,6 +1,6 @@
 #include "audiofiles/YSampleBuffer.h"
 #include "core/numbers/YRandomGenerator.h"
-#include "core/strings/YEnvelopePoint.h"
+#include "dsp/envelopes/YEnvelopePoint.h"
 #include "core/threads/YSharedExclusiveLock.h"
 #include "generators/YSignalGenerator.h"
 #include "module/YTaskScheduler.h"

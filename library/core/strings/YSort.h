@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/containers/YArray.h"
-#include "core/strings/YEnvelopePoint.h"
 #include "core/strings/YString.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/containers/YArray.h"
-#include "core/strings/YEnvelopePoint.h"
+#include "dsp/envelopes/YEnvelopePoint.h"
 
 #include <cstdint>
 

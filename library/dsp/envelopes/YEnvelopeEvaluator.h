@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/strings/YEnvelopePoint.h"
+#include "dsp/envelopes/YEnvelopePoint.h"
 #include "core/containers/YSmallVector.h"
 #include "dsp/envelopes/YEnvelopeSegment.h"
 

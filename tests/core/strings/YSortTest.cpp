@@ -218,13 +218,15 @@ TEST(YSort, InsertSortedKeepsRecordsSortedAndNeverReplaces)
         ASSERT_LE(entries[i - 1].key, entries[i].key);
 }
 
-YEnvelopePoint Point(double x, uint8_t flags)
+// What the envelope sorts by: its points and the evaluator's segment records both have a position
+// and the flags.
+struct PointRecord
 {
-    YEnvelopePoint point;
-    point.x = x;
-    point.flags = flags;
-    return point;
-}
+    double x = 0.0;
+    uint8_t flags = 0;
+};
+
+PointRecord Point(double x, uint8_t flags) { return PointRecord{x, flags}; }
 
 TEST(YSort, EnvelopePointsAtTheSamePositionOrderedByLeadFlags)
 {
@@ -236,9 +238,9 @@ TEST(YSort, EnvelopePointsAtTheSamePositionOrderedByLeadFlags)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << int(c.firstFlags) << " " << int(c.secondFlags));
-        YObjectArray<YEnvelopePoint, 8> points;
-        YEnvelopePoint* first = points.Add(new YEnvelopePoint(Point(0.5, c.firstFlags)));
-        YEnvelopePoint* second = points.Add(new YEnvelopePoint(Point(0.5 + 5e-11, c.secondFlags)));
+        YObjectArray<PointRecord, 8> points;
+        PointRecord* first = points.Add(new PointRecord(Point(0.5, c.firstFlags)));
+        PointRecord* second = points.Add(new PointRecord(Point(0.5 + 5e-11, c.secondFlags)));
         SortEnvelopePoints(points);
         EXPECT_EQ(points[0], c.swapped ? second : first);
         EXPECT_EQ(points[1], c.swapped ? first : second);
@@ -249,7 +251,7 @@ TEST(YSort, EnvelopePointsSortByPositionBeyondTheTolerance)
 {
     // Records as the envelope evaluator keeps them: the order is by x, the flags only matter for
     // positions within 1e-10.
-    YAlignedSmallVector<YEnvelopePoint, 8> segments;
+    YAlignedSmallVector<PointRecord, 8> segments;
     const double positions[] = {1.0, 0.25, 0.5 + 2e-10, 0.5, 0.0, 0.75};
     for (double x : positions)
         segments.Add(Point(x, 3 * (x == 0.5)));

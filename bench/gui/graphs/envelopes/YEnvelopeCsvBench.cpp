@@ -1,5 +1,5 @@
 #include "RatioBenchSupport.h"
-#include "core/strings/YEnvelopePoint.h"
+#include "dsp/envelopes/YEnvelopePoint.h"
 #include "core/threads/YSharedExclusiveLock.h"
 #include "dsp/envelopes/YEnvelope.h"
 #include "gui/graphs/envelopes/YEnvelopeCsv.h"

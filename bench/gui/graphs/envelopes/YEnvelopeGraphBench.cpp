@@ -1,7 +1,7 @@
 #include "FontBenchSupport.h"
 #include "GraphBenchSupport.h"
 #include "RatioBenchSupport.h"
-#include "core/strings/YEnvelopePoint.h"
+#include "dsp/envelopes/YEnvelopePoint.h"
 #include "dsp/envelopes/YEnvelope.h"
 #include "dsp/envelopes/YEnvelopeEvaluator.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"

@@ -1,6 +1,6 @@
 #include "gui/graphs/effects/YDynamicsGraph.h"
 
-#include "core/strings/YEnvelopePoint.h"
+#include "dsp/envelopes/YEnvelopePoint.h"
 #include "dsp/envelopes/YEnvelope.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/graphs/YGraphEditor.h"

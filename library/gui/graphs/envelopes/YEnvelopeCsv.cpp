@@ -1,6 +1,6 @@
 #include "gui/graphs/envelopes/YEnvelopeCsv.h"
 
-#include "core/strings/YEnvelopePoint.h"
+#include "dsp/envelopes/YEnvelopePoint.h"
 #include "core/YException.h"
 #include "core/strings/YFormatter.h"
 #include "core/threads/YScopedLock.h"

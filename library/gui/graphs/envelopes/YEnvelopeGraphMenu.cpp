@@ -1,6 +1,6 @@
 #include "gui/graphs/envelopes/YEnvelopeGraphMenu.h"
 
-#include "core/strings/YEnvelopePoint.h"
+#include "dsp/envelopes/YEnvelopePoint.h"
 #include "core/YErrorReporting.h"
 #include "core/strings/YFormatter.h"
 #include "core/numbers/YRandomGenerator.h"

@@ -1,6 +1,6 @@
 #include "gui/graphs/envelopes/YGraphExpressionDialog.h"
 
-#include "core/strings/YEnvelopePoint.h"
+#include "dsp/envelopes/YEnvelopePoint.h"
 #include "core/YErrorReporting.h"
 #include "core/YException.h"
 #include "core/values/YExpression.h"

@@ -1,6 +1,6 @@
 #include "gui/graphs/envelopes/YSampleLevelAnalyzer.h"
 
-#include "core/strings/YEnvelopePoint.h"
+#include "dsp/envelopes/YEnvelopePoint.h"
 #include "core/YException.h"
 #include "core/threads/YScopedLock.h"
 #include "dsp/envelopes/YEnvelope.h"

@@ -11,7 +11,7 @@
 #include "gui/standard/buttons/YCheckBox.h"
 #include "gui/standard/edits/YEdit.h"
 
-#include "core/strings/YEnvelopePoint.h"
+#include "dsp/envelopes/YEnvelopePoint.h"
 #include "core/YException.h"
 #include "core/threads/YSharedExclusiveLock.h"
 #include "dsp/envelopes/YEnvelope.h"

@@ -1,7 +1,7 @@
 #include "gui/graphs/envelopes/YEnvelopeEditor.h"
 
 #include "gui/YControlBehaviourFixture.h"
-#include "core/strings/YEnvelopePoint.h"
+#include "dsp/envelopes/YEnvelopePoint.h"
 #include "core/threads/YSharedExclusiveLock.h"
 #include "dsp/envelopes/YEnvelope.h"
 #include "gui/controls/YCaption.h"

@@ -2,7 +2,7 @@
 
 #include "gui/YControlBehaviourFixture.h"
 #include "gui/YFakeFontFace.h"
-#include "core/strings/YEnvelopePoint.h"
+#include "dsp/envelopes/YEnvelopePoint.h"
 #include "core/values/YExpression.h"
 #include "core/numbers/YRandomGenerator.h"
 #include "core/threads/YSharedExclusiveLock.h"

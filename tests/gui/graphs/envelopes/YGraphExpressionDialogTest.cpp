@@ -2,7 +2,7 @@
 
 #include "gui/YControlBehaviourFixture.h"
 #include "gui/YFakeFontFace.h"
-#include "core/strings/YEnvelopePoint.h"
+#include "dsp/envelopes/YEnvelopePoint.h"
 #include "core/YException.h"
 #include "core/threads/YSharedExclusiveLock.h"
 #include "dsp/envelopes/YEnvelope.h"

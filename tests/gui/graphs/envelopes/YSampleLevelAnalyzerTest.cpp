@@ -1,7 +1,7 @@
 #include "gui/graphs/envelopes/YSampleLevelAnalyzer.h"
 
 #include "gui/YFileSelectionTestSupport.h"
-#include "core/strings/YEnvelopePoint.h"
+#include "dsp/envelopes/YEnvelopePoint.h"
 #include "dsp/envelopes/YEnvelope.h"
 #include "gui/controls/YButton.h"
 #include "gui/dialogs/YFileListBox.h"

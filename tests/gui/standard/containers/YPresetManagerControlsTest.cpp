@@ -4,7 +4,7 @@
 #include "gui/YFakeFontFace.h"
 #include "gui/YPopupMenuScriptSupport.h"
 #include "gui/controls/YButton.h"
-#include "core/strings/YEnvelopePoint.h"
+#include "dsp/envelopes/YEnvelopePoint.h"
 #include "dsp/envelopes/YEnvelope.h"
 #include "gui/YBitmap.h"
 #include "gui/drawing/YStandardNames.h"

@@ -1,4 +1,4 @@
-#include "core/strings/YEnvelopePoint.h"
+#include "dsp/envelopes/YEnvelopePoint.h"
 
 #include "core/strings/YFormatter.h"
 

@@ -9,9 +9,10 @@ namespace corvale
 
 class YStoreContext;
 
-// A control point of an envelope curve (YEnvelope, dsp/YEnvelope.h): its position and level and
-// the shape of the segment that starts at it. Owned by the envelope's point list, kept in order
-// of position by SortEnvelopePoints (core/YSort.h); copied as a plain record by the evaluator.
+// A control point of an envelope curve (YEnvelope, dsp/envelopes/YEnvelope.h): its position and
+// level and the shape of the segment that starts at it. Owned by the envelope's point list, kept in
+// order of position by SortEnvelopePoints (core/strings/YSort.h); copied as a plain record by the
+// evaluator. Store is in YEnvelope.cpp, beside the envelope's own storing, whose readers it shares.
 // Used on the GUI thread and, through the evaluator's copy, on the audio thread.
 struct YEnvelopePoint
 {
