@@ -244,6 +244,11 @@ private:
     std::unique_ptr<YAudioPlugin> ownedPlugin;
     YAudioPlugin* audioPlugin = nullptr;
     YModule* module = nullptr;
+    // The spare buffers that fill the host's missing channels, read and written by blocks without
+    // a lock. The set-up sizes them for the host's largest block, which hosts announce only while
+    // no block runs: a set-up while blocks run (a resume, the offline switch, a layout change)
+    // finds them big enough and only reads their size. A block grows them only when it is longer
+    // than announced and has too many channels to be cut into pieces.
     YFloatArray inputFill;
     YFloatArray outputDiscard;
     // The host's layout, written on the host's set-up thread (SetChannels); every block reads them

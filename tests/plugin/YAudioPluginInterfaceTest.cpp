@@ -221,6 +221,34 @@ TEST(YAudioPluginInterfaceTest, ChannelLayoutChangesWhileBlocksRunAreNoRace)
     EXPECT_EQ(plugin->GetHostChannelCount(), driver.host.GetHostOutputChannels());
 }
 
+// The spare buffers that fill the host's missing channels are sized by the set-up for the host's
+// largest block, and a block of any of these sizes never grows them (one longer than announced
+// runs in pieces of that size): the
+// set-ups a host makes while blocks run (a resume for the same layout, the offline switch) find
+// them big enough and only read their size, so a block's use of them, pointers and samples, is
+// no race (ThreadSanitizer). The input fill stays silence.
+TEST(YAudioPluginInterfaceTest, SetUpsWhileBlocksUseTheSpareBuffersAreNoRace)
+{
+    auto* plugin = new BlockPlugin();
+    plugin->options.maxChannelCount = 2;
+    HostDriver driver(plugin);
+    driver.Configure(48000.0, 2, 64);
+    // Inputs unconnected (both channels read the input fill) and one output channel: the second
+    // goes to the output discard buffer.
+    driver.host.SetChannels(2, 1);
+    std::vector<float> out(256, 1.0f);
+    const std::string report = RunBlocksWhileTheHostSteps(
+        driver.host, {nullptr, nullptr}, {out.data(), nullptr}, {64, 200, 1, 63, 130}, [&](int32_t step) {
+            if (step % 2 == 0)
+                driver.host.UpdateSetup(false);
+            else
+                driver.host.SetOfflineModeAndSetup(step % 4 == 1);
+        });
+    EXPECT_TRUE(report.empty()) << report;
+    for (int32_t i = 0; i < 200; ++i)
+        ASSERT_EQ(out[size_t(i)], 0.0f) << i;
+}
+
 TEST(YAudioPluginInterfaceTest, ABlockWithoutItsFirstOutputIsIgnored)
 {
     auto* plugin = new BlockPlugin();
