@@ -223,10 +223,9 @@ TEST(YAudioPluginInterfaceTest, ChannelLayoutChangesWhileBlocksRunAreNoRace)
 
 // The spare buffers that fill the host's missing channels are sized by the set-up for the host's
 // largest block, and a block of any of these sizes never grows them (one longer than announced
-// runs in pieces of that size): the
-// set-ups a host makes while blocks run (a resume for the same layout, the offline switch) find
-// them big enough and only read their size, so a block's use of them, pointers and samples, is
-// no race (ThreadSanitizer). The input fill stays silence.
+// runs in pieces of that size): the set-ups a host makes while blocks run (a resume for the same
+// layout, the offline switch) find them big enough and only read their size, so a block's use of
+// them, pointers and samples, is no race (ThreadSanitizer). The input fill stays silence.
 TEST(YAudioPluginInterfaceTest, SetUpsWhileBlocksUseTheSpareBuffersAreNoRace)
 {
     auto* plugin = new BlockPlugin();
