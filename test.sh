@@ -13,7 +13,8 @@ source "$root/tools/xvfb.sh"
 # and the suite's own after them, so extra options pass through and a report still fails.
 if [ "${1:-}" = "tsan" ]; then
   build="$root/build/tsan"
-  targets=(module_tests plugin_tests hosts_tests reverb_tests processors_tests generators_tests modulators_tests)
+  targets=(module_tests plugin_tests hosts_tests reverb_tests processors_tests generators_tests modulators_tests
+    lock_destroy_race_probe)
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache \
     -DCORVALE_TSAN=ON -DCORVALE_BENCH=OFF -DCORVALE_REALTIME_CHECK=ON -DCORVALE_WERROR=ON >/dev/null
@@ -21,8 +22,12 @@ if [ "${1:-}" = "tsan" ]; then
   export TSAN_OPTIONS="${TSAN_OPTIONS:+$TSAN_OPTIONS:}halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tools/tsan.supp"
   # The hosts' editor tests open the product's editor in windows of the private X server.
   start_private_xvfb
+  # Mesa's software rasterizer draws on the painting thread: its own worker threads hand frames
+  # back through code that is not instrumented, which the runtime reports as races of the driver's
+  # fences (tools/tsan.supp).
+  export LP_NUM_THREADS=0
   cd "$build"
-  ctest --output-on-failure -j "$jobs" -R '^(module|plugin|hosts_[0-9]+|reverb|processors|generators|modulators)$'
+  ctest --output-on-failure -j "$jobs" -R '^(module|plugin|hosts_[0-9]+|reverb|processors|generators|modulators|lock_destroy_race_.*)$'
   exit
 elif [ $# -gt 0 ]; then
   echo "usage: $0 [tsan]" >&2

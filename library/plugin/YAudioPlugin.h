@@ -686,8 +686,11 @@ public:
     }
     double GetHostSampleRate() const noexcept { return hostSampleRate; }
     double GetProcessingSampleRate() const noexcept { return processingSampleRate; }
-    void SetHostChannelCount(int32_t count) noexcept { hostChannelCount = count; }
-    int32_t GetHostChannelCount() const noexcept { return hostChannelCount; }
+    void SetHostChannelCount(int32_t count) noexcept
+    {
+        hostChannelCount.store(count, std::memory_order_relaxed);
+    }
+    int32_t GetHostChannelCount() const noexcept { return hostChannelCount.load(std::memory_order_relaxed); }
     int32_t GetProcessingChannelCount() const noexcept { return processingChannelCount.load(std::memory_order_relaxed); }
     int32_t GetModeChannelCount() const noexcept { return modeChannelCount; }
     int32_t GetBusStride() const noexcept { return busStride.load(std::memory_order_relaxed); }
@@ -1069,7 +1072,9 @@ protected:
     // after the host's other work between two blocks a block finds each line of the object cold,
     // so the fewer lines these fill, the fewer misses a block takes.
     double hostSampleRate = 44100.0;
-    int32_t hostChannelCount = 2;
+    // Written by a set-up, under the processing lock; the adapters and the interface read it for a
+    // block's channel layout before the block takes any lock.
+    std::atomic<int32_t> hostChannelCount{2};
     // The set-up writes it; a block that finds the plug-in busy reads it without a lock.
     std::atomic<int32_t> processingChannelCount{2};
     // Atomic: host threads ask for it (whether to keep a host change for the block) while the

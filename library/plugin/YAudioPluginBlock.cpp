@@ -326,7 +326,7 @@ bool YAudioPlugin::PassBypassedBlock(float** inputs, float** outputs, int32_t n,
         UpdateTransport(transport);
         lastHostBlockLength = n;
         const int32_t stride = GetBusStride();
-        if (std::min(hostChannelCount, stride) > GetProcessingChannelCount())
+        if (std::min(GetHostChannelCount(), stride) > GetProcessingChannelCount())
             ProcessExtraChannels(inputs, outputs, n);
         if (!dryDelayLines.empty() || gainReductionData != nullptr)
         {
@@ -412,7 +412,7 @@ int32_t YAudioPlugin::ProcessLocked(float** inputs, float** outputs, int32_t n, 
     lastHostBlockLength = n;
     ProcessBypassEdge();
     // Only host channels beyond the processed ones pass alongside.
-    if (hostChannelCount > processingChannelCount)
+    if (GetHostChannelCount() > GetProcessingChannelCount())
         ProcessExtraChannels(inputs, outputs, n);
     if (IsBypassPassingThrough())
     {

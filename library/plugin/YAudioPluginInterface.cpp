@@ -255,8 +255,8 @@ void YAudioPluginInterface::AttachPlugin(YAudioPlugin* attached, const YString& 
         ShowWarningMessageBox(exception.GetMessage());
     }
     const int32_t channels = std::max(attached->options.maxChannelCount, 1);
-    hostInputChannels = channels;
-    hostOutputChannels = channels;
+    hostInputChannels.store(channels, std::memory_order_relaxed);
+    hostOutputChannels.store(channels, std::memory_order_relaxed);
     attached->SetHostChannelCount(channels);
 }
 
@@ -282,10 +282,10 @@ bool YAudioPluginInterface::SetSampleRate(double rate)
 
 bool YAudioPluginInterface::SetChannels(int32_t inputs, int32_t outputs)
 {
-    if (inputs == hostInputChannels && outputs == hostOutputChannels)
+    if (inputs == GetHostInputChannels() && outputs == GetHostOutputChannels())
         return false;
-    hostInputChannels = inputs;
-    hostOutputChannels = outputs;
+    hostInputChannels.store(inputs, std::memory_order_relaxed);
+    hostOutputChannels.store(outputs, std::memory_order_relaxed);
     return true;
 }
 
@@ -333,7 +333,8 @@ void YAudioPluginInterface::UpdateSetup(bool onlyWhenChanged)
 
 void YAudioPluginInterface::SetupLocked(bool onlyWhenChanged)
 {
-    const int32_t channels = audioPlugin->AdjustChannelCount(std::max(hostInputChannels, hostOutputChannels));
+    const int32_t channels =
+        audioPlugin->AdjustChannelCount(std::max(GetHostInputChannels(), GetHostOutputChannels()));
     const bool sameChannels = channels == audioPlugin->GetHostChannelCount();
     if (onlyWhenChanged && sameChannels)
         return;
@@ -490,14 +491,15 @@ CORVALE_BLOCK_CODE void YAudioPluginInterface::ProcessPiece(float** inputs, floa
     YAudioPlugin& target = *audioPlugin;
     const int32_t stride = target.GetBusStride();
     const int32_t inputBuses = target.GetInputBusCount();
+    const int32_t hostInputs = GetHostInputChannels();
     if (inputBuses > 0 && inputs != nullptr)
-        CopyBuffers(inputs, hostInputChannels, inputBuses, true, n);
-    CopyBuffers(outputs, hostOutputChannels, target.GetOutputBusCount(), false, n);
+        CopyBuffers(inputs, hostInputs, inputBuses, true, n);
+    CopyBuffers(outputs, GetHostOutputChannels(), target.GetOutputBusCount(), false, n);
     if (inputs != nullptr && n > 0)
     {
         for (int32_t bus = 0; bus < inputBuses; ++bus)
         {
-            for (int32_t c = 0; c < hostInputChannels && c < stride; ++c)
+            for (int32_t c = 0; c < hostInputs && c < stride; ++c)
             {
                 float* channel = inputs[bus * stride + c];
                 // Only the first sample is tested; a value that is not a number is out of range.

@@ -146,8 +146,8 @@ public:
     YTransportInfo transport;
     // The format name, then the host's texts (the first is its product name).
     YString texts[5];
-    int32_t GetHostInputChannels() const { return hostInputChannels; }
-    int32_t GetHostOutputChannels() const { return hostOutputChannels; }
+    int32_t GetHostInputChannels() const { return hostInputChannels.load(std::memory_order_relaxed); }
+    int32_t GetHostOutputChannels() const { return hostOutputChannels.load(std::memory_order_relaxed); }
     int32_t GetTimerLatency() const { return timerLatency; }
     // Serialises editor size changes for the adapters.
     std::atomic<int32_t> editorResizeGuard{0};
@@ -244,10 +244,17 @@ private:
     std::unique_ptr<YAudioPlugin> ownedPlugin;
     YAudioPlugin* audioPlugin = nullptr;
     YModule* module = nullptr;
+    // The spare buffers that fill the host's missing channels, read and written by blocks without
+    // a lock. The set-up sizes them for the host's largest block, which hosts announce only while
+    // no block runs: a set-up while blocks run (a resume, the offline switch, a layout change)
+    // finds them big enough and only reads their size. A block grows them only when it is longer
+    // than announced and has too many channels to be cut into pieces.
     YFloatArray inputFill;
     YFloatArray outputDiscard;
-    int32_t hostInputChannels = 1;
-    int32_t hostOutputChannels = 1;
+    // The host's layout, written on the host's set-up thread (SetChannels); every block reads them
+    // before the plug-in's locks, once each.
+    std::atomic<int32_t> hostInputChannels{1};
+    std::atomic<int32_t> hostOutputChannels{1};
     int32_t timerLatency = 0;
     std::atomic<uint8_t> latencyChanged{0};
     // The process's count of latency re-check requests when the timer last asked the plug-in

@@ -242,7 +242,7 @@ void YAudioPlugin::ProcessPassThrough(float** inputs, float** outputs, int32_t n
 
 void YAudioPlugin::ProcessExtraChannels(float** inputs, float** outputs, int32_t n)
 {
-    const int32_t hostChannels = std::min(hostChannelCount, GetBusStride());
+    const int32_t hostChannels = std::min(GetHostChannelCount(), GetBusStride());
     const int32_t extraChannels = hostChannels - processingChannelCount;
     if (extraChannels <= 0 || outputs == nullptr || n <= 0)
         return;

@@ -180,14 +180,15 @@ void YAudioPlugin::Setup_Locked()
         modeChannelCount = kModeChannelCounts[mode];
         // The count is worked out in a local and published once: a block that finds the plug-in
         // busy reads it without a lock and must never see a value between two steps.
-        int32_t processing = std::min(hostChannelCount, kModeMaxProcessingChannels[mode]);
+        const int32_t hostChannels = GetHostChannelCount();
+        int32_t processing = std::min(hostChannels, kModeMaxProcessingChannels[mode]);
         const bool surroundMode = mode == kSurround || mode == kAmbisonics;
         if ((stateBitsA & kAttachedChild) != 0)
         {
             if (surroundMode)
             {
-                modeChannelCount = hostChannelCount;
-                processing = hostChannelCount;
+                modeChannelCount = hostChannels;
+                processing = hostChannels;
             }
         }
         else
@@ -200,14 +201,14 @@ void YAudioPlugin::Setup_Locked()
                 modeChannelCount = order == kCustomAmbisonicsOrder
                                        ? std::clamp(ambisonicsCustomChannels, 1, kMaxAmbisonicsChannels)
                                        : (order + 2) * (order + 2);
-                processing = std::min(hostChannelCount, modeChannelCount);
+                processing = std::min(hostChannels, modeChannelCount);
             }
             else if (mode == kSurround)
             {
                 modeChannelCount = 8;
-                processing = std::min(hostChannelCount, modeChannelCount);
+                processing = std::min(hostChannels, modeChannelCount);
             }
-            busStride = std::max(2, hostChannelCount);
+            busStride = std::max(2, hostChannels);
         }
         processing = std::max(processing, 1);
         processingChannelCount = processing;
@@ -291,7 +292,7 @@ YAudioPlugin::YSetupRecord YAudioPlugin::MakeSetupRecord() const noexcept
 {
     YSetupRecord record;
     record.hostSampleRate = hostSampleRate;
-    record.hostChannelCount = hostChannelCount;
+    record.hostChannelCount = GetHostChannelCount();
     record.hostMaxBlockSize = hostMaxBlockSize;
     record.channelMode = channelMode;
     record.ambisonicsOrder = ambisonicsOrder;
@@ -373,7 +374,7 @@ void YAudioPlugin::SetupChildPlugin(YAudioPlugin& child, bool runSetup)
     child.options.maxChannelCount = std::min(child.options.maxChannelCount, options.maxChannelCount);
     child.busStride = GetBusStride();
     const int32_t channels = std::max(channelCount, child.options.minChannelCount);
-    child.hostChannelCount = channels;
+    child.SetHostChannelCount(channels);
     child.processingChannelCount = channels;
     child.channelCount = channels;
     child.processingSampleRate = processingSampleRate;
@@ -389,7 +390,7 @@ bool YAudioPlugin::HoldsChildSetup(const YAudioPlugin& child) const noexcept
 {
     const int32_t channels = std::max(channelCount, child.options.minChannelCount);
     return child.setupBodyCompleted && !child.subOutputPointers.empty() && child.options.maxChannelCount <= options.maxChannelCount && child.busStride == GetBusStride() &&
-           child.hostChannelCount == channels && child.processingChannelCount == channels &&
+           child.GetHostChannelCount() == channels && child.processingChannelCount == channels &&
            child.channelCount == channels && child.processingSampleRate == processingSampleRate &&
            child.hostSampleRate == processingSampleRate &&
            child.IsRenderingOffline() == IsRenderingOffline() &&
@@ -550,7 +551,7 @@ void YAudioPlugin::ApplyLatency()
     const int32_t latency = ComputeLatency();
     const int32_t buses = std::max(std::max(inputBusCount, outputBusCount), 0);
     const int32_t throughBuses = std::max(std::min(inputBusCount, outputBusCount), 0);
-    const int32_t extraChannels = std::max(hostChannelCount - processingChannelCount, 0);
+    const int32_t extraChannels = std::max(GetHostChannelCount() - processingChannelCount, 0);
 
     SizeDelayLines(extraChannelDelayLines, latency > 0 ? throughBuses * extraChannels : 0, latency);
     if (inputBusCount > 0)

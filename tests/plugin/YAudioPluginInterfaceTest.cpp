@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +20,44 @@ namespace
 
 using test::BlockPlugin;
 using test::HostDriver;
+
+// Runs blocks through the audio entry on an audio thread of its own, the sizes over and over,
+// while the calling thread repeats a host step (a layout change, a resume) until the blocks have
+// seen a fixed number of them; the block arrays are the host's pointers, copied anew for each block
+// as the interface fills their gaps in place. The realtime checker counts from the third block on:
+// answers its report, empty when clean.
+std::string RunBlocksWhileTheHostSteps(YAudioPluginInterface& host, const std::vector<float*>& inputs,
+                                       const std::vector<float*>& outputs, const std::vector<int32_t>& sizes,
+                                       const std::function<void(int32_t step)>& hostStep)
+{
+    constexpr int32_t kSteps = 400;
+    std::atomic<int32_t> steps{0};
+    std::atomic<bool> running{true};
+    std::string report;
+    std::thread audio([&] {
+        std::vector<float*> in = inputs;
+        std::vector<float*> out = outputs;
+        std::optional<test::YRealtimeChecker> checker;
+        for (size_t block = 0; block < sizes.size() || steps.load() < kSteps; ++block)
+        {
+            if (block == 2)
+                checker.emplace();
+            in = inputs;
+            out = outputs;
+            host.ProcessAudio(in.data(), out.data(), sizes[block % sizes.size()]);
+        }
+        running.store(false);
+        if (checker && !checker->IsClean())
+            report = checker->Describe();
+    });
+    for (int32_t step = 0; running.load(); ++step)
+    {
+        hostStep(step);
+        steps.fetch_add(1);
+    }
+    audio.join();
+    return report;
+}
 
 // A plug-in whose initialisation fails with a framework error.
 class FailingPlugin final : public BlockPlugin
@@ -155,6 +196,56 @@ TEST(YAudioPluginInterfaceTest, MissingHostChannelsAreFilledWithSpareBuffers)
     host.ProcessAudio(inputs, outputs, 8);
     EXPECT_EQ(out[3], 4.0f);
     EXPECT_EQ(outputs[1][3], 4.0f);
+}
+
+// A host that changes its channel layout and resumes while its audio thread still runs blocks (a
+// VST2 host's speaker arrangement and resume, an AAX stem change): the counts that the interface
+// and the adapters read for a block's layout before the block takes a lock are never a race with
+// the set-up that writes them (ThreadSanitizer), and the blocks neither allocate nor wait.
+TEST(YAudioPluginInterfaceTest, ChannelLayoutChangesWhileBlocksRunAreNoRace)
+{
+    auto* plugin = new BlockPlugin();
+    plugin->options.maxChannelCount = 2;
+    HostDriver driver(plugin);
+    driver.Configure(48000.0, 2, 64);
+    std::vector<float> left(256, 0.25f), right(256, 0.25f), outLeft(256), outRight(256);
+    const std::string report = RunBlocksWhileTheHostSteps(
+        driver.host, {left.data(), right.data()}, {outLeft.data(), outRight.data()}, {64, 17, 1, 64, 40},
+        [&](int32_t step) {
+            const int32_t channels = 1 + step % 2;
+            driver.host.SetChannels(channels, channels);
+            driver.host.UpdateSetup(true);
+        });
+    EXPECT_TRUE(report.empty()) << report;
+    EXPECT_EQ(outLeft[0], 0.25f);
+    EXPECT_EQ(plugin->GetHostChannelCount(), driver.host.GetHostOutputChannels());
+}
+
+// The spare buffers that fill the host's missing channels are sized by the set-up for the host's
+// largest block, and a block of any of these sizes never grows them (one longer than announced
+// runs in pieces of that size): the set-ups a host makes while blocks run (a resume for the same
+// layout, the offline switch) find them big enough and only read their size, so a block's use of
+// them, pointers and samples, is no race (ThreadSanitizer). The input fill stays silence.
+TEST(YAudioPluginInterfaceTest, SetUpsWhileBlocksUseTheSpareBuffersAreNoRace)
+{
+    auto* plugin = new BlockPlugin();
+    plugin->options.maxChannelCount = 2;
+    HostDriver driver(plugin);
+    driver.Configure(48000.0, 2, 64);
+    // Inputs unconnected (both channels read the input fill) and one output channel: the second
+    // goes to the output discard buffer.
+    driver.host.SetChannels(2, 1);
+    std::vector<float> out(256, 1.0f);
+    const std::string report = RunBlocksWhileTheHostSteps(
+        driver.host, {nullptr, nullptr}, {out.data(), nullptr}, {64, 200, 1, 63, 130}, [&](int32_t step) {
+            if (step % 2 == 0)
+                driver.host.UpdateSetup(false);
+            else
+                driver.host.SetOfflineModeAndSetup(step % 4 == 1);
+        });
+    EXPECT_TRUE(report.empty()) << report;
+    for (int32_t i = 0; i < 200; ++i)
+        ASSERT_EQ(out[size_t(i)], 0.0f) << i;
 }
 
 TEST(YAudioPluginInterfaceTest, ABlockWithoutItsFirstOutputIsIgnored)
