@@ -124,6 +124,31 @@ template <> inline void BlendRowSolid<AlphaBlend>(uint32_t* target, int32_t coun
     AlphaBlendRowSolid(target, count, color, m);
 }
 
+// count target pixels each blended with its own colour at its own weight, in the mode of the
+// instance: the inner loop of the fills that colour across, one colour and weight per column.
+using BlendColorsRowFunction = void (*)(uint32_t* target, const uint32_t* colors, const uint32_t* weights,
+                                        int32_t count) noexcept;
+
+template <typename Mode>
+void BlendColorsRow(uint32_t* target, const uint32_t* colors, const uint32_t* weights, int32_t count) noexcept
+{
+    for (int32_t i = 0; i < count; ++i)
+        Mode::Blend(target[i], colors[i], weights[i]);
+}
+
+template <> inline void BlendColorsRow<AlphaBlend>(uint32_t* target, const uint32_t* colors, const uint32_t* weights,
+                                                   int32_t count) noexcept
+{
+    int32_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= count; i += 4)
+        rows::Store(target + i, rows::AlphaBlendFour(rows::Load(target + i), rows::Load(colors + i),
+                                                     rows::Load(weights + i)));
+#endif
+    for (; i < count; ++i)
+        AlphaBlend::Blend(target[i], colors[i], weights[i]);
+}
+
 // count source pixels (samples) blended into count target pixels in the image form of the mode,
 // each with its own weight ((sample alpha + 1) x globalAlpha) >> 8: the inner loop of the scaled,
 // rotated and arc blits, whose geometry is compiled once.
