@@ -63,19 +63,25 @@ inline void AlphaBlendRowSolid(uint32_t* target, int32_t count, uint32_t color, 
         AlphaBlend::Blend(target[i], color, m);
 }
 
-// count source pixels blended into the target with the global alpha (image form).
+// count source pixels blended into the target with the global alpha (image form), left to right,
+// each source pixel read just before its target pixel is written. A source one to three pixels
+// behind the target in the same memory (a bitmap blitted onto itself a little to the right) would
+// have a group of four read pixels of its own group before they are written, so that row goes
+// pixel by pixel.
 inline void AlphaBlendRowImage(uint32_t* target, const uint32_t* source, int32_t count,
                                uint32_t globalAlpha) noexcept
 {
     int32_t i = 0;
 #if defined(__SSE2__)
+    const uintptr_t behind = reinterpret_cast<uintptr_t>(target) - reinterpret_cast<uintptr_t>(source);
     const __m128i weight = _mm_set1_epi32(int32_t(globalAlpha));
-    for (; i + 4 <= count; i += 4)
-    {
-        const __m128i s = rows::Load(source + i);
-        rows::Store(target + i,
-                    rows::AlphaBlendFour(rows::Load(target + i), s, rows::ImageWeightsFour(s, weight)));
-    }
+    if (behind == 0 || behind >= 4 * sizeof(uint32_t))
+        for (; i + 4 <= count; i += 4)
+        {
+            const __m128i s = rows::Load(source + i);
+            rows::Store(target + i,
+                        rows::AlphaBlendFour(rows::Load(target + i), s, rows::ImageWeightsFour(s, weight)));
+        }
 #endif
     for (; i < count; ++i)
     {
