@@ -109,6 +109,51 @@ TEST(YBitmapRasterBlitsTest, CopySelfBlitMovingPixelsDownIsExact)
             ASSERT_EQ(up.GetPixels()[x + y * 6], before.GetPixels()[(x + 1) + (y + 2) * 6]);
 }
 
+// A bitmap blitted onto itself a few pixels to the right reads each source pixel just before its
+// target pixel is written, so pixels written earlier in the row come back as sources: the whole
+// rows (four pixels at a time where nothing is read before it is written) give the pixels of the
+// same blit made one column at a time, from the left (one pixel per row, drawn on its own).
+TEST(YBitmapRasterBlitsTest, SelfBlitsToTheRightReadPixelsAlreadyWritten)
+{
+    for (int32_t mode : {int32_t(kBlendAlphaBlend), int32_t(kBlendAdd)})
+        for (uint8_t alpha : {uint8_t(255), uint8_t(200)})
+            for (int32_t shift = 1; shift <= 5; ++shift)
+            {
+                SCOPED_TRACE(testing::Message() << "alpha " << int(alpha) << ", shift " << shift);
+                YBitmap whole(19, 3);
+                FillRasterPattern(whole, 6);
+                YBitmap columns(whole);
+                YDrawerToYBitmap wholeDrawer(&whole);
+                YDrawerToYBitmap columnDrawer(&columns);
+                wholeDrawer.BitBlt(YRect{shift, 0, 18, 2}, whole, YPoint{0, 0}, alpha, mode);
+                for (int32_t x = shift; x <= 18; ++x)
+                    columnDrawer.BitBlt(YRect{x, 0, x, 2}, columns, YPoint{x - shift, 0}, alpha, mode);
+                ExpectSameRaster(whole, columns, "BitBlt onto itself", mode);
+                // A pattern of the row's first nine pixels tiled along the row from column shift:
+                // column x takes pattern pixel (x - shift) mod 9, here a pattern of that one pixel.
+                YBitmap pattern(19, 1);
+                FillRasterPattern(pattern, 8);
+                YBitmap patternColumns(pattern);
+                YDrawerToYBitmap patternDrawer(&pattern);
+                YDrawerToYBitmap patternColumnDrawer(&patternColumns);
+                patternDrawer.PatBlt(YRect{shift, 0, 18, 0}, pattern, YRect{0, 0, 8, 0}, alpha, mode);
+                for (int32_t x = shift; x <= 18; ++x)
+                {
+                    const int32_t from = (x - shift) % 9;
+                    patternColumnDrawer.PatBlt(YRect{x, 0, x, 0}, patternColumns, YRect{from, 0, from, 0}, alpha,
+                                               mode);
+                }
+                ExpectSameRaster(pattern, patternColumns, "PatBlt onto itself", mode);
+            }
+    // Opaque pixels moved one to the right carry the first pixel along the row.
+    YBitmap row(9, 1);
+    row.GetPixels()[0] = 0xFFFDFDFDu;
+    YDrawerToYBitmap drawer(&row);
+    drawer.BitBlt(YRect{1, 0, 8, 0}, row, YPoint{0, 0}, 255, kBlendAlphaBlend);
+    for (int32_t x = 0; x < 9; ++x)
+        EXPECT_EQ(row.GetPixels()[x], 0xFFFDFDFDu) << x;
+}
+
 TEST(YBitmapRasterBlitsTest, PatBltTilesFromTheTargetCornerInEveryMode)
 {
     YBitmap source(10, 6);

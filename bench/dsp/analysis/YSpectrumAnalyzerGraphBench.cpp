@@ -24,6 +24,8 @@ namespace
 {
 
 constexpr double kFrameNanoseconds = 25e6;
+// The whole paint of the view's software drawing, as a share of a frame.
+constexpr double kPaintGoalPercent = 10.0;
 
 // An analyzer showing everything at once: the four kinds of both sources (left and right), the
 // comparison curve and the sonogram, fed a second of a chord in noise, with its display part
@@ -106,9 +108,9 @@ std::string FrameLabel(double nanoseconds, const char* what)
     return text;
 }
 
-// One paint of the analyzer's view (the shown items refreshed, then the eight curves, the
-// comparison curve and the sonogram drawn), in the label as a share of the 25 ms GUI frame and
-// against a plain fill of the same plot.
+// One paint of the analyzer's view (the shown items refreshed, then the eight curves with their
+// rainbow fills, the comparison curve and the sonogram drawn), in the label as a share of the
+// 25 ms GUI frame beside its goal and against a plain fill of the same plot.
 void BM_AnalyzerViewPaint(benchmark::State& state)
 {
     AnalyzerScene scene;
@@ -119,8 +121,9 @@ void BM_AnalyzerViewPaint(benchmark::State& state)
     }
     const double paint = bench::TimedNanoseconds([&] { scene.Paint(); }, 20);
     const double fill = bench::TimedNanoseconds([&] { scene.PlainFill(); }, 200);
-    state.SetLabel(FrameLabel(paint, ", ") +
-                   bench::RatioLabel(paint, fill, "a plain fill of the 800 x 300 plot"));
+    char goal[48];
+    std::snprintf(goal, sizeof goal, " (goal <= %.0f%%), ", kPaintGoalPercent);
+    state.SetLabel(FrameLabel(paint, goal) + bench::RatioLabel(paint, fill, "a plain fill of the 800 x 300 plot"));
 }
 BENCHMARK(BM_AnalyzerViewPaint)->Unit(benchmark::kMicrosecond);
 

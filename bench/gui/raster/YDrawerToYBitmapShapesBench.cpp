@@ -1,6 +1,7 @@
 #include "RasterBenchSupport.h"
 #include "RatioBenchSupport.h"
 #include "gui/YBitmap.h"
+#include "gui/drawing/YColorPair.h"
 #include "gui/raster/YDrawerToYBitmap.h"
 
 #include <benchmark/benchmark.h>
@@ -133,6 +134,60 @@ BENCHMARK_CAPTURE(ShapesFillGraph, AlphaBlend, int32_t(kBlendAlphaBlend))
     ->Name("RasterShapes/FillPolygon_graph1000_AlphaBlend")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(ShapesFillGraph, ModulateScreen, int32_t(kBlendModulateScreen))
     ->Name("RasterShapes/FillPolygon_graph1000_ModulateScreen")->Unit(benchmark::kMicrosecond);
+
+// A graph's colours across its width, a new colour every column or two (the analyzer's rainbow).
+class ShapesAcrossColors : public YColorSource
+{
+public:
+    bool GetFlag() const override { return true; }
+    uint32_t& GetColorAt(uint32_t& color, float position) const override
+    {
+        const uint32_t k = uint32_t(position * 600.0f);
+        color = 0xA0000000u | (k & 0xFFu) << 16 | ((255 - k) & 0xFFu) << 8 | ((k * 3) & 0xFFu);
+        return color;
+    }
+    uint32_t& GetCurrentColor(uint32_t& color, float) const override
+    {
+        color = kShapesColor;
+        return color;
+    }
+    void ScaleAlphas(float) override {}
+    bool ColorsAcross() const override { return true; }
+};
+
+// The area under a 1,000-point graph coloured across, beside the same graph in one colour; goal:
+// at most twice its time (a fill per column took about a thousand times it).
+constexpr double kAcrossGoalRatio = 2.0;
+
+void ShapesFillGraphAcross(benchmark::State& state)
+{
+    YBitmap target = bench::MakeRasterPicture(1000, 300, false);
+    YDrawerToYBitmap drawer(&target);
+    std::vector<YPointF> graph;
+    for (int32_t k = 0; k < 1000; ++k)
+        graph.push_back(YPointF{double(k), 150 + 100 * std::sin(k * 0.05) + 20 * std::sin(k * 0.7)});
+    const ShapesAcrossColors across;
+    const YColorPair single(kShapesColor, kShapesColor);
+    auto ours = [&]
+    {
+        drawer.PaintHorizontalGraph(graph, 290, across, kBlendAlphaBlend, YPoint{0, 0});
+        benchmark::ClobberMemory();
+    };
+    for (auto _ : state)
+        ours();
+    auto yardstick = [&]
+    {
+        drawer.PaintHorizontalGraph(graph, 290, single, kBlendAlphaBlend, YPoint{0, 0});
+        benchmark::ClobberMemory();
+    };
+    char goal[48];
+    std::snprintf(goal, sizeof goal, " (goal <= %.1fx)", kAcrossGoalRatio);
+    state.SetLabel(bench::RatioLabel(bench::TimedNanoseconds(ours, 20), bench::TimedNanoseconds(yardstick, 20),
+                                     "the graph in one colour") +
+                   goal);
+}
+BENCHMARK(ShapesFillGraphAcross)->Name("RasterShapes/PaintHorizontalGraph_across1000_AlphaBlend")
+    ->Unit(benchmark::kMicrosecond);
 
 void ShapesCircleClipped(benchmark::State& state)
 {

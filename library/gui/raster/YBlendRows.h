@@ -63,19 +63,25 @@ inline void AlphaBlendRowSolid(uint32_t* target, int32_t count, uint32_t color, 
         AlphaBlend::Blend(target[i], color, m);
 }
 
-// count source pixels blended into the target with the global alpha (image form).
+// count source pixels blended into the target with the global alpha (image form), left to right,
+// each source pixel read just before its target pixel is written. A source one to three pixels
+// behind the target in the same memory (a bitmap blitted onto itself a little to the right) would
+// have a group of four read pixels of its own group before they are written, so that row goes
+// pixel by pixel.
 inline void AlphaBlendRowImage(uint32_t* target, const uint32_t* source, int32_t count,
                                uint32_t globalAlpha) noexcept
 {
     int32_t i = 0;
 #if defined(__SSE2__)
+    const uintptr_t behind = reinterpret_cast<uintptr_t>(target) - reinterpret_cast<uintptr_t>(source);
     const __m128i weight = _mm_set1_epi32(int32_t(globalAlpha));
-    for (; i + 4 <= count; i += 4)
-    {
-        const __m128i s = rows::Load(source + i);
-        rows::Store(target + i,
-                    rows::AlphaBlendFour(rows::Load(target + i), s, rows::ImageWeightsFour(s, weight)));
-    }
+    if (behind == 0 || behind >= 4 * sizeof(uint32_t))
+        for (; i + 4 <= count; i += 4)
+        {
+            const __m128i s = rows::Load(source + i);
+            rows::Store(target + i,
+                        rows::AlphaBlendFour(rows::Load(target + i), s, rows::ImageWeightsFour(s, weight)));
+        }
 #endif
     for (; i < count; ++i)
     {
@@ -122,6 +128,31 @@ template <> inline void BlendRowSolid<AlphaBlend>(uint32_t* target, int32_t coun
                                                   uint32_t m) noexcept
 {
     AlphaBlendRowSolid(target, count, color, m);
+}
+
+// count target pixels each blended with its own colour at its own weight, in the mode of the
+// instance: the inner loop of the fills that colour across, one colour and weight per column.
+using BlendColorsRowFunction = void (*)(uint32_t* target, const uint32_t* colors, const uint32_t* weights,
+                                        int32_t count) noexcept;
+
+template <typename Mode>
+void BlendColorsRow(uint32_t* target, const uint32_t* colors, const uint32_t* weights, int32_t count) noexcept
+{
+    for (int32_t i = 0; i < count; ++i)
+        Mode::Blend(target[i], colors[i], weights[i]);
+}
+
+template <> inline void BlendColorsRow<AlphaBlend>(uint32_t* target, const uint32_t* colors, const uint32_t* weights,
+                                                   int32_t count) noexcept
+{
+    int32_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= count; i += 4)
+        rows::Store(target + i, rows::AlphaBlendFour(rows::Load(target + i), rows::Load(colors + i),
+                                                     rows::Load(weights + i)));
+#endif
+    for (; i < count; ++i)
+        AlphaBlend::Blend(target[i], colors[i], weights[i]);
 }
 
 // count source pixels (samples) blended into count target pixels in the image form of the mode,

@@ -4,6 +4,7 @@
 #include "dsp/signals/YSignalBlockArrays.h"
 #include "gui/bitmaps/YAlphaMask.h"
 #include "gui/fonts/YFont.h"
+#include "gui/raster/YPolygonColumns.h"
 
 #include <algorithm>
 #include <cmath>
@@ -250,6 +251,15 @@ bool YDrawerToYBitmap::IsUnscaledBlit(const YRect& destination, const YBitmap& b
 
 namespace
 {
+
+// std::lround for the small values of a channel mix (halves away from zero), inline.
+int64_t DrawerRound(double value) noexcept
+{
+    const double magnitude = std::fabs(value);
+    const int64_t whole = int64_t(magnitude);
+    const int64_t rounded = whole + (magnitude - double(whole) >= 0.5 ? 1 : 0);
+    return value < 0.0 ? -rounded : rounded;
+}
 
 YRect DrawerOrdered(YRect rect) noexcept
 {
@@ -728,9 +738,10 @@ void YDrawerToYBitmap::PaintHorizontalGraph(std::span<const YPointF> points, int
                     }
                     if (!IsDrawingBlendMode(blendMode))
                         return;
-                    // One column at a time (runs of one colour together) under a clip of the
-                    // column, so that the polygon's edge coverage stays the whole shape's.
-                    const YRect saved = target->GetClipRect();
+                    // Each column takes the colour at its own coordinate (the OpenGL drawer puts whole
+                    // coordinates on pixel centres), from the columns left of the curve's leftmost
+                    // point to those right of its rightmost, inside the clip rectangle.
+                    const YRect& clip = target->GetClipRect();
                     double minimumX = points.front().x;
                     double maximumX = minimumX;
                     for (const YPointF& point : points)
@@ -738,14 +749,21 @@ void YDrawerToYBitmap::PaintHorizontalGraph(std::span<const YPointF> points, int
                         minimumX = std::min(minimumX, point.x);
                         maximumX = std::max(maximumX, point.x);
                     }
-                    const int32_t first = std::max(saved.left, int32_t(std::floor(minimumX + offset.x)) - 1);
-                    const int32_t last = std::min(saved.right, int32_t(std::ceil(maximumX + offset.x)) + 1);
-                    // A column's colour is the one at its own coordinate: the OpenGL drawer puts
-                    // whole coordinates on pixel centres.
-                    const auto columnColor = [&](int32_t column)
+                    const double low = std::floor(minimumX + offset.x) - 1.0;
+                    const double high = std::ceil(maximumX + offset.x) + 1.0;
+                    if (!(low <= double(clip.right) && high >= double(clip.left)))
+                        return;
+                    const int32_t first = low > double(clip.left) ? int32_t(low) : clip.left;
+                    const int32_t last = high < double(clip.right) ? int32_t(high) : clip.right;
+                    YAlignedBuffer<uint32_t, 32> columnColors;
+                    columnColors.SetCapacity(last - first + 1);
+                    // The segment of a column is the first whose right end lies beyond the
+                    // column (the last one for columns past the curve); columns come in ascending
+                    // order, so the search goes on from the previous column's segment.
+                    size_t i = 0;
+                    for (int32_t column = first; column <= last; ++column)
                     {
                         const double centre = double(column) - double(offset.x);
-                        size_t i = 0;
                         while (i + 2 < n && points[i + 1].x <= centre)
                             ++i;
                         const double span = points[i + 1].x - points[i].x;
@@ -753,32 +771,22 @@ void YDrawerToYBitmap::PaintHorizontalGraph(std::span<const YPointF> points, int
                         f = std::isfinite(f) ? std::clamp(f, 0.0, 1.0) : 0.0;
                         const uint32_t a = pointColors[int32_t(i)];
                         const uint32_t b = pointColors[int32_t(i + 1)];
-                        uint32_t color = 0;
-                        for (int shift = 0; shift < 32; shift += 8)
+                        // A column on a point (the graphs' usual one point a column) takes its colour.
+                        uint32_t color = f == 0.0 ? a : b;
+                        if (f != 0.0 && f != 1.0)
                         {
-                            const double from = double((a >> shift) & 0xFFu);
-                            const double to = double((b >> shift) & 0xFFu);
-                            color |= uint32_t(std::lround(from + (to - from) * f)) << shift;
+                            color = 0;
+                            for (int shift = 0; shift < 32; shift += 8)
+                            {
+                                const double from = double((a >> shift) & 0xFFu);
+                                const double to = double((b >> shift) & 0xFFu);
+                                color |= uint32_t(DrawerRound(from + (to - from) * f)) << shift;
+                            }
                         }
-                        return color;
-                    };
-                    struct ClipRestore
-                    {
-                        YBitmap& bitmap;
-                        YRect clip;
-                        ~ClipRestore() { bitmap.SetClipRect(clip); }
-                    } restore{*target, saved};
-                    for (int32_t column = first; column <= last;)
-                    {
-                        const uint32_t color = columnColor(column);
-                        int32_t end = column;
-                        while (end < last && columnColor(end + 1) == color)
-                            ++end;
-                        target->SetClipRect(YRect{column, saved.top, end, saved.bottom});
-                        if (!target->GetClipRect().IsEmpty())
-                            DrawerFillPolygonF(*target, blendMode, shape, offset, color);
-                        column = end + 1;
+                        columnColors.Add(color);
                     }
+                    FillPolygonColumnsF(*target, blendMode, shape, offset, first,
+                                        std::span<const uint32_t>(columnColors.Data(), size_t(columnColors.Count())));
                 });
 }
 

@@ -279,19 +279,23 @@ TEST(YBlendOpsTest, AlphaBlendRowBodiesGiveTheFunctorsBytes)
         {
             std::vector<uint32_t> target(size_t(count) + 1), source(size_t(count) + 1);
             std::vector<uint8_t> coverage(size_t(count) + 1);
+            std::vector<uint32_t> weights(size_t(count) + 1);
             for (int32_t i = 0; i <= count; ++i)
             {
                 target[size_t(i)] = pixel();
                 source[size_t(i)] = pixel();
                 coverage[size_t(i)] = uint8_t(next());
+                weights[size_t(i)] = next();
             }
             const uint32_t color = pixel();
             const uint32_t weight = next();
-            std::vector<uint32_t> solid = target, image = target, mask = target;
-            std::vector<uint32_t> expectSolid = target, expectImage = target, expectMask = target;
+            std::vector<uint32_t> solid = target, image = target, mask = target, colors = target;
+            std::vector<uint32_t> expectSolid = target, expectImage = target, expectMask = target,
+                                  expectColors = target;
             blend::AlphaBlendRowSolid(solid.data(), count, color, weight);
             blend::AlphaBlendRowImage(image.data(), source.data(), count, weight);
             blend::AlphaBlendRowMask(mask.data(), coverage.data(), count, color);
+            blend::BlendColorsRow<blend::AlphaBlend>(colors.data(), source.data(), weights.data(), count);
             for (int32_t i = 0; i < count; ++i)
             {
                 blend::AlphaBlend::Blend(expectSolid[size_t(i)], color, weight);
@@ -299,11 +303,45 @@ TEST(YBlendOpsTest, AlphaBlendRowBodiesGiveTheFunctorsBytes)
                                          blend::Weight(source[size_t(i)] >> 24, weight));
                 blend::AlphaBlend::Blend(expectMask[size_t(i)], color,
                                          blend::Weight(color >> 24, coverage[size_t(i)]));
+                blend::AlphaBlend::Blend(expectColors[size_t(i)], source[size_t(i)], weights[size_t(i)]);
             }
             ASSERT_EQ(solid, expectSolid) << count;
             ASSERT_EQ(image, expectImage) << count;
             ASSERT_EQ(mask, expectMask) << count; // the pixel past the count stays as well
+            ASSERT_EQ(colors, expectColors) << count;
         }
+}
+
+// A row blended from the same memory a few pixels off, as a bitmap blitted onto itself: the row
+// body (four pixels at a time where it can) gives the bytes of the functor applied pixel by pixel
+// from the left, each source pixel read just before its target pixel is written.
+TEST(YBlendOpsTest, AlphaBlendImageRowOverItsOwnPixelsReadsEachJustBeforeItIsWritten)
+{
+    std::mt19937 random(61);
+    for (int32_t shift = -5; shift <= 5; ++shift)
+        for (int32_t count = 1; count <= 13; ++count)
+            for (uint32_t globalAlpha : {255u, 200u})
+            {
+                SCOPED_TRACE(testing::Message() << "shift " << shift << ", count " << count);
+                std::vector<uint32_t> row(32);
+                for (uint32_t& p : row)
+                    p = random() % 3 == 0 ? 0xFF000000u | uint32_t(random()) : uint32_t(random());
+                std::vector<uint32_t> expected = row;
+                const size_t at = 8;
+                for (int32_t i = 0; i < count; ++i)
+                {
+                    const uint32_t p = expected[at + size_t(i - shift)];
+                    blend::AlphaBlend::Blend(expected[at + size_t(i)], p, blend::Weight(p >> 24, globalAlpha));
+                }
+                blend::AlphaBlendRowImage(row.data() + at, row.data() + at - shift, count, globalAlpha);
+                ASSERT_EQ(row, expected);
+            }
+    // Opaque pixels blitted one to the right carry the first along the row: the pixels that were
+    // 0xFF all become 0xFD, the first pixel's bytes.
+    std::vector<uint32_t> row(9, 0xFFFFFFFFu);
+    row[0] = 0xFFFDFDFDu;
+    blend::AlphaBlendRowImage(row.data() + 1, row.data(), 8, 255);
+    EXPECT_EQ(row, std::vector<uint32_t>(9, 0xFFFDFDFDu));
 }
 
 TEST(YBlendOpsTest, NamesAreLookedUpWithoutRegardToCase)

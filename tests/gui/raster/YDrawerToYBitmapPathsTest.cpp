@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <span>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 // The chains and graphs of the software drawer: poly-lines as runs of the line workers, graph
@@ -168,6 +172,147 @@ TEST(YDrawerToYBitmapPathsTest, ColourPairAnswersItsEndColourAsTheFillColour)
     EXPECT_EQ(pair.GetEnd() >> 24, 255u);
     pair.ScaleAlphas(-1.0f);
     EXPECT_EQ(pair.GetEnd(), RasterPixel(200, 100, 0, 0));
+}
+
+// A colour source that colours across: colours that change from point to point, with stretches
+// of one colour (runs of several columns), alphas from 0 to 255 and a step in every channel.
+class PathsAcrossColors : public YColorSource
+{
+public:
+    bool GetFlag() const override { return true; }
+    uint32_t& GetColorAt(uint32_t& color, float position) const override
+    {
+        const uint32_t k = uint32_t(std::clamp(position, 0.0f, 1.0f) * 23.0f);
+        const uint32_t alpha = k % 5 == 0 ? 255 : (k % 7 == 3 ? 0 : (k * 41u) & 0xFFu);
+        color = RasterPixel((k * 53u) & 0xFFu, (k * 97u + 30u) & 0xFFu, 255 - k * 9u, alpha);
+        return color;
+    }
+    uint32_t& GetCurrentColor(uint32_t& color, float) const override
+    {
+        color = kColor;
+        return color;
+    }
+    void ScaleAlphas(float) override {}
+    bool ColorsAcross() const override { return true; }
+};
+
+// The graph coloured across as one fill of the outline for each run of neighbouring columns of
+// one colour, in that colour, under a clip of the run's columns: the fill the one walk of the
+// edges must match pixel for pixel.
+void PaintAcrossRunByRun(YDrawerToYBitmap& drawer, std::span<const YPointF> points, int32_t baseLine,
+                         const YColorSource& colors, int32_t mode, YPoint offset)
+{
+    std::vector<YPointF> shape(points.begin(), points.end());
+    shape.push_back(YPointF{points.back().x, double(baseLine)});
+    shape.push_back(YPointF{points.front().x, double(baseLine)});
+    const size_t n = points.size();
+    const float step = 1.0f / float(n);
+    std::vector<uint32_t> pointColors(n);
+    for (size_t i = 0; i < n; ++i)
+        colors.GetColorAt(pointColors[i], float(i) * step);
+    YRect saved;
+    drawer.GetClipRect(saved);
+    double minimumX = points.front().x;
+    double maximumX = minimumX;
+    for (const YPointF& point : points)
+    {
+        minimumX = std::min(minimumX, point.x);
+        maximumX = std::max(maximumX, point.x);
+    }
+    const int32_t first = std::max(saved.left, int32_t(std::floor(minimumX + offset.x)) - 1);
+    const int32_t last = std::min(saved.right, int32_t(std::ceil(maximumX + offset.x)) + 1);
+    const auto columnColor = [&](int32_t column)
+    {
+        const double centre = double(column) - double(offset.x);
+        size_t i = 0;
+        while (i + 2 < n && points[i + 1].x <= centre)
+            ++i;
+        const double span = points[i + 1].x - points[i].x;
+        double f = span != 0.0 ? (centre - points[i].x) / span : 0.0;
+        f = std::isfinite(f) ? std::clamp(f, 0.0, 1.0) : 0.0;
+        uint32_t color = 0;
+        for (int shift = 0; shift < 32; shift += 8)
+        {
+            const double from = double((pointColors[i] >> shift) & 0xFFu);
+            const double to = double((pointColors[i + 1] >> shift) & 0xFFu);
+            color |= uint32_t(std::lround(from + (to - from) * f)) << shift;
+        }
+        return color;
+    };
+    for (int32_t column = first; column <= last;)
+    {
+        const uint32_t color = columnColor(column);
+        int32_t end = column;
+        while (end < last && columnColor(end + 1) == color)
+            ++end;
+        drawer.SetClipRect(YRect{column, saved.top, end, saved.bottom});
+        drawer.FillPolygon(shape, color, mode, offset);
+        column = end + 1;
+    }
+    drawer.SetClipRect(saved);
+}
+
+// Curves of the kinds the graphs draw, for the fills coloured across: x runs one way along each.
+struct PathsAcrossShape
+{
+    const char* name;
+    std::vector<YPointF> points;
+    int32_t baseLine;
+};
+
+std::vector<PathsAcrossShape> PathsAcrossShapes()
+{
+    std::vector<PathsAcrossShape> shapes;
+    uint32_t noise = 7;
+    const auto next = [&] { return (noise = noise * 1664525u + 1013904223u) >> 8; };
+    // A spectrum: one point a column, spiky, some spikes to the top and below the baseline.
+    PathsAcrossShape spectrum{"one point a column", {}, 26};
+    for (int32_t x = 0; x < 40; ++x)
+        spectrum.points.push_back(YPointF{double(x), x % 9 == 4 ? -3.0 : 4.0 + double(next() % 20)});
+    shapes.push_back(spectrum);
+    // Several points a column at fractions, reaching past both sides of the bitmap.
+    PathsAcrossShape dense{"points at fractions", {}, 20};
+    for (int32_t i = 0; i < 130; ++i)
+        dense.points.push_back(YPointF{-4.3 + i * 0.37, 2.5 + double(next() % 1700) / 100.0});
+    shapes.push_back(dense);
+    // Far apart, with steep sides and the baseline above the curve.
+    shapes.push_back({"sparse, baseline above",
+                      {{1.5, 25.0}, {7.0, 9.25}, {12.5, 27.75}, {18.0, 11.0}, {23.5, 28.5}, {36.75, 14.0}},
+                      3});
+    // Columns holding several points (vertical stacks) and a flat top.
+    shapes.push_back({"stacks in one column",
+                      {{2, 20}, {5, 3}, {5, 18}, {5, 7}, {9, 7}, {14, 7}, {14, 22}, {14, 12}, {30, 5}},
+                      24});
+    // Two points, and a curve drawn from right to left.
+    shapes.push_back({"two points", {{3.5, 6.0}, {33.25, 19.5}}, 27});
+    shapes.push_back({"right to left", {{36.5, 3}, {30, 17.5}, {30, 8}, {21.25, 22}, {9, 5}, {8.5, 25}}, 12});
+    return shapes;
+}
+
+TEST(YDrawerToYBitmapPathsTest, AGraphColouredAcrossFillsAsTheOutlineFilledRunByRunUnderAClip)
+{
+    const PathsAcrossColors colors;
+    const YRect clips[] = {YRect{0, 0, 39, 29}, YRect{5, 2, 31, 24}, YRect{17, 0, 17, 29}};
+    const YPoint offsets[] = {YPoint{0, 0}, YPoint{3, -2}};
+    for (const PathsAcrossShape& shape : PathsAcrossShapes())
+        for (const YRect& clip : clips)
+            for (const YPoint& offset : offsets)
+                for (int32_t mode = 1; mode <= 26; ++mode)
+                {
+                    SCOPED_TRACE(std::string(shape.name) + ", clip left " + std::to_string(clip.left) +
+                                 ", offset x " + std::to_string(offset.x));
+                    YBitmap once(40, 30);
+                    FillRasterPattern(once, 3);
+                    YBitmap byRuns(once);
+                    YDrawerToYBitmap drawer(&once);
+                    YDrawerToYBitmap reference(&byRuns);
+                    drawer.SetClipRect(clip);
+                    reference.SetClipRect(clip);
+                    drawer.PaintHorizontalGraph(shape.points, shape.baseLine, colors, mode, offset);
+                    PaintAcrossRunByRun(reference, shape.points, shape.baseLine, colors, mode, offset);
+                    test::ExpectSameRaster(once, byRuns, "graph coloured across", mode);
+                    EXPECT_EQ(once.GetClipRect(), byRuns.GetClipRect());
+                }
 }
 
 // A colour source that fails when asked for its fill colour.
