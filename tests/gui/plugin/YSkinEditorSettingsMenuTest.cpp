@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -477,6 +479,21 @@ TEST_F(YSkinEditorSettingsMenuTest, VendorPagesAndThePresetsFolderGoToTheLaunche
                             {"xdg-open", "mailto:help@quenfold.example?subject=Hall%20%26%20Room%3F%231"},
                             {"xdg-open", folder}}));
     EXPECT_TRUE(dialogs.errors.empty());
+}
+
+// Without the desktop's opener "Open presets folder" says which opener it could not start and
+// which folder it would have opened (the folder exists).
+TEST_F(YSkinEditorSettingsMenuTest, ThePresetsFolderWithoutAnOpenerNamesTheOpenerAndTheFolder)
+{
+    platform::Launcher previous = platform::SetLauncher(
+        [](const platform::LaunchRequest&) { return platform::LaunchResult{false, ENOENT, 0}; });
+    Choose(sm::kPresetsFolder);
+    platform::SetLauncher(std::move(previous));
+    const std::string folder = test::Utf8(definition.GetPresetFolder(plugin, YString(), false));
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_EQ(dialogs.errors, (std::vector<std::string>{"Could not execute file \"" + folder +
+                                                        "\". The desktop's opener \"xdg-open\" could not be started. "
+                                                        "No such file or directory"}));
 }
 
 // Settings copied to the clipboard paste back; a clipboard text that is no document shows its
