@@ -250,7 +250,24 @@ void YListBox::ToggleItemCheck(int32_t index, bool notify)
         SetItemCheck(index, inverse, notify);
 }
 
-int32_t YListBox::GetScrollPosition() const { return scrollBar->GetPosition(); }
+int32_t YListBox::GetScrollPosition() const
+{
+    const int32_t position = scrollBar->GetPosition();
+    if (!wholeRows || rowHeight <= 0)
+        return position;
+    // The bar moves by pixels (its arrows, the wheel, the thumb); the list shows the nearest row.
+    const int64_t last = std::max<int64_t>(0, int64_t(scrollBar->GetMaximum()) - scrollBar->GetPage() + 1);
+    const int64_t row = (int64_t(position) + rowHeight / 2) / rowHeight * rowHeight;
+    return SaturateToInt32(std::clamp<int64_t>(row, 0, last));
+}
+
+int64_t YListBox::GetRowsAreaHeight() const
+{
+    const int64_t clientHeight = std::max<int64_t>(int64_t(clientRect.bottom) - clientRect.top + 1, 0);
+    if (!wholeRows || rowHeight <= 0)
+        return clientHeight;
+    return std::max<int64_t>(rowHeight, clientHeight / rowHeight * rowHeight);
+}
 
 int32_t YListBox::GetPageHeight() const { return scrollBar->GetPage(); }
 
@@ -359,7 +376,7 @@ void YListBox::Actualise()
 
     ComputeLayout();
     const int64_t clientWidth = std::max<int64_t>(int64_t(clientRect.right) - clientRect.left + 1, 0);
-    const int64_t clientHeight = std::max<int64_t>(int64_t(clientRect.bottom) - clientRect.top + 1, 0);
+    const int64_t clientHeight = GetRowsAreaHeight();
     if ((boxFlags & kComputeColumns) != 0)
     {
         if (count < 2)
@@ -441,7 +458,8 @@ int32_t YListBox::ItemAtPoint(YPoint point)
     if (count == 0 || columnWidth <= 0 || rowHeight <= 0)
         return -1;
     const int64_t down = int64_t(point.y) + GetScrollPosition() - clientRect.top;
-    if (down < 0)
+    // The strip below the whole rows shows no row.
+    if (down < 0 || (wholeRows && int64_t(point.y) - clientRect.top >= GetRowsAreaHeight()))
         return -1;
     const int32_t columns = std::max(columnCount, 1);
     const int64_t column = std::clamp<int64_t>((int64_t(point.x) - clientRect.left) / columnWidth, 0, columns - 1);
@@ -475,12 +493,14 @@ void YListBox::Paint(YDrawer& drawer)
     drawer.GetClipRect(saved);
     const int32_t columns = std::max(columnCount, 1);
     const int64_t first = int64_t(std::max(GetScrollPosition(), 0) / rowHeight) * columns;
+    YRect rowsArea = clientRect;
+    rowsArea.bottom = SaturateToInt32(std::min<int64_t>(clientRect.bottom, clientRect.top + GetRowsAreaHeight() - 1));
     for (int64_t i = first; i < count; ++i)
     {
         const YRect rect = GetItemRect(static_cast<int32_t>(i));
-        if (rect.top > clientRect.bottom)
+        if (rect.top > rowsArea.bottom || (wholeRows && rect.bottom > rowsArea.bottom))
             break;
-        const YRect clip = ListIntersect(ListIntersect(rect, clientRect), saved);
+        const YRect clip = ListIntersect(ListIntersect(rect, rowsArea), saved);
         if (clip.IsEmpty())
             continue;
         drawer.SetClipRect(clip);
