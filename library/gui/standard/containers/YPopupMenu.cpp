@@ -387,7 +387,8 @@ void YPopupMenu::PrepareShow(YPoint point)
     CloseChildMenus();
     parentMenu = nullptr;
     ownerBar = nullptr;
-    // A choice is made, never taken from where a former opening left the pointer.
+    // What a former opening left current (the pointer's last row) is not current now: Enter
+    // chooses the row this opening offers, or one a key or the pointer picks.
     YListItem* opening = GetListItem(openingIndex);
     if (opening != nullptr && opening->IsEnabled())
         SetSelection(YBoundValue<int32_t>(openingIndex), false);
