@@ -367,7 +367,7 @@ private:
 };
 
 // A user who right-clicks at the screen point, waits for the settings menu to open and clicks an
-// entry, by default its top one (the sizes come first: 75%, 100%, 150%, 200%), found by its
+// entry, by default its top one (the sizes come first: 50%, 75%, 100%, 150%, 200%), found by its
 // picture.
 class SettingsMenuUser : public UserThread
 {

@@ -147,13 +147,15 @@ std::vector<int32_t> OfferedSizeSteps(YSkinEditor& editor)
     return percents;
 }
 
-// Every size the settings menu offers keeps the skin's texts legible: the preset name, the
-// ducking displays and the knobs' values (shown while a knob is dragged) are at least 9 pixels
-// high and fit inside their boxes, at the least and the most value they show. At 50% (no longer
-// offered) they were 6 pixels high and the ducking displays' "0.00%" did not fit.
-TEST_F(YProductEditorTest, EveryOfferedSizeKeepsTheSkinsTextsLegibleInsideTheirBoxes)
+// The settings menu offers 50% to 200%. From 75% on the skin's texts are legible: the preset
+// name, the ducking displays and the knobs' values (shown while a knob is dragged) are at least 9
+// pixels high; at every size they fit inside their boxes, at the least and the most value they
+// show. At 50% the texts are as small as the skin makes them: the user's choice of a compact
+// editor.
+TEST_F(YProductEditorTest, EveryOfferedSizeKeepsTheSkinsTextsInsideTheirBoxes)
 {
     constexpr double kLeastLegiblePixels = 9.0;
+    constexpr int32_t kLeastLegibleStep = 75;
     // The software drawer's texts: no OpenGL driver is loaded for the editor.
     const int32_t savedOpenGL = GetGPUSettings().enableOpenGL.load();
     GetGPUSettings().enableOpenGL = 0;
@@ -170,7 +172,7 @@ TEST_F(YProductEditorTest, EveryOfferedSizeKeepsTheSkinsTextsLegibleInsideTheirB
     ASSERT_NE(editor, nullptr);
     const std::vector<int32_t> percents = OfferedSizeSteps(*editor);
     ASSERT_FALSE(percents.empty());
-    EXPECT_EQ(percents.front(), 75);
+    EXPECT_EQ(percents, (std::vector<int32_t>{50, 75, 100, 150, 200}));
     const YSize design = editor->GetDesignSize();
     for (const int32_t percent : percents)
     {
@@ -210,7 +212,10 @@ TEST_F(YProductEditorTest, EveryOfferedSizeKeepsTheSkinsTextsLegibleInsideTheirB
             for (const ShownText& text : texts)
             {
                 SCOPED_TRACE(text.text);
-                EXPECT_GE(text.pixels, kLeastLegiblePixels);
+                if (percent >= kLeastLegibleStep)
+                {
+                    EXPECT_GE(text.pixels, kLeastLegiblePixels);
+                }
                 EXPECT_LE(text.width, room);
                 ++checked;
             }

@@ -10,6 +10,7 @@
 #include "gui/dialogs/YMessageBox.h"
 #include "gui/dialogs/YPresetsPopup.h"
 #include "gui/dialogs/YSystemFileDialog.h"
+#include "gui/presets/YPresetBrowser.h"
 #include "gui/plugin/YSkinEditor.h"
 #include "gui/skin/YSkinPresetBox.h"
 #include "gui/standard/buttons/YSkinValueControl.h"
@@ -20,6 +21,11 @@
 #include "gui/styles/YStyle.h"
 #include "gui/windows/YWindows.h"
 #include "gui/windows/YWindowsModule.h"
+#include "io/files/YFile.h"
+#include "io/files/YPath.h"
+#include "io/streams/YFileStream.h"
+#include "presets/YPresetManager.h"
+#include "presets/YPresetTarget.h"
 #include "support/DataRootSandbox.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +39,13 @@ namespace corvale
 {
 namespace product_windows_look_test
 {
+
+// The preset browser's target: loading a preset changes nothing.
+class BrowserTarget : public YPresetTarget
+{
+public:
+    bool LoadPreset(YXMLNode&) override { return true; }
+};
 
 // The product's editor on a scripted window service: the windows it opens run their modal loops
 // through the service's script, which draws them; modeless ones are drawn once shown.
@@ -84,7 +97,8 @@ TEST_F(YProductWindowsLookTest, TheProductsWindowsWearTheBuiltInStylesPalette)
 // against what is behind it (the text pixel that stands out most from the pixel it covered), at
 // display scales 1 and 2: the value entry with its tempo grid, "Create new preset", the file
 // window, the help box, a message box, the Question box of an existing file, "Presets", the
-// settings menu, the one-item Help menu, the knob menu and the presets menu.
+// settings menu, the one-item Help menu, the knob menu, the presets menu and the preset browser
+// (its folders' counts included).
 TEST_F(YProductWindowsLookTest, EveryTextOfEveryWindowTheEditorOpensReadsAtFourAndAHalfToOne)
 {
     const test::DataRootSandbox sandbox("product_windows_look");
@@ -183,6 +197,29 @@ TEST_F(YProductWindowsLookTest, EveryTextOfEveryWindowTheEditorOpensReadsAtFourA
             add->Click();
         });
         box->OnClick(0);
+        // The preset browser over an index with folders, whose captions carry their counts.
+        BrowserTarget target;
+        YPresetManager manager;
+        open("Preset browser", [&] {
+            manager.SetTarget(&target, YString("LookBrowser"), nullptr, YString());
+            const YString index = manager.GetIndexPath(false);
+            YFile::CreatePath(GetParentPath(index));
+            std::string text = "<?xml version=\"1.0\"?>\n<LookBrowserpresets>";
+            for (const char* folder : {"Ambience", "Halls", "Rooms"})
+            {
+                text += std::string("<Directory Name=\"") + folder + "\">";
+                for (int32_t i = 1; i <= 6; ++i)
+                    text += std::string("<preset name=\"") + folder + " " + std::to_string(i) + "\" info=\"A preset\"/>";
+                text += "</Directory>";
+            }
+            text += "</LookBrowserpresets>\n";
+            YFileStream(index, YFileStream::kWrite | YFileStream::kCreate).Write(text.data(), int32_t(text.size()));
+            OpenPresetBrowserWindow(manager, editor, false);
+            auto* browser = dynamic_cast<YControl*>(manager.GetBrowserWindow());
+            ASSERT_NE(browser, nullptr);
+            measure(*browser);
+            manager.DeleteBrowserWindow();
+        });
         fake->modalScript = nullptr;
 
         for (const auto& [window, texts] : measured)

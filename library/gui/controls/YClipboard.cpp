@@ -17,11 +17,11 @@ namespace corvale
 namespace
 {
 
+// The X selection reports no system error of its own: whatever the last error of the thread is,
+// it belongs to an earlier call (a poll that found nothing, say) and would only mislead.
 [[noreturn]] void RaiseClipboardError(const char* message)
 {
-    YString text(YString::Literal(message));
-    text.Append(GetLastErrorText().GetRef());
-    throw YException(text, kErrorGeneral);
+    throw YException(YString(YString::Literal(message)), kErrorGeneral);
 }
 
 platform::ClipboardFormat PlatformFormat(int32_t format)
@@ -32,9 +32,9 @@ platform::ClipboardFormat PlatformFormat(int32_t format)
 void RaiseForStatus(platform::ClipboardStatus status)
 {
     if (status == platform::ClipboardStatus::AccessFailed)
-        RaiseClipboardError("Error accessing system clipboard. ");
+        RaiseClipboardError("Error accessing system clipboard.");
     if (status == platform::ClipboardStatus::NoData)
-        RaiseClipboardError("No data present in clipboard. ");
+        RaiseClipboardError("No data present in clipboard.");
 }
 
 } // namespace

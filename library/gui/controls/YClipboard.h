@@ -11,8 +11,9 @@ namespace corvale
 class YXMLNode;
 
 // The system clipboard: plain text and documents (XML text or the "$" text form). Every failure
-// raises YException with one of the clipboard's messages followed by the system's last error
-// text. GUI thread.
+// raises YException with one of the clipboard's messages ("No data present in clipboard." when
+// it holds nothing to paste, "Error accessing system clipboard." when it cannot be reached).
+// GUI thread.
 inline constexpr int32_t kClipboardText = 1;         // 8-bit text (ISO-8859-1)
 inline constexpr int32_t kClipboardUnicodeText = 13; // UTF-16 with a terminating zero character
 

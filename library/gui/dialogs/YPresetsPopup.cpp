@@ -97,10 +97,13 @@ YPresetsPopup::YPresetsPopup(YControl* box, YAudioPlugin& plugin, YPluginDefinit
     if (foldersShown)
     {
         folderList = new YListBox(this, YString(kLiteral, "Folders"));
+        folderList->wholeRows = true;
         folderList->onSelect.Subscribe(this, [this](const YControlNotifyPayload&) { OnFolderSelected(); });
         AddCommand(folderList, new YSideLayout(folderList, 3), "New", this, &YPresetsPopup::OnNewFolder);
     }
     presetList = new YListBox(this, YString(kLiteral, "Presets"));
+    // However tall the window, the lists end on a whole row.
+    presetList->wholeRows = true;
     presetList->onActivate.Subscribe(this, [this](const YControlNotifyPayload&) { OnLoad(); });
     YLayout* commands = new YSideLayout(presetList, 3);
     AddCommand(presetList, commands, "Load", this, &YPresetsPopup::OnLoad);

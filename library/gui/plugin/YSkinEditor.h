@@ -119,6 +119,10 @@ public:
     void OpenWebsite();
     void OpenHelpPage();
     void ContactSupport();
+    // The page OpenHelpPage opens ("wwwhelp", else "www"; empty when neither is given) and the
+    // address ContactSupport writes to ("email", else the vendor's support address).
+    YString GetHelpPageAddress() const;
+    YString GetSupportAddress() const;
     void OnRandom();
     // The preset arrows; the element's tag 0 holds the preset ID's index.
     void OnPresetPrevious(YControl* element);
@@ -154,7 +158,7 @@ public:
     YSize AdjustDragSize(YSize size) override { return ConstrainSize(size); }
     // The largest size with the background's aspect inside the available one.
     YSize FitInside(YSize available) const;
-    // A host's proposed size: not below the window's least size (the smallest size step), and
+    // A host's proposed size: not below the window's least size (half its first size), and
     // else the largest size with the background's aspect inside it, so that the skin fills what
     // the host then gives.
     void ConstrainSize(int32_t& width, int32_t& height) override;
@@ -164,12 +168,9 @@ public:
 
     // --- Size steps --------------------------------------------------------------------------
     // The editor's sizes the settings menu offers, in percent: 100% shows the largest background
-    // variant at half its pixel size on a display of scale 1. Below 75% the skin's texts (knob
-    // values, the preset name, the ducking displays, the background's captions) fall under 9
-    // pixels and its value displays cannot hold their texts, so there is no 50%; the smallest
-    // step is also the window's least size for the user's resizing.
-    static constexpr int32_t kSizeStepPercents[] = {75, 100, 150, 200};
-    static constexpr int32_t kSmallestSizeStepPercent = kSizeStepPercents[0];
+    // variant at half its pixel size on a display of scale 1. At 50% the skin's texts are as small
+    // as the skin makes them: the user's choice of a compact editor.
+    static constexpr int32_t kSizeStepPercents[] = {50, 75, 100, 150, 200};
     // The window's size at a step, in pixels at the display scale of the window.
     YSize GetSizeStep(int32_t percent);
     // The step whose size the window shows (or shows fitted to the screen, or would show

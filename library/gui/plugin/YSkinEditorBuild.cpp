@@ -206,7 +206,8 @@ void YSkinEditor::Build(YXMLNode* node)
     if (firstBuild && definition->resizableEditor)
     {
         const YSize design = GetDesignSize();
-        YSize chosen{RoundSkinValue(design.width * skinScaleX), RoundSkinValue(design.height * skinScaleY)};
+        const YSize firstSize{RoundSkinValue(design.width * skinScaleX), RoundSkinValue(design.height * skinScaleY)};
+        YSize chosen = firstSize;
         if (plugin != nullptr && plugin->storedEditorWidth > 0 && plugin->storedEditorHeight > 0)
         {
             // The stored size takes the background's aspect; it stays the chosen size however the
@@ -216,10 +217,11 @@ void YSkinEditor::Build(YXMLNode* node)
             plugin->storedEditorHeight = std::max(1, stored.height);
             chosen = GetStoredSizePixels();
         }
-        // The least size is the smallest size step (on a screen too small for it, what the
-        // screen holds): every size the user can give the window keeps the skin's texts legible.
+        // The least size is half the first size the skin gives (the 50% step), whatever size was
+        // stored, so that every size step stays open to the user; on a screen too small for it,
+        // what the screen holds.
+        const YSize least = FitToScreen(YSize{std::max(1, firstSize.width / 2), std::max(1, firstSize.height / 2)});
         const YSize shown = FitToScreen(chosen);
-        const YSize least = FitToScreen(GetSizeStep(kSmallestSizeStepPercent));
         SetDefaultSize(YSize{std::max(shown.width, least.width), std::max(shown.height, least.height)});
         SetFlag(cf::kResizableX, true);
         SetFlag(cf::kResizableY, true);

@@ -83,15 +83,22 @@ void YSkinEditor::Redo()
 
 void YSkinEditor::OpenWebsite() { YShellExecute::ExecuteWWW(ReadDescriptorText(*definition, "www", YString())); }
 
-void YSkinEditor::OpenHelpPage()
+YString YSkinEditor::GetHelpPageAddress() const
 {
     const YString website = ReadDescriptorText(*definition, "www", YString());
-    YShellExecute::ExecuteWWW(ReadDescriptorText(*definition, "wwwhelp", website));
+    return ReadDescriptorText(*definition, "wwwhelp", website);
 }
+
+YString YSkinEditor::GetSupportAddress() const
+{
+    return ReadDescriptorText(*definition, "email", YString::Literal(kVendorSupportAddress));
+}
+
+void YSkinEditor::OpenHelpPage() { YShellExecute::ExecuteWWW(GetHelpPageAddress()); }
 
 void YSkinEditor::ContactSupport()
 {
-    const YString address = ReadDescriptorText(*definition, "email", YString::Literal(kVendorSupportAddress));
+    const YString address = GetSupportAddress();
     if (address.IsEmpty())
         return;
     YShellExecute::ExecuteMail(address, GetPlugin() != nullptr ? GetPlugin()->GetName() : YString());

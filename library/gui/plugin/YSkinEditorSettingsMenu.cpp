@@ -39,9 +39,8 @@ namespace sm = settings_menu;
 
 static_assert(std::size(YSkinEditor::kSizeStepPercents) == size_t(sm::kSizeCount));
 // Smaller than 100%, 100% and larger.
-constexpr const char* kSettingsMenuSizeIcons[sm::kSizeCount] = {"zoomout", "zoomdefault", "zoomin", "zoomin"};
-// The mark of the size the editor has.
-constexpr const char* kSettingsMenuCurrentSizeIcon = "ok";
+constexpr const char* kSettingsMenuSizeIcons[sm::kSizeCount] = {"zoomout", "zoomout", "zoomdefault", "zoomin",
+                                                                "zoomin"};
 // Captions left-aligned and vertically centred, as the other menus of the editor.
 constexpr uint8_t kSettingsMenuCaptionAlignment = 0x18;
 // The style's standard bold font ("bold", the second standard font).
@@ -54,13 +53,23 @@ YString& VendorWebAddressSetting()
 }
 
 // One entry: the caption beside the named standard icon, answering the value; bold on request.
-void AddSettingsMenuEntry(YPopupMenu& menu, const YString& text, const char* icon, int32_t value, bool bold = false)
+YListItem& AddSettingsMenuEntry(YPopupMenu& menu, const YString& text, const char* icon, int32_t value,
+                                bool bold = false)
 {
     YSharedCaption caption(text, kSettingsMenuCaptionAlignment);
     caption.Edit().SetIcon(YStandardNames::FindIcon(YString(icon)));
     if (bold)
         caption.Edit().fontIndex = kSettingsMenuBoldFont;
-    menu.GetMenuItems().Add(new YListItem(caption, value));
+    auto* item = new YListItem(caption, value);
+    menu.GetMenuItems().Add(item);
+    return *item;
+}
+
+// An entry that opens an address: shown greyed and not choosable while it has none to open.
+void AddSettingsMenuAddressEntry(YPopupMenu& menu, const YString& text, const char* icon, int32_t value,
+                                 bool hasAddress)
+{
+    AddSettingsMenuEntry(menu, text, icon, value).SetEnabled(hasAddress);
 }
 
 const char* SettingsMenuCheckIcon(bool on) { return on ? "checkboxon" : "checkboxoff"; }
@@ -115,23 +124,32 @@ void BuildSkinEditorSettingsMenu(YPopupMenu& menu, YSkinEditor& editor, std::vec
 {
     if (AddSettingsMenuDescriptorEntries(menu, editor, switches))
         menu.AddSeparator();
+    // The menu opens on the size the editor has (none while it shows a size that is no step), so
+    // that Return keeps it.
     const int32_t current = editor.GetCurrentSizeStep();
     for (int32_t i = 0; i < sm::kSizeCount; ++i)
     {
         const int32_t percent = YSkinEditor::kSizeStepPercents[i];
-        AddSettingsMenuEntry(menu, YFormatter("{0}%").AddInteger(percent).GetResult(),
-                             percent == current ? kSettingsMenuCurrentSizeIcon : kSettingsMenuSizeIcons[i],
+        if (percent == current)
+            menu.openingIndex = menu.GetMenuItems().GetCount();
+        AddSettingsMenuEntry(menu, YFormatter("{0}%").AddInteger(percent).GetResult(), kSettingsMenuSizeIcons[i],
                              sm::kSizeFirst + i, percent == current);
     }
     AddSettingsMenuEntry(menu, YString("Copy settings"), "clipboardcopy", sm::kCopySettings);
     AddSettingsMenuEntry(menu, YString("Paste settings"), "clipboardpaste", sm::kPasteSettings);
     AddSettingsMenuEntry(menu, YString("Save screenshot"), "save", sm::kScreenshot);
     menu.AddSeparator();
-    AddSettingsMenuEntry(menu, YString("WWW"), "www", sm::kWebsite);
-    AddSettingsMenuEntry(menu, YString("Documentation"), "help", sm::kDocumentation);
-    AddSettingsMenuEntry(menu, YString("Contact support"), "mail", sm::kContactSupport);
+    // The vendor's pages open below its web address; the documentation and the support address
+    // come from the product's descriptor.
+    const bool hasVendorPages = YShellExecute::IsWebAddress(GetVendorWebAddress());
+    AddSettingsMenuAddressEntry(menu, YString("WWW"), "www", sm::kWebsite, hasVendorPages);
+    AddSettingsMenuAddressEntry(menu, YString("Documentation"), "help", sm::kDocumentation,
+                                YShellExecute::IsWebAddress(editor.GetHelpPageAddress()));
+    AddSettingsMenuAddressEntry(menu, YString("Contact support"), "mail", sm::kContactSupport,
+                                !editor.GetSupportAddress().IsEmpty());
     AddSettingsMenuEntry(menu, YString("Open presets folder"), "directory", sm::kPresetsFolder);
-    AddSettingsMenuEntry(menu, YString("Version: ") + YString(kProductVersionText), "www", sm::kVersionCheck);
+    AddSettingsMenuAddressEntry(menu, YString("Version: ") + YString(kProductVersionText), "www", sm::kVersionCheck,
+                                hasVendorPages);
     menu.AddSeparator();
 
     const YGPUSettings& settings = GetGPUSettings();

@@ -15,10 +15,10 @@ class YSkinEditor;
 // The user values of the settings menu's entries: the menu's answer names the entry chosen.
 namespace settings_menu
 {
-// The size steps (YSkinEditor::kSizeStepPercents: 75%, 100%, 150% and 200%): kSizeFirst + their
-// index.
+// The size steps (YSkinEditor::kSizeStepPercents: 50%, 75%, 100%, 150% and 200%): kSizeFirst +
+// their index.
 inline constexpr int32_t kSizeFirst = 0;
-inline constexpr int32_t kSizeCount = 4;
+inline constexpr int32_t kSizeCount = 5;
 inline constexpr int32_t kWebsite = 200;
 inline constexpr int32_t kDocumentation = 201;
 inline constexpr int32_t kContactSupport = 202;
@@ -44,8 +44,8 @@ void SetVendorWebAddress(const YString& address);
 
 // Fills the empty menu with the settings menu's entries for the editor's plug-in; the
 // multiparameters of the descriptor's switch entries go into switches by their entry's index. The
-// size step the editor shows (or was chosen and shows fitted to the screen) carries a tick in
-// place of its zoom picture, and a bold caption.
+// size step the editor shows (or was chosen and shows fitted to the screen) has a bold caption,
+// and the menu opens on it. The entries that open an address are greyed while there is none.
 void BuildSkinEditorSettingsMenu(YPopupMenu& menu, YSkinEditor& editor, std::vector<YMultiParameter*>& switches);
 
 // The editor's settings menu (the right click and the "menu" element): builds the menu for the

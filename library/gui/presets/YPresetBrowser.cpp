@@ -196,11 +196,13 @@ YFormattedText* ParseFolderCaption(const YString& text, const YString& escapedTe
     return document.release();
 }
 
+// The folder's name and its count, the count dimmed as far as it still reads at 4.5:1 over the
+// tree's rows (alpha 150 of the text colour).
 YString FormatFolderCaption(const YString& name, const YSearchFilter* filter, int32_t total, int32_t matching)
 {
     if (filter == nullptr)
-        return YFormatter("<p singleline=1>{0} <alpha value=120><i>({1})").AddString(name).AddInteger(total).GetResult();
-    return YFormatter("<p singleline=1>{0} <alpha value=120><i>({1} of {2})")
+        return YFormatter("<p singleline=1>{0} <alpha value=150><i>({1})").AddString(name).AddInteger(total).GetResult();
+    return YFormatter("<p singleline=1>{0} <alpha value=150><i>({1} of {2})")
         .AddString(name)
         .AddInteger(matching)
         .AddInteger(total)

@@ -20,6 +20,10 @@ namespace
 namespace ps = paint_state;
 namespace mc = main_colors;
 
+// A scroll bar's thickness, its arrow buttons' size and its shortest thumb, in pixels at scale 1:
+// arrows that a user sees and hits.
+constexpr int32_t kScrollBarThickness = 16;
+
 // The colour a fraction t of the way from a to b, every channel alpha included.
 uint32_t Mix(uint32_t a, uint32_t b, double t) noexcept
 {
@@ -96,28 +100,32 @@ void Bevel(YDrawer& drawer, const YRect& rect, int32_t w, uint32_t face, uint32_
     Frame(drawer, rect, w, frame);
 }
 
-// A filled triangle pointing along the axis (0 up, 1 down, 2 left, 3 right) centred in the box.
-void Arrow(YDrawer& drawer, const YRect& box, int32_t direction, uint32_t color)
+// A filled triangle pointing along the axis (0 up, 1 down, 2 left, 3 right), centred in the box
+// less the inset on every side: rows one pixel longer at each end than the row before, its base
+// one pixel short of the inset box at each end (10 x 5 pixels in a 16-pixel bar), drawn as
+// rectangles so that it is sharp and symmetric on every drawer.
+void Arrow(YDrawer& drawer, const YRect& box, int32_t inset, int32_t direction, uint32_t color)
 {
-    const int32_t side = std::min(box.right - box.left + 1, box.bottom - box.top + 1);
-    const int32_t half = std::max(1, side * 3 / 10);
-    const int32_t cx = (box.left + box.right + 1) / 2;
-    const int32_t cy = (box.top + box.bottom + 1) / 2;
-    const int32_t lean = std::max(1, half / 2);
-    switch (direction)
+    const bool vertical = direction <= 1;
+    const YRect inner{box.left + inset, box.top + inset, box.right - inset, box.bottom - inset};
+    const int32_t across = vertical ? inner.right - inner.left + 1 : inner.bottom - inner.top + 1;
+    const int32_t along = vertical ? inner.bottom - inner.top + 1 : inner.right - inner.left + 1;
+    if (across < 1 || along < 1)
+        return;
+    const int32_t odd = across % 2;
+    const int32_t rows = std::clamp((across - 4 + odd) / 2 + 1, 1, along);
+    const int32_t start = (along - rows) / 2;
+    for (int32_t r = 0; r < rows; ++r)
     {
-    case 0:
-        drawer.FillTriangle(YPoint{cx - half, cy + lean}, YPoint{cx + half, cy + lean}, YPoint{cx, cy - lean}, color, 1);
-        break;
-    case 1:
-        drawer.FillTriangle(YPoint{cx - half, cy - lean}, YPoint{cx + half, cy - lean}, YPoint{cx, cy + lean}, color, 1);
-        break;
-    case 2:
-        drawer.FillTriangle(YPoint{cx + lean, cy - half}, YPoint{cx + lean, cy + half}, YPoint{cx - lean, cy}, color, 1);
-        break;
-    default:
-        drawer.FillTriangle(YPoint{cx - lean, cy - half}, YPoint{cx - lean, cy + half}, YPoint{cx + lean, cy}, color, 1);
-        break;
+        // Row r counted from the tip.
+        const int32_t width = std::min(across, 2 * r + 2 - odd);
+        const int32_t from = (across - width) / 2;
+        const bool towardsStart = direction == 0 || direction == 2;
+        const int32_t at = towardsStart ? start + r : start + rows - 1 - r;
+        if (vertical)
+            Fill(drawer, YRect{inner.left + from, inner.top + at, inner.left + from + width - 1, inner.top + at}, color);
+        else
+            Fill(drawer, YRect{inner.left + at, inner.top + from, inner.left + at, inner.top + from + width - 1}, color);
     }
 }
 
@@ -273,8 +281,8 @@ uint32_t YTexturedStyle::GetEditWellColor() const noexcept
 
 void YTexturedStyle::LayoutScrollBar(YScrollBarParts& bar)
 {
-    bar.thickness = std::max(1, ScaleValue(12));
-    bar.minimumThumb = std::max(1, ScaleValue(12));
+    bar.thickness = std::max(1, ScaleValue(kScrollBarThickness));
+    bar.minimumThumb = std::max(1, ScaleValue(kScrollBarThickness));
     const int32_t defined = bar.horizontal ? hScrollArrowSize : vScrollArrowSize;
     const int32_t across = bar.horizontal ? bar.size.height : bar.size.width;
     const int32_t length = bar.horizontal ? bar.size.width : bar.size.height;
@@ -309,13 +317,15 @@ void YTexturedStyle::PaintScrollBar(YDrawer& drawer, const YScrollBarParts& bar)
     if (arrow > 0)
     {
         const uint32_t face = Mix(background, dark, active ? 0.3 : 0.12);
-        const uint32_t mark = active ? light : Mix(background, light, 0.35);
+        // An inactive bar's arrows are dimmed, and still read at more than 4.5:1 on their face.
+        const uint32_t mark = active ? light : Mix(background, light, 0.5);
         const YRect first = along(0, arrow - 1);
         const YRect last = along(length - arrow, length - 1);
         Bevel(drawer, first, w, face, dark, Mix(face, light, 0.3), Mix(face, dark, 0.35), false);
         Bevel(drawer, last, w, face, dark, Mix(face, light, 0.3), Mix(face, dark, 0.35), false);
-        Arrow(drawer, first, horizontal ? 2 : 0, mark);
-        Arrow(drawer, last, horizontal ? 3 : 1, mark);
+        // Inside the bar's frame and the button's bevel.
+        Arrow(drawer, first, 2 * w, horizontal ? 2 : 0, mark);
+        Arrow(drawer, last, 2 * w, horizontal ? 3 : 1, mark);
     }
     Frame(drawer, whole, w, dark);
     if (!active)

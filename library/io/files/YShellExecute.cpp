@@ -19,18 +19,34 @@ namespace
 {
 
 constexpr const char* kExecuteFailedMessage = "Could not execute file \"{0}\".";
+// What follows when the desktop's opener itself could not be started: the system's error is the
+// opener's, not the target's, which may well exist.
+constexpr const char* kOpenerFailedMessage = "The desktop's opener \"{0}\" could not be started.";
 
-[[noreturn]] void RaiseExecuteFailed(const YString& target, int errorCode)
+void AppendErrorText(YString& message, int errorCode)
 {
-    YFormatter formatter(kExecuteFailedMessage);
-    formatter.AddString(target);
-    YString message = formatter.GetResult();
     const std::string errorText = platform::GetErrorText(errorCode);
     if (!errorText.empty())
     {
         message.Append(u' ');
         message.Append(std::u16string_view(platform::Utf8ToUtf16(errorText)));
     }
+}
+
+[[noreturn]] void RaiseExecuteFailed(const YString& target, int errorCode)
+{
+    YString message = YFormatter(kExecuteFailedMessage).AddString(target).GetResult();
+    AppendErrorText(message, errorCode);
+    throw YException(message, kErrorGeneral);
+}
+
+// The opener could not run: the message names the target it was to open and the opener.
+[[noreturn]] void RaiseOpenerFailed(const YString& target, int errorCode)
+{
+    YString message = YFormatter(kExecuteFailedMessage).AddString(target).GetResult();
+    message.Append(u' ');
+    message.Append(YFormatter(kOpenerFailedMessage).AddString(YString(platform::kDesktopOpener)).GetResult().GetRef());
+    AppendErrorText(message, errorCode);
     throw YException(message, kErrorGeneral);
 }
 
@@ -89,7 +105,7 @@ void OpenAddress(const YString& address)
 {
     const platform::LaunchResult result = platform::OpenWithDesktop(address.ToU16String(), {}, u"", false);
     if (!result.started)
-        RaiseExecuteFailed(address, result.errorCode);
+        RaiseOpenerFailed(address, result.errorCode);
 }
 
 } // namespace
@@ -117,7 +133,7 @@ int32_t YShellExecute::Execute(const YString& target, const YStringArray* parame
 
     const platform::LaunchResult opened = platform::OpenWithDesktop(targetText, arguments, folderText, wait);
     if (!opened.started)
-        RaiseExecuteFailed(target, opened.errorCode);
+        RaiseOpenerFailed(target, opened.errorCode);
     return wait ? static_cast<int32_t>(opened.value) : 0;
 }
 

@@ -24,8 +24,9 @@ public:
     // as for a document, a folder or an address, the desktop's opener gets the target and the
     // parameters. A working folder applies to the started process only. Answers the exit code
     // when waiting, otherwise the started program's process id, or 0 when the opener took the
-    // target. Raises "Could not execute file "{0}"." (followed by one blank and the system's
-    // error text when there is one) when nothing could be started.
+    // target. Raises "Could not execute file "{0}"." when nothing could be started; when the
+    // desktop's opener was to open the target, followed by "The desktop's opener "xdg-open"
+    // could not be started."; then one blank and the system's error text when there is one.
     static int32_t Execute(const YString& target, const YStringArray* parameters, const YString& workingFolder,
                            bool wait, bool shellOnly);
 

@@ -11,6 +11,7 @@
 #include <X11/Xlib.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <map>
 #include <string>
@@ -199,7 +200,10 @@ TEST_F(YClipboardTest, DocumentsTravelInBothFormsAndAnEmptyClipboardSaysSo)
     EXPECT_THROW(PasteDocumentFromClipboard(kept), YException);
     EXPECT_EQ(Utf8(kept.GetName()), "Kept");
 
+    // An empty clipboard says so, and only so: the thread's last error (here a poll's "Resource
+    // temporarily unavailable") has nothing to do with it.
     other.Disown();
+    errno = EAGAIN;
     try
     {
         PasteDocumentFromClipboard(kept);
@@ -207,8 +211,9 @@ TEST_F(YClipboardTest, DocumentsTravelInBothFormsAndAnEmptyClipboardSaysSo)
     }
     catch (const YException& exception)
     {
-        EXPECT_EQ(Utf8(exception.GetMessage()).rfind("No data present in clipboard. ", 0), 0u);
+        EXPECT_EQ(Utf8(exception.GetMessage()), "No data present in clipboard.");
     }
+    EXPECT_EQ(Utf8(kept.GetName()), "Kept");
 }
 
 TEST_F(YClipboardTest, AnEmptyBufferLeavesTheClipboardAndAnEmptyTextStillCopies)

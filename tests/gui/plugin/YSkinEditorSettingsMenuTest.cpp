@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -94,37 +96,58 @@ protected:
             rows.clear();
             for (int32_t i = 0; i < menu->GetMenuItems().GetCount(); ++i)
                 rows.push_back(Row(*menu->GetListItem(i)));
+            openedOn = menu->GetSelection() >= 0 ? rows[size_t(menu->GetSelection())] : "none";
             test::ChooseMenuValue(running, value);
+        });
+        RunSkinEditorSettingsMenu(*editor);
+    }
+    // "caption [icon] value", "bold" after a bold caption, "off" after one not choosable; "-"
+    // for a separator.
+    // Runs the menu and presses Return as it opens; closes it when that chose nothing.
+    void PressReturn()
+    {
+        modalActions.push_back([this](YControl* running) {
+            auto* menu = dynamic_cast<YPopupMenu*>(running);
+            ASSERT_NE(menu, nullptr);
+            YControlEvent press;
+            press.kind = YControlEvent::kKeyDown;
+            press.key = virtual_keys::kEnter;
+            press.target = menu;
+            menu->HandleEvent(press);
+            returnChose = menu->chosenItem != nullptr;
+            if (!returnChose)
+                running->CloseWindow(2);
         });
         RunSkinEditorSettingsMenu(*editor);
     }
     static std::string Row(YListItem& item)
     {
-        if (!item.IsEnabled())
-            return "-";
         const YCaption* caption = item.caption.Get();
+        if (!item.IsEnabled() && test::Utf8(item.caption.GetText()).empty())
+            return "-";
         const int32_t icon = caption != nullptr && caption->imageType == YCaption::kImageStdIcon ? caption->imageIndex : -1;
         const bool bold = caption != nullptr && caption->fontIndex == 1;
-        return test::Utf8(item.caption.GetText()) + (bold ? " bold" : "") + " [" + YStandardNames::GetIconName(icon) +
-               "] " + std::to_string(item.GetValue());
+        return test::Utf8(item.caption.GetText()) + (bold ? " bold" : "") + (item.IsEnabled() ? "" : " off") + " [" +
+               YStandardNames::GetIconName(icon) + "] " + std::to_string(item.GetValue());
     }
     // The rows after the descriptor's entries: what every menu holds. The editor opens at 100%,
-    // whose entry carries the mark.
+    // whose entry is bold; without addresses their entries are not choosable.
     static std::vector<std::string> FixedRows(std::vector<std::string> sleepRows = {})
     {
-        std::vector<std::string> fixed = {"75% [zoomout] 0",
-                                          "100% bold [ok] 1",
-                                          "150% [zoomin] 2",
-                                          "200% [zoomin] 3",
+        std::vector<std::string> fixed = {"50% [zoomout] 0",
+                                          "75% [zoomout] 1",
+                                          "100% bold [zoomdefault] 2",
+                                          "150% [zoomin] 3",
+                                          "200% [zoomin] 4",
                                           "Copy settings [clipboardcopy] 220",
                                           "Paste settings [clipboardpaste] 221",
                                           "Save screenshot [save] 210",
                                           "-",
-                                          "WWW [www] 200",
-                                          "Documentation [help] 201",
-                                          "Contact support [mail] 202",
+                                          "WWW off [www] 200",
+                                          "Documentation off [help] 201",
+                                          "Contact support off [mail] 202",
                                           "Open presets folder [directory] 203",
-                                          "Version: 3.1 [www] 204",
+                                          "Version: 3.1 off [www] 204",
                                           "-",
                                           "GPU acceleration [checkboxon] 300"};
         fixed.insert(fixed.end(), sleepRows.begin(), sleepRows.end());
@@ -163,6 +186,9 @@ protected:
     YPluginDefinition definition;
     YSkinEditor* editor = nullptr;
     std::vector<std::string> rows;
+    // The row current when the last menu opened ("none" for none).
+    std::string openedOn;
+    bool returnChose = false;
     int32_t savedOpenGL = 2;
     bool savedTablet = false;
     bool savedSleep = true;
@@ -257,9 +283,9 @@ TEST_F(YSkinEditorSettingsMenuTest, ChoosingASwitchOrAnOversamplingEntry)
 }
 
 // The size entries scale the largest background variant by the percentage, half of it at 100%
-// on a display of scale 1, times the display scale; there is no 50% (below 75% the skin's texts
-// are not legible). The entry of the size the editor has carries the mark; a size that is no
-// step (a host's or the user's drag) marks none.
+// on a display of scale 1, times the display scale. The entry of the size the editor has is bold
+// and the menu opens on it; a size that is no step (a host's or the user's drag) marks none and
+// the menu opens on no entry.
 TEST_F(YSkinEditorSettingsMenuTest, SizeEntriesFollowTheBackgroundAndTheDisplayScaleAndMarkTheCurrentOne)
 {
     struct Case
@@ -270,29 +296,69 @@ TEST_F(YSkinEditorSettingsMenuTest, SizeEntriesFollowTheBackgroundAndTheDisplayS
         const char* marked;
     };
     const Case cases[] = {
-        {1.0, 1, {100, 50}, "100%"}, {1.0, 0, {75, 38}, "75%"},    {1.0, 3, {200, 100}, "200%"},
-        {2.0, 1, {200, 100}, "100%"}, {1.5, 2, {225, 113}, "150%"},
+        {1.0, 2, {100, 50}, "100% bold [zoomdefault] 2"}, {1.0, 0, {50, 25}, "50% bold [zoomout] 0"},
+        {1.0, 1, {75, 38}, "75% bold [zoomout] 1"},        {1.0, 4, {200, 100}, "200% bold [zoomin] 4"},
+        {2.0, 2, {200, 100}, "100% bold [zoomdefault] 2"}, {1.5, 3, {225, 113}, "150% bold [zoomin] 3"},
     };
-    const auto markedRow = [this]() -> std::string {
+    const auto boldRows = [this]() {
+        std::vector<std::string> bold;
         for (const std::string& row : rows)
-            if (row.find("[ok]") != std::string::npos)
-                return row.substr(0, row.find(' '));
-        return "none";
+            if (row.find(" bold ") != std::string::npos)
+                bold.push_back(row);
+        return bold;
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.entry);
+        SCOPED_TRACE(c.marked);
         fake->SetDefaultScale(c.displayScale);
         Choose(sm::kSizeFirst + c.entry);
         EXPECT_EQ(editor->size, c.size);
         Choose(-1);
-        EXPECT_EQ(rows.front().substr(0, 3), "75%");
-        EXPECT_EQ(markedRow(), c.marked);
+        EXPECT_EQ(boldRows(), std::vector<std::string>{c.marked});
+        EXPECT_EQ(openedOn, c.marked);
+        // Return on the menu as it opens keeps the size.
+        PressReturn();
+        EXPECT_TRUE(returnChose);
+        EXPECT_EQ(editor->size, c.size);
     }
     fake->SetDefaultScale(1.0);
     editor->SetSize(YSize{130, 65});
     Choose(-1);
-    EXPECT_EQ(markedRow(), "none");
+    EXPECT_TRUE(boldRows().empty());
+    EXPECT_EQ(openedOn, "none");
+    PressReturn();
+    EXPECT_FALSE(returnChose);
+    EXPECT_EQ(editor->size, (YSize{130, 65}));
+}
+
+// A background of 1920 x 1080 on a display of scale 1: 100% is 960 x 540, 50% (the least size,
+// half the first one) 480 x 270, 200% the whole background.
+TEST_F(YSkinEditorSettingsMenuTest, TheSizesOfAFullHDBackground)
+{
+    delete editor;
+    images.map.Clear();
+    images.Add("plugin", test::PlainPicture(1920, 1080, 0xFF336699u));
+    editor = new YSkinEditor(&root, YString("Editor"), &plugin, &definition);
+    editor->windowStyle = &style;
+    editor->SetFlag(control_flags::kAutoSaveState, false);
+    editor->SetImageSource(images.Source());
+    plugin.storedEditorWidth = 0;
+    editor->Build(nullptr);
+    EXPECT_EQ(editor->size, (YSize{960, 540}));
+    EXPECT_EQ(editor->minimalSize, (YSize{480, 270}));
+    const std::pair<int32_t, YSize> steps[] = {
+        {0, {480, 270}}, {1, {720, 405}}, {2, {960, 540}}, {3, {1440, 810}}, {4, {1920, 1080}}, {0, {480, 270}}};
+    for (const auto& [entry, size] : steps)
+    {
+        SCOPED_TRACE(entry);
+        Choose(sm::kSizeFirst + entry);
+        EXPECT_EQ(editor->GetSizeStep(YSkinEditor::kSizeStepPercents[entry]), size);
+        // 200% is shown fitted to the 1920 x 1040 work area, less the rows kept for the host.
+        if (entry != 4)
+        {
+            EXPECT_EQ(editor->size, size);
+        }
+    }
 }
 
 // Each global switch is toggled and "GPU.xml" written at once; "Enable" at 1 (a file without
@@ -376,21 +442,58 @@ TEST_F(YSkinEditorSettingsMenuTest, VendorPagesAndThePresetsFolderGoToTheLaunche
         launched.push_back(request.arguments);
         return platform::LaunchResult{true, 0, 1};
     });
+    const auto addressRows = [this]() {
+        std::vector<std::string> shown;
+        for (const std::string& row : rows)
+            for (const char* caption : {"WWW", "Documentation", "Contact support", "Version"})
+                if (row.rfind(caption, 0) == 0)
+                    shown.push_back(row);
+        return shown;
+    };
+    // Without addresses their entries stay, greyed and not choosable; an address that is no web
+    // address opens nothing either.
+    definition.root.SetAttribute(YHashedName("wwwhelp"), YVariant(YString("/usr/bin/xterm")));
     for (int32_t entry : {sm::kWebsite, sm::kVersionCheck, sm::kDocumentation, sm::kContactSupport})
         Choose(entry);
     EXPECT_TRUE(launched.empty());
+    EXPECT_EQ(addressRows(), (std::vector<std::string>{"WWW off [www] 200", "Documentation off [help] 201",
+                                                       "Contact support off [mail] 202", "Version: 3.1 off [www] 204"}));
 
     SetVendorWebAddress(YString("https://quenfold.example"));
+    definition.root.SetAttribute(YHashedName("www"), YVariant(YString("https://corvale.example")));
+    definition.root.RemoveAttribute(YHashedName("wwwhelp"));
+    definition.root.SetAttribute(YHashedName("email"), YVariant(YString("help@quenfold.example")));
     Choose(sm::kWebsite);
+    EXPECT_EQ(addressRows(), (std::vector<std::string>{"WWW [www] 200", "Documentation [help] 201",
+                                                       "Contact support [mail] 202", "Version: 3.1 [www] 204"}));
     Choose(sm::kVersionCheck);
+    Choose(sm::kDocumentation);
+    Choose(sm::kContactSupport);
     Choose(sm::kPresetsFolder);
     platform::SetLauncher(std::move(previous));
     const std::string folder = test::Utf8(definition.GetPresetFolder(plugin, YString(), false));
     EXPECT_EQ(launched, (std::vector<std::vector<std::string>>{
                             {"xdg-open", "https://quenfold.example/Hall%20%26%20Room%3F%231/"},
                             {"xdg-open", "https://quenfold.example/Hall%20%26%20Room%3F%231/version-check?v=3.1"},
+                            {"xdg-open", "https://corvale.example"},
+                            {"xdg-open", "mailto:help@quenfold.example?subject=Hall%20%26%20Room%3F%231"},
                             {"xdg-open", folder}}));
     EXPECT_TRUE(dialogs.errors.empty());
+}
+
+// Without the desktop's opener "Open presets folder" says which opener it could not start and
+// which folder it would have opened (the folder exists).
+TEST_F(YSkinEditorSettingsMenuTest, ThePresetsFolderWithoutAnOpenerNamesTheOpenerAndTheFolder)
+{
+    platform::Launcher previous = platform::SetLauncher(
+        [](const platform::LaunchRequest&) { return platform::LaunchResult{false, ENOENT, 0}; });
+    Choose(sm::kPresetsFolder);
+    platform::SetLauncher(std::move(previous));
+    const std::string folder = test::Utf8(definition.GetPresetFolder(plugin, YString(), false));
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_EQ(dialogs.errors, (std::vector<std::string>{"Could not execute file \"" + folder +
+                                                        "\". The desktop's opener \"xdg-open\" could not be started. "
+                                                        "No such file or directory"}));
 }
 
 // Settings copied to the clipboard paste back; a clipboard text that is no document shows its

@@ -170,15 +170,15 @@ TEST_F(YSkinEditorTest, ConstrainSizeKeepsTheBackgroundsAspect)
     }
 }
 
-// A new window opens at the skin's size (100%) or the stored one; its least size is the smallest
-// size step, 75%.
+// A new window opens at the skin's size (100%) or the stored one; its least size is half the
+// skin's size (50%), whatever size was stored.
 TEST_F(YSkinEditorTest, ANewResizableWindowStartsAtTheStoredSizeOrTheSkinSize)
 {
     images.Add("plugin", test::PlainPicture(400, 200, 0xFF000000u));
     plugin.storedEditorWidth = 0;
     Build("<plugin/>");
     EXPECT_EQ(editor->size, (YSize{200, 100}));
-    EXPECT_EQ(editor->minimalSize, (YSize{150, 75}));
+    EXPECT_EQ(editor->minimalSize, (YSize{100, 50}));
     EXPECT_TRUE(editor->HasFlag(cf::kResizableX));
     EXPECT_TRUE(editor->HasFlag(cf::kResizableY));
 
@@ -192,7 +192,7 @@ TEST_F(YSkinEditorTest, ANewResizableWindowStartsAtTheStoredSizeOrTheSkinSize)
     EXPECT_EQ(plugin.storedEditorWidth, 5000);
     EXPECT_EQ(plugin.storedEditorHeight, 2500);
     EXPECT_EQ(editor->size, (YSize{1920, 960}));
-    EXPECT_EQ(editor->minimalSize, (YSize{150, 75}));
+    EXPECT_EQ(editor->minimalSize, (YSize{100, 50}));
     Layout();
     EXPECT_EQ(plugin.storedEditorWidth, 5000);
     EXPECT_EQ(plugin.storedEditorHeight, 2500);
@@ -201,12 +201,17 @@ TEST_F(YSkinEditorTest, ANewResizableWindowStartsAtTheStoredSizeOrTheSkinSize)
     editor->Rebuild();
     EXPECT_EQ(editor->size, (YSize{1920, 960}));
 
-    // A stored size below the smallest step (an older 50%) opens at the smallest step.
+    // A stored 50% opens at 50%; a stored size below the least size opens at the least size.
     style.scale = 1.0;
     plugin.storedEditorWidth = 100;
     plugin.storedEditorHeight = 50;
     Build("<plugin/>");
-    EXPECT_EQ(editor->size, (YSize{150, 75}));
+    EXPECT_EQ(editor->size, (YSize{100, 50}));
+    EXPECT_EQ(editor->minimalSize, (YSize{100, 50}));
+    plugin.storedEditorWidth = 60;
+    plugin.storedEditorHeight = 30;
+    Build("<plugin/>");
+    EXPECT_EQ(editor->size, (YSize{100, 50}));
 }
 
 TEST_F(YSkinEditorTest, LayoutStoresTheEditorSizeOverTheStyleScale)

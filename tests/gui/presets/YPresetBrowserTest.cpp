@@ -62,7 +62,7 @@ protected:
     }
     static std::string Count(const char* name, const char* count)
     {
-        return std::string("<p singleline=1>") + name + " <alpha value=120><i>(" + count + ")";
+        return std::string("<p singleline=1>") + name + " <alpha value=150><i>(" + count + ")";
     }
     std::vector<std::string> ChildNames(const YTreeNode* node) const
     {

@@ -1,6 +1,9 @@
 #include "gui/YBuiltInStyleTestSupport.h"
 #include "gui/controls/YButton.h"
 #include "gui/fonts/YFont.h"
+#include "gui/look/YLookParts.h"
+#include "gui/look/YStyleIds.h"
+#include "gui/raster/YDrawerToYBitmap.h"
 #include "gui/styles/YStyle.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +80,57 @@ TEST(YBuiltInStyleTest, ButtonCaptionsStandCentredOnTheirFaces)
         const double middle = at.x + (button->size.width - 1) / 2.0;
         EXPECT_NEAR((left + right) / 2.0, middle, 2.0 * scale);
     }
+}
+
+// A scroll bar's arrows are buttons a user sees and hits: 16 pixels square at 1x (32 at 2x), the
+// triangle in each 10 x 5 pixels (22 x 11), symmetric across the bar, and at more than 4.5:1 on
+// its face also on an inactive bar (before: 12-pixel buttons, 7 x 3 triangles at 3.0:1).
+TEST(YBuiltInStyleTest, ScrollBarArrowsAreLargeAndStandOutFromTheirFaces)
+{
+    for (const double scale : {1.0, 2.0})
+        for (const bool active : {true, false})
+        {
+            SCOPED_TRACE(testing::Message() << scale << (active ? " active" : " inactive"));
+            test::BuiltInStyleRig rig(scale);
+            YStyle& style = rig.Style();
+            YScrollBarParts bar;
+            bar.size = YSize{int32_t(16 * scale), int32_t(200 * scale)};
+            bar.active = active;
+            bar.state = paint_state::kEnabled;
+            bar.thumbStart = bar.size.height / 2;
+            bar.thumbEnd = bar.thumbStart + 20;
+            style.LayoutScrollBar(bar);
+            EXPECT_EQ(bar.thickness, int32_t(16 * scale));
+            EXPECT_EQ(bar.arrow, int32_t(16 * scale));
+            YBitmap bitmap(bar.size.width, bar.size.height);
+            bitmap.Fill(0xFFFF00FFu);
+            YDrawerToYBitmap drawer(&bitmap);
+            style.PaintScrollBar(drawer, bar);
+            const auto at = [&bitmap](int32_t x, int32_t y) { return bitmap.GetPixels()[x + y * bitmap.GetWidth()]; };
+            // The upper arrow's triangle: in its button, the pixels of the colour that stands out
+            // most from the face above the triangle.
+            const uint32_t face = at(bar.arrow / 2, int32_t(3 * scale));
+            uint32_t mark = face;
+            for (int32_t y = 0; y < bar.arrow; ++y)
+                for (int32_t x = 0; x < bar.size.width; ++x)
+                    if (test::ContrastRatio(at(x, y), face) > test::ContrastRatio(mark, face))
+                        mark = at(x, y);
+            int32_t left = bar.arrow, right = -1, top = bar.arrow, bottom = -1;
+            for (int32_t y = 0; y < bar.arrow; ++y)
+                for (int32_t x = 0; x < bar.size.width; ++x)
+                    if (at(x, y) == mark)
+                    {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y);
+                    }
+            EXPECT_EQ(right - left + 1, int32_t(scale == 1.0 ? 10 : 22));
+            EXPECT_EQ(bottom - top + 1, int32_t(scale == 1.0 ? 5 : 11));
+            EXPECT_EQ(left, bar.size.width - 1 - right) << "off the bar's middle";
+            EXPECT_EQ(at(left, top), face) << "the triangle's corner lies on the face";
+            EXPECT_GE(test::ContrastRatio(mark, face), 4.5) << std::hex << mark << " on " << face;
+        }
 }
 
 } // namespace built_in_style_test

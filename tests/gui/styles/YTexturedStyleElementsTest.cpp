@@ -214,12 +214,12 @@ TEST_F(YTexturedStyleElementsTest, ScrollBarShowsItsThumbWhereThePageSaysAndClic
     int32_t width = 0;
     int32_t height = 0;
     bar->ComputeOwnSize(width, height);
-    EXPECT_EQ(width, 12);
-    bar->size = YSize{12, 200};
-    // Arrows as long as the bar is thick; the track 200 - 2 x 12 - 1 = 175 pixels: units 45 .. 55
-    // of 100 cover 78.75 .. 96.25, so the thumb runs from 12 + 79 to 12 + 96.
-    EXPECT_EQ(style->GetScrollBarArrowSize(bar), 12);
-    YBitmap bitmap(12, 200);
+    EXPECT_EQ(width, 16);
+    bar->size = YSize{16, 200};
+    // Arrows as long as the bar is thick; the track 200 - 2 x 16 - 1 = 167 pixels: units 45 .. 55
+    // of 100 cover 75.15 .. 91.85, so the thumb runs from 16 + 75 to 16 + 92.
+    EXPECT_EQ(style->GetScrollBarArrowSize(bar), 16);
+    YBitmap bitmap(16, 200);
     bitmap.Fill(0xFFFF00FFu);
     YControlDrawerToYBitmap drawer(bar, &bitmap);
     bar->Paint(drawer);
@@ -233,7 +233,7 @@ TEST_F(YTexturedStyleElementsTest, ScrollBarShowsItsThumbWhereThePageSaysAndClic
     EXPECT_EQ(At(bitmap, 6, 108), kDark);
     EXPECT_EQ(At(bitmap, 6, 109), track);
     EXPECT_EQ(At(bitmap, 0, 100), kDark); // the bar's frame
-    EXPECT_EQ(At(bitmap, 3, 9), 0xFF2D2D2Du); // the upper arrow's face
+    EXPECT_EQ(At(bitmap, 3, 4), 0xFF2D2D2Du); // the upper arrow's face
 
     // Cursor and clicks use the thumb that shows: arrows step a line, the track pages, the thumb
     // drags.
@@ -260,7 +260,7 @@ TEST_F(YTexturedStyleElementsTest, ScrollBarShowsItsThumbWhereThePageSaysAndClic
         release.kind = YControlEvent::kLeftUp;
         bar->HandleEvent(release);
     }
-    // A drag of the thumb grabbed 9 pixels below its start: (135 - (9 + 12)) x 100 / 176.
+    // A drag of the thumb grabbed 9 pixels below its start: (135 - (9 + 16)) x 100 / 168.
     bar->SetPosition(45, false);
     YControlEvent press;
     press.kind = YControlEvent::kLeftDown;
@@ -272,7 +272,7 @@ TEST_F(YTexturedStyleElementsTest, ScrollBarShowsItsThumbWhereThePageSaysAndClic
     move.kind = YControlEvent::kMouseMove;
     move.position = YPoint{6, 135};
     bar->HandleEvent(move);
-    EXPECT_EQ(bar->GetPosition(), 64);
+    EXPECT_EQ(bar->GetPosition(), 65);
     bitmap.Fill(0xFFFF00FFu);
     bar->Paint(drawer);
     EXPECT_EQ(At(bitmap, 6, bar->GetThumbStart() + 4), kAccent); // dragged: the accent
@@ -691,8 +691,8 @@ TEST_F(YTexturedStyleElementsTest, AScrollBarIsLaidOutAndPaintedFromItsPartAlone
         bool horizontal;
         int32_t arrow;
     };
-    // Thickness and shortest thumb 12: arrows of 12, or (length - 12) / 2 when shorter.
-    const Case cases[] = {{{12, 200}, false, 12}, {{200, 12}, true, 12}, {{12, 30}, false, 9}, {{12, 10}, false, 0}};
+    // Thickness and shortest thumb 16: arrows of 16, or (length - 16) / 2 when shorter.
+    const Case cases[] = {{{16, 200}, false, 16}, {{200, 16}, true, 16}, {{16, 30}, false, 7}, {{16, 10}, false, 0}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.size.width) + " x " + std::to_string(c.size.height));
@@ -700,18 +700,18 @@ TEST_F(YTexturedStyleElementsTest, AScrollBarIsLaidOutAndPaintedFromItsPartAlone
         bar.size = c.size;
         bar.horizontal = c.horizontal;
         style->LayoutScrollBar(bar);
-        EXPECT_EQ(bar.thickness, 12);
-        EXPECT_EQ(bar.minimumThumb, 12);
+        EXPECT_EQ(bar.thickness, 16);
+        EXPECT_EQ(bar.minimumThumb, 16);
         EXPECT_EQ(bar.arrow, c.arrow);
     }
     YScrollBarParts bar;
-    bar.size = YSize{12, 200};
+    bar.size = YSize{16, 200};
     bar.active = true;
     bar.state = ps::kEnabled;
     bar.thumbStart = 91;
     bar.thumbEnd = 108;
     style->LayoutScrollBar(bar);
-    YBitmap bitmap(12, 200);
+    YBitmap bitmap(16, 200);
     bitmap.Fill(0xFFFF00FFu);
     YDrawerToYBitmap drawer(&bitmap);
     style->PaintScrollBar(drawer, bar);

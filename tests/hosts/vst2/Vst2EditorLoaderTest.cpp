@@ -233,9 +233,10 @@ private:
             XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
             XSync(display, False);
             std::this_thread::sleep_for(std::chrono::milliseconds(150));
-            const std::vector<int32_t> middles = test::WaitForMenuEntryMiddles(display, menu, 7);
+            // "Save screenshot", the eighth entry (after the five sizes and the two clipboard ones).
+            const std::vector<int32_t> middles = test::WaitForMenuEntryMiddles(display, menu, 8);
             XTranslateCoordinates(display, menu, DefaultRootWindow(display), attributes.width / 2,
-                                  middles.size() > 6 ? middles[6] : 0, &x, &y, &child);
+                                  middles.size() > 7 ? middles[7] : 0, &x, &y, &child);
             XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
             XSync(display, False);
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -372,8 +373,8 @@ protected:
     }
 
     // Opens the settings menu with a right click on the editor's background and clicks the entry
-    // (0: 75%, then 100%, 150% and 200%); answers the size the host was asked for, 0 x 0 when
-    // none.
+    // (0: 50%, then 75%, 100%, 150% and 200%); answers the size the host was asked for, 0 x 0
+    // when none.
     std::pair<int32_t, int32_t> ChooseSizeEntry(Vst2TestHost& host, Window editor, int32_t width, int32_t entry)
     {
         const double scale = width / test::kDesignWidth;
@@ -512,9 +513,9 @@ TEST_F(Vst2EditorLoaderTest, AGestureOfAKnobDragEndsAtTheReleaseNotWhileTheKnobI
 }
 
 // A right click on the editor's background opens the settings menu (run inside the host's idle
-// call); a click on its first entry, 75% (the smallest step, 50% is not legible), resizes the
-// editor to three quarters of its 100% size, keeping the aspect, and asks the host for the new
-// size, which the window then has.
+// call); a click on its first entry, 50% (the smallest step, also the least size), resizes the
+// editor to half its 100% size, keeping the aspect, and asks the host for the new size, which the
+// window then has; the editor opened again opens at 50%.
 TEST_F(Vst2EditorLoaderTest, TheSettingsMenusSmallestSizeEntryResizesTheEditorAndAsksTheHost)
 {
     // The other tests open the editor at its first size, also after a failure here.
@@ -529,8 +530,8 @@ TEST_F(Vst2EditorLoaderTest, TheSettingsMenusSmallestSizeEntryResizesTheEditorAn
     const std::pair<int32_t, int32_t> asks = ChooseSizeEntry(host, editor, size.first, 0);
     ASSERT_GT(asks.first, 0);
     // The editor opens at 100%.
-    EXPECT_NEAR(asks.first, size.first * 0.75, 1.0);
-    EXPECT_NEAR(asks.second, size.second * 0.75, 1.0);
+    EXPECT_NEAR(asks.first, size.first * 0.5, 1.0);
+    EXPECT_NEAR(asks.second, size.second * 0.5, 1.0);
     EXPECT_EQ(EditorSize(host), asks);
     EXPECT_TRUE(IdleUntil(host, [&] { return parent.ShownChild(asks.first, asks.second) != 0; }));
 
@@ -562,7 +563,7 @@ TEST_F(Vst2EditorLoaderTest, A200PercentTooLargeForTheScreenIsFittedAndStaysTheC
         std::pair<int32_t, int32_t> size;
         const Window editor = OpenEditor(host, size);
         ASSERT_NE(editor, Window(0));
-        fitted = ChooseSizeEntry(host, editor, size.first, 3);
+        fitted = ChooseSizeEntry(host, editor, size.first, 4);
         ASSERT_GT(fitted.first, 0);
         EXPECT_GT(fitted.first, size.first * 3 / 2) << "larger than 150%";
         EXPECT_LE(fitted.first, 1920);

@@ -269,8 +269,8 @@ TEST_P(Vst2PopupPlacementTest, OpensAtThePointerEveryTimeWithOneTitleAsATransien
             }
             else
             {
-                // "Paste settings" (the sixth entry) with no clipboard, or "Save screenshot".
-                pointer = ChooseSettingsRow(user, moved(background), name == "message box" ? 5 : 6);
+                // "Paste settings" (the seventh entry) with no clipboard, or "Save screenshot".
+                pointer = ChooseSettingsRow(user, moved(background), name == "message box" ? 6 : 7);
                 ASSERT_GE(pointer.first, 0) << "no settings menu opened";
             }
             const Shown shown = user.WaitForNew(before);
@@ -412,8 +412,8 @@ protected:
                     user.Click(3);
                     const Shown menu = user.WaitForNew(before);
                     ASSERT_NE(menu.window, Window(0));
-                    // "Save screenshot", the seventh entry.
-                    const std::pair<int32_t, int32_t> entry = user.MenuEntry(menu, 6);
+                    // "Save screenshot", the eighth entry.
+                    const std::pair<int32_t, int32_t> entry = user.MenuEntry(menu, 7);
                     ASSERT_GE(entry.first, 0) << "no \"Save screenshot\" entry";
                     user.MoveTo(entry);
                     user.Click(1);
@@ -440,8 +440,8 @@ TEST_F(Vst2PopupScaleTest, TheWindowsTheEditorOpensFollowItsSizeStep)
     const int32_t baseWidth = width;
     const std::vector<std::pair<int32_t, int32_t>> base = MeasureWindows();
     ASSERT_EQ(base.size(), 4u);
-    // 150 % and 200 %, the settings menu's third and fourth entries.
-    for (const int32_t row : {2, 3})
+    // 150 % and 200 %, the settings menu's fourth and fifth entries.
+    for (const int32_t row : {3, 4})
     {
         ASSERT_TRUE(ChooseSize(row));
         const double zoom = std::max(1.0, std::round(double(width) / baseWidth * 4.0) / 4.0);
@@ -567,12 +567,19 @@ TEST_F(Vst2PopupKeysTest, ArrowsMoveTheCurrentRowReturnChoosesItAndEscapeCloses)
     const std::string typed = ParameterText(knobIndex);
     EXPECT_EQ(typed.substr(0, 2), "12") << typed;
 
-    // The knob menu: Down passes from "Help" to "Default value", and a second Down stays there
-    // (below lie only a separator and the parameter's name); Return resets the knob.
+    // The knob menu opens with no current row, and Return then chooses nothing; Down goes to
+    // "Help", a second Down passes to "Default value", and a third stays there (below lie only a
+    // separator and the parameter's name); Return resets the knob.
     part("knob menu", [&](User& user) {
         const Shown menu = open(user, knob, 3, 1);
         ASSERT_NE(menu.window, Window(0));
-        const int32_t help = user.CurrentRowTop(menu.window);
+        EXPECT_EQ(user.CurrentRowTop(menu.window), -1) << "the knob menu opened on a row";
+        user.Key(XK_Return);
+        EXPECT_FALSE(user.WaitUntilGone(menu.window, std::chrono::milliseconds(500)))
+            << "Return closed the knob menu with no row current";
+        user.Key(XK_Down);
+        const int32_t help = user.WaitForCurrentRowToMove(menu.window, -1);
+        EXPECT_GE(help, 0) << "Down showed no current row";
         user.Key(XK_Down);
         const int32_t reset = user.WaitForCurrentRowToMove(menu.window, help);
         EXPECT_GT(reset, help);
@@ -585,11 +592,12 @@ TEST_F(Vst2PopupKeysTest, ArrowsMoveTheCurrentRowReturnChoosesItAndEscapeCloses)
     const std::string byDefault = ParameterText(knobIndex);
     EXPECT_NE(byDefault, typed) << "Return in the knob menu did not reset the knob";
 
-    // The one-item Help menu: Return opens the help box, Escape closes it.
+    // The one-item Help menu: Down and Return open the help box, Escape closes it.
     part("Help menu", [&](User& user) {
         const Shown menu = open(user, selector, 3, 1);
         ASSERT_NE(menu.window, Window(0));
         const std::vector<Window> withMenu = test::TopLevelWindows(user.display);
+        user.Key(XK_Down);
         user.Key(XK_Return);
         EXPECT_TRUE(user.WaitUntilGone(menu.window));
         const Shown helpBox = user.WaitForNew(withMenu);
@@ -648,13 +656,33 @@ TEST_F(Vst2PopupKeysTest, ArrowsMoveTheCurrentRowReturnChoosesItAndEscapeCloses)
     });
     EXPECT_EQ(ParameterText(knobIndex), byDefault) << "Return in the preset list did not load \"keysa\"";
 
-    // The settings menu: Down moves from the first size (75%) to the second (100%, the current
-    // one) and on to the third (150%), Return chooses it.
+    // The settings menu opens on the editor's size (100%, its third entry): Return at once keeps
+    // it. Before, its first entry was current, and Return made the editor smaller.
+    const size_t sizesBefore = host.sizeRequests.size();
+    part("settings menu, Return at once", [&](User& user) {
+        const Shown menu = open(user, background, 3, 1);
+        ASSERT_NE(menu.window, Window(0));
+        const int32_t current = user.CurrentRowTop(menu.window);
+        const int32_t third = user.MenuEntry(menu, 2).second - menu.y;
+        EXPECT_GE(current, 0) << "the settings menu opened on no row";
+        EXPECT_LT(current, third) << "the current row lies below the third entry";
+        EXPECT_GT(current, user.MenuEntry(menu, 1).second - menu.y) << "the current row lies above the third entry";
+        user.Key(XK_Return);
+        closedAndFocusBack(user, menu, focusBefore);
+    });
+    EXPECT_EQ(host.sizeRequests.size(), sizesBefore) << "Return on the settings menu as it opened changed the size";
+    EXPECT_NE(parent.ShownChild(width, height), Window(0));
+
+    // Up moves from 100% to 75%, Down back to 100% and on to 150%, Return chooses it.
     const size_t sizesAsked = host.sizeRequests.size();
     part("settings menu", [&](User& user) {
         const Shown menu = open(user, background, 3, 1);
         ASSERT_NE(menu.window, Window(0));
         int32_t row = user.CurrentRowTop(menu.window);
+        user.Key(XK_Up);
+        const int32_t above = user.WaitForCurrentRowToMove(menu.window, row);
+        EXPECT_LT(above, row) << "Up";
+        row = above;
         for (int i = 0; i < 2; ++i)
         {
             user.Key(XK_Down);
@@ -665,7 +693,8 @@ TEST_F(Vst2PopupKeysTest, ArrowsMoveTheCurrentRowReturnChoosesItAndEscapeCloses)
         user.Key(XK_Return);
         closedAndFocusBack(user, menu, focusBefore);
     });
-    EXPECT_GT(host.sizeRequests.size(), sizesAsked) << "Return in the settings menu chose no size";
+    ASSERT_GT(host.sizeRequests.size(), sizesAsked) << "Return in the settings menu chose no size";
+    EXPECT_GT(host.sizeRequests.back().first, width) << "Return chose a size below 150%";
 }
 
 // Whether another client can grab the keyboard now (it lets go at once): nobody of ours holds it.

@@ -222,8 +222,8 @@ TEST_F(Vst3EditorLoaderTest, AHostResizeKeepsTheBackgroundsAspect)
 }
 
 // A host that gives the view 600 x 300 (as the SDK's editorhost does), out of the skin's
-// proportions and below its smallest size step: the size constraint answers the background's
-// aspect, not below the smallest step (75%, 768 x 435), and given 600 x 300 all the same the view
+// proportions: the size constraint answers the background's aspect inside it, 529 x 300, above
+// the least size (50%, 512 x 290), and given 600 x 300 all the same the view
 // is 600 x 300 and shows the whole skin inside it, 529 x 300 and centred, its lowest part (the
 // OUT meter) included, on the skin's own ground colour. Before, the constraint answered
 // 600 x 339 and the view drew that, cut at 300.
@@ -239,7 +239,7 @@ TEST_F(Vst3EditorLoaderTest, AHostSizeOutOfTheSkinsProportionsShowsTheWholeSkinI
         vst3::ViewRect constrained{0, 0, 600, 300};
         EXPECT_EQ(attached.view->checkSizeConstraint(&constrained), vst3::kResultOk);
         EXPECT_EQ(std::make_pair(constrained.right - constrained.left, constrained.bottom - constrained.top),
-                  std::make_pair(attached.width * 3 / 4, attached.height * 3 / 4));
+                  std::make_pair(attached.width * 300 / attached.height, 300));
 
         vst3::ViewRect given{0, 0, 600, 300};
         attached.view->onSize(&given);
@@ -316,8 +316,8 @@ TEST_F(Vst3EditorLoaderTest, DraggingKnobOneUpReachesTheHostAsOneRisingEdit)
 }
 
 // A right click on the view's background opens the settings menu (run inside the run loop's
-// call); its first entry, 75% (the smallest step), resizes the window to three quarters of its
-// 100% size and asks the plug frame for that size, which getSize then reports and the window has.
+// call); its first entry, 50% (the smallest step), resizes the window to half its 100% size and
+// asks the plug frame for that size, which getSize then reports and the window has.
 TEST_F(Vst3EditorLoaderTest, TheSettingsMenusSmallestSizeEntryResizesTheViewAndAsksTheFrame)
 {
     // The other tests open the editor at its first size, also after a failure here.
@@ -340,9 +340,9 @@ TEST_F(Vst3EditorLoaderTest, TheSettingsMenusSmallestSizeEntryResizesTheViewAndA
         const auto& [view, rect] = attached.frame.resized.back();
         EXPECT_EQ(view, attached.view);
         const std::pair<int32_t, int32_t> asks{rect.right - rect.left, rect.bottom - rect.top};
-        // The view opens at 100%; the smallest step is 75%.
-        EXPECT_NEAR(asks.first, attached.width * 0.75, 1.0);
-        EXPECT_NEAR(asks.second, attached.height * 0.75, 1.0);
+        // The view opens at 100%; the smallest step is 50%.
+        EXPECT_NEAR(asks.first, attached.width * 0.5, 1.0);
+        EXPECT_NEAR(asks.second, attached.height * 0.5, 1.0);
         vst3::ViewRect reported{};
         EXPECT_EQ(attached.view->getSize(&reported), vst3::kResultOk);
         EXPECT_EQ(std::make_pair(reported.right - reported.left, reported.bottom - reported.top), asks);

@@ -108,6 +108,8 @@ TEST_F(YShellExecuteTest, ShellOnlyPassesParametersAsSeparateArguments)
     EXPECT_TRUE(requests[2].wait);
 }
 
+// A desktop without the opener (xdg-open missing) names the opener beside the target, which
+// exists: its "No such file or directory" is the opener's.
 TEST_F(YShellExecuteTest, FailureRaisesTheMessageWithTheSystemText)
 {
     struct Case
@@ -118,8 +120,12 @@ TEST_F(YShellExecuteTest, FailureRaisesTheMessageWithTheSystemText)
         size_t starts;
     };
     const Case cases[] = {
-        {"/no/such/file", ENOENT, "Could not execute file \"/no/such/file\". No such file or directory", 2},
-        {"/no/such/file", 0, "Could not execute file \"/no/such/file\".", 2},
+        {"/home/user/Presets", ENOENT,
+         "Could not execute file \"/home/user/Presets\". The desktop's opener \"xdg-open\" could not be started. No "
+         "such file or directory",
+         2},
+        {"/no/such/file", 0,
+         "Could not execute file \"/no/such/file\". The desktop's opener \"xdg-open\" could not be started.", 2},
         {"", ENOENT, "Could not execute file \"\". No such file or directory", 0},
     };
     for (const Case& c : cases)

@@ -81,8 +81,8 @@ void YValueControl::ShowValueMenu()
             currentStep = i;
     }
     menu->Actualise();
-    if (currentStep >= 0)
-        menu->SelectItem(currentStep, false);
+    // The menu of a value's steps opens on the step the value has.
+    menu->openingIndex = currentStep;
     menu->onClosed.Subscribe(this, [this, menu](const YControlNotifyPayload&) {
         if (menu->chosenValue < 0 || GetValue() == nullptr)
             return;

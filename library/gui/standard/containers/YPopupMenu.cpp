@@ -54,6 +54,8 @@ YPopupMenu::YPopupMenu(YControl* owner, const YString& menuName) : YListBox(YPop
     menuItems = new YOwnedItemList(true);
     SetModel(menuItems, true);
     boxFlags = uint8_t(boxFlags | kOwnsModel | kSkipDisabled | kSelectOnMove);
+    mayHaveNoSelection = true;
+    ClearSelection();
     // Shown as a popup: the window service makes an override-redirect window for it.
     SetFlag(cf::kShownAsPopup, true);
     InitTopLevelWindow(owner, YString(), 0, YPoint{}, YSize{}, false);
@@ -385,6 +387,13 @@ void YPopupMenu::PrepareShow(YPoint point)
     CloseChildMenus();
     parentMenu = nullptr;
     ownerBar = nullptr;
+    // What a former opening left current (the pointer's last row) is not current now: Enter
+    // chooses the row this opening offers, or one a key or the pointer picks.
+    YListItem* opening = GetListItem(openingIndex);
+    if (opening != nullptr && opening->IsEnabled())
+        SetSelection(YBoundValue<int32_t>(openingIndex), false);
+    else
+        ClearSelection();
 }
 
 int32_t YPopupMenu::ShowModal()

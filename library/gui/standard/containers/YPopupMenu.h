@@ -16,8 +16,9 @@ class YMenuBar;
 // the right of it; the open menus form a chain from the top menu down. A choice closes the whole
 // chain: a context menu closes its window with result 1 (chosen) or 2 (cancelled), a menu that a
 // menu bar dropped down tells the bar instead (event kind 21 with the menu as sender and the
-// result as the other word). The pointer selects the item under it; moving the focus to a window
-// outside the chain cancels a context menu. GUI thread.
+// result as the other word). A menu opens with no current item unless told which one; the pointer
+// selects the item under it; moving the focus to a window outside the chain cancels a context
+// menu. GUI thread.
 class YPopupMenu : public YListBox
 {
 public:
@@ -76,6 +77,9 @@ public:
     YPopupMenu* childMenu = nullptr;
     YPopupMenu* parentMenu = nullptr;
     YMenuBar* ownerBar = nullptr;
+    // The row that is current when the menu opens (the choice it offers now), or -1: then no row
+    // is, and Enter chooses nothing until a key or the pointer picks one.
+    int32_t openingIndex = -1;
     int32_t arrowWidth = 12;
     // One column of the widest item instead of columns filling the work area.
     bool fixedColumn = false;

@@ -91,7 +91,20 @@ int32_t YListBox::ClampIndex(int32_t index) const
     return count == 0 ? 0 : std::clamp(index, 0, count - 1);
 }
 
-int32_t YListBox::GetSelection() const { return ClampIndex(selection.Get()); }
+int32_t YListBox::GetSelection() const
+{
+    if (mayHaveNoSelection && (selection.Get() < 0 || GetCount() == 0))
+        return -1;
+    return ClampIndex(selection.Get());
+}
+
+void YListBox::ClearSelection()
+{
+    if (!mayHaveNoSelection || selection.Get() < 0)
+        return;
+    selection.Set(-1);
+    Invalidate();
+}
 
 YListItemState YListBox::GetItemState(int32_t index) const
 {
@@ -237,7 +250,24 @@ void YListBox::ToggleItemCheck(int32_t index, bool notify)
         SetItemCheck(index, inverse, notify);
 }
 
-int32_t YListBox::GetScrollPosition() const { return scrollBar->GetPosition(); }
+int32_t YListBox::GetScrollPosition() const
+{
+    const int32_t position = scrollBar->GetPosition();
+    if (!wholeRows || rowHeight <= 0)
+        return position;
+    // The bar moves by pixels (its arrows, the wheel, the thumb); the list shows the nearest row.
+    const int64_t last = std::max<int64_t>(0, int64_t(scrollBar->GetMaximum()) - scrollBar->GetPage() + 1);
+    const int64_t row = (int64_t(position) + rowHeight / 2) / rowHeight * rowHeight;
+    return SaturateToInt32(std::clamp<int64_t>(row, 0, last));
+}
+
+int64_t YListBox::GetRowsAreaHeight() const
+{
+    const int64_t clientHeight = std::max<int64_t>(int64_t(clientRect.bottom) - clientRect.top + 1, 0);
+    if (!wholeRows || rowHeight <= 0)
+        return clientHeight;
+    return std::max<int64_t>(rowHeight, clientHeight / rowHeight * rowHeight);
+}
 
 int32_t YListBox::GetPageHeight() const { return scrollBar->GetPage(); }
 
@@ -333,17 +363,20 @@ void YListBox::Actualise()
     }
     RefreshModel();
     const int32_t count = GetCount();
-    int32_t current = std::max(selection.Get(), 0);
-    if ((boxFlags & kSkipDisabled) != 0)
-        while (current < count && !IsItemEnabled(current))
-            ++current;
-    current = std::max(std::min(current, count - 1), 0);
-    if (current != selection.Get())
-        selection.Set(current);
+    if (!(mayHaveNoSelection && selection.Get() < 0))
+    {
+        int32_t current = std::max(selection.Get(), 0);
+        if ((boxFlags & kSkipDisabled) != 0)
+            while (current < count && !IsItemEnabled(current))
+                ++current;
+        current = std::max(std::min(current, count - 1), 0);
+        if (current != selection.Get())
+            selection.Set(current);
+    }
 
     ComputeLayout();
     const int64_t clientWidth = std::max<int64_t>(int64_t(clientRect.right) - clientRect.left + 1, 0);
-    const int64_t clientHeight = std::max<int64_t>(int64_t(clientRect.bottom) - clientRect.top + 1, 0);
+    const int64_t clientHeight = GetRowsAreaHeight();
     if ((boxFlags & kComputeColumns) != 0)
     {
         if (count < 2)
@@ -425,7 +458,8 @@ int32_t YListBox::ItemAtPoint(YPoint point)
     if (count == 0 || columnWidth <= 0 || rowHeight <= 0)
         return -1;
     const int64_t down = int64_t(point.y) + GetScrollPosition() - clientRect.top;
-    if (down < 0)
+    // The strip below the whole rows shows no row.
+    if (down < 0 || (wholeRows && int64_t(point.y) - clientRect.top >= GetRowsAreaHeight()))
         return -1;
     const int32_t columns = std::max(columnCount, 1);
     const int64_t column = std::clamp<int64_t>((int64_t(point.x) - clientRect.left) / columnWidth, 0, columns - 1);
@@ -459,12 +493,14 @@ void YListBox::Paint(YDrawer& drawer)
     drawer.GetClipRect(saved);
     const int32_t columns = std::max(columnCount, 1);
     const int64_t first = int64_t(std::max(GetScrollPosition(), 0) / rowHeight) * columns;
+    YRect rowsArea = clientRect;
+    rowsArea.bottom = SaturateToInt32(std::min<int64_t>(clientRect.bottom, clientRect.top + GetRowsAreaHeight() - 1));
     for (int64_t i = first; i < count; ++i)
     {
         const YRect rect = GetItemRect(static_cast<int32_t>(i));
-        if (rect.top > clientRect.bottom)
+        if (rect.top > rowsArea.bottom || (wholeRows && rect.bottom > rowsArea.bottom))
             break;
-        const YRect clip = ListIntersect(ListIntersect(rect, clientRect), saved);
+        const YRect clip = ListIntersect(ListIntersect(rect, rowsArea), saved);
         if (clip.IsEmpty())
             continue;
         drawer.SetClipRect(clip);
@@ -703,7 +739,7 @@ int32_t YListBox::HandleEvent(YControlEvent& event)
         if (dragOrigin >= 0)
             FinishItemDrag();
         const YPoint local = ToLocal(event.position);
-        if (ListContains(clientRect, local) && ItemAtPoint(local) == GetSelection())
+        if (ListContains(clientRect, local) && GetSelection() >= 0 && ItemAtPoint(local) == GetSelection())
         {
             OnItemClick(event, GetSelection());
             return 1;
@@ -753,13 +789,15 @@ int32_t YListBox::HandleKey(YControlEvent& event)
     // lands on the nearest enabled item from its target in the direction it moves, else on the
     // nearest one back towards the current item; with none between, the current item stays.
     const bool skipDisabled = (boxFlags & kSkipDisabled) != 0;
-    const auto go = [&](int64_t index) {
+    // Without a current item a key moves forwards from before the first item, or backwards
+    // from after the last one.
+    const auto go = [&](int64_t index, bool backwards = false) {
         if (!down || count <= 0)
             return 1;
         int64_t target = std::clamp<int64_t>(index, 0, count - 1);
         if (skipDisabled && !IsItemEnabled(static_cast<int32_t>(target)))
         {
-            const int64_t step = target >= current ? 1 : -1;
+            const int64_t step = current < 0 ? (backwards ? -1 : 1) : target >= current ? 1 : -1;
             int64_t found = -1;
             for (int64_t i = target; found < 0 && i >= 0 && i < count; i += step)
                 if (IsItemEnabled(static_cast<int32_t>(i)))
@@ -814,7 +852,7 @@ int32_t YListBox::HandleKey(YControlEvent& event)
         return go(event.key == vk::kPageUp ? current - step : current + step);
     }
     case vk::kEnd:
-        return go(count - 1);
+        return go(count - 1, true);
     case vk::kHome:
         return go(0);
     case vk::kLeft:
@@ -823,7 +861,7 @@ int32_t YListBox::HandleKey(YControlEvent& event)
             return go(event.key == vk::kLeft ? current - 1 : current + 1);
         return 1;
     case vk::kUp:
-        return go(int64_t(current) - columns);
+        return current < 0 ? go(count - 1, true) : go(int64_t(current) - columns);
     case vk::kDown:
         return go(int64_t(current) + columns);
     case vk::kDelete:
@@ -892,7 +930,8 @@ bool YListBox::SaveWindowState(YXMLNode& element)
     const int32_t count = GetCount();
     if (count == 0 || !GetItem(0)->HasNames())
         return wrote;
-    const YString current = GetItem(GetSelection())->GetName();
+    YItemInterface* currentItem = GetItem(GetSelection());
+    const YString current = currentItem != nullptr ? currentItem->GetName() : YString();
     if (!current.IsEmpty())
     {
         element.SetAttribute("selected", YVariant(current));

@@ -70,8 +70,11 @@ public:
     YItemInterface* GetItem(int32_t index) const;
 
     // --- Selection, marks and checks -------------------------------------------------------
-    // The current index, limited to 0 .. count - 1 (0 for an empty list).
+    // The current index, limited to 0 .. count - 1 (0 for an empty list); -1 while a list that
+    // may have no current item has none.
     int32_t GetSelection() const;
+    // No current item, without an event (only where mayHaveNoSelection is set).
+    void ClearSelection();
     // A bound reference rebinds the selection to the caller's int; a given value is written
     // through the binding; an empty one goes back to the own int. Nothing for an index outside
     // the items or when nothing changed; else the anchor moves, the item comes into view and,
@@ -162,6 +165,12 @@ public:
     YEvent<YListMovePayload> onItemsMoved;
 
     uint8_t boxFlags = kOwnsModel | kMarkCurrent;
+    // The list may have no current item (a menu until a key or the pointer picks one): no row is
+    // shown current then, and the first key down or up goes to the first or last item.
+    bool mayHaveNoSelection = false;
+    // The list shows whole rows only: its page is the rows that fit in it whole, it scrolls by
+    // rows, and the strip below the last whole row stays empty, so that no row shows cut.
+    bool wholeRows = false;
     // The type text of a drag out.
     YString dragText;
     int32_t columnCount = 1;
@@ -198,6 +207,9 @@ private:
     int32_t HandlePress(YControlEvent& event);
     YPoint ToLocal(YPoint windowPoint) const noexcept;
     int32_t GetScrollPosition() const;
+    // The height of the client area that shows rows: all of it, or with wholeRows the rows that
+    // fit in it whole (at least one).
+    int64_t GetRowsAreaHeight() const;
     int32_t GetPageHeight() const;
     bool IsOverCheckBox(int32_t index, YPoint local);
 };

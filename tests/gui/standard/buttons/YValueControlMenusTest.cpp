@@ -110,6 +110,8 @@ TEST_F(YValueControlMenusTest, RightClicksOpenTheContextMenuUnlessCtrlAloneReset
     EXPECT_EQ(menu->GetListItem(0)->caption.GetText(), "Help");
     EXPECT_EQ(menu->GetListItem(1)->caption.GetText(), "Default value");
     EXPECT_TRUE(fake->Window(menu).visible);
+    // It opens on no entry: Return now would choose nothing (before, it chose "Help").
+    EXPECT_EQ(menu->GetSelection(), -1);
     Choose(menu, 1);
     Tick();
     Tick();

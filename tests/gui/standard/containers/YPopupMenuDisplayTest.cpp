@@ -189,7 +189,9 @@ TEST_F(YPopupMenuDisplayTest, AMenuTakesTheKeyboardItsKeysChooseAndClosingGivesT
     ModalStep step(*service, menu, [&] {
         focusedWhileOpen = test::FocusedX11Window() == Window(service->GetNativeHandle(menu));
         grabbedWhileOpen = !OtherClientCanGrabTheKeyboard();
-        for (const KeySym key : {KeySym(XK_Down), KeySym(XK_Down), KeySym(XK_Return)})
+        // The menu opens with no current item: the first Return chooses nothing, the first Down
+        // goes to the first item.
+        for (const KeySym key : {KeySym(XK_Return), KeySym(XK_Down), KeySym(XK_Down), KeySym(XK_Down), KeySym(XK_Return)})
         {
             test::PressX11Key(key, true);
             test::PressX11Key(key, false);

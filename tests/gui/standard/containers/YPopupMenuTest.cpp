@@ -162,6 +162,13 @@ TEST_F(YPopupMenuTest, KeysChooseCancelAndSkipDisabledItemsAndTheClickComesOnThe
         }
     };
     fake->modalScript = [&](YControl*) {
+        // The menu opens with no current item: Enter chooses nothing, the first Down goes to the
+        // first item.
+        EXPECT_EQ(menu->GetSelection(), -1);
+        key(kEnter);
+        EXPECT_TRUE(Shown(menu));
+        EXPECT_EQ(menu->chosenItem, nullptr);
+        key(kDown);
         EXPECT_EQ(menu->GetSelection(), 0);
         key(kDown);
         EXPECT_EQ(menu->GetSelection(), 2);
@@ -181,16 +188,28 @@ TEST_F(YPopupMenuTest, KeysChooseCancelAndSkipDisabledItemsAndTheClickComesOnThe
     Tick();
     EXPECT_EQ(picked, (std::vector<std::string>{"click:13"}));
 
-    // Escape cancels; the chosen item is forgotten when the menu opens again.
+    // Escape cancels; the chosen item and the current one are forgotten when the menu opens
+    // again, and the first Up goes to the last enabled item.
     picked.clear();
-    fake->modalScript = [&](YControl*) { EXPECT_EQ(Key(menu, kEscape), 1); };
+    fake->modalScript = [&](YControl*) {
+        EXPECT_EQ(menu->GetSelection(), -1);
+        Add(menu, "Off too", 14, false);
+        menu->Actualise();
+        key(virtual_keys::kUp);
+        EXPECT_EQ(menu->GetSelection(), 2);
+        EXPECT_EQ(Key(menu, kEscape), 1);
+    };
     EXPECT_EQ(menu->ShowModal(YPoint{10, 10}), 2);
     EXPECT_EQ(menu->chosenValue, -1);
     EXPECT_EQ(menu->chosenItem, nullptr);
 
-    // Space chooses as Enter does; a disabled current item is not chosen.
-    fake->modalScript = [&](YControl*) { Key(menu, kSpace); };
-    menu->SelectItem(0, false);
+    // Space chooses as Enter does, here on the item the menu opens on; a disabled current item
+    // is not chosen.
+    fake->modalScript = [&](YControl*) {
+        EXPECT_EQ(menu->GetSelection(), 0);
+        Key(menu, kSpace);
+    };
+    menu->openingIndex = 0;
     EXPECT_EQ(menu->ShowModal(YPoint{10, 10}), 1);
     EXPECT_EQ(menu->chosenValue, 11);
     Tick();
@@ -202,6 +221,10 @@ TEST_F(YPopupMenuTest, KeysChooseCancelAndSkipDisabledItemsAndTheClickComesOnThe
     EXPECT_EQ(menu->chosenItem, nullptr);
     Tick();
     EXPECT_TRUE(picked.empty());
+    // A disabled item to open on opens on none.
+    menu->CloseWindow(2);
+    menu->ShowPopup(YPoint{10, 10});
+    EXPECT_EQ(menu->GetSelection(), -1);
 }
 
 TEST_F(YPopupMenuTest, RightOpensASubmenuBesideItsItemLeftClosesItAndAChoiceClosesTheChain)
@@ -300,6 +323,7 @@ TEST_F(YPopupMenuTest, TheFocusMovingOutsideTheChainCancelsAContextMenuButNotABa
     YPopupMenu* sub = Submenu(more);
     Add(sub, "Deep", 21);
     menu->ShowPopup(YPoint{100, 100});
+    menu->SelectItem(0, false);
     Key(menu, kRight);
     ASSERT_TRUE(Shown(sub));
 

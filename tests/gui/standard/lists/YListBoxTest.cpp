@@ -396,6 +396,54 @@ TEST_F(YListBoxTest, PaintVisitsOnlyTheVisibleRowsAtTheirPlaces)
     EXPECT_EQ(pixel(100, 99), 45u);
 }
 
+// A list of whole rows in 90 pixels shows four rows of 20: the strip below them stays empty and
+// takes no click, the bar's page is the four rows, and the list scrolls by rows (the bar's pixels
+// show the nearest row), so that End shows the last row whole at the bottom of the four.
+TEST_F(YListBoxTest, AListOfWholeRowsShowsNoRowCut)
+{
+    auto* items = new Items(true);
+    for (int32_t i = 0; i < 30; ++i)
+        items->Add(new ColouredItem(YString("r"), 0xFF000000u + uint32_t(i)));
+    list->SetModel(items, true);
+    list->size = YSize{200, 90};
+    list->wholeRows = true;
+    OpenWindow();
+    ASSERT_EQ(list->clientRect.bottom - list->clientRect.top + 1, 90);
+    EXPECT_EQ(list->scrollBar->GetPage(), 80);
+    const auto paint = [this]() {
+        list->painted.clear();
+        YBitmap bitmap;
+        bitmap.SetSize(200, 90);
+        bitmap.Fill(0xFFFFFFFFu);
+        YDrawerToYBitmap drawer(&bitmap);
+        list->Paint(drawer);
+        return bitmap;
+    };
+    YBitmap bitmap = paint();
+    const auto pixel = [&bitmap](int32_t x, int32_t y) { return bitmap.GetPixels()[x + y * bitmap.GetWidth()] & 0xFFFFFFu; };
+    EXPECT_EQ(list->painted, (std::vector<int32_t>{0, 1, 2, 3}));
+    EXPECT_EQ(pixel(100, 79), 3u);
+    EXPECT_EQ(pixel(100, 80), 0xFFFFFFu);
+    EXPECT_EQ(pixel(100, 89), 0xFFFFFFu);
+    EXPECT_EQ(list->ItemAtPoint(YPoint{100, 85}), -1);
+    EXPECT_EQ(list->ItemAtPoint(YPoint{100, 75}), 3);
+
+    for (const auto& [bar, firstRow] : std::vector<std::pair<int32_t, int32_t>>{{27, 1}, {31, 2}, {9, 0}})
+    {
+        SCOPED_TRACE(bar);
+        list->scrollBar->SetPosition(bar, false);
+        EXPECT_EQ(list->GetItemRect(firstRow).top, 0);
+    }
+    Key(kEnd);
+    EXPECT_EQ(list->GetSelection(), 29);
+    EXPECT_EQ(list->GetItemRect(29).bottom, 79);
+    bitmap = paint();
+    EXPECT_EQ(list->painted, (std::vector<int32_t>{26, 27, 28, 29}));
+    EXPECT_EQ(pixel(100, 0), 26u);
+    EXPECT_EQ(pixel(100, 79), 29u);
+    EXPECT_EQ(pixel(100, 80), 0xFFFFFFu);
+}
+
 TEST_F(YListBoxTest, CheckBoxesToggleByClickAndEnterAndShowTheLinkCursor)
 {
     list->listFlags |= YListControl::kItemChecks;
