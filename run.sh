@@ -95,7 +95,8 @@ if command -v valgrind >/dev/null && command -v callgrind_annotate >/dev/null; t
     rm -f "$out"
   }
   echo "Distinct cache lines a steady block at 64 touches (callgrind's cache simulation, each of 20 blocks after"
-  echo "the caches were evicted; 64 bytes a line):"
+  echo "the caches were evicted; 64 bytes a line; no goal: the evicted block's goal, at most 1.5x Dragonfly Hall's"
+  echo "at 64, is the benchmark row BM_VST2BlockAfterCacheEviction below):"
   read -r lines code reads writes < <(block_lines "$build/vst2/Corvale.so") || true
   echo "  Corvale ${lines:-?} lines (${code:-?} code, ${reads:-?} data read first, ${writes:-?} data written first)"
   for peer in "$other" "$plate"; do
