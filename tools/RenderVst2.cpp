@@ -1173,8 +1173,8 @@ int main(int argc, char** argv)
     const bool hallBeside = other && otherName.find("Hall") != std::string::npos;
     std::printf("\nCPU load at 48 kHz stereo, blocks back to back (%% of real time, wall clock, %d passes of %.0f s of\n"
                 "noise, the thread pinned to one core; worst/mean: the worst block over the mean, the first block\n"
-                "after the start included (goal at most %.0fx); ratio: Corvale's mean over %s's (goal at most\n"
-                "%.2fx Dragonfly Hall's at 64 and %.2fx at 256)\n",
+                "after the start included (goal at most %.0fx);\n"
+                "ratio: Corvale's mean over %s's (goal at most %.2fx Dragonfly Hall's at 64, %.2fx at 256)\n",
                 kLoadPasses, kLoadSeconds, kGoalWorstOverMean, otherName.c_str(), kGoalOverHall64, kGoalOverHall256);
     std::printf("%-6s %13s %14s %11s %26s %10s %11s %7s %6s\n", "block", "Corvale mean", "Corvale worst",
                 "worst/mean", (otherName + " mean").c_str(), "worst", "worst/mean", "ratio", "goal");
