@@ -4,7 +4,8 @@
 # the framework's share of its steady block, and where the built plug-ins are; then a short
 # selection of benchmarks.
 #   ./run.sh                  the product's result and the short benchmark selection
-#   ./run.sh install          also copies the plug-ins into ~/.vst and ~/.vst3, where Linux hosts look
+#   ./run.sh install          also copies the plug-ins, stripped, into ~/.vst and ~/.vst3, where Linux
+#                             hosts look (the build folder keeps their symbols)
 #   ./run.sh --all            the whole benchmark suite (thousands of rows, over ten minutes)
 #   ./run.sh --benchmark_filter=REGEX   the benchmarks that match (any runner argument passes on)
 set -euo pipefail
@@ -94,7 +95,8 @@ if command -v valgrind >/dev/null && command -v callgrind_annotate >/dev/null; t
     rm -f "$out"
   }
   echo "Distinct cache lines a steady block at 64 touches (callgrind's cache simulation, each of 20 blocks after"
-  echo "the caches were evicted; 64 bytes a line):"
+  echo "the caches were evicted; 64 bytes a line; no goal: the evicted block's goal, at most 1.5x Dragonfly Hall's"
+  echo "at 64, is the benchmark row BM_VST2BlockAfterCacheEviction below):"
   read -r lines code reads writes < <(block_lines "$build/vst2/Corvale.so") || true
   echo "  Corvale ${lines:-?} lines (${code:-?} code, ${reads:-?} data read first, ${writes:-?} data written first)"
   for peer in "$other" "$plate"; do
@@ -113,11 +115,12 @@ echo "Built plug-ins:"
 echo "  VST2: $build/vst2/Corvale.so"
 echo "  VST3: $build/Corvale.vst3"
 if [ "$install" -eq 1 ]; then
-  cmake --install "$build" --prefix "$HOME" >/dev/null
-  echo "Installed into $HOME/.vst/Corvale.so and $HOME/.vst3/Corvale.vst3 (hosts scan these folders)."
+  cmake --install "$build" --prefix "$HOME" --strip >/dev/null
+  echo "Installed, stripped, into $HOME/.vst/Corvale.so and $HOME/.vst3/Corvale.vst3 (hosts scan these" \
+    "folders); the objects above keep their symbols."
 else
-  echo "Install them where Linux hosts look (~/.vst, ~/.vst3) with: ./run.sh install"
-  echo "  (or: cmake --install $build --prefix ~)"
+  echo "Install them, stripped, where Linux hosts look (~/.vst, ~/.vst3) with: ./run.sh install"
+  echo "  (or: cmake --install $build --prefix ~ --strip)"
 fi
 
 echo

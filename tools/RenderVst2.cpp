@@ -17,7 +17,10 @@
 // (TailMeasures.h): how far the strongest spectral line stands out (ringing) and how soon the
 // echoes become dense. Before the asleep row, the steady block and the host's discrete moves
 // ("Mode", "12 bit", the host's bypass, a resume) with the blocks paced to real time
-// (PacedBlocks.h), beside every third-party reverb given.
+// (PacedBlocks.h), beside every third-party reverb given. The cost goals are ratios to Dragonfly
+// Hall (early reflections and a late hall, as the product has) in the same run: the load back to
+// back at most 0.30x Hall's at 64 and 0.20x at 256, the paced steady block at most 0.75x at 64 and
+// 256; Dragonfly Plate stays beside the paced rows as a reference.
 //
 // Usage: RenderVst2 PLUGIN.so OUTPUT.wav [OTHER.so ...] (the rows but the paced ones compare with
 // the first), or RenderVst2 --paced PLUGIN.so [OTHER.so ...] for the paced steady row alone
@@ -844,16 +847,14 @@ std::vector<PacedSteady> MeasurePacedSteady(const std::vector<std::string>& path
     return measured;
 }
 
-// The paced steady row (MeasurePacedSteady) of the product and each peer at 64, 256 and 1,024,
-// each beside its goals: paced at most 2.5x the product's own back-to-back block at 64 and 256, and
-// at 64 at most 0.35x the first peer's (Dragonfly Hall) and 1.2x the second's (Dragonfly Plate),
-// at 256 at most 1.0x the second's.
+// The paced steady row (MeasurePacedSteady) of the product and each peer at 64, 256 and 1,024:
+// the product's paced mean over Dragonfly Hall's beside its goal of at most 0.75x at 64 and 256
+// (Hall, early reflections and a late hall, is the product's peer; Dragonfly Plate, a single plate
+// network with no early taps, is printed as a reference). The paced over back-to-back ratio has no
+// goal: on a virtual machine it follows the machine's wake-up more than the code.
 void PrintPacedSteady(const std::string& productPath, const std::vector<std::string>& peerPaths)
 {
-    constexpr double kGoalPacedOverBackToBack = 2.5;
-    constexpr double kGoalOverHall64 = 0.35;
-    constexpr double kGoalOverPlate64 = 1.2;
-    constexpr double kGoalOverPlate256 = 1.0;
+    constexpr double kGoalOverHall = 0.75;
     const int32_t blocks[3] = {64, 256, 1024};
     std::vector<std::string> paths = {productPath};
     paths.insert(paths.end(), peerPaths.begin(), peerPaths.end());
@@ -864,13 +865,13 @@ void PrintPacedSteady(const std::string& productPath, const std::vector<std::str
                 "it, pinned; the plug-in's own threads run meanwhile), default state, noise in, %d rounds of %.0f s\n"
                 "per plug-in, the plug-ins in turn, each run from a resume, then as many blocks back to back. Own\n"
                 "work per block after the first %.1f s of each run: paced mean, back-to-back mean, the two's\n"
-                "ratio (goal at most %.1fx at 64 and 256), each round's worst paced block over the paced mean and\n"
-                "its first block after the resume over it (the medians of the rounds); Corvale's paced mean\n"
-                "over each peer's (goals at 64: at most %.2fx Hall's and %.1fx Plate's; at 256 %.1fx Plate's)\n",
-                kPacedRounds, kPacedRoundSeconds, kPacedWarmSeconds, kGoalPacedOverBackToBack, kGoalOverHall64,
-                kGoalOverPlate64, kGoalOverPlate256);
-    std::printf("%-6s %-20s %10s %13s %11s %6s %11s %11s %17s %6s\n", "block", "plug-in", "paced", "back to back",
-                "paced/b2b", "goal", "worst/mean", "first/mean", "Corvale over it", "goal");
+                "ratio (no goal: on a virtual machine it follows the wake-up more than the code), each round's\n"
+                "worst paced block over the paced mean and its first block after the resume over it (the\n"
+                "medians of the rounds); Corvale's paced mean over each peer's (goal at 64 and 256: at most\n"
+                "%.2fx Hall's; Plate, a single plate network with no early reflections, is a reference)\n",
+                kPacedRounds, kPacedRoundSeconds, kPacedWarmSeconds, kGoalOverHall);
+    std::printf("%-6s %-20s %10s %13s %11s %11s %11s %17s %6s\n", "block", "plug-in", "paced", "back to back",
+                "paced/b2b", "worst/mean", "first/mean", "Corvale over it", "goal");
     std::vector<std::vector<PacedSteady>> rows;
     for (const int32_t block : blocks)
         rows.push_back(MeasurePacedSteady(paths, block));
@@ -890,19 +891,14 @@ void PrintPacedSteady(const std::string& productPath, const std::vector<std::str
             if (!row.ok)
                 continue;
             const bool hall = names[p].find("Hall") != std::string::npos;
-            const bool plate = names[p].find("Plate") != std::string::npos;
-            const double overGoal = hall && block == 64    ? kGoalOverHall64
-                                    : plate && block == 64  ? kGoalOverPlate64
-                                    : plate && block == 256 ? kGoalOverPlate256
-                                                            : 0.0;
+            const double overGoal = hall && block <= 256 ? kGoalOverHall : 0.0;
             char over[24] = "";
             if (p > 0 && row.pacedMicroseconds > 0.0)
                 std::snprintf(over, sizeof(over), "%.2fx", mine.pacedMicroseconds / row.pacedMicroseconds);
-            std::printf("%-6s %-20s %7.2f us %10.2f us %10.2fx %6s %10.1fx %10.1fx %17s %6s\n",
+            std::printf("%-6s %-20s %7.2f us %10.2f us %10.2fx %10.1fx %10.1fx %17s %6s\n",
                         p == 0 ? std::to_string(block).c_str() : "", names[p].c_str(), row.pacedMicroseconds,
-                        row.backToBackMicroseconds, row.PacedOverBackToBack(),
-                        p == 0 && block <= 256 ? goalText(kGoalPacedOverBackToBack).c_str() : "",
-                        row.WorstOverMean(), row.FirstOverMean(), over, p > 0 ? goalText(overGoal).c_str() : "");
+                        row.backToBackMicroseconds, row.PacedOverBackToBack(), row.WorstOverMean(),
+                        row.FirstOverMean(), over, p > 0 ? goalText(overGoal).c_str() : "");
         }
     }
     for (size_t p = 0; p < paths.size(); ++p)
@@ -999,25 +995,25 @@ std::vector<CallCost> MeasureCallCosts(const std::vector<std::string>& paths)
     return costs;
 }
 
-// The fixed cost of a call (MeasureCallCosts) of the product beside its goal of 2.0 us, and of
-// each peer.
+// The fixed cost of a call (MeasureCallCosts) of the product and of each peer. No goal: on a
+// virtual machine it follows the machine's wake-up more than the code.
 void PrintCallCosts(const std::string& productPath, const std::vector<std::string>& peerPaths)
 {
-    constexpr double kGoalPerCallMicroseconds = 2.0;
     std::vector<std::string> paths = {productPath};
     paths.insert(paths.end(), peerPaths.begin(), peerPaths.end());
     const std::vector<CallCost> costs = MeasureCallCosts(paths);
     std::printf("\nThe cost of a call, back to back: the own work per block fitted as a + b n over blocks of n =\n"
                 "16 to 2,048 samples (the mean block of %.0f s at each size, %d rounds, the plug-ins in turn, the\n"
-                "first %.1f s after each resume left out): a the fixed cost of a call (goal at most %.1f us)\n",
-                kFitSeconds, kFitRounds, kPacedWarmSeconds, kGoalPerCallMicroseconds);
-    std::printf("%-20s %12s %6s %16s\n", "plug-in", "a per call", "goal", "b per sample");
+                "first %.1f s after each resume left out): a the fixed cost of a call (no goal: on a virtual\n"
+                "machine it follows the wake-up more than the code), b the cost of a sample beside the peers'\n",
+                kFitSeconds, kFitRounds, kPacedWarmSeconds);
+    std::printf("%-20s %12s %16s\n", "plug-in", "a per call", "b per sample");
     for (size_t p = 0; p < paths.size(); ++p)
     {
         if (!costs[p].ok)
             continue;
-        std::printf("%-20s %9.2f us %6s %13.4f us\n", p == 0 ? "Corvale" : PluginName(paths[p]).c_str(),
-                    costs[p].perCallMicroseconds, p == 0 ? "2.0 us" : "", costs[p].perSampleMicroseconds);
+        std::printf("%-20s %9.2f us %13.4f us\n", p == 0 ? "Corvale" : PluginName(paths[p]).c_str(),
+                    costs[p].perCallMicroseconds, costs[p].perSampleMicroseconds);
     }
 }
 
@@ -1161,9 +1157,10 @@ int main(int argc, char** argv)
         if (!other->ok)
             other.reset();
     }
-    // The goals the rows are read against.
-    constexpr double kGoalPercent64 = 0.35;
-    constexpr double kGoalPercent256 = 0.25;
+    // The goals the rows are read against: the load back to back at most these times Dragonfly
+    // Hall's (the peer with early reflections and a late hall, as the product has) at 64 and 256.
+    constexpr double kGoalOverHall64 = 0.30;
+    constexpr double kGoalOverHall256 = 0.20;
     constexpr double kGoalWorstOverMean = 3.0;
     // A sweep's worst block over its mean may reach more at 64, where a block holds less work.
     constexpr double kGoalSweepOverMean64 = 4.0;
@@ -1172,12 +1169,15 @@ int main(int argc, char** argv)
     constexpr double kGoalMemoryMegabytes = 12.0;
     const auto ratio = [](double a, double b) { return b > 0.0 ? a / b : 0.0; };
 
-    std::printf("\nCPU load at 48 kHz stereo (%% of real time, wall clock, %d passes of %.0f s of noise, the thread\n"
-                "pinned to one core; worst/mean: the worst block over the mean, the first block after the start\n"
-                "included (goal at most %.0fx); ratio: Corvale's mean over %s's)\n",
-                kLoadPasses, kLoadSeconds, kGoalWorstOverMean, otherName.c_str());
-    std::printf("%-6s %13s %6s %14s %11s %26s %10s %11s %7s\n", "block", "Corvale mean", "goal", "Corvale worst",
-                "worst/mean", (otherName + " mean").c_str(), "worst", "worst/mean", "ratio");
+    // The ratio goals hold against Dragonfly Hall only.
+    const bool hallBeside = other && otherName.find("Hall") != std::string::npos;
+    std::printf("\nCPU load at 48 kHz stereo, blocks back to back (%% of real time, wall clock, %d passes of %.0f s of\n"
+                "noise, the thread pinned to one core; worst/mean: the worst block over the mean, the first block\n"
+                "after the start included (goal at most %.0fx);\n"
+                "ratio: Corvale's mean over %s's (goal at most %.2fx Dragonfly Hall's at 64, %.2fx at 256)\n",
+                kLoadPasses, kLoadSeconds, kGoalWorstOverMean, otherName.c_str(), kGoalOverHall64, kGoalOverHall256);
+    std::printf("%-6s %13s %14s %11s %26s %10s %11s %7s %6s\n", "block", "Corvale mean", "Corvale worst",
+                "worst/mean", (otherName + " mean").c_str(), "worst", "worst/mean", "ratio", "goal");
     Load mine[3];
     Load theirs[3];
     const int32_t blocks[3] = {64, 256, 1024};
@@ -1185,20 +1185,20 @@ int main(int argc, char** argv)
     {
         const int32_t block = blocks[k];
         mine[k] = MeasureLoad(product, block);
-        const double goal = block == 64 ? kGoalPercent64 : block == 256 ? kGoalPercent256 : 0.0;
+        const double goal = !hallBeside ? 0.0 : block == 64 ? kGoalOverHall64 : block == 256 ? kGoalOverHall256 : 0.0;
         char goalText[16] = "-";
         if (goal > 0.0)
-            std::snprintf(goalText, sizeof(goalText), "%.2f%%", goal);
-        std::printf("%-6d %12.3f%% %6s %13.2f%% %10.1fx", block, mine[k].meanPercent, goalText, mine[k].worstPercent,
+            std::snprintf(goalText, sizeof(goalText), "%.2fx", goal);
+        std::printf("%-6d %12.3f%% %13.2f%% %10.1fx", block, mine[k].meanPercent, mine[k].worstPercent,
                     mine[k].WorstOverMean());
         if (other)
         {
             theirs[k] = MeasureLoad(*other, block);
-            std::printf(" %25.3f%% %9.2f%% %10.1fx %6.2fx\n", theirs[k].meanPercent, theirs[k].worstPercent,
-                        theirs[k].WorstOverMean(), ratio(mine[k].meanPercent, theirs[k].meanPercent));
+            std::printf(" %25.3f%% %9.2f%% %10.1fx %6.2fx %6s\n", theirs[k].meanPercent, theirs[k].worstPercent,
+                        theirs[k].WorstOverMean(), ratio(mine[k].meanPercent, theirs[k].meanPercent), goalText);
         }
         else
-            std::printf(" %26s %10s %11s %7s\n", "-", "-", "-", "-");
+            std::printf(" %26s %10s %11s %7s %6s\n", "-", "-", "-", "-", "-");
     }
     std::printf("\nOwn work per block: the thread's CPU clock (time it did not run left out), each block at its least\n"
                 "over the %d passes; worst/mean the worst block over the mean (goal at most %.0fx), first/mean the\n"

@@ -34,12 +34,7 @@ failed=()
 mkdir -p "$build/findings"
 # Every target stays under 512 MB (sanitizer quarantine included); an exception names why.
 default_rss_limit_mb=512
-declare -A rss_limit_mb=(
-  # A late generator's build may hold its whole storage budget (256 MiB), and a Panic change
-  # builds the new tree while the old one plays: two trees at the budget, and one freed tree in
-  # the sanitizer's quarantine (fuzz/corpus/LateGeneratorFuzzer/two-trees-at-the-budget).
-  [LateGeneratorFuzzer]=1536
-)
+declare -A rss_limit_mb=()
 for source in "$root"/fuzz/*Fuzzer.cpp; do
   target=$(basename "$source" .cpp)
   corpus="$build/corpus/$target"

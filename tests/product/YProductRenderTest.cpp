@@ -664,4 +664,63 @@ TEST(YProductRenderTest, MovingLRSizeOverItsRangeStaysRealtimeClean)
     EachLateGeneratorValue(rig, "Size", [](double value) { EXPECT_NEAR(value, 1.0, 1e-6); });
 }
 
+// Digital silence in is digital silence out from the first sample, "12 bit" off and on (the bit
+// crushers' coding gives silence a sample of its own, which their DC blockers answer): fresh, after
+// a resume that follows sound and after a set-up at another rate. First blocks of 256, then blocks
+// of every size, under the realtime checker.
+TEST(YProductRenderTest, SilenceInIsSilenceOutFromTheFirstSample)
+{
+    for (const double twelveBit : {0.0, 1.0})
+    {
+        SCOPED_TRACE(twelveBit);
+        ProductRig rig;
+        test::HostDriver& driver = rig.driver;
+        rig.SetMacro(15, twelveBit);
+        std::mt19937 random(3);
+        std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+        const auto sound = [&] {
+            for (int32_t block = 0; block < 100; ++block)
+            {
+                for (int32_t c = 0; c < 2; ++c)
+                    for (int32_t i = 0; i < 480; ++i)
+                        driver.Input(c)[i] = noise(random);
+                driver.RunBlockHere(480);
+            }
+        };
+        std::vector<int32_t> sizes(10, 256);
+        const std::vector<int32_t> varying = VaryingSizes(1000, 512);
+        sizes.insert(sizes.end(), varying.begin(), varying.end());
+        const auto expectSilence = [&](const char* when) {
+            SCOPED_TRACE(when);
+            for (int32_t c = 0; c < 2; ++c)
+                std::fill(driver.Input(c), driver.Input(c) + driver.capacity, 0.0f);
+            int64_t sample = 0;
+            int64_t firstSound = -1;
+            float loudest = 0.0f;
+            size_t block = 0;
+            driver.RunBlocks(sizes, 2, nullptr, [&](int32_t, test::HostDriver& host) {
+                const int32_t n = sizes[block++];
+                for (int32_t c = 0; c < 2; ++c)
+                    for (int32_t i = 0; i < n; ++i)
+                    {
+                        const float value = host.Output(c)[i];
+                        if (value != 0.0f && firstSound < 0)
+                            firstSound = sample + i;
+                        loudest = std::max(loudest, std::fabs(value));
+                    }
+                sample += n;
+            });
+            EXPECT_TRUE(driver.realtimeClean) << driver.realtimeReport;
+            EXPECT_EQ(firstSound, -1) << "loudest " << loudest;
+        };
+        expectSilence("fresh");
+        sound();
+        driver.host.UpdateSetup(false);
+        expectSilence("after a resume");
+        sound();
+        driver.Configure(44100.0, 2, 512);
+        expectSilence("after a set-up at 44.1 kHz");
+    }
+}
+
 } // namespace corvale

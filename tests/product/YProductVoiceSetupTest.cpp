@@ -707,12 +707,18 @@ TEST(YProductVoiceSetupTest, AModeSetOnTheAudioThreadIsRoutedAtOnceForEveryVoice
     }
 
     // A host set-up sets every voice used before up again: none goes back to waiting, and a switch
-    // on the audio thread right after it is routed at once.
+    // on the audio thread right after it, with sound coming in, is routed at once. Fed silence, the
+    // product sleeps from the set-up on, its output silent: a switch then is routed by the first
+    // block that sound wakes it for.
     rig.driver.Configure(44100.0, 2, 512);
     for (const char* processor : kVoiceProcessors)
         EXPECT_FALSE(IsDeferred(rig, processor)) << processor;
     switchOnTheAudioThread(0.0);
-    expectRouted(0, "after the host set-up");
+    FeedNoise(rig, 5);
+    rig.driver.RunBlocks({256}, 0);
+    expectRouted(0, "after the host set-up, once sound came");
+    switchOnTheAudioThread(0.5);
+    expectRouted(1, "after the host set-up, with sound");
 }
 
 TEST(YProductVoiceSetupTest, AVoiceSwitchedBackOnStartsFromSilence)

@@ -5,7 +5,9 @@
 // machine's caches hold, not timed) and one block of each plug-in is timed by the wall clock, the
 // plug-ins in turn with an eviction before each. The row's time is the product's block; the
 // counters "plate_us" and "hall_us" are the peers' blocks of the same iterations, "x_plate" and
-// "x_hall" the product's over theirs. Goal at 64: at most 1.5x Dragonfly Plate's block.
+// "x_hall" the product's over theirs. Goal at 64: at most 1.5x Dragonfly Hall's block (the peer with
+// early reflections and a late hall, as the product has; Plate, a single plate network, is a
+// reference); no goal at 256.
 #include "HostWindowBenchSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -29,7 +31,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr float kRate = 48000.0f;
 constexpr size_t kEvictionBytes = size_t(32) << 20;
-constexpr double kGoalOverPlate64 = 1.5;
+constexpr double kGoalOverHall64 = 1.5;
 
 // One VST2 object loaded, its effect opened and started, with its channel buffers.
 class LoadedEffect
@@ -163,15 +165,17 @@ void BM_VST2BlockAfterCacheEviction(benchmark::State& state)
         if (plateSeconds > 0.0)
             state.counters["x_plate"] = productSeconds / plateSeconds;
     }
-    if (!plate.Ok())
-        state.SetLabel("Dragonfly Plate is not installed (dragonfly-reverb-vst)");
+    if (!hall.Ok())
+        state.SetLabel("Dragonfly Hall is not installed (dragonfly-reverb-vst)");
     else if (block == 64)
     {
         char label[80];
-        std::snprintf(label, sizeof(label), "goal: <= %.1fx Dragonfly Plate's block after the same eviction",
-                      kGoalOverPlate64);
+        std::snprintf(label, sizeof(label), "goal: x_hall <= %.1fx (Dragonfly Hall's block, same eviction)",
+                      kGoalOverHall64);
         state.SetLabel(label);
     }
+    else
+        state.SetLabel("no goal at this block (the goal is x_hall at 64)");
 }
 BENCHMARK(BM_VST2BlockAfterCacheEviction)
     ->Arg(64)

@@ -117,6 +117,23 @@ void YCrumbletState::Setup(int32_t channels, double sampleRate, int32_t maxBlock
     if (silence.Count() < samples)
         silence.SetCount(samples);
     platform::ZeroFloats(silence.Data(), silence.Count());
+    historiesPending = true;
+}
+
+void YCrumbletState::SettleFilterHistories(float resting) noexcept
+{
+    // The low-pass passes a steady input unchanged (its gain at 0 Hz is 1); the DC blocker's
+    // feed-forward terms then cancel it (b1 = -2 b0, b2 = b0) with no output to feed back. Exactly
+    // where the products round alike: sample by sample always, in the grouped path, whose fused
+    // multiply-adds round once, where b0 x resting is exact (resting a power of two: 1 and 12 to
+    // 16 bits with no operation on, the product's case); otherwise to the rounding any length of
+    // silence leaves in the blocker, some 1e-11.
+    const double value = resting;
+    for (YBiquadState& state : lowPassStates)
+        state = YBiquadState{value, value, value, value};
+    for (YBiquadState& state : dcBlockerStates)
+        state = YBiquadState{0.0, value, 0.0, value};
+    historiesPending = false;
 }
 
 YCrumblet::YCrumblet(const YPluginCreateInfo& record) : YProcessorModule(record)
@@ -304,6 +321,18 @@ YBitOperations YCrumblet::GetBitOperations() const noexcept
     return operations;
 }
 
+float YCrumblet::SilenceSample(const YBitOperations& operations, bool controlUsed) noexcept
+{
+    const float zero = 0.0f;
+    uint32_t work = 0;
+    YBitOperations::Quantise(&zero, &work, 1, operations.bits);
+    const uint32_t control = work;
+    operations.Apply(&work, controlUsed ? &control : nullptr, 1);
+    float sample = 0.0f;
+    YBitOperations::Dequantise(&work, &sample, 1, operations.bits);
+    return sample;
+}
+
 void YCrumblet::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n)
 {
     const int32_t channels = GetChannelCount();
@@ -366,6 +395,10 @@ void YCrumblet::ProcessBits(YCrumbletState& processing, const float* const* main
     for (int32_t c = 0; c < channels; ++c)
         processing.delays[c].SetLength(delaySamples);
     const bool controlUsed = sideChain.IsOn() || delaySamples > 0;
+    // The first block after a set-up starts the filters where silence leaves them, for the
+    // settings it runs with.
+    if (processing.historiesPending)
+        processing.SettleFilterHistories(SilenceSample(operations, controlUsed));
 
     uint32_t* work = processing.workCodes.Data();
     uint32_t* control = processing.controlCodes.Data();

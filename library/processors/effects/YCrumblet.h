@@ -23,6 +23,10 @@ namespace corvale
 // low-pass and DC-blocker filter histories, the gain compensation, and the code buffers of one
 // block. Setup runs on the owner's set-up path (it allocates); the audio thread only uses what it
 // made, except that a delay line that grows takes its new ring in the block that asks for it.
+// The coding gives silence a sample of its own (the code below the middle, not 0), so the filter
+// histories that Setup clears start, in the first block after it, where silence leaves them
+// (SettleFilterHistories): a fresh or resumed crusher fed silence gives silence, not the DC
+// blocker's answer to a step from 0 to that sample.
 class YCrumbletState
 {
 public:
@@ -31,6 +35,10 @@ public:
     // compensation's loudness windows are made only while it is on (compensates); switched on
     // later, it takes them from the process's spares in the block (in place offline).
     void Setup(int32_t channels, double sampleRate, int32_t maxBlock, bool compensates = true, bool offline = false);
+    // Puts every channel's low-pass and DC-blocker histories where a steady input of resting (the
+    // sample silence leaves after the coding) leaves them: the low-pass passing resting on, the
+    // DC blocker giving 0. Audio thread; allocates nothing.
+    void SettleFilterHistories(float resting) noexcept;
 
     YArray<YChannelDelay> delays;
     YArray<YBiquadState, 2> lowPassStates;
@@ -42,6 +50,8 @@ public:
     YFloatArray controlSamples;
     // Stands in for a missing input channel.
     YFloatArray silence;
+    // Set by Setup, cleared by the first block after it, which settles the filter histories.
+    bool historiesPending = true;
 };
 
 // The bit-crusher module ("Crumblet"): codes the signal into 1 to 16 bits and alters the bits by
@@ -92,6 +102,11 @@ public:
                                        double sampleRate) noexcept;
     // The operations' settings as the parameters give them now.
     YBitOperations GetBitOperations() const noexcept;
+    // The sample that silence gives after the coding and the operations: the code of 0 (the code
+    // below the middle) through the operations, against the code of 0 as the control signal when
+    // one is used (silence delayed or side-chained is silence). About -1 / (2^bits - 1) with no
+    // operation on.
+    static float SilenceSample(const YBitOperations& operations, bool controlUsed) noexcept;
 
     bool IsLowPassActive() const noexcept { return lowPassActive; }
     const YBiquadSection& GetLowPassSection() const noexcept { return lowPassSection; }

@@ -3,6 +3,9 @@
 #include "core/YException.h"
 #include "core/strings/YFormatter.h"
 
+#include <algorithm>
+#include <atomic>
+
 namespace corvale
 {
 
@@ -10,8 +13,19 @@ namespace
 {
 
 thread_local YAlgorithmBudgetScope* tlsAlgorithmBudgetScope = nullptr;
+std::atomic<int64_t> storageLimitBytes{YAlgorithmBudget::kMaxStorageBytes};
 
 } // namespace
+
+int64_t YAlgorithmBudget::GetStorageLimitBytes() noexcept
+{
+    return storageLimitBytes.load(std::memory_order_relaxed);
+}
+
+void YAlgorithmBudget::SetStorageLimitBytes(int64_t bytes) noexcept
+{
+    storageLimitBytes.store(std::clamp(bytes, int64_t(0), kMaxStorageBytes), std::memory_order_relaxed);
+}
 
 double YAlgorithmBudget::MatrixWork(int32_t n, int32_t chunk) noexcept
 {
@@ -39,7 +53,7 @@ void ChargeAlgorithmStorage(int64_t bytes)
     YAlgorithmBudgetScope* scope = tlsAlgorithmBudgetScope;
     if (scope == nullptr || bytes <= 0)
         return;
-    if (bytes > YAlgorithmBudget::kMaxStorageBytes - scope->storageBytes)
+    if (bytes > YAlgorithmBudget::GetStorageLimitBytes() - scope->storageBytes)
         YAlgorithmBudget::Refuse("its delay lines need too much memory");
     scope->storageBytes += bytes;
 }

@@ -22,7 +22,8 @@ struct YAlgorithmBudget
     // Values the lists of one channel may hold (delays, A and B values together).
     static constexpr int32_t kMaxListValues = 65536;
     // Bytes of storage the nodes of one build may reserve over all channels (delay lines, work
-    // blocks, line buffers); a delay line counts the storage it holds, a power of two.
+    // blocks, line buffers); a delay line counts the storage it holds, a power of two. Builds keep
+    // to GetStorageLimitBytes, which is this unless lowered.
     static constexpr int64_t kMaxStorageBytes = int64_t(256) << 20;
     // Work units per sample over all channels: a unit is about one multiply-add of a vector pass;
     // a node costs kNodeWork, and a feedback network its matrix (n^2) scaled for its chunk length.
@@ -35,6 +36,14 @@ struct YAlgorithmBudget
     // The YException code of a text refused for its size, so that the owner can tell it from a
     // malformed one (code 0).
     static constexpr int32_t kTooComplexCode = 2;
+
+    // The storage limit of every build from its next charge on, on every thread: kMaxStorageBytes
+    // unless SetStorageLimitBytes lowered it. The product never lowers it; a fuzz target does, so
+    // that a build at the budget, whose lines its instrumented code fills sample by sample, stays
+    // short. Any thread.
+    static int64_t GetStorageLimitBytes() noexcept;
+    // Sets that limit, held to 0 .. kMaxStorageBytes.
+    static void SetStorageLimitBytes(int64_t bytes) noexcept;
 
     // The work per sample of a feedback network of n lines processed in chunks of chunk samples.
     static double MatrixWork(int32_t n, int32_t chunk) noexcept;

@@ -10,6 +10,7 @@
 #include "plugin/modular/YAudioPluginModularProcessor.h"
 #include "plugin/TestHost.h"
 #include "processors/ModulesTestSupport.h"
+#include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -573,6 +574,113 @@ TEST(YCrumbletTest, TheCompensationSwitchedOnAfterTheSetUpTakesItsWindowsInTheBl
     EXPECT_EQ(compensation.inputDetector.GetLength(), 19200);
     EXPECT_EQ(compensation.outputDetector.GetLength(), 19200);
     EXPECT_NEAR(10.0 * std::log10(output / input), 0.0, 1.0);
+}
+
+// The coding gives silence a sample of its own (the code below the middle), which the DC blocker
+// removes: its filters start where silence leaves them, so a fresh crusher, and one set up again
+// after sound, fed silence gives silence from the first sample, not the DC blocker's answer to a
+// step from 0 to that sample. Exactly 0 where that sample times the blocker's first coefficient is
+// exact (a power of two: the product's 12 bits, 1 bit); otherwise the wide filter kernel's own
+// rounding in steady silence, some 1e-11, as after any length of silence. The module's block calls
+// run under the realtime checker, in blocks of every size.
+TEST(YCrumbletTest, SilenceGivesSilenceFromTheFirstSample)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(YCrumblet&)> set;
+        bool exact;
+    };
+    const auto selectTopBits = [](YCrumblet& m, int32_t operation) {
+        for (int32_t t = 0; t < 3; ++t)
+            m.bitToggles[operation][t].Write(true);
+    };
+    const Case cases[] = {
+        {"12 bits, no operation (the product's)",
+         [](YCrumblet& m) {
+             m.bits.property.Write(12);
+             m.operationSwitches[YBitOperations::kXor].Write(false);
+         },
+         true},
+        {"1 bit: silence is -1", [](YCrumblet& m) { m.bits.property.Write(1); }, true},
+        {"8 bits, XOR of the top bits", [&](YCrumblet& m) { selectTopBits(m, YBitOperations::kXor); }, false},
+        {"4 bits, AND of the top bits, low-pass off",
+         [&](YCrumblet& m) {
+             m.bits.property.Write(4);
+             m.operationSwitches[YBitOperations::kAnd].Write(true);
+             selectTopBits(m, YBitOperations::kAnd);
+             SetSettledValue(m.lowPass, 20000.0);
+             m.DeferredSetup();
+         },
+         false},
+        {"6 bits, OR against the delayed input",
+         [&](YCrumblet& m) {
+             m.bits.property.Write(6);
+             m.operationSwitches[YBitOperations::kOr].Write(true);
+             selectTopBits(m, YBitOperations::kOr);
+             SetSettledValue(m.delay, 0.004);
+         },
+         false},
+    };
+    std::vector<int32_t> sizes(10, 256);
+    for (int32_t i = 0; i < 1000; ++i)
+        sizes.push_back(i % 50 == 49 ? 512 : 1 + (i * 37) % 97);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        YCrumblet* module = NewCrumblet();
+        HostDriver driver(module);
+        driver.Configure(48000.0, 2, 512);
+        c.set(*module);
+        std::vector<std::vector<float>> in(4, std::vector<float>(512, 0.0f));
+        std::vector<std::vector<float>> out(2, std::vector<float>(512, 0.0f));
+        float* inputs[4] = {in[0].data(), in[1].data(), in[2].data(), in[3].data()};
+        float* outputs[2] = {out[0].data(), out[1].data()};
+        const auto silence = [&](const char* when) {
+            SCOPED_TRACE(when);
+            for (std::vector<float>& channel : in)
+                std::fill(channel.begin(), channel.end(), 0.0f);
+            float loudest = 0.0f;
+            int64_t firstSound = -1;
+            int64_t sample = 0;
+            {
+                test::YRealtimeChecker checker;
+                for (const int32_t n : sizes)
+                {
+                    if (sample == 0)
+                    {
+                        // A control delay that grows takes its ring in the first block.
+                        const test::YRealtimeChecker::YPause growth;
+                        module->ProcessBasicPlugin(inputs, outputs, n);
+                    }
+                    else
+                        module->ProcessBasicPlugin(inputs, outputs, n);
+                    for (int32_t ch = 0; ch < 2; ++ch)
+                        for (int32_t i = 0; i < n; ++i)
+                        {
+                            if (outputs[ch][i] != 0.0f && firstSound < 0)
+                                firstSound = sample + i;
+                            loudest = std::max(loudest, std::fabs(outputs[ch][i]));
+                        }
+                    sample += n;
+                }
+                EXPECT_REALTIME_CLEAN(checker);
+            }
+            if (c.exact)
+            {
+                EXPECT_EQ(firstSound, -1) << "loudest " << loudest;
+            }
+            EXPECT_LT(loudest, 1e-9f);
+        };
+        silence("fresh");
+        for (std::vector<float>& channel : in)
+            for (size_t i = 0; i < channel.size(); ++i)
+                channel[i] = float(0.5 * std::sin(0.03 * double(i)));
+        for (int32_t block = 0; block < 20; ++block)
+            module->ProcessBasicPlugin(inputs, outputs, 512);
+        driver.Configure(44100.0, 2, 512);
+        silence("set up again at 44.1 kHz after sound");
+    }
 }
 
 TEST(YCrumbletTest, TheMultibandFormRunsSixCrumbletBands)

@@ -751,6 +751,46 @@ TEST(YReverbLateGeneratorTest, TheProductsAlgorithmsStayWithinTheBudget)
     }
 }
 
+// A storage limit below the product's, as the late generators' fuzz target sets one, holds every
+// build to it, on the scheduler's threads too: 255 lines of 1,875 samples a channel at 2 kHz
+// (7.97 MiB) build under 8 MiB, the same lines at 3,750 samples (15.94 MiB) are refused with the
+// "too complex" status by a set-up and by a build on the scheduler, and build again under the
+// product's limit. The limit is held to the product's.
+TEST(YReverbLateGeneratorTest, ALoweredStorageLimitHoldsEveryBuildToIt)
+{
+    struct Restore
+    {
+        ~Restore() { YAlgorithmBudget::SetStorageLimitBytes(YAlgorithmBudget::kMaxStorageBytes); }
+    } restore;
+    YNodeSettings settings = Settings();
+    settings.sampleRate = 2000.0;
+    YLateBuildInputs fits = Inputs("2[100d(1875)];55d(1875)");
+    fits.complexity = 3;
+    YLateBuildInputs over = fits;
+    over.text = Y("2[100d(3750)];55d(3750)");
+    const auto build = [&](const YLateBuildInputs& inputs) {
+        YLateAlgorithm algorithm;
+        YString message;
+        return YReverbLateGenerator::Build(inputs, settings, 1.0, nullptr, algorithm, message);
+    };
+
+    YAlgorithmBudget::SetStorageLimitBytes(int64_t(8) << 20);
+    EXPECT_EQ(YAlgorithmBudget::GetStorageLimitBytes(), int64_t(8) << 20);
+    EXPECT_EQ(build(fits), YLateBuildOutcome::Tree);
+    EXPECT_EQ(build(over), YLateBuildOutcome::TooComplex);
+    auto generator = LateSwapGenerator(fits, settings);
+    EXPECT_TRUE(generator->HasTree());
+    const YAlgorithmNode* tree = generator->algorithm->root.get();
+    test::modules::SettleUpdate(*generator, true, over, settings);
+    EXPECT_EQ(generator->algorithm->root.get(), tree);
+    EXPECT_NE(Text(generator->GetStatusText()).find("too complex"), std::string::npos);
+    EXPECT_FALSE(LateSwapGenerator(over, settings)->HasTree());
+
+    YAlgorithmBudget::SetStorageLimitBytes(int64_t(1) << 40);
+    EXPECT_EQ(YAlgorithmBudget::GetStorageLimitBytes(), YAlgorithmBudget::kMaxStorageBytes);
+    EXPECT_EQ(build(over), YLateBuildOutcome::Tree);
+}
+
 } // namespace
 } // namespace reverb_late_generator_test
 } // namespace corvale
