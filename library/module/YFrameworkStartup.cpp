@@ -49,8 +49,9 @@ void YModule::StartFramework()
         throw;
     }
     creatingThread = static_cast<uint32_t>(platform::GetCurrentThreadId());
-    platform::SetDenormalsAreZero(true);
-    platform::SetFlushToZero(true);
+    // The rest of the start runs with the denormal modes on. The thread is the host's (the one that
+    // creates the first instance): it gets its own modes back when the start returns.
+    const platform::ScopedDenormalsToZero denormalsToZero;
     GuardedCall("InitYLibrarySubSystems", [&] {
         services.InitializeApartment();
         // A failing start still counts this module, so that its teardown stays balanced.

@@ -5,9 +5,10 @@ namespace corvale::platform
 
 // The calling thread's handling of denormal floating-point numbers, set one switch at a time:
 // denormals-are-zero reads denormal operands as zero, flush-to-zero writes zero for results that
-// would be denormal. The framework start-up and the audio entry points turn both on so that
-// decaying signals never take the processor's slow path. They concern the calling thread only;
-// callable from any thread, the audio thread included (no allocation, no lock).
+// would be denormal. The audio entry points, the framework's start-up and the GUI timer's tick turn
+// both on for their own run (ScopedDenormalsToZero) so that decaying signals never take the
+// processor's slow path, and give the host's thread its own modes back. They concern the calling
+// thread only; callable from any thread, the audio thread included (no allocation, no lock).
 
 void SetDenormalsAreZero(bool enabled) noexcept;
 bool IsDenormalsAreZeroOn() noexcept;

@@ -49,6 +49,9 @@ TEST_F(YModuleTest, TheFirstModuleStartsTheFrameworkInOrder)
     EXPECT_TRUE(calls[3].denormalsAreZero);
     EXPECT_TRUE(calls[3].flushToZero);
     EXPECT_EQ(calls[3].freeTypeCount, 0);
+    // The creating thread is the host's: its own modes are back once the start returns.
+    EXPECT_FALSE(platform::IsDenormalsAreZeroOn());
+    EXPECT_FALSE(platform::IsFlushToZeroOn());
     EXPECT_EQ(YFreeTypeLibrary::GetReferenceCount(), 1);
     EXPECT_NE(YFreeTypeLibrary::GetLibrary(), nullptr);
     EXPECT_TRUE(IsGlobalCriticalSectionActive());

@@ -220,8 +220,8 @@ void YWindows::SaveGPUSettings()
     Start(GetGuiTimerPeriodMilliseconds());
 }
 
-// The tick, in this order: nothing while a warning box is open; under the GUI lock: the
-// processor's denormal modes, the timer's own subscribers, the deferred events of the process,
+// The tick, in this order: nothing while a warning box is open; under the GUI lock and with the
+// processor's denormal modes on for the tick only: the timer's own subscribers, the deferred events of the process,
 // the queued repaints, and every window's dirty region handed to the window service. A
 // YException ends the tick silently; the next one starts afresh.
 void YWindows::OnTimer()
@@ -230,8 +230,8 @@ void YWindows::OnTimer()
         return;
     GuardedCall("YWindows::OnTimer", [this] {
         YScopedLock guiHold(YSharedResources::Get().GetGUITimerLock());
-        platform::SetFlushToZero(true);
-        platform::SetDenormalsAreZero(true);
+        // The tick runs on the host's GUI thread: its denormal modes are the host's again after it.
+        const platform::ScopedDenormalsToZero denormalsToZero;
         YTimer::OnTimer();
         GetGlobalEventQueue().ExecutePending();
         YArray<YWindowClient*, 16> queued;

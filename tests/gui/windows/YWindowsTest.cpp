@@ -176,6 +176,9 @@ TEST_F(YWindowsTest, TickRunsTimerSubscribersDeferredEventsThenQueuedRepaints)
     windows.OnTimer();
     EXPECT_EQ(log, (std::vector<std::string>{"timer", "deferred 1", "deferred 2", "invalidate first",
                                              "invalidate second"}));
+    // The tick runs on the host's GUI thread: the host's own modes are back after it.
+    EXPECT_FALSE(platform::IsFlushToZeroOn());
+    EXPECT_FALSE(platform::IsDenormalsAreZeroOn());
     EXPECT_EQ(windows.GetRepaintQueueCount(), 0);
 
     // The queue was taken whole: the next tick repaints nothing again.
