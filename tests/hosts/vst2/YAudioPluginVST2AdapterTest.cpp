@@ -885,6 +885,83 @@ TEST_F(YAudioPluginVST2AdapterTest, AProcessLevelSwitchWhileBlocksRunMeetsTheHos
     EXPECT_FLOAT_EQ(host.GetParameter(0), 0.25f);
 }
 
+// A host thread loads one instance's state back to back while the host's main thread saves and
+// loads a state every millisecond, of a second instance or of the same one. The state calls are
+// served in the order they come: a thread that gives the message lock back and calls again at once
+// queues behind the other, so that a call waits at most for the other thread's call in progress
+// and a tick of the message thread. A call's wait is its time beyond its own work, the shortest
+// time of the same call meeting nobody (under the sanitizers a load takes milliseconds of its
+// own). Unserved, the other thread's call waited for seconds, as long as the loads went on.
+TEST_F(YAudioPluginVST2AdapterTest, StateCallsOfTwoHostThreadsAreServedInTurn)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kRun = std::chrono::milliseconds(2000);
+    constexpr double kLongestWaitSeconds = 0.050;
+    const auto timed = [](const auto& call) {
+        const Clock::time_point start = Clock::now();
+        call();
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    const auto ownWork = [&timed](const auto& call) {
+        double shortest = timed(call);
+        for (int32_t i = 0; i < 10; ++i)
+            shortest = std::min(shortest, timed(call));
+        return shortest;
+    };
+    Open();
+    host.SetParameter(0, 0.25f);
+    const std::vector<uint8_t> loadedBack = host.GetChunk();
+    Vst2TestHost second;
+    second.Open(&TestEntry);
+    second.SetParameter(0, 0.75f);
+    Vst2TestHost::Current() = &host;
+    for (Vst2TestHost* other : {&second, &host})
+    {
+        SCOPED_TRACE(other == &host ? "one instance" : "two instances");
+        std::vector<uint8_t> saved;
+        const auto load = [&] { EXPECT_EQ(host.SetChunk(loadedBack), 1); };
+        const auto otherSave = [&] { saved = other->GetChunk(); };
+        const auto otherLoad = [&] { EXPECT_EQ(other->SetChunk(saved), 1); };
+        const double loadWork = ownWork(load);
+        const double otherSaveWork = ownWork(otherSave);
+        const double otherLoadWork = ownWork(otherLoad);
+
+        std::atomic<bool> stop{false};
+        int64_t loads = 0;
+        double loadWait = 0.0;
+        std::thread loader([&] {
+            while (!stop.load())
+            {
+                loadWait = std::max(loadWait, timed(load) - loadWork);
+                ++loads;
+            }
+        });
+        int64_t rounds = 0;
+        double otherSaveWait = 0.0;
+        double otherLoadWait = 0.0;
+        const Clock::time_point end = Clock::now() + kRun;
+        while (Clock::now() < end)
+        {
+            otherSaveWait = std::max(otherSaveWait, timed(otherSave) - otherSaveWork);
+            otherLoadWait = std::max(otherLoadWait, timed(otherLoad) - otherLoadWork);
+            ++rounds;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        stop.store(true);
+        loader.join();
+        const std::string record = std::to_string(rounds) + " rounds, " + std::to_string(loads) + " loads; own work " +
+                                   std::to_string(loadWork) + " / " + std::to_string(otherSaveWork) + " / " +
+                                   std::to_string(otherLoadWork) + " s";
+        EXPECT_LT(otherSaveWait, kLongestWaitSeconds) << record;
+        EXPECT_LT(otherLoadWait, kLongestWaitSeconds) << record;
+        EXPECT_LT(loadWait, kLongestWaitSeconds) << record;
+        EXPECT_GT(rounds, 10) << record;
+        EXPECT_GT(loads, rounds) << record;
+    }
+    second.Close();
+    EXPECT_FLOAT_EQ(host.GetParameter(0), 0.25f);
+}
+
 // The plug-in is shut down while the adapter is still whole: edits and MIDI that a worker of the
 // plug-in sends during the release reach the adapter's own operations.
 TEST_F(YAudioPluginVST2AdapterTest, ClosingWhileThePluginEditsAndSendsMIDIFromAnotherThread)
