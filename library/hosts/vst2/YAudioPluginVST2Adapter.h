@@ -204,7 +204,8 @@ private:
     YAudioPlugin* audio = nullptr;
     int32_t hostVersion = 0;
     float sampleRate = 44100.0f;
-    intptr_t blockSize = 1024;
+    // Set by the host from any thread, outside the message lock; read by nothing yet.
+    std::atomic<intptr_t> blockSize{1024};
     YMemoryStream chunkStream;
     MidiQueue<MidiInRecord> midiIn;
     MidiQueue<platform::vst2::MidiEvent> midiOut;

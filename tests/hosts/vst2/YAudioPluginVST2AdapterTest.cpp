@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -166,6 +167,38 @@ TEST_F(YAudioPluginVST2AdapterTest, PinsAreNamedPerBusChannel)
     EXPECT_STREQ(pin.label, "Out 1");
     EXPECT_EQ(host.Dispatch(vst2::kEffGetInputProperties, 2, 0, &pin), 0);
     EXPECT_EQ(host.Dispatch(vst2::kEffGetOutputProperties, -1, 0, &pin), 0);
+}
+
+// The calls that touch only what the instance fixed at construction (its pins, the programs it
+// has not) or the block size record answer while another host thread holds the message lock for a
+// long state call, of this instance or another: they never queue behind it.
+TEST_F(YAudioPluginVST2AdapterTest, InstanceOnlyCallsNeverWaitForTheMessageLock)
+{
+    Open();
+    std::future<std::string> answers;
+    {
+        test::LockHeldElsewhere stateCall(YHostMessageThread::GetLock());
+        answers = std::async(std::launch::async, [this] {
+            vst2::PinProperties pin{};
+            host.Dispatch(vst2::kEffGetInputProperties, 0, 0, &pin);
+            std::string seen = pin.label;
+            host.Dispatch(vst2::kEffGetOutputProperties, 1, 0, &pin);
+            seen += std::string(",") + pin.label;
+            vst2::SpeakerArrangement arrangement{};
+            vst2::SpeakerArrangement* input = &arrangement;
+            vst2::SpeakerArrangement* output = &arrangement;
+            host.Dispatch(vst2::kEffGetSpeakerArrangement, 0, intptr_t(&input), &output);
+            seen += input == nullptr && output == nullptr ? ",none" : ",some";
+            vst2::MidiKeyName key{};
+            seen += "," + std::to_string(host.Dispatch(vst2::kEffGetMidiKeyName, 0, 0, &key));
+            host.Dispatch(vst2::kEffSetBlockSize, 0, 512);
+            host.Dispatch(vst2::kEffSetProgram, 0, 0);
+            host.Dispatch(vst2::kEffOpen);
+            return seen;
+        });
+        EXPECT_EQ(answers.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    }
+    EXPECT_EQ(answers.get(), "In 1,Out 2,none,0");
 }
 
 TEST_F(YAudioPluginVST2AdapterTest, SpeakerArrangementsChangeTheHostChannels)
