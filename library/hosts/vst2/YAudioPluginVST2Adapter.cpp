@@ -6,6 +6,7 @@
 
 #include "core/YErrorReporting.h"
 #include "core/threads/YScopedLock.h"
+#include "hosts/YHostEntryLock.h"
 #include "hosts/YHostMessageThread.h"
 #include "platform/BlockCode.h"
 #include "platform/Sync.h"
@@ -260,7 +261,8 @@ intptr_t YAudioPluginVST2Adapter::DispatcherEntry(Effect* effect, int32_t opcode
     return GuardedCall<intptr_t>("YAudioPluginVST2Adapter::dispatcher", 0, [&]() -> intptr_t {
         if (RunsWithoutMessageLock(opcode))
             return adapter->Dispatch(opcode, index, value, pointer, option);
-        YScopedLock hold(YHostMessageThread::GetLock());
+        // A latency the call reports reaches the host after the lock is given back.
+        YHostEntryLock hold(*adapter);
         return adapter->Dispatch(opcode, index, value, pointer, option);
     });
 }

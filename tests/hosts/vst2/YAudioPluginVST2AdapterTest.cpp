@@ -451,6 +451,27 @@ TEST_F(YAudioPluginVST2AdapterTest, OnlyTheEchoOfTheSentParameterIsDropped)
     EXPECT_EQ(host.ioChanged, changes + 1);
 }
 
+// A host that answers the latency report (audioMasterIOChanged) by asking for the state, a value
+// and the latency on a thread of its own and waiting for the answers gets them: a set-up tells the
+// host once it has given the plug-in's locks and the message lock back. Before, the host's thread
+// waited for the set-up, which waited for the host.
+TEST_F(YAudioPluginVST2AdapterTest, TheLatencyIsReportedAfterTheSetupHasGivenItsLocksBack)
+{
+    Open();
+    host.Start(48000.0f, 256);
+    test::CallBackFromAnotherThread callBack([this] {
+        EXPECT_FALSE(host.GetChunk().empty());
+        EXPECT_EQ(host.GetParameter(0), 0.5f);
+        EXPECT_EQ(host.effect->initialDelay, 0);
+    });
+    host.onIOChanged = [&callBack] { callBack(); };
+    host.Dispatch(vst2::kEffMainsChanged, 0, 1);
+    host.Dispatch(vst2::kEffSetSampleRate, 0, 0, nullptr, 44100.0f);
+    host.onIOChanged = nullptr;
+    EXPECT_GE(callBack.Started(), 2);
+    EXPECT_EQ(callBack.Answered(), callBack.Started());
+}
+
 TEST_F(YAudioPluginVST2AdapterTest, TheChunkRestoresTheStateAndCorruptChunksChangeNothing)
 {
     Open();
