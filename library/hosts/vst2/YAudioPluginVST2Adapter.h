@@ -205,7 +205,8 @@ private:
     YAudioPlugin* audio = nullptr;
     int32_t hostVersion = 0;
     float sampleRate = 44100.0f;
-    // Set by the host from any thread, outside the message lock; read by nothing yet.
+    // The host's block size, kept for the record (the plug-in sizes its blocks itself); the host
+    // sets it from any thread, outside the message lock.
     std::atomic<intptr_t> blockSize{1024};
     YMemoryStream chunkStream;
     MidiQueue<MidiInRecord> midiIn;
