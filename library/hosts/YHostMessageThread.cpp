@@ -3,6 +3,7 @@
 #include "core/threads/YCriticalSection.h"
 #include "core/YErrorReporting.h"
 #include "core/threads/YScopedLock.h"
+#include "core/threads/YTicketLock.h"
 #include "module/YGuiTimer.h"
 #include "module/YThread.h"
 #include "platform/Sync.h"
@@ -62,7 +63,9 @@ struct YMessageThreadState
     YCriticalSection usersLock;
     int32_t users = 0;
     std::unique_ptr<YTickThread> thread;
-    YCriticalSection messageLock;
+    // Served in turn: host threads that restore one instance after another, back to back, would
+    // otherwise keep every other host thread (and the tick) out for as long as they go on.
+    YTicketLock messageLock;
 };
 
 YMessageThreadState& GetState() noexcept

@@ -24,7 +24,8 @@ public:
     static void AddUser();
     // Gives one use back; the last stops the thread and waits for it. Never throws.
     static void RemoveUser() noexcept;
-    // The lock held while a tick runs (recursive per thread).
+    // The lock held while a tick runs (recursive per thread; its waiters enter in the order they
+    // came, whatever the thread that left it does next).
     static YLockable& GetLock() noexcept;
     // Whether the thread exists.
     static bool IsRunning() noexcept;

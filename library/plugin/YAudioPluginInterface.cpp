@@ -309,6 +309,7 @@ void YAudioPluginInterface::FollowOfflineMode(bool offline)
         return;
     // Only tried: a set-up, a load or a host change that holds them on another thread leaves the
     // change to a later block.
+    const YLatencyReportHold reports(*this);
     YTriedLock processingHold(audioPlugin->GetProcessingLock());
     if (!processingHold.IsHeld())
         return;
@@ -326,9 +327,33 @@ void YAudioPluginInterface::UpdateSetup(bool onlyWhenChanged)
     // The set-up's own locks, held from the channel count to the latency report: what it
     // compares with the last set-up, what it writes and the latency it reports stay one
     // set-up's, also against an audio thread that follows a change of the process level.
+    // The host hears of the latency once the locks are given back.
+    const YLatencyReportHold reports(*this);
     YScopedLock processingHold(audioPlugin->GetProcessingLock());
     YScopedLock parameterHold(audioPlugin->GetParameterLock());
     SetupLocked(onlyWhenChanged);
+}
+
+void YAudioPluginInterface::HoldLatencyReports() noexcept
+{
+    latencyHolds.fetch_add(1, std::memory_order_seq_cst);
+}
+
+void YAudioPluginInterface::ReleaseLatencyReports() noexcept
+{
+    if (latencyHolds.fetch_sub(1, std::memory_order_seq_cst) == 1 && latencyKept.exchange(false, std::memory_order_seq_cst))
+        GuardedCall("YAudioPluginInterface::ReleaseLatencyReports", [this] { ReportLatency(GetReportedLatency()); });
+}
+
+bool YAudioPluginInterface::KeepLatency(int32_t latencySamples) noexcept
+{
+    YAudioPluginInterface::ReportLatency(latencySamples);
+    if (latencyHolds.load(std::memory_order_seq_cst) == 0)
+        return true;
+    latencyKept.store(true, std::memory_order_seq_cst);
+    // The last hold may have been released between the two looks, and seen nothing kept: then
+    // this report goes out now (exactly one of the two takes the mark).
+    return latencyHolds.load(std::memory_order_seq_cst) == 0 && latencyKept.exchange(false, std::memory_order_seq_cst);
 }
 
 void YAudioPluginInterface::SetupLocked(bool onlyWhenChanged)
@@ -564,7 +589,7 @@ void YAudioPluginInterface::ReportLatency(int32_t latencySamples)
 {
     reportedLatency.store(latencySamples, std::memory_order_relaxed);
     if (latencySamples != 0)
-        hasLatency = true;
+        hasLatency.store(true, std::memory_order_relaxed);
 }
 
 void YAudioPluginInterface::BeginTouch(int32_t index, bool held)

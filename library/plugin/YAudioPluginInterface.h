@@ -86,7 +86,8 @@ public:
     // an adapter that makes its MIDI output room on demand makes it now. Called before the block
     // can send the first event, never on the audio thread; a second call changes nothing.
     virtual void PrepareMIDIOutput() {}
-    // Stores the latency; every adapter calls this body first.
+    // Stores the latency. An adapter stores it through KeepLatency and tells its host when that
+    // answers true.
     virtual void ReportLatency(int32_t latencySamples);
     virtual void UpdateParameterNames() {}
     virtual void NotifyPresetChanged() {}
@@ -126,8 +127,31 @@ public:
     void FollowOfflineMode(bool offline);
     // Sets the plug-in up for the host's channels (raised to its minimum) and reports its latency;
     // with onlyWhenChanged, nothing happens while the channel count stays. Holds the plug-in's
-    // processing and parameter locks throughout. Host threads.
+    // processing and parameter locks throughout the set-up and tells the host of the latency once
+    // they are given back. Host threads.
     void UpdateSetup(bool onlyWhenChanged);
+    // Keeps the host's latency reports back from HoldLatencyReports to the matching
+    // ReleaseLatencyReports, so that a set-up or a host entry tells the host only once it has
+    // given its locks back: a host may call into the plug-in from its report, on a thread of its
+    // own that it waits for and that needs those locks. The last release reports the latency last
+    // stored, once however many reports came meanwhile. Holds nest and may come from any thread;
+    // reports of every thread wait for the last release.
+    void HoldLatencyReports() noexcept;
+    void ReleaseLatencyReports() noexcept;
+    class YLatencyReportHold
+    {
+    public:
+        explicit YLatencyReportHold(YAudioPluginInterface& owner) noexcept : owner(owner)
+        {
+            owner.HoldLatencyReports();
+        }
+        ~YLatencyReportHold() { owner.ReleaseLatencyReports(); }
+        YLatencyReportHold(const YLatencyReportHold&) = delete;
+        YLatencyReportHold& operator=(const YLatencyReportHold&) = delete;
+
+    private:
+        YAudioPluginInterface& owner;
+    };
     // Fills the gaps of a host pointer array in place (slots bus x stride + channel): missing
     // channels read zeros (inputs) or write into a discard buffer (outputs); a missing channel
     // after a present one takes its buffer. Audio thread.
@@ -194,9 +218,13 @@ public:
     bool IsTouched(int32_t index);
     int32_t GetTouchedCount();
     int32_t GetReportedLatency() const { return reportedLatency.load(std::memory_order_relaxed); }
-    bool HasLatency() const { return hasLatency; }
+    bool HasLatency() const { return hasLatency.load(std::memory_order_relaxed); }
 
 protected:
+    // Stores the latency as ReportLatency does and answers whether the adapter tells its host now;
+    // false while reports are held back, whose last release reports again.
+    bool KeepLatency(int32_t latencySamples) noexcept;
+
     // Shuts the attached plug-in down, lets it go with its module reference and unlinks a linked
     // one. Every adapter calls this first in its destructor, so that the plug-in's last edits and
     // MIDI events during its shutdown (from any thread) still reach a whole adapter; the
@@ -267,7 +295,11 @@ private:
     // Written where the latency is reported (set-up, the GUI timer), read by every block to shift
     // the transport.
     std::atomic<int32_t> reportedLatency{0};
-    bool hasLatency = false;
+    // Atomic: a report reaches it from whichever thread releases the reports last.
+    std::atomic<bool> hasLatency{false};
+    // The holds of the latency reports open now, and whether a report came meanwhile.
+    std::atomic<int32_t> latencyHolds{0};
+    std::atomic<bool> latencyKept{false};
 };
 
 } // namespace corvale

@@ -7,8 +7,11 @@
 #include "plugin/parameters/YPropertyParameter.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cmath>
+#include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -145,6 +148,40 @@ private:
     std::thread editor;
     std::atomic<bool> stopEditing{false};
     std::atomic<int64_t> editsSent{0};
+};
+
+// A host's answer to a notice from the plug-in that calls into the plug-in on a thread of its own
+// and waits for that call, as a host that hands the notice to its main thread does. A call the
+// plug-in keeps waiting (a lock the notice was sent under) is given up on after kPatience; it
+// ends when the plug-in lets it, at the latest when the answer is destroyed.
+class CallBackFromAnotherThread
+{
+public:
+    static constexpr auto kPatience = std::chrono::seconds(5);
+
+    explicit CallBackFromAnotherThread(std::function<void()> call) : call(std::move(call)) {}
+    ~CallBackFromAnotherThread()
+    {
+        for (std::future<void>& started : calls)
+            started.wait();
+    }
+    CallBackFromAnotherThread(const CallBackFromAnotherThread&) = delete;
+    CallBackFromAnotherThread& operator=(const CallBackFromAnotherThread&) = delete;
+
+    // Inside the host's callback, on the plug-in's thread.
+    void operator()()
+    {
+        calls.push_back(std::async(std::launch::async, call));
+        if (calls.back().wait_for(kPatience) == std::future_status::ready)
+            ++answered;
+    }
+    int32_t Started() const { return int32_t(calls.size()); }
+    int32_t Answered() const { return answered; }
+
+private:
+    std::function<void()> call;
+    std::vector<std::future<void>> calls;
+    int32_t answered = 0;
 };
 
 // The root element name as 8-bit text (settings root names are ASCII).

@@ -181,6 +181,8 @@ public:
     intptr_t sizeWindowAnswer = 0;
     // Runs inside the automate callback (after it was recorded).
     std::function<void(int32_t index, float value)> onAutomate;
+    // Runs inside the latency callback (audioMasterIOChanged, after it was counted).
+    std::function<void()> onIOChanged;
 
     // What the effect told the host.
     std::vector<Automation> automations;
@@ -232,6 +234,8 @@ private:
             return host->sizeWindowAnswer;
         case vst2::kHostIOChanged:
             ++host->ioChanged;
+            if (host->onIOChanged)
+                host->onIOChanged();
             return 1;
         case vst2::kHostUpdateDisplay:
             ++host->displayUpdates;

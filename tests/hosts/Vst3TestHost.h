@@ -208,6 +208,8 @@ public:
     vst3::tresult restartComponent(int32_t flags) override
     {
         restarts.push_back(flags);
+        if (onRestart)
+            onRestart(flags);
         return vst3::kResultOk;
     }
 
@@ -215,6 +217,8 @@ public:
     std::vector<std::pair<vst3::ParamID, double>> performed;
     std::vector<int32_t> restarts;
     std::function<void(vst3::ParamID, double)> onPerform;
+    // Runs inside restartComponent (after it was recorded).
+    std::function<void(int32_t)> onRestart;
 };
 
 // The host's run loop: it keeps what the view registered; Pump calls both handlers once.

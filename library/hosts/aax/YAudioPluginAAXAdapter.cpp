@@ -8,6 +8,7 @@
 
 #include "core/YErrorReporting.h"
 #include "core/threads/YScopedLock.h"
+#include "hosts/YHostEntryLock.h"
 #include "hosts/YHostMessageThread.h"
 #include "hosts/YHostQueryLock.h"
 #include "platform/aax/AaxController.h"
@@ -154,8 +155,9 @@ bool YAudioPluginAAXAdapter::IsEcho(int32_t index) const noexcept
 
 Result YAudioPluginAAXAdapter::EffectInit()
 {
-    return GuardedCall("YAudioPluginAAXAdapter::EffectInit", aax::kErrorNullObject, [&]() -> Result {
-        YScopedLock hold(YHostMessageThread::GetLock());
+    const Result result = GuardedCall("YAudioPluginAAXAdapter::EffectInit", aax::kErrorNullObject, [&]() -> Result {
+        // A latency the set-up reports reaches the host after the lock is given back.
+        YHostEntryLock hold(*this);
         float rate = 0.0f;
         if (GetController() != nullptr && GetController()->GetSampleRate(&rate) == aax::kSuccess && std::isfinite(rate)
             && rate > 0.0f)
@@ -210,27 +212,35 @@ Result YAudioPluginAAXAdapter::EffectInit()
             manager.AddParameter(std::move(parameter));
         }
         GetPacketDispatcher().RegisterPacket(kBypassId, 4);
-        PreparePlugin();
         return aax::kSuccess;
     });
+    if (result != aax::kSuccess)
+        return result;
+    // Outside the lock: it reports the latency to the host.
+    PreparePlugin();
+    return aax::kSuccess;
 }
 
 Result YAudioPluginAAXAdapter::PreparePlugin()
 {
     return GuardedCall("YAudioPluginAAXAdapter::PreparePlugin", aax::kSuccess, [&]() -> Result {
-        YScopedLock hold(YHostMessageThread::GetLock());
-        uint32_t inputFormat = aax::kStemFormatNone;
-        uint32_t outputFormat = aax::kStemFormatNone;
         aax::Controller* controller = GetController();
-        if (controller != nullptr)
         {
-            controller->GetInputStemFormat(&inputFormat);
-            controller->GetOutputStemFormat(&outputFormat);
+            YHostEntryLock hold(*this);
+            uint32_t inputFormat = aax::kStemFormatNone;
+            uint32_t outputFormat = aax::kStemFormatNone;
+            if (controller != nullptr)
+            {
+                controller->GetInputStemFormat(&inputFormat);
+                controller->GetOutputStemFormat(&outputFormat);
+            }
+            inputChannels = aax::StemChannelCount(inputFormat);
+            outputChannels = aax::StemChannelCount(outputFormat);
+            SetChannels(inputChannels, outputChannels);
+            UpdateSetup(false);
         }
-        inputChannels = aax::StemChannelCount(inputFormat);
-        outputChannels = aax::StemChannelCount(outputFormat);
-        SetChannels(inputChannels, outputChannels);
-        UpdateSetup(false);
+        // The host hears of the latency once the lock is given back: it may call into the
+        // plug-in meanwhile, from a thread of its own.
         if (controller == nullptr || audio == nullptr)
             return aax::kSuccess;
         return controller->SetSignalLatency(audio->GetReportedLatency());
@@ -262,7 +272,7 @@ Result YAudioPluginAAXAdapter::NotificationReceived(uint32_t type, const void* d
         case aax::kNotificationEnteringOffline:
         case aax::kNotificationExitingOffline:
         {
-            YScopedLock hold(YHostMessageThread::GetLock());
+            YHostEntryLock hold(*this);
             SetOfflineModeAndSetup(type == aax::kNotificationEnteringOffline);
             break;
         }
@@ -482,8 +492,8 @@ void YAudioPluginAAXAdapter::SendBypassAutomation()
 void YAudioPluginAAXAdapter::ReportLatency(int32_t latencySamples)
 {
     GuardedCall("YAudioPluginAAXAdapter::ReportLatency", [&] {
-        YAudioPluginInterface::ReportLatency(latencySamples);
-        if (ready && GetController() != nullptr)
+        // Held back while a set-up or a host entry holds its locks: it comes again after them.
+        if (KeepLatency(latencySamples) && ready && GetController() != nullptr)
             GetController()->SetSignalLatency(latencySamples);
     });
 }

@@ -33,9 +33,10 @@ struct YAAXAlgorithmContext;
 // initialises the plug-in and sets it up at 44.1 kHz, under the message lock); set up (EffectInit
 // once the controller is connected: the host's rate, the AAX parameters, then PreparePlugin with
 // the stem formats; the entering- and exiting-offline notifications set it up again; all on the
-// host's main thread under the message lock); process (the algorithm callback runs Process per
-// block on the audio thread); suspend (AAX has no such call); tear down (the host's last release
-// deletes the adapter, which shuts down and deletes the plug-in, under the message lock).
+// host's main thread under the message lock, the latency reported once it is given back);
+// process (the algorithm callback runs Process per block on the audio thread); suspend (AAX has
+// no such call); tear down (the host's last release deletes the adapter, which shuts down and
+// deletes the plug-in, under the message lock).
 class YAudioPluginAAXAdapter final : public platform::aax::EffectParameters, public YAudioPluginInterface
 {
 public:

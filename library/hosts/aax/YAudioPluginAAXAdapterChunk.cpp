@@ -6,6 +6,7 @@
 #include "core/strings/YBuffer.h"
 #include "core/YErrorReporting.h"
 #include "core/threads/YScopedLock.h"
+#include "hosts/YHostEntryLock.h"
 #include "hosts/YHostMessageThread.h"
 
 #include <cstring>
@@ -89,7 +90,7 @@ Result YAudioPluginAAXAdapter::SetChunk(uint32_t chunkId, const aax::PlugInChunk
     return GuardedCall("YAudioPluginAAXAdapter::SetChunk", aax::kErrorIncorrectChunkSize, [&]() -> Result {
         if (chunk == nullptr || chunk->size <= 0)
             return aax::kErrorIncorrectChunkSize;
-        YScopedLock hold(YHostMessageThread::GetLock());
+        YHostEntryLock hold(*this);
         const YBuffer bytes = YBuffer::Borrow(aax::ChunkData(chunk), chunk->size);
         return LoadSettingsChunk(bytes) ? aax::kSuccess : aax::kErrorIncorrectChunkSize;
     });

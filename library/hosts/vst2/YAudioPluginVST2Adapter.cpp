@@ -6,6 +6,7 @@
 
 #include "core/YErrorReporting.h"
 #include "core/threads/YScopedLock.h"
+#include "hosts/YHostEntryLock.h"
 #include "hosts/YHostMessageThread.h"
 #include "platform/BlockCode.h"
 #include "platform/Sync.h"
@@ -40,13 +41,25 @@ bool IsSwitchOn(const std::atomic<uint8_t>& setting) noexcept
     return value != 0 && value != YPluginConfiguration::kNotRead;
 }
 
-// Which dispatcher calls may run beside the GUI tick: they only read texts and counts, try the
-// plug-in's locks or queue MIDI. Every other call takes the message lock; the editor's calls
-// among them, so that the locks come in the order message lock, GUI, paint.
+// Which dispatcher calls may run beside the GUI tick and other instances' calls: they only read
+// texts and counts, try the plug-in's locks, queue MIDI or touch what belongs to the instance
+// alone and never changes after construction (its pins, the program it has not) or the block
+// size record. Every other call reaches the plug-in's set-up or its GUI side, which the tick and
+// other instances share (the module, the GUI's timers and event queue), and takes the message
+// lock; the editor's calls among them, so that the locks come in the order message lock, GUI,
+// paint.
 bool RunsWithoutMessageLock(int32_t opcode) noexcept
 {
     switch (opcode)
     {
+    case vst2::kEffOpen:
+    case vst2::kEffSetProgram:
+    case vst2::kEffSetProgramName:
+    case vst2::kEffSetBlockSize:
+    case vst2::kEffGetInputProperties:
+    case vst2::kEffGetOutputProperties:
+    case vst2::kEffGetSpeakerArrangement:
+    case vst2::kEffGetMidiKeyName:
     case vst2::kEffProcessEvents:
     case vst2::kEffGetParamLabel:
     case vst2::kEffGetParamDisplay:
@@ -248,7 +261,8 @@ intptr_t YAudioPluginVST2Adapter::DispatcherEntry(Effect* effect, int32_t opcode
     return GuardedCall<intptr_t>("YAudioPluginVST2Adapter::dispatcher", 0, [&]() -> intptr_t {
         if (RunsWithoutMessageLock(opcode))
             return adapter->Dispatch(opcode, index, value, pointer, option);
-        YScopedLock hold(YHostMessageThread::GetLock());
+        // A latency the call reports reaches the host after the lock is given back.
+        YHostEntryLock hold(*adapter);
         return adapter->Dispatch(opcode, index, value, pointer, option);
     });
 }
@@ -280,7 +294,7 @@ intptr_t YAudioPluginVST2Adapter::Dispatch(int32_t opcode, int32_t index, intptr
         return 0;
     case vst2::kEffSetBlockSize:
         // Kept for the record only: the plug-in sizes its blocks itself.
-        blockSize = value;
+        blockSize.store(value, std::memory_order_relaxed);
         return 0;
     case vst2::kEffMainsChanged:
         if (value != 0)

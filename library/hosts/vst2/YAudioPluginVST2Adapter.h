@@ -39,7 +39,8 @@ int32_t ProcessVST2KeyDown(int32_t character, uint8_t virtualKey, YPluginEditorW
 // The host's call order: create (VSTPluginMain makes the adapter, which attaches and initialises
 // the plug-in, on the host's creating thread under the message lock); set up (effSetSampleRate
 // and effMainsChanged on, on the main thread under the message lock: each reaches the plug-in's
-// set-up; effSetBlockSize is only recorded); process (processReplacing per block, with the MIDI
+// set-up, whose latency the host is told of once the lock is given back; effSetBlockSize is only
+// recorded, without the lock); process (processReplacing per block, with the MIDI
 // events queued by effProcessEvents, on the audio thread); suspend (effMainsChanged off: nothing
 // happens); tear down (effClose deletes the adapter, which shuts down and deletes the plug-in,
 // under the message lock once the message thread's tick is out of the instance).
@@ -204,7 +205,9 @@ private:
     YAudioPlugin* audio = nullptr;
     int32_t hostVersion = 0;
     float sampleRate = 44100.0f;
-    intptr_t blockSize = 1024;
+    // The host's block size, kept for the record (the plug-in sizes its blocks itself); the host
+    // sets it from any thread, outside the message lock.
+    std::atomic<intptr_t> blockSize{1024};
     YMemoryStream chunkStream;
     MidiQueue<MidiInRecord> midiIn;
     MidiQueue<platform::vst2::MidiEvent> midiOut;

@@ -11,6 +11,7 @@
 #include "plugin/parameters/YParameter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -294,9 +295,12 @@ void YAudioPluginVST2Adapter::PerformEdit(int32_t index, double value)
 void YAudioPluginVST2Adapter::ReportLatency(int32_t latencySamples)
 {
     GuardedCall("YAudioPluginVST2Adapter::ReportLatency", [&] {
-        YAudioPluginInterface::ReportLatency(latencySamples);
-        effect.initialDelay = latencySamples;
-        CallHost(vst2::kHostIOChanged);
+        // The record shows the latency at once; the host is told when no lock holds it back. The
+        // host's thread writes it after the message lock is given back, the audio thread's level
+        // switch under that lock: both write it atomically.
+        std::atomic_ref<int32_t>(effect.initialDelay).store(latencySamples, std::memory_order_relaxed);
+        if (KeepLatency(latencySamples))
+            CallHost(vst2::kHostIOChanged);
     });
 }
 

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 namespace corvale
@@ -80,9 +81,15 @@ void YAudioPluginVST2Adapter::FillTransport()
         // set-up would: inside the message lock, which the host's entries and the message
         // thread's tick hold while they reach the plug-in's set-up, and inside the plug-in's
         // locks. All are only tried; a block that finds one busy leaves the change to a later one.
+        // The latency of the new set-up reaches the host after the locks are given back (the
+        // reports are held back once the lock is ours: a host's set-up that holds it keeps its own).
+        std::optional<YLatencyReportHold> reports;
         YTriedLock messageHold(YHostMessageThread::GetLock());
         if (messageHold.IsHeld())
+        {
+            reports.emplace(*this);
             FollowOfflineMode(offline);
+        }
     }
 
     const auto* time = reinterpret_cast<const vst2::TimeInfo*>(CallHost(vst2::kHostGetTime, 0, kTimeInfoRequest));

@@ -6,6 +6,7 @@
 #include "core/strings/YBuffer.h"
 #include "core/YErrorReporting.h"
 #include "core/threads/YScopedLock.h"
+#include "hosts/YHostEntryLock.h"
 #include "hosts/YHostMessageThread.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLNode.h"
@@ -129,7 +130,8 @@ bool YAudioPluginVST3Adapter::isTypeOf(const char* name, bool askBaseClass) cons
 
 tresult YAudioPluginVST3Adapter::initialize(vst3::FUnknown* context)
 {
-    YScopedLock hold(YHostMessageThread::GetLock());
+    // A latency the set-up reports reaches the host after the lock is given back.
+    YHostEntryLock hold(*this);
     const tresult base = EditControllerEx1::initialize(context);
     if (base == vst3::kResultFalse)
         return vst3::kResultOk;
@@ -331,7 +333,7 @@ tresult YAudioPluginVST3Adapter::setupProcessing(vst3::ProcessSetup& setup)
     if (canProcessSampleSize(setup.symbolicSampleSize) != vst3::kResultOk)
         return vst3::kResultFalse;
     GuardedCall("YAudioPluginVST3Adapter::setupProcessing", [&] {
-        YScopedLock hold(YHostMessageThread::GetLock());
+        YHostEntryLock hold(*this);
         SetOfflineMode(setup.processMode == vst3::kOffline);
         if (setup.sampleRate > kLowestSampleRate)
         {
@@ -397,7 +399,10 @@ void YAudioPluginVST3Adapter::ReservePointerArrays()
 
 void YAudioPluginVST3Adapter::ReportLatency(int32_t latencySamples)
 {
-    YAudioPluginInterface::ReportLatency(latencySamples);
+    // While a set-up or a load holds the report back it comes again once their locks are free;
+    // a report that comes again inside setActive or setProcessing finds the busy flag taken.
+    if (!KeepLatency(latencySamples))
+        return;
     vst3::IComponentHandler* host = handler.load(std::memory_order_acquire);
     int32_t expected = 0;
     if (host == nullptr || !busy.compare_exchange_strong(expected, 1, std::memory_order_acq_rel))
@@ -444,7 +449,7 @@ tresult YAudioPluginVST3Adapter::setState(vst3::IBStream* state)
             chunk.Write(piece, read);
         }
         const YBuffer bytes = YBuffer::Borrow(chunk.GetData(), chunk.GetSize());
-        YScopedLock hold(YHostMessageThread::GetLock());
+        YHostEntryLock hold(*this);
         return LoadSettingsChunk(bytes) ? vst3::kResultOk : vst3::kInternalError;
     });
 }

@@ -32,11 +32,12 @@ class YPluginEditorWindow;
 // and initialises the plug-in, under the message lock); initialize (buses, parameters and a first
 // set-up); set up (setBusArrangements records the channels; setupProcessing with the rate and
 // the largest block, and setActive or setProcessing(true) after a stop, set the plug-in up again;
-// on the main thread under the message lock); process (process per block on the audio thread: parameter
-// changes, transport, events, then the plug-in's block; a call without samples only applies the
-// parameter changes); suspend (setActive or setProcessing(false): only the flag changes);
-// terminate (forgets the component handler); tear down (the host's last release deletes the
-// adapter, which shuts down and deletes the plug-in, under the message lock).
+// on the main thread under the message lock, the latency reported once it is given back);
+// process (process per block on the audio thread: parameter changes, transport, events, then the
+// plug-in's block; a call without samples only applies the parameter changes); suspend
+// (setActive or setProcessing(false): only the flag changes); terminate (forgets the component
+// handler); tear down (the host's last release deletes the adapter, which shuts down and deletes
+// the plug-in, under the message lock).
 class YAudioPluginVST3Adapter final : public platform::vst3::EditControllerEx1,
                                       public platform::vst3::IComponent,
                                       public platform::vst3::IAudioProcessor,

@@ -3,6 +3,7 @@
 #include "core/threads/YGlobalCriticalSection.h"
 #include "core/threads/YScopedLock.h"
 #include "core/threads/YSharedExclusiveLock.h"
+#include "core/threads/YTicketLock.h"
 #include "support/YRealtimeChecker.h"
 
 #include <gmock/gmock.h>
@@ -185,6 +186,95 @@ TEST(YCriticalSectionTest, APassLetsItsThreadThroughWhileAnotherHoldsAndShutsOut
     EXPECT_FALSE(passing.TryLock(section, true));
     holder.Unlock(section, true);
     EXPECT_TRUE(passing.TryLock(section, true));
+}
+
+// ---- YTicketLock ---------------------------------------------------------------------------
+
+TEST(YTicketLockTest, IsRecursiveAndShutsOutOtherThreadsUntilFullyLeft)
+{
+    YTicketLock lock;
+    StepThread other;
+    EXPECT_TRUE(lock.Lock(false, true, false));
+    EXPECT_TRUE(lock.Lock(true, true, false));
+    EXPECT_TRUE(lock.Lock(false, true, false));
+    EXPECT_FALSE(other.TryLock(lock, true));
+    lock.Unlock(true);
+    lock.Unlock(true);
+    EXPECT_FALSE(other.TryLock(lock, true));
+    lock.Unlock(true);
+    EXPECT_TRUE(other.TryLock(lock, true));
+    // A waiting hold of another thread keeps this one out until it is given back.
+    ASSERT_TRUE(other.Lock(lock, true, true));
+    EXPECT_FALSE(lock.Lock(false, true, false));
+    other.Unlock(lock, true);
+    EXPECT_TRUE(lock.Lock(false, true, false));
+    lock.Unlock(true);
+}
+
+// Waiters enter in the order they came, and a holder that gives the lock back and asks again at
+// once queues behind them: an unfair lock lets it straight back in.
+TEST(YTicketLockTest, WaitersEnterInTheOrderTheyCameAndAReturningHolderQueuesBehindThem)
+{
+    YTicketLock lock;
+    std::vector<int> entered;
+    std::vector<std::unique_ptr<StepThread>> waiters;
+    std::vector<std::future<bool>> done;
+    ASSERT_TRUE(lock.Lock(true, true, false));
+    for (int i = 0; i < 3; ++i)
+    {
+        waiters.push_back(std::make_unique<StepThread>());
+        done.push_back(waiters.back()->Start([&lock, &entered, i] {
+            lock.Lock(true, true, false);
+            entered.push_back(i);
+            lock.Unlock(true);
+            return true;
+        }));
+        // Each waiter has drawn its ticket before the next one comes.
+        ASSERT_TRUE(StillBlocked(done.back()));
+    }
+    lock.Unlock(true);
+    ASSERT_TRUE(lock.Lock(true, true, false));
+    // Back in: every waiter has been in and out meanwhile, first come first.
+    EXPECT_EQ(entered, (std::vector<int>{0, 1, 2}));
+    lock.Unlock(true);
+    for (std::future<bool>& result : done)
+        EXPECT_TRUE(Await(result));
+}
+
+TEST(YTicketLockTest, HoldsExcludeEachOtherUnderLoad)
+{
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 3000;
+    YTicketLock lock;
+    // A plain value: only the lock keeps it consistent.
+    int64_t count = 0;
+    std::atomic<int> inside{0};
+    std::atomic<int> overlaps{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kRounds; ++i)
+            {
+                // Every other round only tries; a busy lock skips it.
+                if ((i + t) % 2 == 0 ? !lock.Lock(false, true, false) : !lock.Lock(true, true, false))
+                    continue;
+                if (inside.fetch_add(1) != 0)
+                    ++overlaps;
+                lock.Lock(true, true, false);
+                ++count;
+                lock.Unlock(true);
+                inside.fetch_sub(1);
+                lock.Unlock(true);
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_GE(count, int64_t(kThreads) * kRounds / 2);
+    EXPECT_EQ(overlaps.load(), 0);
+    EXPECT_TRUE(lock.Lock(false, true, false));
+    lock.Unlock(true);
 }
 
 TEST(YScopedLockTest, ThrowsWhenAnotherThreadHoldsTheLockAndNotWaiting)

@@ -94,6 +94,8 @@ public:
     aax::Result SetSignalLatency(int32_t samples) override
     {
         latencies.push_back(samples);
+        if (onSignalLatency)
+            onSignalLatency(samples);
         return aax::kSuccess;
     }
     aax::Transport* GetTransport() override { return &transport; }
@@ -132,6 +134,8 @@ public:
     std::vector<Request> requests;
     // Called inside a set-value request: a host answering with its update at once.
     std::function<void(const std::string&, double)> onSetValue;
+    // Called inside a latency report (after it was recorded).
+    std::function<void(int32_t)> onSignalLatency;
 };
 
 // A MIDI node with room made up front: the packets it hands in and those posted to it.

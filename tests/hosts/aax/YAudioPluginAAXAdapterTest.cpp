@@ -623,6 +623,28 @@ TEST_F(YAudioPluginAAXAdapterTest, ReportedLatencyReachesTheController)
     EXPECT_EQ(adapter->GetReportedLatency(), 37);
 }
 
+// A host that answers the signal latency by asking for the state and a value on a thread of its own
+// and waiting for the answers gets them, after the initialisation, the preparation and an offline
+// switch alike: each tells the host once it has given the plug-in's locks and the message lock
+// back. Before, the host's thread waited for the set-up, which waited for the host.
+TEST_F(YAudioPluginAAXAdapterTest, TheLatencyIsReportedAfterTheSetupHasGivenItsLocksBack)
+{
+    Create();
+    test::CallBackFromAnotherThread callBack([this] {
+        EXPECT_FALSE(SaveChunk().empty());
+        double value = 0.0;
+        EXPECT_EQ(adapter->GetParameterNormalizedValue("0", &value), aax::kSuccess);
+        EXPECT_DOUBLE_EQ(value, 0.5);
+    });
+    controller.onSignalLatency = [&callBack](int32_t) { callBack(); };
+    EXPECT_EQ(adapter->EffectInit(), aax::kSuccess);
+    EXPECT_EQ(adapter->PreparePlugin(), aax::kSuccess);
+    EXPECT_EQ(adapter->NotificationReceived(aax::kNotificationEnteringOffline, nullptr, 0), aax::kSuccess);
+    controller.onSignalLatency = nullptr;
+    EXPECT_GE(callBack.Started(), 3);
+    EXPECT_EQ(callBack.Answered(), callBack.Started());
+}
+
 TEST_F(YAudioPluginAAXAdapterTest, FailedCreationAnswersNull)
 {
     SetProductPluginFactory(nullptr);

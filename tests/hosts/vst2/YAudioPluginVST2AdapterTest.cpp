@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -166,6 +167,38 @@ TEST_F(YAudioPluginVST2AdapterTest, PinsAreNamedPerBusChannel)
     EXPECT_STREQ(pin.label, "Out 1");
     EXPECT_EQ(host.Dispatch(vst2::kEffGetInputProperties, 2, 0, &pin), 0);
     EXPECT_EQ(host.Dispatch(vst2::kEffGetOutputProperties, -1, 0, &pin), 0);
+}
+
+// The calls that touch only what the instance fixed at construction (its pins, the programs it
+// has not) or the block size record answer while another host thread holds the message lock for a
+// long state call, of this instance or another: they never queue behind it.
+TEST_F(YAudioPluginVST2AdapterTest, InstanceOnlyCallsNeverWaitForTheMessageLock)
+{
+    Open();
+    std::future<std::string> answers;
+    {
+        test::LockHeldElsewhere stateCall(YHostMessageThread::GetLock());
+        answers = std::async(std::launch::async, [this] {
+            vst2::PinProperties pin{};
+            host.Dispatch(vst2::kEffGetInputProperties, 0, 0, &pin);
+            std::string seen = pin.label;
+            host.Dispatch(vst2::kEffGetOutputProperties, 1, 0, &pin);
+            seen += std::string(",") + pin.label;
+            vst2::SpeakerArrangement arrangement{};
+            vst2::SpeakerArrangement* input = &arrangement;
+            vst2::SpeakerArrangement* output = &arrangement;
+            host.Dispatch(vst2::kEffGetSpeakerArrangement, 0, intptr_t(&input), &output);
+            seen += input == nullptr && output == nullptr ? ",none" : ",some";
+            vst2::MidiKeyName key{};
+            seen += "," + std::to_string(host.Dispatch(vst2::kEffGetMidiKeyName, 0, 0, &key));
+            host.Dispatch(vst2::kEffSetBlockSize, 0, 512);
+            host.Dispatch(vst2::kEffSetProgram, 0, 0);
+            host.Dispatch(vst2::kEffOpen);
+            return seen;
+        });
+        EXPECT_EQ(answers.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    }
+    EXPECT_EQ(answers.get(), "In 1,Out 2,none,0");
 }
 
 TEST_F(YAudioPluginVST2AdapterTest, SpeakerArrangementsChangeTheHostChannels)
@@ -416,6 +449,27 @@ TEST_F(YAudioPluginVST2AdapterTest, OnlyTheEchoOfTheSentParameterIsDropped)
     adapter.ReportLatency(77);
     EXPECT_EQ(host.effect->initialDelay, 77);
     EXPECT_EQ(host.ioChanged, changes + 1);
+}
+
+// A host that answers the latency report (audioMasterIOChanged) by asking for the state, a value
+// and the latency on a thread of its own and waiting for the answers gets them: a set-up tells the
+// host once it has given the plug-in's locks and the message lock back. Before, the host's thread
+// waited for the set-up, which waited for the host.
+TEST_F(YAudioPluginVST2AdapterTest, TheLatencyIsReportedAfterTheSetupHasGivenItsLocksBack)
+{
+    Open();
+    host.Start(48000.0f, 256);
+    test::CallBackFromAnotherThread callBack([this] {
+        EXPECT_FALSE(host.GetChunk().empty());
+        EXPECT_EQ(host.GetParameter(0), 0.5f);
+        EXPECT_EQ(host.effect->initialDelay, 0);
+    });
+    host.onIOChanged = [&callBack] { callBack(); };
+    host.Dispatch(vst2::kEffMainsChanged, 0, 1);
+    host.Dispatch(vst2::kEffSetSampleRate, 0, 0, nullptr, 44100.0f);
+    host.onIOChanged = nullptr;
+    EXPECT_GE(callBack.Started(), 2);
+    EXPECT_EQ(callBack.Answered(), callBack.Started());
 }
 
 TEST_F(YAudioPluginVST2AdapterTest, TheChunkRestoresTheStateAndCorruptChunksChangeNothing)
@@ -882,6 +936,83 @@ TEST_F(YAudioPluginVST2AdapterTest, AProcessLevelSwitchWhileBlocksRunMeetsTheHos
     EXPECT_TRUE(passed);
     EXPECT_TRUE(report.empty()) << report;
     EXPECT_FALSE(plugin.IsRenderingOffline());
+    EXPECT_FLOAT_EQ(host.GetParameter(0), 0.25f);
+}
+
+// A host thread loads one instance's state back to back while the host's main thread saves and
+// loads a state every millisecond, of a second instance or of the same one. The state calls are
+// served in the order they come: a thread that gives the message lock back and calls again at once
+// queues behind the other, so that a call waits at most for the other thread's call in progress
+// and a tick of the message thread. A call's wait is its time beyond its own work, the shortest
+// time of the same call meeting nobody (under the sanitizers a load takes milliseconds of its
+// own). Unserved, the other thread's call waited for seconds, as long as the loads went on.
+TEST_F(YAudioPluginVST2AdapterTest, StateCallsOfTwoHostThreadsAreServedInTurn)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kRun = std::chrono::milliseconds(2000);
+    constexpr double kLongestWaitSeconds = 0.050;
+    const auto timed = [](const auto& call) {
+        const Clock::time_point start = Clock::now();
+        call();
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    const auto ownWork = [&timed](const auto& call) {
+        double shortest = timed(call);
+        for (int32_t i = 0; i < 10; ++i)
+            shortest = std::min(shortest, timed(call));
+        return shortest;
+    };
+    Open();
+    host.SetParameter(0, 0.25f);
+    const std::vector<uint8_t> loadedBack = host.GetChunk();
+    Vst2TestHost second;
+    second.Open(&TestEntry);
+    second.SetParameter(0, 0.75f);
+    Vst2TestHost::Current() = &host;
+    for (Vst2TestHost* other : {&second, &host})
+    {
+        SCOPED_TRACE(other == &host ? "one instance" : "two instances");
+        std::vector<uint8_t> saved;
+        const auto load = [&] { EXPECT_EQ(host.SetChunk(loadedBack), 1); };
+        const auto otherSave = [&] { saved = other->GetChunk(); };
+        const auto otherLoad = [&] { EXPECT_EQ(other->SetChunk(saved), 1); };
+        const double loadWork = ownWork(load);
+        const double otherSaveWork = ownWork(otherSave);
+        const double otherLoadWork = ownWork(otherLoad);
+
+        std::atomic<bool> stop{false};
+        int64_t loads = 0;
+        double loadWait = 0.0;
+        std::thread loader([&] {
+            while (!stop.load())
+            {
+                loadWait = std::max(loadWait, timed(load) - loadWork);
+                ++loads;
+            }
+        });
+        int64_t rounds = 0;
+        double otherSaveWait = 0.0;
+        double otherLoadWait = 0.0;
+        const Clock::time_point end = Clock::now() + kRun;
+        while (Clock::now() < end)
+        {
+            otherSaveWait = std::max(otherSaveWait, timed(otherSave) - otherSaveWork);
+            otherLoadWait = std::max(otherLoadWait, timed(otherLoad) - otherLoadWork);
+            ++rounds;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        stop.store(true);
+        loader.join();
+        const std::string record = std::to_string(rounds) + " rounds, " + std::to_string(loads) + " loads; own work " +
+                                   std::to_string(loadWork) + " / " + std::to_string(otherSaveWork) + " / " +
+                                   std::to_string(otherLoadWork) + " s";
+        EXPECT_LT(otherSaveWait, kLongestWaitSeconds) << record;
+        EXPECT_LT(otherLoadWait, kLongestWaitSeconds) << record;
+        EXPECT_LT(loadWait, kLongestWaitSeconds) << record;
+        EXPECT_GT(rounds, 10) << record;
+        EXPECT_GT(loads, rounds) << record;
+    }
+    second.Close();
     EXPECT_FLOAT_EQ(host.GetParameter(0), 0.25f);
 }
 

@@ -1,3 +1,4 @@
+#include "hosts/HostsTestSupport.h"
 #include "hosts/Vst3TestHost.h"
 
 #include "hosts/vst3/YAudioPluginVST3Adapter.h"
@@ -852,6 +853,30 @@ TEST_F(YAudioPluginVST3AdapterTest, HostNotificationsOfNamesAndLatency)
     EXPECT_EQ(listener->setChannelContextInfos(&context), vst3::kResultOk);
     EXPECT_EQ(adapter->GetHostInfoChangeCount(), 2);
     listener->release();
+}
+
+// A host that answers restartComponent(kLatencyChanged) by asking for the state, a value and the
+// latency on a thread of its own and waiting for the answers gets them: a set-up tells the host
+// once it has given the plug-in's locks and the message lock back. Before, the host's thread
+// waited for the set-up, which waited for the host.
+TEST_F(YAudioPluginVST3AdapterTest, TheLatencyIsReportedAfterTheSetupHasGivenItsLocksBack)
+{
+    Create();
+    ASSERT_EQ(controller->setComponentHandler(&handler), vst3::kResultOk);
+    test::CallBackFromAnotherThread callBack([this] {
+        EXPECT_FALSE(SaveState().empty());
+        EXPECT_DOUBLE_EQ(controller->getParamNormalized(0), 0.5);
+        EXPECT_EQ(processor->getLatencySamples(), 0u);
+    });
+    handler.onRestart = [&callBack](int32_t flags) {
+        if (flags == vst3::kLatencyChanged)
+            callBack();
+    };
+    vst3::ProcessSetup setup{vst3::kRealtime, vst3::kSample32, kMaxBlock, 44100.0};
+    EXPECT_EQ(processor->setupProcessing(setup), vst3::kResultOk);
+    handler.onRestart = nullptr;
+    EXPECT_GE(callBack.Started(), 1);
+    EXPECT_EQ(callBack.Answered(), callBack.Started());
 }
 
 TEST_F(YAudioPluginVST3AdapterTest, BlocksOfEverySizeAllocateNothingAndNeverWait)
