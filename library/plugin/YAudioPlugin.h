@@ -1251,13 +1251,23 @@ protected:
     // otherwise; nothing allocates (set-up sizes what they use). Pointer arrays hold channel c
     // of bus b at b x stride + c; inputs may be null.
     // Start of each host block: the bypass state follows the parameter; a change restarts the
-    // crossfade (a fade still running turns around from the weight it reached). Every processed
-    // block asks, so the unchanged case is inline.
+    // crossfade (a fade still running turns around from the weight it reached). The first block
+    // after a set-up takes the parameter's state at once: nothing was heard in the old state (a
+    // fresh instance loaded bypassed, or a resume), so there is nothing to fade from. Every
+    // processed block asks, so the unchanged case is inline.
     void ProcessBypassEdge() noexcept
     {
         const bool on = bypass.IsOn();
         if (on != bypassState)
-            StartBypassCrossfade(on);
+        {
+            if (notProcessedSinceSetup)
+            {
+                bypassState = on;
+                crossfadePosition = 1.0f;
+            }
+            else
+                StartBypassCrossfade(on);
+        }
         if (!smartBypass)
             crossfadePosition = 1.0f;
     }

@@ -72,6 +72,32 @@ TEST(YAudioPluginOutputPathTest, BypassCrossfadeRunsLinearlyAcrossHostBlocks)
     EXPECT_FLOAT_EQ(rig.driver.Output(0)[0], 1.0f);
 }
 
+// A plug-in loaded bypassed, or bypassed while the host had it suspended, starts its first block
+// after the set-up bypassed: the processed sound never played, so no fade lets it through.
+TEST(YAudioPluginOutputPathTest, BypassSetBeforeTheFirstBlockAfterASetUpHoldsFromItsFirstSample)
+{
+    OutputRig rig([](BlockPlugin& plugin) {
+        plugin.gain = 0.5f;
+        plugin.SetBypass(true);
+    });
+    rig.Fill(0, 1.0f);
+    rig.Fill(1, 1.0f);
+    rig.driver.RunBlocks({480}, 1);
+    EXPECT_TRUE(rig.driver.realtimeClean) << rig.driver.realtimeReport;
+    EXPECT_FLOAT_EQ(rig.driver.Output(0)[0], 1.0f);
+    EXPECT_FLOAT_EQ(rig.driver.Output(1)[479], 1.0f);
+    EXPECT_FLOAT_EQ(rig.plugin->GetCrossfadePosition(), 1.0f);
+
+    // Switched on while suspended, after processed blocks: the resume's first block processes.
+    rig.plugin->SetBypass(false);
+    rig.driver.Configure(48000.0, 2, 480);
+    rig.Fill(0, 1.0f);
+    rig.Fill(1, 1.0f);
+    rig.driver.RunBlocks({480}, 1);
+    EXPECT_FLOAT_EQ(rig.driver.Output(0)[0], 0.5f);
+    EXPECT_FALSE(rig.plugin->GetBypassState());
+}
+
 TEST(YAudioPluginOutputPathTest, RightModeProcessesTheRightChannelAndDelaysTheLeftOne)
 {
     OutputRig rig([](BlockPlugin& plugin) {
