@@ -264,7 +264,8 @@ void YX11WindowSystem::CreateNativeWindow(YWindowClient* control, const YString&
     record->requestedY = creation.y;
     p::NativeWindowHints hints;
     hints.skipTaskbar = !taskBar;
-    hints.above = true;
+    // No window asks to stay above other programs: a dialog stays over the window it belongs to
+    // by being transient for it (PresentAsOwned).
     // Menus and the borderless popups of value controls never pass through a window manager,
     // not even their moves before they are mapped.
     hints.overrideRedirect = IsMenuWindow(*control);

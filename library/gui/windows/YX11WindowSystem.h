@@ -71,8 +71,9 @@ public:
 // records, and painting goes through the OpenGL drawer or a software back buffer presented from
 // shared memory. Styles become window-manager hints: a top-level popup window, a child reparented
 // into its parent or the host's window at (0, 0), skip-taskbar for windows without a taskbar
-// button, always above, override-redirect for popups shown as menus, and XdndAware on every
-// window. One scale serves the whole display (Xft.dpi), 1.0 when "HDPI" is off.
+// button (none asks to stay above other programs: a dialog is transient for its owner's window),
+// override-redirect for popups shown as menus, and XdndAware on every window. One scale serves
+// the whole display (Xft.dpi), 1.0 when "HDPI" is off.
 //
 // The connection is taken by Initialize and given back by the destructor. GUI thread only,
 // except Show.

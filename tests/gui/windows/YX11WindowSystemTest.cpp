@@ -206,7 +206,8 @@ TEST_F(YX11WindowSystemTest, WindowsStartHiddenWithTheirHintsAndHostedOnesKeepTh
     service->GetWindowRectangle(rectangle, free);
     EXPECT_EQ(rectangle, (YRect{50, 60, 169, 139}));
 
-    // Hints: skip-taskbar and above for a window without a taskbar button, XdndAware version 5.
+    // Hints: skip-taskbar for a window without a taskbar button (never above other programs),
+    // XdndAware version 5.
     Display* display = X11TestDisplay();
     Atom type = None;
     int format = 0;
@@ -219,7 +220,7 @@ TEST_F(YX11WindowSystemTest, WindowsStartHiddenWithTheirHintsAndHostedOnesKeepTh
     XFree(data);
     EXPECT_NE(std::find(states.begin(), states.end(), XInternAtom(display, "_NET_WM_STATE_SKIP_TASKBAR", False)),
               states.end());
-    EXPECT_NE(std::find(states.begin(), states.end(), XInternAtom(display, "_NET_WM_STATE_ABOVE", False)),
+    EXPECT_EQ(std::find(states.begin(), states.end(), XInternAtom(display, "_NET_WM_STATE_ABOVE", False)),
               states.end());
     ASSERT_EQ(XGetWindowProperty(display, handle, XInternAtom(display, "XdndAware", False), 0, 1, False, XA_ATOM,
                                  &type, &format, &items, &after, &data),
