@@ -149,6 +149,9 @@ public:
     // last rows stretched below it when the window is taller).
     void UpdatePlacement() override;
     bool PaintBackground(YDrawer& drawer) override;
+    // The skin's ground colour: its opaque bottom colour, or the lowest left pixel of a loaded
+    // background variant (none is decoded for it); the look's until one is loaded.
+    uint32_t GetGroundColor() override;
     // The aspect rule of user resizing: keeps the background's aspect from the proposed size.
     YSize ConstrainSize(YSize proposed) const;
     YSize AdjustDragSize(YSize size) override { return ConstrainSize(size); }

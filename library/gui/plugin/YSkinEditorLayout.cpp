@@ -81,6 +81,17 @@ void YSkinEditor::UpdatePlacement()
     }
 }
 
+namespace
+{
+
+// The lowest left pixel of a background variant, opaque: the ground the skin stands on.
+uint32_t LowestLeftPixel(YBitmap& bitmap)
+{
+    return bitmap.GetPixels()[size_t(bitmap.GetHeight() - 1) * size_t(bitmap.GetWidth())] | 0xFF000000u;
+}
+
+} // namespace
+
 bool YSkinEditor::PaintBackground(YDrawer& drawer)
 {
     // The images the build started decoding: what the workers have not finished yet is decoded
@@ -107,7 +118,7 @@ bool YSkinEditor::PaintBackground(YDrawer& drawer)
     const uint32_t margin =
         (bottomColor >> 24) != 0
             ? (bottomColor | 0xFF000000u)
-            : (chosen->GetPixels()[size_t(chosen->GetHeight() - 1) * size_t(chosen->GetWidth())] | 0xFF000000u);
+            : LowestLeftPixel(*chosen);
     const YRect bands[] = {
         {0, 0, laid.width - 1, skinRect.top - 1},
         {0, skinRect.bottom + 1, laid.width - 1, laid.height - 1},
@@ -119,6 +130,19 @@ bool YSkinEditor::PaintBackground(YDrawer& drawer)
             drawer.FillRectangle(band, margin, kBlendCopy);
     drawer.PaintBitmapFitWidth(skinRect, *chosen, rows, margin, 255, kBlendCopy);
     return false;
+}
+
+uint32_t YSkinEditor::GetGroundColor()
+{
+    if ((bottomColor >> 24) != 0)
+        return bottomColor | 0xFF000000u;
+    for (YBitmapSetEntry* variant : background.GetVariants())
+    {
+        if (variant != nullptr && variant->loaded && variant->bitmap.GetPixels() != nullptr &&
+            variant->bitmap.GetWidth() > 0 && variant->bitmap.GetHeight() > 0)
+            return LowestLeftPixel(variant->bitmap);
+    }
+    return YPluginWindow::GetGroundColor();
 }
 
 YSize YSkinEditor::ConstrainSize(YSize proposed) const

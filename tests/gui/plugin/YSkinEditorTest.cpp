@@ -292,6 +292,20 @@ TEST_F(YSkinEditorTest, AWindowOfAnotherAspectShowsTheWholeSkinCentredOnItsOwnCo
     }
 }
 
+// The native window shows the skin's ground until the editor paints: its opaque bottom colour,
+// else the lowest left pixel of a background variant already decoded.
+TEST_F(YSkinEditorTest, TheGroundColourIsTheBottomColourOrTheBackgroundsLowestLeftPixel)
+{
+    images.Add("plugin", test::BandedPicture(20, 5, {0xFFFF0000u, 0xFF00FF00u}));
+    Build("<plugin/>");
+    editor->SetDefaultSize(YSize{20, 10});
+    Layout();
+    PaintBackground(*editor);
+    EXPECT_EQ(editor->GetGroundColor(), 0xFF00FF00u);
+    Build("<plugin BottomColor='0000FF'/>");
+    EXPECT_EQ(editor->GetGroundColor(), 0xFF0000FFu);
+}
+
 TEST_F(YSkinEditorTest, BottomStretchStretchesTheLastRowsOfTheChosenVariant)
 {
     // The largest variant (40 high) and its half (20 high, the one a 20-wide window draws):

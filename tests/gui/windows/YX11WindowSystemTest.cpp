@@ -1017,6 +1017,40 @@ TEST_F(YX11ControlWindowTest, XTestDragsMoveAndResizeATopLevelWindow)
     EXPECT_EQ(window->size.height, before.height);
 }
 
+// No frame of a window is black: from its map until its first paint (held here: nothing is
+// pumped) it shows its look's panel colour; a size step keeps what it showed and shows the panel
+// colour in what it adds until the next paint; a look that paints another panel colour later is
+// what the next size step shows. Before, the server cleared every new window and every resized
+// one whole to black.
+TEST_F(YX11ControlWindowTest, AWindowShowsItsPanelColourBeforeItPaintsAndKeepsItsPictureOnASizeStep)
+{
+    style.fillColor = 0xFF224466u;
+    window->InitTopLevelWindow(nullptr, YString("Ground"), 0, YPoint{300, 200}, YSize{200, 120}, false);
+    window->LayoutWindow();
+    window->ShowWindow();
+    p::SyncDisplay();
+    ASSERT_TRUE(service->IsVisible(window));
+    EXPECT_EQ(Pixel(5, 5), 0xFF224466u);
+    EXPECT_EQ(Pixel(199, 119), 0xFF224466u);
+    // Painted: the window's own fill over the look's.
+    ASSERT_TRUE(Pump([&] { return Pixel(5, 5) == 0xFF0000FFu; }));
+
+    window->SetWindowSize(YSize{260, 150});
+    p::SyncDisplay();
+    EXPECT_EQ(Pixel(5, 5), 0xFF0000FFu) << "the size step lost the picture";
+    EXPECT_EQ(Pixel(30, 30), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(250, 140), 0xFF224466u);
+    ASSERT_TRUE(Pump([&] { return Pixel(250, 140) == 0xFF0000FFu; }));
+
+    style.fillColor = 0xFF446622u;
+    const int32_t paintedBefore = style.painted;
+    window->Invalidate();
+    ASSERT_TRUE(Pump([&] { return style.painted > paintedBefore; }));
+    window->SetWindowSize(YSize{300, 170});
+    p::SyncDisplay();
+    EXPECT_EQ(Pixel(290, 160), 0xFF446622u);
+}
+
 TEST_F(YX11ControlWindowTest, ResizesQueuedBeforeTheirConfigureEventsSettleOnTheLastSizeAndPaint)
 {
     window->InitTopLevelWindow(nullptr, YString("Sizes"), 0, YPoint{300, 200}, YSize{200, 120}, false);
