@@ -254,8 +254,8 @@ TEST_F(Vst3EditorLoaderTest, AHostSizeOutOfTheSkinsProportionsShowsTheWholeSkinI
         if (editor != 0)
         {
             EXPECT_TRUE(test::ShowsTheSkinsBottom(parent, editor, skinWidth, origin));
-            EXPECT_TRUE(test::ShowsTheSkinsGround(parent, editor, {5, 150}));
-            EXPECT_TRUE(test::ShowsTheSkinsGround(parent, editor, {595, 290}));
+            EXPECT_TRUE(test::ContinuesTheSkinsEdge(parent, editor, {5, 150}, {origin.first, 150}));
+            EXPECT_TRUE(test::ContinuesTheSkinsEdge(parent, editor, {595, 290}, {origin.first + skinWidth - 1, 290}));
         }
         vst3::ViewRect reported{};
         EXPECT_EQ(attached.view->getSize(&reported), vst3::kResultOk);
