@@ -297,10 +297,10 @@ TEST_F(YSkinEditorTest, AWindowOfAnotherAspectShowsTheWholeSkinCentredAndItsMarg
             {
                 if (x >= c.skin.left && x <= c.skin.right && y >= c.skin.top && y <= c.skin.bottom)
                     continue;
+                const int32_t nearestX = std::clamp(x, c.skin.left, c.skin.right);
+                const int32_t nearestY = std::clamp(y, c.skin.top, c.skin.bottom);
                 const uint32_t expected =
-                    bottomColored && y > c.skin.bottom
-                        ? 0xFF0000FFu
-                        : PixelAt(bitmap, std::clamp(x, c.skin.left, c.skin.right), std::clamp(y, c.skin.top, c.skin.bottom));
+                    bottomColored && y > c.skin.bottom ? 0xFF0000FFu : PixelAt(bitmap, nearestX, nearestY);
                 unlike += PixelAt(bitmap, x, y) != expected ? 1 : 0;
             }
         EXPECT_EQ(unlike, 0);

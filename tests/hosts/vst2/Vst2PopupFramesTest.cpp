@@ -124,7 +124,8 @@ private:
                 sample.top = height;
                 for (int32_t y = 0; y < height; ++y)
                 {
-                    const auto* row = reinterpret_cast<const uint32_t*>(image->data + size_t(y) * image->bytes_per_line);
+                    const auto* row =
+                        reinterpret_cast<const uint32_t*>(image->data + size_t(y) * image->bytes_per_line);
                     for (int32_t x = 0; x < width; ++x)
                         if ((row[x] & 0xFFFFFFu) == 0)
                         {

@@ -769,7 +769,8 @@ TEST_F(Vst2PopupStackingTest, AnotherProgramsWindowRaisedOverADialogStaysOverIt)
         ASSERT_EQ(shown.map_state, IsViewable) << "the other program's window did not show";
         Shown otherShown{other};
         user.Measure(otherShown);
-        const std::pair<int32_t, int32_t> inside{otherShown.x + otherShown.width / 2, otherShown.y + otherShown.height / 2};
+        const std::pair<int32_t, int32_t> inside{otherShown.x + otherShown.width / 2,
+                                                 otherShown.y + otherShown.height / 2};
         user.MoveTo(inside);
         user.Click(1);
         XRaiseWindow(user.display, other);
@@ -783,8 +784,8 @@ TEST_F(Vst2PopupStackingTest, AnotherProgramsWindowRaisedOverADialogStaysOverIt)
         ASSERT_GE(otherLevel, 0);
         EXPECT_GT(otherLevel, presetsLevel) << "the presets window lies over the other program's";
         // Where the two overlap the screen shows the other program.
-        XImage* image =
-            XGetImage(user.display, DefaultRootWindow(user.display), inside.first, inside.second, 1, 1, AllPlanes, ZPixmap);
+        XImage* image = XGetImage(user.display, DefaultRootWindow(user.display), inside.first, inside.second, 1, 1,
+                                  AllPlanes, ZPixmap);
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(uint32_t(XGetPixel(image, 0, 0)) & 0xFFFFFFu, kOtherColour);
         XDestroyImage(image);
