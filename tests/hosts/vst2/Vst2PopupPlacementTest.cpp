@@ -3,11 +3,12 @@
 // private X server, which has none, and once on a server of their own under openbox,
 // CORVALE_WINDOW_MANAGER=openbox): each is opened 20 times by a user's XTest input at a pointer
 // that moves a little every time, and every time it opens at the pointer (the presets window under
-// its box), shows one title (a menu no frame, a dialog its own caption bar and none of the
-// manager's), is transient for the window it belongs to (the host's, or the presets window for the
-// dialogs opened there), takes the keys (a menu's current row follows the Down arrow, Escape
-// closes) and gives the focus back when it closes. The keys test drives every menu, the value
-// entry and the presets window's list from the keyboard. Built alone: Xlib's macros.
+// its box, a message box centred over the editor it answers), shows one title (a menu no frame, a
+// dialog its own caption bar and none of the manager's), is transient for the window it belongs
+// to (the host's, or the presets window for the dialogs opened there), takes the keys (a menu's
+// current row follows the Down arrow, Escape closes) and gives the focus back when it closes. The
+// keys test drives every menu, the value entry and the presets window's list from the keyboard.
+// Built alone: Xlib's macros.
 
 #include "hosts/PopupUser.h"
 
@@ -191,6 +192,7 @@ TEST_P(Vst2PopupPlacementTest, OpensAtThePointerEveryTimeWithOneTitleAsATransien
     const auto presetName = At(880 + 128, 8 + 20);
     const auto presetBox = At(880, 8 + 40);
     const auto background = At(100, 600);
+    const auto editorOrigin = parent.OnScreen(editor, 0, 0);
     host.sizeWindowAnswer = 1;
     Play([&](User& user) {
         user.settle = 25;
@@ -278,7 +280,12 @@ TEST_P(Vst2PopupPlacementTest, OpensAtThePointerEveryTimeWithOneTitleAsATransien
             // The user types once it shows painted, as a person who sees it.
             EXPECT_TRUE(user.PaintsWithoutInput(shown.window));
             const bool underBox = name == "presets window";
-            const auto expected = underBox ? presetBox : KeptOnScreen(user.display, pointer, shown);
+            const bool message = name == "message box" || name == "help box";
+            // A message box over the middle of the editor's window.
+            const std::pair<int32_t, int32_t> overEditor{editorOrigin.first + (width - 1) / 2 - shown.width / 2,
+                                                         editorOrigin.second + (height - 1) / 2 - shown.height / 2};
+            const auto expected =
+                underBox ? presetBox : KeptOnScreen(user.display, message ? overEditor : pointer, shown);
             const int32_t tolerance = underBox ? kBoxTolerance : kTolerance;
             EXPECT_NEAR(shown.x, expected.first, tolerance) << "opened at " << shown.x << ", " << shown.y;
             EXPECT_NEAR(shown.y, expected.second, tolerance) << "opened at " << shown.x << ", " << shown.y;
