@@ -72,6 +72,8 @@ public:
     }
     void PrepareControl(YControl*) override { ++prepared; }
     void ReleaseControl(YControl*) override { ++released; }
+    // A window's ground is the fill its background paint lays.
+    uint32_t GetWindowGroundColor(YControl*) override { return fillColor | 0xFF000000u; }
     bool PaintControl(YControl* control, YDrawer& drawer) override
     {
         ++painted;

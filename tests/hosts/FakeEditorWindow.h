@@ -67,7 +67,7 @@ public:
     }
     void SetHostSize(int32_t newWidth, int32_t newHeight) override
     {
-        width = newWidth;
+        width = std::min(newWidth, largestWidth);
         height = newHeight;
         if (onHostSize)
             onHostSize();
@@ -88,6 +88,8 @@ public:
     int32_t scaleUpdates = 0;
     int32_t minimumWidth = 100;
     int32_t minimumHeight = 80;
+    // A host's size is cut to this width (as a window is cut to the screen).
+    int32_t largestWidth = 0x7fffffff;
     YParameter* parameterAt = nullptr;
     std::function<void()> onHostSize;
 };

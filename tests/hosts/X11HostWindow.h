@@ -165,12 +165,13 @@ inline bool ShowsTheSkinsBottom(HostWindow& parent, Window editor, int32_t width
     return green >= 10;
 }
 
-// Whether the window's pixel has the colour of the skin's lowest left one (the ground a skin
-// centred in a window of other proportions stands on), and is not black.
-inline bool ShowsTheSkinsGround(HostWindow& parent, Window editor, std::pair<int32_t, int32_t> at)
+// Whether the window's pixel in a margin beside a centred skin continues the skin's edge: it has
+// the colour of the skin's edge pixel nearest it (within the scaler's rounding), and is not black.
+inline bool ContinuesTheSkinsEdge(HostWindow& parent, Window editor, std::pair<int32_t, int32_t> margin,
+                                  std::pair<int32_t, int32_t> edge)
 {
-    const uint32_t pixel = parent.Pixel(editor, at.first, at.second);
-    return NearColour(pixel, 0x0E0F13, 5) && !NearColour(pixel, 0x000000, 8);
+    const uint32_t pixel = parent.Pixel(editor, margin.first, margin.second);
+    return NearColour(pixel, parent.Pixel(editor, edge.first, edge.second), 6) && !NearColour(pixel, 0x000000, 8);
 }
 
 // XTest on the host's connection: knob 1 of the editor (its element placed at (242, 338) of the

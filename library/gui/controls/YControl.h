@@ -505,6 +505,8 @@ public:
     // On a top-level window after its paint pass: the focus mark of its focused control.
     void PaintFocusMark();
     void AttachOpenGLDrawer(YDrawerOpenGL& drawer) override;
+    // The look's panel colour of the window (0 without a look).
+    uint32_t GetGroundColor() override;
     // The process-wide re-entrant lock of every dirty, paint and native invalid rectangle.
     static YCriticalSection& GetRepaintLock();
 

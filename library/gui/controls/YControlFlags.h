@@ -147,6 +147,9 @@ inline constexpr YControlFlag kPartOfParent{12, 0x10};
 inline constexpr YControlFlag kHasSystemFocus{12, 0x20};
 inline constexpr YControlFlag kHelpKeyEnabled{12, 0x40};
 inline constexpr YControlFlag kMovesOnlyByCaption{12, 0x80};
+// A message box: it opens centred over the window it answers (its owner), not at the pointer,
+// and the look draws a line around it, so that its edges stand apart from the panels behind it.
+inline constexpr YControlFlag kMessageBox{11, 0x80};
 
 // Help flag bits.
 inline constexpr uint8_t kHelpAllowsMaximize = 0x02;

@@ -263,6 +263,12 @@ void YControl::PaintFocusMark()
     }
 }
 
+uint32_t YControl::GetGroundColor()
+{
+    YLook* look = GetLook();
+    return look != nullptr ? look->GetWindowGroundColor(this) : 0;
+}
+
 void YControl::AttachOpenGLDrawer(YDrawerOpenGL& drawer)
 {
     delete windowPainter;

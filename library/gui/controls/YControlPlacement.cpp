@@ -233,12 +233,21 @@ void YControl::LayoutWindow()
     // A window hosted in another's keeps its origin at the host window's (0, 0).
     if (HasFlag(cf::kMoveToScreenCenter) && native && !HasFlag(cf::kHosted))
     {
-        if (ownerWindow != nullptr && ownerWindow != this && ownerWindow->HasFlag(cf::kNativeWindow))
+        if (ownerWindow != nullptr && ownerWindow != this && ownerWindow->HasFlag(cf::kNativeWindow) &&
+            HasFlag(cf::kMessageBox))
         {
-            // A window that another of ours opened (a dialog, a message, the help of a control)
-            // opens where the user is, also when it stored where it was last: at the pointer,
-            // kept on the screen, as a popup does, not at the screen's centre far from what asked
-            // for it.
+            // A message opens over the window it answers, centred on it and kept on the screen.
+            YRect owner;
+            system->GetWindowRectangle(owner, ownerWindow);
+            const YSize shown = GetEffectiveSize();
+            MoveWindowOnScreen(YPoint{int32_t((int64_t(owner.left) + owner.right) / 2 - shown.width / 2),
+                                      int32_t((int64_t(owner.top) + owner.bottom) / 2 - shown.height / 2)});
+        }
+        else if (ownerWindow != nullptr && ownerWindow != this && ownerWindow->HasFlag(cf::kNativeWindow))
+        {
+            // A window that another of ours opened (a dialog, the help of a control) opens where
+            // the user is, also when it stored where it was last: at the pointer, kept on the
+            // screen, as a popup does, not at the screen's centre far from what asked for it.
             YPoint pointer;
             system->GetPointerScreenPosition(pointer);
             MoveWindowOnScreen(pointer);

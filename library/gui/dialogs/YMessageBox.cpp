@@ -76,6 +76,8 @@ YMessageBox::YMessageBox(YControl* parent, const YString& title, const YSharedCa
     SetFlag(cf::kAutoSaveState, false);
     SetFlag(cf::kCollapseButton, false);
     SetFlag(cf::kCollapsable, false);
+    // Over the window it answers, with an edge of its own.
+    SetFlag(cf::kMessageBox, true);
 
     YSharedCaption shown = text;
     YCaption& own = shown.Edit();

@@ -36,6 +36,9 @@ public:
     // Paints a control's background and frame by its control type; true when the control's
     // contents are painted too.
     virtual bool PaintControl(YControl* control, YDrawer& drawer) = 0;
+    // The opaque colour a window's background paint lays over most of it (its panel): what its
+    // native window shows before the first paint.
+    virtual uint32_t GetWindowGroundColor(YControl* window) = 0;
     // A look's own handling of a control's event before the control's; non-zero when handled.
     virtual int32_t PreviewControlEvent(YControl* control, YControlEvent& event) = 0;
     // The size plus twice the border (vertical: the height), and back.

@@ -152,7 +152,14 @@ public:
     // the window's rest filled with the skin's colour (or, with BottomStretch, the background's
     // last rows stretched below it when the window is taller).
     void UpdatePlacement() override;
+    // The margins a centred skin leaves beside it continue the skin's edges: a side margin takes
+    // the colour of the skin's edge column row for row, a margin above or below that of its edge
+    // row column for column (below, the bottom colour when the skin has an opaque one), a corner
+    // that of the skin's corner pixel; so no seam shows where the skin ends.
     bool PaintBackground(YDrawer& drawer) override;
+    // The skin's ground colour: its opaque bottom colour, or the lowest left pixel of a loaded
+    // background variant (none is decoded for it); the look's until one is loaded.
+    uint32_t GetGroundColor() override;
     // The aspect rule of user resizing: keeps the background's aspect from the proposed size.
     YSize ConstrainSize(YSize proposed) const;
     YSize AdjustDragSize(YSize size) override { return ConstrainSize(size); }

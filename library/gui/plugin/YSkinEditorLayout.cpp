@@ -81,6 +81,43 @@ void YSkinEditor::UpdatePlacement()
     }
 }
 
+namespace
+{
+
+// The lowest left pixel of a background variant, opaque: the ground the skin stands on.
+uint32_t LowestLeftPixel(YBitmap& bitmap)
+{
+    return bitmap.GetPixels()[size_t(bitmap.GetHeight() - 1) * size_t(bitmap.GetWidth())] | 0xFF000000u;
+}
+
+// Stretches one column of the bitmap across the columns left to right, row for row as
+// YDrawer::PaintBitmapFitWidth lays the bitmap into the skin rectangle (its last fillRows rows
+// stretched over what the picture leaves below, or that part filled with the fill colour).
+void PaintEdgeColumn(YDrawer& drawer, const YRect& skin, YBitmap& bitmap, int32_t fillRows, uint32_t fillColor,
+                     int32_t column, int32_t left, int32_t right)
+{
+    const int32_t bitmapWidth = bitmap.GetWidth();
+    const int32_t bitmapHeight = bitmap.GetHeight();
+    const int32_t shown = int32_t(int64_t(bitmapHeight) * (skin.right - skin.left + 1) / bitmapWidth);
+    int32_t bottom = skin.top + shown - 1;
+    int32_t lastRow = bitmapHeight - 1;
+    if (fillRows > 0)
+    {
+        bottom -= int32_t(int64_t(fillRows) * shown / bitmapHeight);
+        lastRow -= fillRows;
+    }
+    drawer.StretchBlt(YRect{left, skin.top, right, bottom}, bitmap, YRect{column, 0, column, lastRow}, 255, kBlendCopy);
+    if (bottom >= skin.bottom)
+        return;
+    if (fillRows > 0)
+        drawer.StretchBlt(YRect{left, bottom + 1, right, skin.bottom}, bitmap,
+                          YRect{column, lastRow + 1, column, bitmapHeight - 1}, 255, kBlendCopy);
+    else
+        drawer.FillRectangle(YRect{left, bottom + 1, right, skin.bottom}, fillColor, kBlendCopy);
+}
+
+} // namespace
+
 bool YSkinEditor::PaintBackground(YDrawer& drawer)
 {
     // The images the build started decoding: what the workers have not finished yet is decoded
@@ -102,23 +139,61 @@ bool YSkinEditor::PaintBackground(YDrawer& drawer)
         const int32_t largest = std::max(1, GetDesignSize().height);
         rows = std::max(1, int32_t(int64_t(bottomStretch) * chosen->GetHeight() / largest));
     }
-    // What the skin leaves of the window takes the skin's own colour: the bottom colour, or the
-    // colour of the background's lowest left pixel (its panel's), never the black of nothing.
-    const uint32_t margin =
-        (bottomColor >> 24) != 0
-            ? (bottomColor | 0xFF000000u)
-            : (chosen->GetPixels()[size_t(chosen->GetHeight() - 1) * size_t(chosen->GetWidth())] | 0xFF000000u);
-    const YRect bands[] = {
-        {0, 0, laid.width - 1, skinRect.top - 1},
-        {0, skinRect.bottom + 1, laid.width - 1, laid.height - 1},
-        {0, skinRect.top, skinRect.left - 1, skinRect.bottom},
-        {skinRect.right + 1, skinRect.top, laid.width - 1, skinRect.bottom},
+    YBitmap& picture = *chosen;
+    const bool bottomColored = (bottomColor >> 24) != 0;
+    // What the picture leaves of the skin rectangle (a window taller than its aspect without
+    // stretched rows) takes the skin's own colour: the bottom colour, or its ground.
+    const uint32_t ground = bottomColored ? (bottomColor | 0xFF000000u) : LowestLeftPixel(picture);
+    const int32_t lastColumn = picture.GetWidth() - 1;
+    const int32_t lastRow = picture.GetHeight() - 1;
+    const auto pixel = [&picture](int32_t x, int32_t y) {
+        return picture.GetPixels()[size_t(y) * size_t(picture.GetWidth()) + size_t(x)] | 0xFF000000u;
     };
-    for (const YRect& band : bands)
+    const auto fill = [&drawer](const YRect& band, uint32_t color) {
         if (band.right >= band.left && band.bottom >= band.top)
-            drawer.FillRectangle(band, margin, kBlendCopy);
-    drawer.PaintBitmapFitWidth(skinRect, *chosen, rows, margin, 255, kBlendCopy);
+            drawer.FillRectangle(band, color, kBlendCopy);
+    };
+    if (skinRect.left > 0)
+        PaintEdgeColumn(drawer, skinRect, picture, rows, ground, 0, 0, skinRect.left - 1);
+    if (skinRect.right < laid.width - 1)
+        PaintEdgeColumn(drawer, skinRect, picture, rows, ground, lastColumn, skinRect.right + 1, laid.width - 1);
+    if (skinRect.top > 0)
+    {
+        drawer.StretchBlt(YRect{skinRect.left, 0, skinRect.right, skinRect.top - 1}, picture,
+                          YRect{0, 0, lastColumn, 0}, 255, kBlendCopy);
+        fill(YRect{0, 0, skinRect.left - 1, skinRect.top - 1}, pixel(0, 0));
+        fill(YRect{skinRect.right + 1, 0, laid.width - 1, skinRect.top - 1}, pixel(lastColumn, 0));
+    }
+    if (skinRect.bottom < laid.height - 1)
+    {
+        const YRect below{0, skinRect.bottom + 1, laid.width - 1, laid.height - 1};
+        if (bottomColored)
+        {
+            fill(below, ground);
+        }
+        else
+        {
+            drawer.StretchBlt(YRect{skinRect.left, below.top, skinRect.right, below.bottom}, picture,
+                              YRect{0, lastRow, lastColumn, lastRow}, 255, kBlendCopy);
+            fill(YRect{0, below.top, skinRect.left - 1, below.bottom}, pixel(0, lastRow));
+            fill(YRect{skinRect.right + 1, below.top, below.right, below.bottom}, pixel(lastColumn, lastRow));
+        }
+    }
+    drawer.PaintBitmapFitWidth(skinRect, picture, rows, ground, 255, kBlendCopy);
     return false;
+}
+
+uint32_t YSkinEditor::GetGroundColor()
+{
+    if ((bottomColor >> 24) != 0)
+        return bottomColor | 0xFF000000u;
+    for (YBitmapSetEntry* variant : background.GetVariants())
+    {
+        if (variant != nullptr && variant->loaded && variant->bitmap.GetPixels() != nullptr &&
+            variant->bitmap.GetWidth() > 0 && variant->bitmap.GetHeight() > 0)
+            return LowestLeftPixel(variant->bitmap);
+    }
+    return YPluginWindow::GetGroundColor();
 }
 
 YSize YSkinEditor::ConstrainSize(YSize proposed) const

@@ -146,6 +146,8 @@ uint32_t YStyle::GetMainColor(int32_t index) const noexcept
     return mainColors[index >= 0 && index < kMainColorCount ? index : 0];
 }
 
+uint32_t YStyle::GetWindowGroundColor(YControl*) { return GetMainColor(main_colors::kBackground) | 0xFF000000u; }
+
 uint32_t YStyle::GetConfiguredMainColor(int32_t index) const noexcept
 {
     return configuredMainColors[index >= 0 && index < kMainColorCount ? index : 0];

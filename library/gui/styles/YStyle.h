@@ -241,6 +241,8 @@ public:
     void PreparePaint(YControl* control) override;
     // Paints a control by its control type; true when the control's contents are painted too.
     bool PaintControl(YControl* control, YDrawer& drawer) override = 0;
+    // The background main colour, opaque.
+    uint32_t GetWindowGroundColor(YControl* window) override;
     void ReleaseControl(YControl* control) override;
     virtual void GetTextShadowOffset(YControl* control, int32_t& dx, int32_t& dy);
     // Tracker geometry: the rectangle of a tracker's value text (control coordinates; the base

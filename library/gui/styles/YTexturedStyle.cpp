@@ -375,6 +375,31 @@ bool YTexturedStyle::PaintControl(YControl* control, YDrawer& drawer)
         if (band.right >= band.left && band.bottom >= band.top)
             drawer.FillRectangle(band, frameColor, 1);
     }
+    // A message box's edge: a line between the frame colour and the foreground, which stands
+    // apart from the frame and the panels of the window it opens over (at least 3:1 against the
+    // built-in style's frame).
+    if (type == control_types::kWindow && control->HasFlag(control_flags::kMessageBox))
+    {
+        const uint32_t frame = GetMainColor(main_colors::kFrame);
+        const uint32_t light = GetMainColor(main_colors::kForeground);
+        uint32_t edge = 0xFF000000u;
+        for (int32_t shift = 0; shift < 24; shift += 8)
+        {
+            const int32_t from = int32_t((frame >> shift) & 0xFFu);
+            const int32_t to = int32_t((light >> shift) & 0xFFu);
+            edge |= uint32_t(from + (to - from) * 2 / 5) << shift;
+        }
+        const int32_t w = std::min({GetLineWidth(), (whole.right + 1) / 2, (whole.bottom + 1) / 2});
+        const YRect lines[4] = {{0, 0, whole.right, w - 1},
+                                {0, whole.bottom - w + 1, whole.right, whole.bottom},
+                                {0, w, w - 1, whole.bottom - w},
+                                {whole.right - w + 1, w, whole.right, whole.bottom - w}};
+        for (const YRect& line : lines)
+        {
+            if (line.right >= line.left && line.bottom >= line.top)
+                drawer.FillRectangle(line, edge, 1);
+        }
+    }
     const int32_t captionType = control->captionType;
     if (captionType < 1 || captionType > 3 || control->GetCaptionText().IsEmpty())
         return true;

@@ -110,6 +110,10 @@ public:
     // Hands the window's invalid rectangle on to the window service (the hub's tick).
     virtual void FlushInvalidRect() = 0;
     virtual void AttachOpenGLDrawer(YDrawerOpenGL& drawer) = 0;
+    // The opaque colour (0xFFRRGGBB) the window's own painting lays over most of it (its panel),
+    // which the native window shows until it paints and where a resize adds to it; 0 when none
+    // is known (the native window then keeps what the screen showed).
+    virtual uint32_t GetGroundColor() = 0;
     // A size the window system reports that the client did not ask for.
     virtual void AdoptNativeSize(YSize size) = 0;
     virtual void RescaleWindow(double oldScale, double newScale) = 0;

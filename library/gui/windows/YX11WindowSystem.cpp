@@ -248,6 +248,11 @@ void YX11WindowSystem::CreateNativeWindow(YWindowClient* control, const YString&
     creation.width = size.x;
     creation.height = size.y;
     creation.openGLVisual = tryOpenGL;
+    // Until its first paint the window shows its own panel colour, never the black of an
+    // unpainted window.
+    record->groundColor = control->GetGroundColor();
+    creation.hasBackground = (record->groundColor >> 24) != 0;
+    creation.backgroundRgb = record->groundColor & 0xFFFFFFu;
     creation.title = X11Utf8(title);
     {
         YMessageLoopGuard guard(*this, YMessageLoopGuard::Mode::Enter);
@@ -264,7 +269,8 @@ void YX11WindowSystem::CreateNativeWindow(YWindowClient* control, const YString&
     record->requestedY = creation.y;
     p::NativeWindowHints hints;
     hints.skipTaskbar = !taskBar;
-    hints.above = true;
+    // No window asks to stay above other programs: a dialog stays over the window it belongs to
+    // by being transient for it (PresentAsOwned).
     // Menus and the borderless popups of value controls never pass through a window manager,
     // not even their moves before they are mapped.
     hints.overrideRedirect = IsMenuWindow(*control);
@@ -525,6 +531,8 @@ void YX11WindowSystem::Show(YWindowClient* control)
         return;
     }
     YMessageLoopGuard guard(*this, YMessageLoopGuard::Mode::Enter);
+    if (!record->shown)
+        PrimeOpenGLFrame(*record);
     record->owned = PresentAsOwned(*record, control);
     if (!record->owned)
     {
@@ -834,6 +842,34 @@ void YX11WindowSystem::PaintWindowTree(YWindowClient* window, YDrawer&)
     window->PerformPaintDispatch();
 }
 
+void YX11WindowSystem::PrimeOpenGLFrame(YX11NativeWindow& record)
+{
+    if (!record.openGL)
+        return;
+    const YSize size = record.control->GetWindowGeometry().shownSize;
+    if (size.width < 1 || size.height < 1 || (size.width == record.glFrameWidth && size.height == record.glFrameHeight))
+        return;
+    // The driver learns a drawable's size only at a swap: a window about to be mapped swaps one
+    // empty frame at its size while nothing of it shows, so that its first frame on the screen
+    // is drawn whole at that size, not into a buffer of the size it was created at (which shows
+    // the frame's black clearing and little else until the frame after it).
+    YScopedLock guiHold(YSharedResources::Get().GetGUITimerLock());
+    YScopedLock hold(GetPaintLock());
+    record.glFrameWidth = size.width;
+    record.glFrameHeight = size.height;
+    record.openGLDrawer.BeginFrame(size.width, size.height, 1.0, 1.0);
+    record.openGLDrawer.EndFrame();
+}
+
+void YX11WindowSystem::UpdateGroundColor(YX11NativeWindow& record)
+{
+    const uint32_t ground = record.control->GetGroundColor();
+    if (ground == record.groundColor || (ground >> 24) == 0)
+        return;
+    record.groundColor = ground;
+    p::SetNativeWindowBackground(record.windowHandle, ground & 0xFFFFFFu);
+}
+
 void YX11WindowSystem::PaintWindow(YX11NativeWindow& record)
 {
     // A dialog waiting for its first exposure paints after it, once it has asked for the focus:
@@ -845,6 +881,9 @@ void YX11WindowSystem::PaintWindow(YX11NativeWindow& record)
     // Lock order: the GUI lock, then the paint lock.
     YScopedLock guiHold(YSharedResources::Get().GetGUITimerLock());
     YScopedLock hold(GetPaintLock());
+    // What the server shows of the window before its next paint (a size step's new strip, an
+    // area a closing popup uncovers) follows the look it paints in now.
+    UpdateGroundColor(record);
     int32_t left = record.invalidLeft, top = record.invalidTop;
     int32_t right = record.invalidRight, bottom = record.invalidBottom;
     record.invalidLeft = record.invalidTop = record.invalidRight = record.invalidBottom = 0;

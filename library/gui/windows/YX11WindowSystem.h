@@ -38,6 +38,9 @@ public:
     unsigned long cursor = 0;
     // The last size the server configured, to tell a resize from a move.
     int32_t configuredWidth = 0, configuredHeight = 0;
+    // The ground colour the native window's background shows (0: none, the window keeps what
+    // the screen showed), brought up to date after each paint.
+    uint32_t groundColor = 0;
     // The size of the last OpenGL frame (0 x 0 before the first).
     int32_t glFrameWidth = 0, glFrameHeight = 0;
     // An editor in the host's window owes the frame that follows its first at a new size; the
@@ -71,8 +74,9 @@ public:
 // records, and painting goes through the OpenGL drawer or a software back buffer presented from
 // shared memory. Styles become window-manager hints: a top-level popup window, a child reparented
 // into its parent or the host's window at (0, 0), skip-taskbar for windows without a taskbar
-// button, always above, override-redirect for popups shown as menus, and XdndAware on every
-// window. One scale serves the whole display (Xft.dpi), 1.0 when "HDPI" is off.
+// button (none asks to stay above other programs: a dialog is transient for its owner's window),
+// override-redirect for popups shown as menus, and XdndAware on every window. One scale serves
+// the whole display (Xft.dpi), 1.0 when "HDPI" is off.
 //
 // The connection is taken by Initialize and given back by the destructor. GUI thread only,
 // except Show.
@@ -169,6 +173,11 @@ private:
     // The record of the window the control belongs to (its owner's), or null.
     YX11NativeWindow* OwnerRecord(YWindowClient* control) const noexcept;
     void PaintWindow(YX11NativeWindow& record);
+    // An OpenGL window not shown yet whose size differs from its last frame's swaps an empty
+    // frame at its size before it is mapped.
+    void PrimeOpenGLFrame(YX11NativeWindow& record);
+    // Gives the native window's background the client's ground colour when it changed.
+    void UpdateGroundColor(YX11NativeWindow& record);
     // Marks the windows that owe a follow-up frame to be painted.
     void QueueFollowUpFrames() noexcept;
     // Gives a window that another window of ours owns (not embedded) the hints of a popup menu or

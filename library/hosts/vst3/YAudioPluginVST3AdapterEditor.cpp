@@ -255,14 +255,23 @@ tresult YAudioPluginVST3Adapter::YEditor::onSize(vst3::ViewRect* newSize)
     if (newSize == nullptr)
         return vst3::kResultFalse;
     YScopedLock hold(YHostMessageThread::GetLock());
+    // The answer tells the host whether the view took the size: true only when the window now
+    // has it (no window, a hidden editor, an empty rectangle or a size the window cut to the
+    // screen is refused).
+    bool taken = false;
     GuardedCall("YAudioPluginVST3Adapter::YEditor::onSize", [&] {
         YPluginEditorWindow* window = GetWindow();
         if (window == nullptr || !adapter->audio->GetEditorSharedRecord().editorVisible.load(std::memory_order_relaxed))
             return;
+        const int32_t width = newSize->right - newSize->left;
+        const int32_t height = newSize->bottom - newSize->top;
+        if (width < 1 || height < 1)
+            return;
         const YFlagScope hostResize(adapter->hostResizeAllowed, false);
-        window->SetHostSize(newSize->right - newSize->left, newSize->bottom - newSize->top);
+        window->SetHostSize(width, height);
+        taken = window->GetWidth() == width && window->GetHeight() == height;
     });
-    return vst3::kResultFalse;
+    return taken ? vst3::kResultTrue : vst3::kResultFalse;
 }
 
 tresult YAudioPluginVST3Adapter::YEditor::onFocus(TBool state)

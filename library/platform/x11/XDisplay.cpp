@@ -583,6 +583,33 @@ double GetDisplayScale()
     return scale;
 }
 
+namespace
+{
+
+// The pixel of the colour (0xRRGGBB) in a true-colour visual of the depth, opaque where the depth
+// holds more than the colour's bits (an alpha channel); false for a visual of another class.
+bool PixelOfColour(const Visual* visual, int depth, uint32_t rgb, unsigned long& pixel)
+{
+    if (visual == nullptr || (visual->c_class != TrueColor && visual->c_class != DirectColor))
+        return false;
+    const auto channel = [](unsigned long mask, uint32_t value) -> unsigned long {
+        if (mask == 0)
+            return 0;
+        int shift = 0;
+        while (((mask >> shift) & 1u) == 0)
+            ++shift;
+        const unsigned long most = mask >> shift;
+        return ((value * most + 127) / 255) << shift;
+    };
+    pixel = channel(visual->red_mask, (rgb >> 16) & 0xFFu) | channel(visual->green_mask, (rgb >> 8) & 0xFFu) |
+            channel(visual->blue_mask, rgb & 0xFFu);
+    const unsigned long all = depth >= int(sizeof(unsigned long) * 8) ? ~0ul : (1ul << depth) - 1;
+    pixel |= all & ~(visual->red_mask | visual->green_mask | visual->blue_mask);
+    return true;
+}
+
+} // namespace
+
 NativeWindow CreateNativeWindow(const WindowCreation& creation)
 {
     XDisplayState& state = XDisplayGlobals();
@@ -594,7 +621,9 @@ NativeWindow CreateNativeWindow(const WindowCreation& creation)
     Visual* visual = DefaultVisual(display, screen);
     int depth = DefaultDepth(display, screen);
     XSetWindowAttributes attributes{};
-    unsigned long mask = CWEventMask | CWBackPixel | CWBorderPixel;
+    unsigned long mask = CWEventMask | CWBackPixmap | CWBorderPixel | CWBitGravity;
+    attributes.background_pixmap = None;
+    attributes.bit_gravity = NorthWestGravity;
     attributes.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
                             ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask |
                             FocusChangeMask;
@@ -606,6 +635,8 @@ NativeWindow CreateNativeWindow(const WindowCreation& creation)
         attributes.colormap = XCreateColormap(display, RootWindow(display, screen), visual, AllocNone);
         mask |= CWColormap;
     }
+    if (creation.hasBackground && PixelOfColour(visual, depth, creation.backgroundRgb, attributes.background_pixel))
+        mask = (mask & ~CWBackPixmap) | CWBackPixel;
     const Window window =
         XCreateWindow(display, parent, creation.x, creation.y, unsigned(std::max(creation.width, 1)),
                       unsigned(std::max(creation.height, 1)), 0, depth, InputOutput, visual, mask, &attributes);
@@ -631,6 +662,17 @@ void ReparentNativeWindow(NativeWindow window, NativeWindow parent, int32_t x, i
 {
     if (Display* display = XDisplayGlobals().display)
         XReparentWindow(display, Window(window), parent != 0 ? Window(parent) : DefaultRootWindow(display), x, y);
+}
+
+void SetNativeWindowBackground(NativeWindow window, uint32_t rgb)
+{
+    Display* display = XDisplayGlobals().display;
+    XWindowAttributes attributes{};
+    if (display == nullptr || window == 0 || XGetWindowAttributes(display, Window(window), &attributes) == 0)
+        return;
+    unsigned long pixel = 0;
+    if (PixelOfColour(attributes.visual, attributes.depth, rgb, pixel))
+        XSetWindowBackground(display, Window(window), pixel);
 }
 
 void MapNativeWindow(NativeWindow window)

@@ -60,13 +60,19 @@ std::vector<MonitorArea> GetMonitors();
 double GetDisplayScale();
 
 // Creation of a window: position and size in pixels, the parent (0: the root window), whether it
-// gets the OpenGL visual (see GLXContext.h) and whether it is mapped at once.
+// gets the OpenGL visual (see GLXContext.h), whether it is mapped at once and its background: the
+// colour (0xRRGGBB) the server shows in the window until the window paints itself, and in what a
+// resize adds to it; without one the window keeps what the screen showed there (background None).
+// A resize keeps the window's contents in place (north-west bit gravity) in either case, so
+// that nothing of the last picture is lost before the next paint.
 struct WindowCreation
 {
     int32_t x = 0, y = 0, width = 1, height = 1;
     NativeWindow parent = 0;
     bool openGLVisual = false;
     bool mapped = false;
+    bool hasBackground = false;
+    uint32_t backgroundRgb = 0;
     std::string title;
 };
 // Answers 0 when the window could not be made.
@@ -76,6 +82,9 @@ NativeWindow CreateNativeWindow(const WindowCreation& creation);
 NativeWindow CreateTimerWindow();
 // Embeds the window in a foreign window (another program's window id) at the position.
 void ReparentNativeWindow(NativeWindow window, NativeWindow parent, int32_t x, int32_t y);
+// The colour (0xRRGGBB) the server shows where the window is exposed before it paints itself;
+// nothing is repainted now.
+void SetNativeWindowBackground(NativeWindow window, uint32_t rgb);
 void MapNativeWindow(NativeWindow window);
 void UnmapNativeWindow(NativeWindow window);
 void MoveNativeWindow(NativeWindow window, int32_t x, int32_t y);

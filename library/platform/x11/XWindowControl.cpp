@@ -105,8 +105,6 @@ void SetNativeWindowHints(NativeWindow window, const NativeWindowHints& hints)
     XChangeWindowAttributes(display, Window(window), CWOverrideRedirect, &attributes);
     if (hints.skipTaskbar)
         WindowControlAddState(display, Window(window), XInternAtom(display, "_NET_WM_STATE_SKIP_TASKBAR", False));
-    if (hints.above)
-        WindowControlAddState(display, Window(window), XInternAtom(display, "_NET_WM_STATE_ABOVE", False));
     const Atom aware = XInternAtom(display, "XdndAware", False);
     if (hints.acceptsFiles)
     {

@@ -17,7 +17,6 @@ namespace corvale::platform
 struct NativeWindowHints
 {
     bool skipTaskbar = false; // _NET_WM_STATE_SKIP_TASKBAR
-    bool above = false; // _NET_WM_STATE_ABOVE
     bool overrideRedirect = false; // menus: no decoration and no window-manager placement
     bool acceptsFiles = false; // XdndAware, version 5
 };

@@ -104,6 +104,32 @@ TEST_F(YMessageBoxDisplayTest, AQuestionOnTheDisplayAnswersTheButtonThatXTestCli
     }
 }
 
+// A message opens centred over the window it answers, wherever the pointer is (kept on the
+// screen). Before, it opened at the pointer, away from the window it answers.
+TEST_F(YMessageBoxDisplayTest, AMessageOpensCentredOverTheWindowItAnswers)
+{
+    for (const auto& pointer : {std::pair<int32_t, int32_t>{1700, 950}, std::pair<int32_t, int32_t>{5, 5}})
+    {
+        SCOPED_TRACE(pointer.first);
+        test::MoveX11PointerTo(pointer.first, pointer.second);
+        YRect shown;
+        test::ModalStep step(*service, nullptr, [&] {
+            YMessageBox* box = Running<YMessageBox>();
+            ASSERT_NE(box, nullptr);
+            step.window = box;
+            service->GetWindowRectangle(shown, box);
+            ClickButton(box, box->GetButton(0));
+        });
+        step.StartTimer(200);
+        ShowInformationBox(window, YSharedCaption("The take was saved.", 0x18), YString());
+        EXPECT_EQ(step.ticks, 1);
+        ASSERT_FALSE(shown.IsEmpty());
+        // The owner's middle: (200 + 299 / 2, 150 + 199 / 2).
+        EXPECT_NEAR((shown.left + shown.right) / 2.0, 349.5, 1.0) << shown.left << ", " << shown.top;
+        EXPECT_NEAR((shown.top + shown.bottom) / 2.0, 249.5, 1.0) << shown.left << ", " << shown.top;
+    }
+}
+
 TEST_F(YMessageBoxDisplayTest, AnEditDialogOnTheDisplayGivesItsTextOnlyForAnXTestClickOnOk)
 {
     for (const bool clickOk : {true, false})

@@ -255,25 +255,33 @@ YBitmap PaintBackground(YSkinEditor& editor)
 uint32_t PixelAt(YBitmap& bitmap, int32_t x, int32_t y) { return bitmap.GetPixels()[y * bitmap.GetWidth() + x]; }
 
 // A window of another aspect than the skin's (a host's size) shows the whole skin centred; the
-// rest takes the bottom colour when it is opaque, else the colour of the background's lowest
-// left pixel, never the black of nothing.
-TEST_F(YSkinEditorTest, AWindowOfAnotherAspectShowsTheWholeSkinCentredOnItsOwnColour)
+// margins beside it continue the skin's edges, so that no seam shows: every margin pixel has the
+// colour of the skin's pixel nearest it, except below the skin when it has an opaque bottom colour,
+// which fills what lies below. Before, every margin was one flat colour (the bottom colour, or the
+// background's lowest left pixel).
+TEST_F(YSkinEditorTest, AWindowOfAnotherAspectShowsTheWholeSkinCentredAndItsMarginsContinueItsEdges)
 {
-    // 20 x 10: five red rows over five green ones.
-    images.Add("plugin", test::BandedPicture(20, 5, {0xFFFF0000u, 0xFF00FF00u}));
+    // 20 x 10: five red rows over five green ones; the first and last columns of other colours,
+    // in each half.
+    YBitmap picture = test::BandedPicture(20, 5, {0xFFFF0000u, 0xFF00FF00u});
+    for (int32_t y = 0; y < 10; ++y)
+    {
+        picture.GetPixels()[y * 20] = y < 5 ? 0xFF800000u : 0xFF008000u;
+        picture.GetPixels()[y * 20 + 19] = y < 5 ? 0xFF000080u : 0xFF808080u;
+    }
+    images.Add("plugin", std::move(picture));
     struct Case
     {
         const char* color;
         YSize window;
         YRect skin;
-        uint32_t margin;
     };
     const Case cases[] = {
-        {"", {20, 16}, {0, 3, 19, 12}, 0xFF00FF00u},
-        {"0000FF00", {20, 16}, {0, 3, 19, 12}, 0xFF00FF00u},
-        {"0000FF", {20, 16}, {0, 3, 19, 12}, 0xFF0000FFu},
-        {"", {40, 10}, {10, 0, 29, 9}, 0xFF00FF00u},
-        {"0000FF", {41, 10}, {10, 0, 29, 9}, 0xFF0000FFu},
+        {"", {20, 16}, {0, 3, 19, 12}},
+        {"0000FF00", {20, 16}, {0, 3, 19, 12}},
+        {"0000FF", {20, 16}, {0, 3, 19, 12}},
+        {"", {40, 10}, {10, 0, 29, 9}},
+        {"0000FF", {41, 10}, {10, 0, 29, 9}},
     };
     for (const Case& c : cases)
     {
@@ -286,15 +294,36 @@ TEST_F(YSkinEditorTest, AWindowOfAnotherAspectShowsTheWholeSkinCentredOnItsOwnCo
         EXPECT_EQ(PixelAt(bitmap, c.skin.left + 3, c.skin.top), 0xFFFF0000u);
         EXPECT_EQ(PixelAt(bitmap, c.skin.left + 3, c.skin.top + 4), 0xFFFF0000u);
         EXPECT_EQ(PixelAt(bitmap, c.skin.left + 3, c.skin.top + 5), 0xFF00FF00u);
-        EXPECT_EQ(PixelAt(bitmap, c.skin.right, c.skin.bottom), 0xFF00FF00u);
-        int32_t notMargin = 0;
+        EXPECT_EQ(PixelAt(bitmap, c.skin.right, c.skin.bottom), 0xFF808080u);
+        const bool bottomColored = std::string(c.color) == "0000FF";
+        int32_t unlike = 0;
         for (int32_t y = 0; y < c.window.height; ++y)
             for (int32_t x = 0; x < c.window.width; ++x)
-                if ((x < c.skin.left || x > c.skin.right || y < c.skin.top || y > c.skin.bottom) &&
-                    PixelAt(bitmap, x, y) != c.margin)
-                    ++notMargin;
-        EXPECT_EQ(notMargin, 0);
+            {
+                if (x >= c.skin.left && x <= c.skin.right && y >= c.skin.top && y <= c.skin.bottom)
+                    continue;
+                const int32_t nearestX = std::clamp(x, c.skin.left, c.skin.right);
+                const int32_t nearestY = std::clamp(y, c.skin.top, c.skin.bottom);
+                const uint32_t expected =
+                    bottomColored && y > c.skin.bottom ? 0xFF0000FFu : PixelAt(bitmap, nearestX, nearestY);
+                unlike += PixelAt(bitmap, x, y) != expected ? 1 : 0;
+            }
+        EXPECT_EQ(unlike, 0);
     }
+}
+
+// The native window shows the skin's ground until the editor paints: its opaque bottom colour,
+// else the lowest left pixel of a background variant already decoded.
+TEST_F(YSkinEditorTest, TheGroundColourIsTheBottomColourOrTheBackgroundsLowestLeftPixel)
+{
+    images.Add("plugin", test::BandedPicture(20, 5, {0xFFFF0000u, 0xFF00FF00u}));
+    Build("<plugin/>");
+    editor->SetDefaultSize(YSize{20, 10});
+    Layout();
+    PaintBackground(*editor);
+    EXPECT_EQ(editor->GetGroundColor(), 0xFF00FF00u);
+    Build("<plugin BottomColor='0000FF'/>");
+    EXPECT_EQ(editor->GetGroundColor(), 0xFF0000FFu);
 }
 
 TEST_F(YSkinEditorTest, BottomStretchStretchesTheLastRowsOfTheChosenVariant)
@@ -335,15 +364,15 @@ TEST_F(YSkinEditorTest, TheScreenshotIsTheWindowPaintedBySoftware)
     TakeEditorScreenshot(*editor, bitmap);
     ASSERT_EQ(bitmap.GetWidth(), 40);
     ASSERT_EQ(bitmap.GetHeight(), 24);
-    // The skin twice its size in rows 2 to 21, the bottom colour above and below it (the
-    // stretched picture within the scaler's rounding).
+    // The skin twice its size in rows 2 to 21, its top edge continued above it and the bottom
+    // colour below it (the stretched picture within the scaler's rounding).
     const auto near = [](uint32_t pixel, uint32_t colour) {
         for (const int shift : {0, 8, 16})
             if (std::abs(int32_t((pixel >> shift) & 0xFFu) - int32_t((colour >> shift) & 0xFFu)) > 3)
                 return false;
         return true;
     };
-    EXPECT_EQ(PixelAt(bitmap, 20, 0), 0xFF0000FFu);
+    EXPECT_TRUE(near(PixelAt(bitmap, 20, 0), 0xFF0000u)) << std::hex << PixelAt(bitmap, 20, 0);
     EXPECT_TRUE(near(PixelAt(bitmap, 20, 4), 0xFF0000u)) << std::hex << PixelAt(bitmap, 20, 4);
     EXPECT_TRUE(near(PixelAt(bitmap, 20, 18), 0x00FF00u)) << std::hex << PixelAt(bitmap, 20, 18);
     EXPECT_EQ(PixelAt(bitmap, 20, 23), 0xFF0000FFu);

@@ -49,6 +49,47 @@ TEST(YBuiltInStyleTest, ItDrawsInTheSkinsTypefaceAndPalette)
     EXPECT_GT((accent & 0xFF) - (accent >> 16 & 0xFF), 100u);
 }
 
+// A message box stands apart from the window it opens over, whose panels and frame may have the
+// box's own frame colour: the built-in style draws a line one line wide around its edge, at least
+// 3:1 against the frame colour, at 1x and 2x; another window's edge is its frame. Before, a message
+// box's edge was the frame colour as every window's.
+TEST(YBuiltInStyleTest, AMessageBoxHasAnEdgeThatStandsApartFromTheFrame)
+{
+    for (const int32_t scale : {1, 2})
+    {
+        SCOPED_TRACE(scale);
+        test::BuiltInStyleRig rig(scale);
+        YStyle& style = rig.Style();
+        YControl& window = *rig.window;
+        window.controlType = 2;
+        window.size = YSize{80 * scale, 60 * scale};
+        const uint32_t frame = style.GetMainColor(1) | 0xFF000000u;
+        const auto paint = [&] {
+            YBitmap bitmap(window.size.width, window.size.height);
+            YDrawerToYBitmap drawer(&bitmap);
+            style.PaintControl(&window, drawer);
+            return bitmap;
+        };
+        const auto at = [](YBitmap& bitmap, int32_t x, int32_t y) {
+            return bitmap.GetPixels()[y * bitmap.GetWidth() + x] | 0xFF000000u;
+        };
+        YBitmap plain = paint();
+        EXPECT_EQ(at(plain, 0, 30 * scale), frame);
+        window.SetFlag(control_flags::kMessageBox, true);
+        YBitmap box = paint();
+        const int32_t right = window.size.width - 1;
+        const int32_t bottom = window.size.height - 1;
+        const uint32_t edge = at(box, 0, 30 * scale);
+        EXPECT_GE(test::ContrastRatio(edge, frame), 3.0) << std::hex << edge;
+        for (const auto& [x, y] : {std::pair{scale - 1, 30 * scale}, std::pair{40 * scale, 0},
+                                   std::pair{40 * scale, scale - 1}, std::pair{right, 30 * scale},
+                                   std::pair{40 * scale, bottom}, std::pair{0, 0}, std::pair{right, bottom}})
+            EXPECT_EQ(at(box, x, y), edge) << x << ", " << y;
+        EXPECT_EQ(at(box, scale, 30 * scale), frame) << "the edge is one line wide";
+        EXPECT_EQ(at(box, right - scale, 30 * scale), frame);
+    }
+}
+
 // A push button's caption stands centred across its face (the captions' own alignment puts them
 // at the left), at 1x and 2x.
 TEST(YBuiltInStyleTest, ButtonCaptionsStandCentredOnTheirFaces)

@@ -206,7 +206,8 @@ TEST_F(YX11WindowSystemTest, WindowsStartHiddenWithTheirHintsAndHostedOnesKeepTh
     service->GetWindowRectangle(rectangle, free);
     EXPECT_EQ(rectangle, (YRect{50, 60, 169, 139}));
 
-    // Hints: skip-taskbar and above for a window without a taskbar button, XdndAware version 5.
+    // Hints: skip-taskbar for a window without a taskbar button (never above other programs),
+    // XdndAware version 5.
     Display* display = X11TestDisplay();
     Atom type = None;
     int format = 0;
@@ -219,7 +220,7 @@ TEST_F(YX11WindowSystemTest, WindowsStartHiddenWithTheirHintsAndHostedOnesKeepTh
     XFree(data);
     EXPECT_NE(std::find(states.begin(), states.end(), XInternAtom(display, "_NET_WM_STATE_SKIP_TASKBAR", False)),
               states.end());
-    EXPECT_NE(std::find(states.begin(), states.end(), XInternAtom(display, "_NET_WM_STATE_ABOVE", False)),
+    EXPECT_EQ(std::find(states.begin(), states.end(), XInternAtom(display, "_NET_WM_STATE_ABOVE", False)),
               states.end());
     ASSERT_EQ(XGetWindowProperty(display, handle, XInternAtom(display, "XdndAware", False), 0, 1, False, XA_ATOM,
                                  &type, &format, &items, &after, &data),
@@ -1014,6 +1015,40 @@ TEST_F(YX11ControlWindowTest, XTestDragsMoveAndResizeATopLevelWindow)
     Click(edge, 290, edge + 40, 290);
     ASSERT_TRUE(Pump([&] { return window->size.width == before.width + 40 && window->resizeBorders == 0; }));
     EXPECT_EQ(window->size.height, before.height);
+}
+
+// No frame of a window is black: from its map until its first paint (held here: nothing is
+// pumped) it shows its look's panel colour; a size step keeps what it showed and shows the panel
+// colour in what it adds until the next paint; a look that paints another panel colour later is
+// what the next size step shows. Before, the server cleared every new window and every resized
+// one whole to black.
+TEST_F(YX11ControlWindowTest, AWindowShowsItsPanelColourBeforeItPaintsAndKeepsItsPictureOnASizeStep)
+{
+    style.fillColor = 0xFF224466u;
+    window->InitTopLevelWindow(nullptr, YString("Ground"), 0, YPoint{300, 200}, YSize{200, 120}, false);
+    window->LayoutWindow();
+    window->ShowWindow();
+    p::SyncDisplay();
+    ASSERT_TRUE(service->IsVisible(window));
+    EXPECT_EQ(Pixel(5, 5), 0xFF224466u);
+    EXPECT_EQ(Pixel(199, 119), 0xFF224466u);
+    // Painted: the window's own fill over the look's.
+    ASSERT_TRUE(Pump([&] { return Pixel(5, 5) == 0xFF0000FFu; }));
+
+    window->SetWindowSize(YSize{260, 150});
+    p::SyncDisplay();
+    EXPECT_EQ(Pixel(5, 5), 0xFF0000FFu) << "the size step lost the picture";
+    EXPECT_EQ(Pixel(30, 30), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(250, 140), 0xFF224466u);
+    ASSERT_TRUE(Pump([&] { return Pixel(250, 140) == 0xFF0000FFu; }));
+
+    style.fillColor = 0xFF446622u;
+    const int32_t paintedBefore = style.painted;
+    window->Invalidate();
+    ASSERT_TRUE(Pump([&] { return style.painted > paintedBefore; }));
+    window->SetWindowSize(YSize{300, 170});
+    p::SyncDisplay();
+    EXPECT_EQ(Pixel(290, 160), 0xFF446622u);
 }
 
 TEST_F(YX11ControlWindowTest, ResizesQueuedBeforeTheirConfigureEventsSettleOnTheLastSizeAndPaint)

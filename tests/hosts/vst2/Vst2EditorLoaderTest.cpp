@@ -740,8 +740,8 @@ TEST_F(Vst2EditorLoaderTest, ASizeTheHostAppliesIsAdoptedButNotKept)
 
 // A host that sizes the editor's window out of the skin's proportions (900 x 700, the skin being
 // 2048 x 1160): the whole skin shows at the largest size that fits, 900 x 509, centred, its OUT
-// meter at the bottom included; the rows above and below it take the skin's own ground colour,
-// not the black of nothing.
+// meter at the bottom included; the rows above and below it continue the skin's top and bottom
+// edges (no seam shows where the skin ends), not the black of nothing.
 TEST_F(Vst2EditorLoaderTest, AHostSizeOutOfTheSkinsProportionsShowsTheWholeSkinCentred)
 {
     const test::EditorSizeForgetter forget;
@@ -758,11 +758,16 @@ TEST_F(Vst2EditorLoaderTest, AHostSizeOutOfTheSkinsProportionsShowsTheWholeSkinC
     const std::pair<int32_t, int32_t> origin{0, (700 - skinHeight) / 2};
     EXPECT_TRUE(IdleUntil(host, [&] { return ShowsTheSkin(parent, editor, 900, origin); }));
     EXPECT_TRUE(test::ShowsTheSkinsBottom(parent, editor, 900, origin));
-    for (const std::pair<int32_t, int32_t>& band : {std::pair{450, 10}, {5, origin.second - 1}, {890, 690},
-                                                   {450, origin.second + skinHeight + 2}})
+    const int32_t top = origin.second;
+    const int32_t bottom = origin.second + skinHeight - 1;
+    for (const auto& [band, edge] : {std::pair{std::pair{450, 10}, std::pair{450, top}},
+                                     {{5, top - 1}, {5, top}},
+                                     {{890, 690}, {890, bottom}},
+                                     {{450, bottom + 3}, {450, bottom}}})
     {
-        EXPECT_TRUE(test::ShowsTheSkinsGround(parent, editor, band))
-            << band.first << ", " << band.second << ": " << std::hex << parent.Pixel(editor, band.first, band.second);
+        EXPECT_TRUE(test::ContinuesTheSkinsEdge(parent, editor, band, edge))
+            << band.first << ", " << band.second << ": " << std::hex << parent.Pixel(editor, band.first, band.second)
+            << " beside " << parent.Pixel(editor, edge.first, edge.second);
     }
     host.Dispatch(vst2::kEffEditClose);
     host.Close();

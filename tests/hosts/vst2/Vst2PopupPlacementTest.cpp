@@ -3,11 +3,12 @@
 // private X server, which has none, and once on a server of their own under openbox,
 // CORVALE_WINDOW_MANAGER=openbox): each is opened 20 times by a user's XTest input at a pointer
 // that moves a little every time, and every time it opens at the pointer (the presets window under
-// its box), shows one title (a menu no frame, a dialog its own caption bar and none of the
-// manager's), is transient for the window it belongs to (the host's, or the presets window for the
-// dialogs opened there), takes the keys (a menu's current row follows the Down arrow, Escape
-// closes) and gives the focus back when it closes. The keys test drives every menu, the value
-// entry and the presets window's list from the keyboard. Built alone: Xlib's macros.
+// its box, a message box centred over the editor it answers), shows one title (a menu no frame, a
+// dialog its own caption bar and none of the manager's), is transient for the window it belongs
+// to (the host's, or the presets window for the dialogs opened there), takes the keys (a menu's
+// current row follows the Down arrow, Escape closes) and gives the focus back when it closes. The
+// keys test drives every menu, the value entry and the presets window's list from the keyboard.
+// Built alone: Xlib's macros.
 
 #include "hosts/PopupUser.h"
 
@@ -191,6 +192,7 @@ TEST_P(Vst2PopupPlacementTest, OpensAtThePointerEveryTimeWithOneTitleAsATransien
     const auto presetName = At(880 + 128, 8 + 20);
     const auto presetBox = At(880, 8 + 40);
     const auto background = At(100, 600);
+    const auto editorOrigin = parent.OnScreen(editor, 0, 0);
     host.sizeWindowAnswer = 1;
     Play([&](User& user) {
         user.settle = 25;
@@ -278,7 +280,12 @@ TEST_P(Vst2PopupPlacementTest, OpensAtThePointerEveryTimeWithOneTitleAsATransien
             // The user types once it shows painted, as a person who sees it.
             EXPECT_TRUE(user.PaintsWithoutInput(shown.window));
             const bool underBox = name == "presets window";
-            const auto expected = underBox ? presetBox : KeptOnScreen(user.display, pointer, shown);
+            const bool message = name == "message box" || name == "help box";
+            // A message box over the middle of the editor's window.
+            const std::pair<int32_t, int32_t> overEditor{editorOrigin.first + (width - 1) / 2 - shown.width / 2,
+                                                         editorOrigin.second + (height - 1) / 2 - shown.height / 2};
+            const auto expected =
+                underBox ? presetBox : KeptOnScreen(user.display, message ? overEditor : pointer, shown);
             const int32_t tolerance = underBox ? kBoxTolerance : kTolerance;
             EXPECT_NEAR(shown.x, expected.first, tolerance) << "opened at " << shown.x << ", " << shown.y;
             EXPECT_NEAR(shown.y, expected.second, tolerance) << "opened at " << shown.x << ", " << shown.y;
@@ -705,6 +712,120 @@ bool KeyboardIsFree(Display* display)
     XUngrabKeyboard(display, CurrentTime);
     XSync(display, False);
     return grabbed;
+}
+
+// The outermost window that holds the window below the root (a window manager's frame, or the
+// window itself), and its place among the root's children from the bottom (-1: none).
+std::pair<Window, int32_t> StackedAt(Display* display, Window window)
+{
+    Window current = window;
+    for (int depth = 0; depth < 8; ++depth)
+    {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(display, current, &root, &parent, &children, &count) == 0)
+            return {0, -1};
+        if (children != nullptr)
+            XFree(children);
+        if (parent == root)
+            break;
+        current = parent;
+    }
+    const std::vector<Window> stack = test::TopLevelWindows(display);
+    const auto found = std::find(stack.begin(), stack.end(), current);
+    return {current, found == stack.end() ? -1 : int32_t(found - stack.begin())};
+}
+
+class Vst2PopupStackingTest : public test::Vst2EditorSession
+{
+};
+
+// A dialog stays over the window it belongs to and over no other program's: a window of another
+// program that the user brings up over the open presets window (mapped at its place, clicked into
+// and raised, as a program the user goes to is) lies over it and shows there, with and without a
+// window manager. Before, every window of the editor asked the manager to keep it above all others
+// (_NET_WM_STATE_ABOVE), and the presets window floated over the other program.
+TEST_F(Vst2PopupStackingTest, AnotherProgramsWindowRaisedOverADialogStaysOverIt)
+{
+    const auto presetName = At(880 + 128, 8 + 20);
+    Play([&](User& user) {
+        user.settle = 25;
+        const std::vector<Window> atStart = test::TopLevelWindows(user.display);
+        user.MoveTo(presetName);
+        user.Click(1);
+        const Shown presets = user.WaitForNew(atStart);
+        ASSERT_NE(presets.window, Window(0)) << "no presets window opened";
+        ASSERT_TRUE(user.PaintsWithoutInput(presets.window));
+        User::Pause(kAfterOpening);
+
+        // The other program's window over the dialog's middle, at the place it asks for.
+        constexpr uint32_t kOtherColour = 0x3366CC;
+        const int32_t otherX = presets.x + presets.width / 4;
+        const int32_t otherY = presets.y + presets.height / 4;
+        const Window other = XCreateSimpleWindow(user.display, DefaultRootWindow(user.display), otherX, otherY, 240,
+                                                 160, 0, 0, kOtherColour);
+        XSizeHints place{};
+        place.flags = USPosition | PPosition;
+        place.x = otherX;
+        place.y = otherY;
+        XSetWMNormalHints(user.display, other, &place);
+        XStoreName(user.display, other, "Another program");
+        XMapRaised(user.display, other);
+        XSync(user.display, False);
+        struct Closer
+        {
+            User& user;
+            Window other;
+            Window presets;
+            std::vector<Window> atStart;
+            ~Closer()
+            {
+                XDestroyWindow(user.display, other);
+                XSync(user.display, False);
+                // The presets window takes the keys again and closes with Escape.
+                if (!user.WaitUntilGone(presets, std::chrono::milliseconds(1)))
+                {
+                    Shown shown{presets};
+                    user.Measure(shown);
+                    user.MoveTo({shown.x + shown.width / 2, shown.y + 6});
+                    user.Click(1);
+                    User::Pause(kAfterOpening);
+                    user.Key(XK_Escape);
+                    user.WaitUntilGone(presets, std::chrono::seconds(5));
+                }
+                user.CloseNewWindows(atStart);
+            }
+        } closer{user, other, presets.window, atStart};
+        const auto deadline = std::chrono::steady_clock::now() + test::kWindowDeadline;
+        XWindowAttributes shown{};
+        while ((XGetWindowAttributes(user.display, other, &shown) == 0 || shown.map_state != IsViewable) &&
+               std::chrono::steady_clock::now() < deadline)
+            User::Pause(10);
+        ASSERT_EQ(shown.map_state, IsViewable) << "the other program's window did not show";
+        Shown otherShown{other};
+        user.Measure(otherShown);
+        const std::pair<int32_t, int32_t> inside{otherShown.x + otherShown.width / 2,
+                                                 otherShown.y + otherShown.height / 2};
+        user.MoveTo(inside);
+        user.Click(1);
+        XRaiseWindow(user.display, other);
+        XSync(user.display, False);
+        // Longer than a dialog that has just lost the focus might take it back.
+        User::Pause(kAfterOpening);
+        ASSERT_FALSE(user.WaitUntilGone(presets.window, std::chrono::milliseconds(1))) << "the presets window closed";
+        const auto [presetsTop, presetsLevel] = StackedAt(user.display, presets.window);
+        const auto [otherTop, otherLevel] = StackedAt(user.display, other);
+        ASSERT_GE(presetsLevel, 0);
+        ASSERT_GE(otherLevel, 0);
+        EXPECT_GT(otherLevel, presetsLevel) << "the presets window lies over the other program's";
+        // Where the two overlap the screen shows the other program.
+        XImage* image = XGetImage(user.display, DefaultRootWindow(user.display), inside.first, inside.second, 1, 1,
+                                  AllPlanes, ZPixmap);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(uint32_t(XGetPixel(image, 0, 0)) & 0xFFFFFFu, kOtherColour);
+        XDestroyImage(image);
+    });
 }
 
 // An open menu holds the keyboard; a host that closes the editor meanwhile (the knob menu lets

@@ -175,7 +175,8 @@ TEST_F(Vst3EditorLoaderTest, TheViewAttachesToTheHostWindowAtItsSizeAndShowsTheS
 
 // The host's resize: a rectangle wider than the background's aspect is constrained to the largest
 // one of that aspect inside it, and given to onSize it is the window's new size, its background
-// laid out at it.
+// laid out at it, and onSize answers true (before, every onSize answered false, a refusal to a
+// host that reads the answer).
 TEST_F(Vst3EditorLoaderTest, AHostResizeKeepsTheBackgroundsAspect)
 {
     // The other tests open the editor at its first size, also after a failure here.
@@ -203,7 +204,8 @@ TEST_F(Vst3EditorLoaderTest, AHostResizeKeepsTheBackgroundsAspect)
         EXPECT_NEAR(double(newWidth) / newHeight, double(width) / height, 0.01)
             << newWidth << " x " << newHeight << " from " << width << " x " << height;
 
-        attached.view->onSize(&rect);
+        // The view takes the size, and says so.
+        EXPECT_EQ(attached.view->onSize(&rect), vst3::kResultTrue);
         Window editor = 0;
         EXPECT_TRUE(PumpUntil(attached.runLoop, [&] { return (editor = parent.ShownChild(newWidth, newHeight)) != 0; }))
             << "no child of " << newWidth << " x " << newHeight;
@@ -242,7 +244,7 @@ TEST_F(Vst3EditorLoaderTest, AHostSizeOutOfTheSkinsProportionsShowsTheWholeSkinI
                   std::make_pair(attached.width * 300 / attached.height, 300));
 
         vst3::ViewRect given{0, 0, 600, 300};
-        attached.view->onSize(&given);
+        EXPECT_EQ(attached.view->onSize(&given), vst3::kResultTrue);
         Window editor = 0;
         EXPECT_TRUE(PumpUntil(attached.runLoop, [&] { return (editor = parent.ShownChild(600, 300)) != 0; }))
             << "no child of 600 x 300";
@@ -252,8 +254,8 @@ TEST_F(Vst3EditorLoaderTest, AHostSizeOutOfTheSkinsProportionsShowsTheWholeSkinI
         if (editor != 0)
         {
             EXPECT_TRUE(test::ShowsTheSkinsBottom(parent, editor, skinWidth, origin));
-            EXPECT_TRUE(test::ShowsTheSkinsGround(parent, editor, {5, 150}));
-            EXPECT_TRUE(test::ShowsTheSkinsGround(parent, editor, {595, 290}));
+            EXPECT_TRUE(test::ContinuesTheSkinsEdge(parent, editor, {5, 150}, {origin.first, 150}));
+            EXPECT_TRUE(test::ContinuesTheSkinsEdge(parent, editor, {595, 290}, {origin.first + skinWidth - 1, 290}));
         }
         vst3::ViewRect reported{};
         EXPECT_EQ(attached.view->getSize(&reported), vst3::kResultOk);

@@ -225,17 +225,29 @@ TEST_F(YAudioPluginVST3AdapterEditorTest, SizesAreReportedConstrainedAndNegotiat
     EXPECT_EQ(frame.resized[0].second.right, 500);
     EXPECT_EQ(frame.resized[0].second.bottom, 300);
 
-    // During the host's own onSize the plug-in's request is answered true without asking.
+    // During the host's own onSize the plug-in's request is answered true without asking. The
+    // view took the size: true.
     int32_t answer = -1;
     window.onHostSize = [&] { answer = adapter->ChangeEditorSize(640, 480); };
     rect = {0, 0, 640, 480};
-    EXPECT_EQ(view->onSize(&rect), vst3::kResultFalse);
+    EXPECT_EQ(view->onSize(&rect), vst3::kResultTrue);
     EXPECT_EQ(answer, 1);
     EXPECT_EQ(frame.resized.size(), 1u);
     EXPECT_EQ(window.width, 640);
+    // A size the window does not take (cut to the screen), or an empty one, is refused.
+    window.onHostSize = nullptr;
+    window.largestWidth = 700;
+    rect = {0, 0, 800, 480};
+    EXPECT_EQ(view->onSize(&rect), vst3::kResultFalse);
+    EXPECT_EQ(window.width, 700);
+    rect = {0, 0, 0, 480};
+    EXPECT_EQ(view->onSize(&rect), vst3::kResultFalse);
+    EXPECT_EQ(window.width, 700);
+    window.largestWidth = 0x7fffffff;
+    rect = {0, 0, 640, 480};
+    EXPECT_EQ(view->onSize(&rect), vst3::kResultTrue);
 
     // A content scale change resizes the view to the window's size; nested requests answer true.
-    window.onHostSize = nullptr;
     EXPECT_EQ(scaling->setContentScaleFactor(1.5f), vst3::kResultOk);
     ASSERT_EQ(frame.resized.size(), 2u);
     EXPECT_EQ(frame.resized[1].second.right, 640);
