@@ -256,6 +256,13 @@ function(corvale_tests area)
     list(APPEND xlib ${CMAKE_CURRENT_SOURCE_DIR}/${area}/${file})
   endforeach()
   corvale_unity(${area}_tests BATCH ${CORVALE_TEST_BATCH} NO_UNITY ${no_unity} XLIB ${xlib})
+  # In a Release build GCC 12 reports std::string's operator+ in the tests as an overlapping copy
+  # and the kept-text test's terminator as written past its buffer: false alarms of the compiler's
+  # at -O3 (the same files compile clean in the test builds, which run them under the sanitizers).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13
+     AND CMAKE_BUILD_TYPE STREQUAL "Release")
+    target_compile_options(${area}_tests PRIVATE -Wno-restrict -Wno-stringop-overflow)
+  endif()
   # In the sanitizer build the test files themselves compile without optimisation: it halves their
   # compile time, and the code they exercise (the libraries) keeps its optimisation level. Their
   # memory accesses are checked through calls into the AddressSanitizer runtime rather than inline
