@@ -15,7 +15,10 @@ YString YPanoramaProperty::FormatTypedValue(double value) const { return FormatP
 
 bool YPanoramaProperty::ReadText(const YString& text, double& value) const
 {
-    value = text.ToDouble() * 0.01;
+    double percent = 0.0;
+    if (!text.ReadNumber(percent))
+        return false;
+    value = percent * 0.01;
     return true;
 }
 

@@ -62,6 +62,8 @@ YString YPowerOfTwoProperty::FormatNormalized(double normalized) const
 
 bool YPowerOfTwoProperty::ReadText(const YString& text, int32_t& value) const
 {
+    if (!property_text::StartsWithInteger(text))
+        return false;
     const int32_t number = property_text::ReadInteger(text);
     int32_t exponent = 0;
     while (exponent < 30 && (int64_t(1) << (exponent + 1)) <= number)

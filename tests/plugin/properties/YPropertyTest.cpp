@@ -376,7 +376,7 @@ TEST(YPropertyTest, DisplayTextsByKind)
     decibels.SetFormat("Gain {0.1}");
     EXPECT_FALSE(decibels.SetText("loud"));
     EXPECT_DOUBLE_EQ(decibels.Get(), -6.0);
-    EXPECT_DOUBLE_EQ(decibels.ParseNormalized("loud"), 0.0);
+    EXPECT_TRUE(std::isnan(decibels.ParseNormalized("loud")));
     EXPECT_TRUE(decibels.SetText("Gain 2"));
     EXPECT_DOUBLE_EQ(decibels.Get(), 2.0);
 
