@@ -391,6 +391,9 @@ double YMultiParameter::ParseValueText(const YString& text)
         const double t = FirstTargetValueOf(text);
         if (std::isnan(t))
             return t;
+        // "On" and "Off" name this switch's state, not its inverted target's.
+        if (SwitchesInvertedOnOff())
+            return t;
         return Bisect(t, 0.0, 1.0, [this](double x) { return MapThroughFirstLink(x); }, 1e-10, 1e-10);
     }
     if (valueMode == 1)
@@ -408,12 +411,23 @@ double YMultiParameter::MapThroughFirstLink(double x) const
     return mapped;
 }
 
+bool YMultiParameter::SwitchesInvertedOnOff() const
+{
+    if (mode != kSwitch || links.IsEmpty() || !links[0]->invert)
+        return false;
+    return dynamic_cast<const YOnOffParameter*>(links[0]->GetTarget()) != nullptr;
+}
+
 YString YMultiParameter::FirstParameterText(double x) const
 {
     if (links.IsEmpty())
         return FormatPercent(x);
     YParameterLink& first = *links[0];
     const double y = mode == kBanks ? GetBankValueAt(first, x) : MapThroughFirstLink(x);
+    // The target's own text would say "On" while its bypass is on, that is while this switch is
+    // off.
+    if (SwitchesInvertedOnOff())
+        return YString::Literal(y >= 0.5 ? "Off" : "On");
     const YParameter* target = first.GetTarget();
     return target != nullptr ? target->NormalizedToText(y) : YString();
 }

@@ -418,8 +418,9 @@ TEST_F(Vst3LoaderTest, ParametersTextsStateAndBlocksOfEverySize)
 }
 
 // The host's text-to-value call answers false for a text that is no value (it was read as 0, the
-// minimum) and reads a number with its unit or a decimal comma.
-TEST_F(Vst3LoaderTest, HostTextsThatAreNoValueAreRefused)
+// minimum) and reads a number with its unit or a decimal comma; "12 bit" reads and shows "On" for
+// the effect running.
+TEST_F(Vst3LoaderTest, HostTextsThatAreNoValueAreRefusedAndTwelveBitSaysOnWhileItRuns)
 {
     Vst3LoadedModule module(kModulePath);
     ASSERT_NE(module.library, nullptr) << module.error;
@@ -427,8 +428,8 @@ TEST_F(Vst3LoaderTest, HostTextsThatAreNoValueAreRefused)
     Vst3ModuleHost host;
     ASSERT_TRUE(host.Open(module.getFactory));
     host.Start(48000.0, Vst3ModuleHost::kRoom);
-    // The first host parameter is Predelay.
-    constexpr vst3::ParamID kPredelay = 0;
+    // The first host parameter is Predelay, the sixteenth "12 bit".
+    constexpr vst3::ParamID kPredelay = 0, kTwelveBit = 15;
     const double before = host.controller->getParamNormalized(kPredelay);
 
     for (const char16_t* refused : {u"abc", u"", u"1e999", u"-", u"NaN"})
@@ -445,7 +446,8 @@ TEST_F(Vst3LoaderTest, HostTextsThatAreNoValueAreRefused)
         const char16_t* typed;
         const char16_t* shown;
     };
-    for (const Read& r : {Read{kPredelay, u"12 ms", u"12 ms"}, Read{kPredelay, u",5", u"0.50 ms"}})
+    for (const Read& r : {Read{kPredelay, u"12 ms", u"12 ms"}, Read{kPredelay, u",5", u"0.50 ms"},
+                          Read{kTwelveBit, u"On", u"On"}, Read{kTwelveBit, u"Off", u"Off"}})
     {
         SCOPED_TRACE(std::string(r.typed, r.typed + std::char_traits<char16_t>::length(r.typed)));
         vst3::String128 text{};
@@ -462,6 +464,12 @@ TEST_F(Vst3LoaderTest, HostTextsThatAreNoValueAreRefused)
     }
     // Reading texts changes no value.
     EXPECT_EQ(host.controller->getParamNormalized(kPredelay), before);
+    vst3::String128 on{};
+    EXPECT_TRUE(test::AskedAgain([&] {
+        return host.controller->getParamStringByValue(kTwelveBit, 1.0, on) == vst3::kResultOk &&
+               !vst3::ReadString(on).empty();
+    }));
+    EXPECT_EQ(std::u16string(vst3::ReadString(on)), u"On");
 }
 
 TEST_F(Vst3LoaderTest, CorruptStateIsRefusedAndTheStateStays)
