@@ -97,6 +97,9 @@ void YValueTextEntry::Confirm()
     const YValueProperty* value = valueControl.GetValue(upper);
     const YString example = value != nullptr ? value->GetText() : YString();
     title->SetCaption(YSharedCaption(FormatRefusal(example), kEntryTitleAlignment));
+    // The longer title takes the width it needs.
+    SetFlag(control_flags::kSizesCurrent, false);
+    LayoutWindow();
     edit->SelectAll();
     edit->SetFocus();
 }
