@@ -82,6 +82,16 @@ YString YMIDINoteProperty::FormatNote(int32_t note)
     return formatter.GetResult();
 }
 
+bool YMIDINoteProperty::ReadText(const YString& text, int32_t& value) const
+{
+    if (minimum < 0 && CompareNoCase(text.GetRef(), YTextRef("Off")) == 0)
+    {
+        value = -1;
+        return true;
+    }
+    return YIntegerProperty::ReadText(text, value);
+}
+
 YString YMIDINoteProperty::GetStepCaption(int32_t index) const
 {
     return FormatNote(int32_t(std::clamp<int64_t>(int64_t(minimum) + index, INT32_MIN, INT32_MAX)));

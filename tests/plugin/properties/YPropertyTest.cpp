@@ -468,6 +468,17 @@ TEST(YPropertyTest, DisplayTextsByKind)
     EXPECT_EQ(U(note.FormatNormalized(1.0)), U("127 (" + FormatMIDINoteName(127) + ")"));
     EXPECT_EQ(U(YMIDINoteProperty::FormatNote(40)), u"40 (E2)");
     EXPECT_EQ(U(YMIDINoteProperty::FormatNote(128)), u"Off");
+    // The texts it shows read back; a text without a number is refused.
+    EXPECT_TRUE(note.SetText("Off"));
+    EXPECT_EQ(note.Get(), -1);
+    EXPECT_TRUE(note.SetText(YString("60 (" + FormatMIDINoteName(60) + ")")));
+    EXPECT_EQ(note.Get(), 60);
+    for (const char* refused : {"abc", "", "-", "C4"})
+    {
+        EXPECT_FALSE(note.SetText(refused)) << refused;
+        EXPECT_TRUE(std::isnan(note.ParseNormalized(refused))) << refused;
+    }
+    EXPECT_EQ(note.Get(), 60);
     YMIDINoteProperty wide;
     wide.SetRange(0, 200);
     EXPECT_EQ(U(wide.FormatNormalized(1.0)), u"Off");
