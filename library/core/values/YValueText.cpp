@@ -162,6 +162,14 @@ double ParseNumberText(const YString& text)
     return text.ReadNumber(value) ? value : std::numeric_limits<double>::quiet_NaN();
 }
 
+double ParsePanoramaText(const YString& text)
+{
+    if (CompareNoCase(text.GetRef(), YTextRef("center")) == 0)
+        return 0.0;
+    const double percent = ParseNumberText(text);
+    return (text.FindNoCase(YString::Literal("left")) >= 0 ? -percent : percent) * 0.01;
+}
+
 double ParseDecibelsText(const YString& text)
 {
     if (CompareNoCase(text.GetRef(), YTextRef("silence")) == 0)

@@ -35,6 +35,9 @@ double ParseNumberText(const YString& text);
 // The number at the start of the text as ParseNumberText reads it, times 1000 when the text says
 // "kHz" in any letter case; NaN without a number.
 double ParseFrequencyText(const YString& text);
+// A stereo position (-1 left .. 1 right) from FormatPanorama's texts: "center" is 0, "50% left"
+// is -0.5, a plain number is a percentage to the right ("-50" is half left); NaN without a number.
+double ParsePanoramaText(const YString& text);
 // Decibels as ParseNumberText reads them; FormatDecibels's "silence" (any letter case) reads as
 // minus infinity, the decibels of no gain.
 double ParseDecibelsText(const YString& text);

@@ -33,7 +33,9 @@ YString YBandLimitProperty::FormatTypedValue(double value) const
 
 bool YBandLimitProperty::ReadText(const YString& text, double& value) const
 {
-    const double number = GetDisplay() == kLevel ? ParseDecibelsText(text) : ParseNumberText(text);
+    const double number = GetDisplay() == kLevel      ? ParseDecibelsText(text)
+                          : GetDisplay() == kPanorama ? 100.0 * ParsePanoramaText(text)
+                                                      : ParseNumberText(text);
     if (std::isnan(number))
         return false;
     double x = 0.0;

@@ -2,6 +2,8 @@
 
 #include "core/values/YValueText.h"
 
+#include <cmath>
+
 namespace corvale
 {
 
@@ -15,10 +17,11 @@ YString YPanoramaProperty::FormatTypedValue(double value) const { return FormatP
 
 bool YPanoramaProperty::ReadText(const YString& text, double& value) const
 {
-    double percent = 0.0;
-    if (!text.ReadNumber(percent))
+    // The texts it shows read back: "center", and "50% left" as -0.5.
+    const double position = ParsePanoramaText(text);
+    if (std::isnan(position))
         return false;
-    value = percent * 0.01;
+    value = position;
     return true;
 }
 

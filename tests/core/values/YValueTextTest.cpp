@@ -150,6 +150,16 @@ TEST(YValueTextTest, FrequencyTextsReadBack)
     EXPECT_DOUBLE_EQ(ParseFrequencyText(FormatFrequency(12000.0)), 12000.0);
 }
 
+// The panorama texts read back as the position they show.
+TEST(YValueTextTest, PanoramaTextsReadBack)
+{
+    for (const double position : {0.0, -0.5, 0.25, -1.0, 1.0})
+        EXPECT_DOUBLE_EQ(ParsePanoramaText(FormatPanorama(position)), position) << position;
+    EXPECT_DOUBLE_EQ(ParsePanoramaText(YString("-50")), -0.5);
+    EXPECT_DOUBLE_EQ(ParsePanoramaText(YString("CENTER")), 0.0);
+    EXPECT_TRUE(std::isnan(ParsePanoramaText(YString("left"))));
+}
+
 TEST(YValueTextTest, HexDigitValueReadsBothCasesAndRejectsOthers)
 {
     const char16_t digits[] = u"0123456789abcdefABCDEF";
