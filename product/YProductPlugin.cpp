@@ -347,6 +347,19 @@ void YProductPlugin::Store(YStoreContext& context)
     });
 }
 
+int32_t YProductPlugin::GetUndoSelection() const
+{
+    return definition == nullptr ? -1 : (definition->activeSlot != 0 ? 1 : 0);
+}
+
+void YProductPlugin::ApplyUndoSelection(int32_t selection)
+{
+    if (definition == nullptr)
+        return;
+    definition->activeSlot = selection != 0 ? 1 : 0;
+    definition->UpdateABButtons();
+}
+
 void YProductPlugin::StoreKeys(YStoreContext& context)
 {
     {

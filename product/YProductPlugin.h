@@ -73,6 +73,10 @@ public:
     void MarkPublicMultiParameters();
     // The ceiling parameter's plain value, or the base answer without one (GetOutputCeiling).
     double GetOutputClipLevel() const override;
+    // The active A/B slot goes with every undo step: undo and redo light the letter that was lit
+    // with the values they bring back.
+    int32_t GetUndoSelection() const override;
+    void ApplyUndoSelection(int32_t selection) override;
     // Starts the GUI with the product's colours (held by this instance until it is deleted): 1, or 0 after the warning that the resources
     // could not be loaded (no display, no style), so that no editor opens.
     int32_t PrepareEditor();

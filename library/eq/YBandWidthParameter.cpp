@@ -37,7 +37,9 @@ YString FormatBandQ(double width)
 
 double ParseBandQ(const YString& text)
 {
-    const double q = text.ToDouble();
+    const double q = ParseNumberText(text);
+    if (std::isnan(q))
+        return q;
     // The width law is symmetric around Q 20; a Q above it means the narrowest band.
     if (!(q < kHighestQ))
         return 0.0;
@@ -53,7 +55,8 @@ double ParseBandWidth(const YString& text, const YEqualizerBand* band)
 {
     if (!ShowsPercent(band))
         return ParseBandQ(text);
-    return LimitWidth(text.ToDouble() * 0.01);
+    const double percent = ParseNumberText(text);
+    return std::isnan(percent) ? percent : LimitWidth(percent * 0.01);
 }
 
 YBandWidthProperty::YBandWidthProperty()
@@ -66,8 +69,11 @@ YString YBandWidthProperty::FormatValue() const { return FormatNormalized(Get())
 
 bool YBandWidthProperty::SetText(const YString& text)
 {
+    const double width = ParseNormalized(text);
+    if (std::isnan(width))
+        return false;
     const double before = Get();
-    Write(ParseNormalized(text));
+    Write(width);
     return std::fabs(Get() - before) >= 1e-10;
 }
 

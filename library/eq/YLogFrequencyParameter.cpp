@@ -41,6 +41,12 @@ YString YLogFrequencyProperty::FormatTypedValue(double value) const { return For
 
 bool YLogFrequencyProperty::ReadText(const YString& text, double& value) const
 {
+    // The end text typed reads as the end that shows it.
+    if (endTextAt != EndText::None && CompareNoCase(text.GetRef(), endText.GetRef()) == 0)
+    {
+        value = endTextAt == EndText::AtMinimum ? minimum : maximum;
+        return true;
+    }
     const double hertz = ParseFrequencyText(text);
     if (!(hertz > 0.0) || !std::isfinite(hertz))
         return false;

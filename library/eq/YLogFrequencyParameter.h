@@ -41,7 +41,7 @@ class YLogFrequencyParameter : public YPropertyParameterOf<YLogFrequencyProperty
 {
 public:
     YString NormalizedToText(double normalized) const override { return property.FormatNormalized(normalized); }
-    // The position of log10 of the typed frequency; 0 for a text that gives no frequency above 0.
+    // The position of log10 of the typed frequency; NaN for a text that gives no frequency above 0.
     double TextToNormalized(const YString& text) const override { return property.ParseNormalized(text); }
 
     // Where the applied value lives, for readers on the audio thread.

@@ -322,7 +322,7 @@ double YShapePointList::TextToPosition(int32_t index, const YString& text) const
 {
     if (index < 0 || elements.empty())
         return 0.0;
-    const double number = text.ToDouble();
+    const double number = ParseNumberText(text);
     return index % 4 == kComponentCurvature ? number * 0.005 + 0.5 : number / 100.0;
 }
 

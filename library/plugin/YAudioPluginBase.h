@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cstdint>
 #include <thread>
+#include <vector>
 
 namespace corvale
 {
@@ -486,6 +487,14 @@ public:
     // Closes the current step: the next recorded change starts a step of its own, however soon it
     // comes (an action that is no edit, such as an A/B switch, is not grouped with the edits).
     void EndUndoStep() noexcept;
+    // Records a parameter step of its own with the current values of the table entries (the state
+    // before an action that changes them all, such as an A/B switch); the changes that follow
+    // within the grouping time join it. Guarded.
+    void UndoStoreValues(const std::vector<int32_t>& indices);
+    // The selection a parameter step keeps with its values and brings back when it is applied:
+    // state that no parameter holds, the product's active A/B slot. The base has none (-1).
+    virtual int32_t GetUndoSelection() const { return -1; }
+    virtual void ApplyUndoSelection(int32_t selection) { (void)selection; }
     void Undo();
     void Redo();
     // Applies a step with every recording held off, in this plug-in and in all others.

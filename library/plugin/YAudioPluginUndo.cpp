@@ -65,6 +65,7 @@ void YAudioPluginBase::UndoStore(int32_t index, double oldValue)
         if (newStep)
         {
             auto step = std::make_unique<YUndoStep>(YUndoStep::kParameterValues);
+            step->selection = GetUndoSelection();
             const int32_t position = undoHistory.GetPosition();
             bool oldValueUsed = false;
             if (undoHistory.IsUndoAvailable() && position >= 1 &&
@@ -121,6 +122,27 @@ void YAudioPluginBase::EndUndoStep() noexcept
     lastUndoStoreMilliseconds = 0;
 }
 
+void YAudioPluginBase::UndoStoreValues(const std::vector<int32_t>& indices)
+{
+    GuardedCall("YAudioPluginBase::UndoStoreValues", [&] {
+        if (undoSuppression.load(std::memory_order_acquire) >= 1 ||
+            GetProcessUndoSuppression().load(std::memory_order_acquire) >= 1)
+            return;
+        auto step = std::make_unique<YUndoStep>(YUndoStep::kParameterValues);
+        step->selection = GetUndoSelection();
+        for (const int32_t index : indices)
+        {
+            if (const YParameter* parameter = GetParameter(index))
+                step->AddValue(index, parameter->GetNormalizedValue());
+        }
+        YUndoStep* added = step.get();
+        undoHistory.Push(std::move(step), false, kMaxUndoSteps);
+        currentUndoStep = added;
+        lastUndoStoreMilliseconds = platform::GetMonotonicMilliseconds();
+        UpdateUndoButtons();
+    });
+}
+
 void YAudioPluginBase::ApplyUndoStep(YUndoStep& step)
 {
     if (undoSuppression.load(std::memory_order_acquire) >= 1 ||
@@ -150,6 +172,8 @@ void YAudioPluginBase::ApplyUndoStep(YUndoStep& step)
         if (pluginInterface != nullptr)
             pluginInterface->SendAutomation(entry.index, entry.value);
     }
+    if (step.selection >= 0)
+        ApplyUndoSelection(step.selection);
 }
 
 void YAudioPluginBase::Undo()
@@ -169,6 +193,7 @@ void YAudioPluginBase::Undo()
             else
             {
                 auto present = std::make_unique<YUndoStep>(YUndoStep::kParameterValues);
+                present->selection = GetUndoSelection();
                 for (const YUndoStep::YValue& entry : newest.values)
                 {
                     const YParameter* parameter = GetParameter(entry.index);

@@ -80,7 +80,8 @@ YString YFrequencyParameter::NormalizedToText(double normalized) const
 
 double YFrequencyParameter::TextToNormalized(const YString& text) const
 {
-    return property.ValueToNormalized(ParseFrequencyText(text));
+    const double hertz = ParseFrequencyText(text);
+    return std::isnan(hertz) ? hertz : property.ValueToNormalized(hertz);
 }
 
 double YFrequencyParameter::ToStoredValue(double value) const { return std::log10(value); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/values/YValueText.h"
 #include "eq/YLogFrequencyParameter.h"
 #include "plugin/parameters/YNumberProperty.h"
 #include "plugin/parameters/YPropertyParameter.h"
@@ -104,7 +105,8 @@ public:
     }
     double TextToNormalized(const YString& text) const override
     {
-        return property.ValueToNormalized(text.ToDouble() * 0.01);
+        const double percent = ParseNumberText(text);
+        return std::isnan(percent) ? percent : property.ValueToNormalized(percent * 0.01);
     }
 };
 

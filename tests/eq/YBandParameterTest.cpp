@@ -74,13 +74,15 @@ TEST(YBandWidthParameterTest, QTextsAndTypedQ)
     };
     const Typed typed[] = {
         {"0.7071", 0.87462, 1e-5}, {"0,7071", 0.87462, 1e-5}, {"0.01", 1.0, 0.0}, {"0.05", 1.0, 1e-12},
-        {"20", 0.0, 0.0},          {"25", 0.0, 0.0},          {"39.95", 0.0, 0.0}, {"text", 1.0, 0.0},
+        {"20", 0.0, 0.0},          {"25", 0.0, 0.0},          {"39.95", 0.0, 0.0},
     };
     for (const Typed& c : typed)
     {
         SCOPED_TRACE(c.text);
         EXPECT_NEAR(ParseBandQ(YString(c.text)), c.width, c.tolerance);
     }
+    // A text without a number is no Q.
+    EXPECT_TRUE(std::isnan(ParseBandQ(YString("text"))));
     // Every Q the texts can show reads back as the width that shows it.
     for (double q : {0.05, 0.3, 1.0, 4.5, 12.0, 19.9})
         EXPECT_NEAR(QualityFromWidth(ParseBandQ(YString::FromDouble(q, 12))), q, 1e-9);
@@ -138,14 +140,21 @@ TEST(YLogFrequencyParameterTest, TypedFrequenciesReadAsPositionsOfTheirLogarithm
         double normalized;
     };
     const Case cases[] = {
-        {"440", 0.4474742269}, {"1 kHz", (3.0 - kL) / 3.0}, {"10", 0.0}, {"50000", 1.0}, {"0", 0.0}, {"-20", 0.0},
-        {"Off", 0.0},
+        {"440", 0.4474742269}, {"1 kHz", (3.0 - kL) / 3.0}, {"10", 0.0}, {"50000", 1.0},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.text);
         EXPECT_NEAR(frequency.TextToNormalized(YString(c.text)), c.normalized, 1e-9);
     }
+    // No frequency above 0, and an end text the parameter does not show, give no position.
+    for (const char* text : {"0", "-20", "Off", "abc"})
+        EXPECT_TRUE(std::isnan(frequency.TextToNormalized(YString(text)))) << text;
+    // The end text the parameter shows reads as its end.
+    YHighPassFrequencyParameter highPass;
+    EXPECT_DOUBLE_EQ(highPass.TextToNormalized(YString("off")), 0.0);
+    YLowPassFrequencyParameter lowPass;
+    EXPECT_DOUBLE_EQ(lowPass.TextToNormalized(YString("Off")), 1.0);
     EXPECT_EQ(Text(frequency.NormalizedToText(0.5)), Text(FormatFrequency(std::pow(10.0, kL + 1.5))));
     // A typed frequency that is not above 0 leaves the value alone.
     frequency.property.SetDefault(2.0);

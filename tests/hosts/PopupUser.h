@@ -144,6 +144,24 @@ public:
         XDestroyImage(image);
         return double(painted) / (double(attributes.width) * attributes.height);
     }
+    // The window's pixels as the server holds them, row by row (empty when it cannot be read).
+    std::vector<uint32_t> Pixels(Window window)
+    {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.width < 1)
+            return {};
+        XImage* image = XGetImage(display, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
+                                  AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return {};
+        std::vector<uint32_t> pixels;
+        pixels.reserve(size_t(attributes.width) * size_t(attributes.height));
+        for (int y = 0; y < attributes.height; ++y)
+            for (int x = 0; x < attributes.width; ++x)
+                pixels.push_back(uint32_t(XGetPixel(image, x, y)) & 0xFFFFFFu);
+        XDestroyImage(image);
+        return pixels;
+    }
     // Whether the window shows painted pixels before the deadline, without any input meanwhile.
     bool PaintsWithoutInput(Window window)
     {

@@ -74,7 +74,7 @@ TEST(YProductDescriptorTest, SkinControlsComeInDocumentOrder)
     YXMLSubItemIterator items(root, YString("control"));
     while (items.Next())
         controls.push_back(items.GetCurrent());
-    ASSERT_EQ(controls.size(), 36u);
+    ASSERT_EQ(controls.size(), 39u);
 
     // Rows picked across the kinds: images, functions, knobs, sliders, switches, texts, meters.
     struct Case
@@ -91,7 +91,8 @@ TEST(YProductDescriptorTest, SkinControlsComeInDocumentOrder)
         {10, "copyab", "(absent)", "386,3", "copy"},  {13, "1", "(absent)", "242,338", "KNOBA"},
         {22, "10", "(absent)", "1329,259", "KNOBC"},  {27, "14", "slider", "331,604", "FADER"},
         {30, "17", "switch", "812,149", "model"},     {32, "19", "units", "1760,10", "(absent)"},
-        {36, "25", "(absent)", "328,994", "metr"},
+        {36, "25", "(absent)", "328,994", "metr"},     {37, "bypass", "text", "1780,476", "(absent)"},
+        {39, "17", "text", "715,173", "(absent)"},
     };
     for (const Case& c : cases)
     {

@@ -9,6 +9,7 @@
 #include "gui/skin/YSkinImageButton.h"
 #include "gui/skin/YSkinKnob.h"
 #include "gui/skin/YSkinPresetBox.h"
+#include "gui/skin/YSkinText.h"
 #include "gui/standard/containers/YPopupMenu.h"
 #include "io/xml/YXMLNode.h"
 #include "plugin/multiparameters/YMultiParameter.h"
@@ -101,8 +102,9 @@ TEST_F(YProductEditorTest, EveryControlOfTheDescriptorIsAnElementBoundToItsTarge
             EXPECT_TRUE(listed);
             ++elementsOf[size_t(number - 1)];
         }
-        else if (target == "bypass")
+        else if (target == "bypass" && dynamic_cast<YSkinText*>(element) == nullptr)
         {
+            // The switch and the LED edit the bypass; its caption only explains it.
             EXPECT_EQ(YPluginWindow::GetBoundParameter(element), &product.bypass);
         }
     }
@@ -112,6 +114,56 @@ TEST_F(YProductEditorTest, EveryControlOfTheDescriptorIsAnElementBoundToItsTarge
     EXPECT_EQ(editor->GetElementRecords().size(), count);
     for (int32_t k = 0; k < product.GetMultiParameterCount(); ++k)
         EXPECT_EQ(product.GetMultiParameter(k)->editorControls.Count(), elementsOf[size_t(k)]) << k;
+    product.DestroyPluginWindow();
+}
+
+// F1 (and the right click's Help) over the function buttons and over the captions the background
+// paints beside the bypass, "12 bit" and "Mode" finds a control with the help of what it names;
+// there only the window was found, without help, and the buttons had none. Every help text reads
+// on after its name with a blank ("Modeenables" was one word).
+TEST_F(YProductEditorTest, ButtonsAndCaptionsAnswerF1WithTheHelpOfWhatTheyName)
+{
+    test::ProductRig rig;
+    YProductPlugin& product = *rig.product;
+    ASSERT_TRUE(product.CreateEditor());
+    auto* editor = dynamic_cast<YSkinEditor*>(product.GetEditorWindow());
+    ASSERT_NE(editor, nullptr);
+    editor->LayoutWindow();
+    const double k = editor->GetElementScale();
+    struct Case
+    {
+        const char* what;
+        int32_t x, y; // design pixels: a caption's middle, or inside a button
+        const char* name;
+    };
+    const Case cases[] = {
+        {"Bypass caption", 1827, 490, "Bypass"}, {"12 bit caption", 1827, 685, "12 bit"},
+        {"Mode caption", 760, 187, "Mode"},      {"A", 288, 25, "A and B"},
+        {"B", 348, 25, "A and B"},               {"copy", 430, 25, "Copy"},
+        {"undo", 512, 25, "Undo"},               {"redo", 572, 25, "Redo"},
+        {"previous preset", 727, 27, "Previous preset"}, {"next preset", 1288, 27, "Next preset"},
+        {"bypass switch", 1827, 432, "Bypass"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        YControl* found =
+            editor->FindDeepestChildAt(YPoint{int32_t(std::lround(c.x * k)), int32_t(std::lround(c.y * k))}, false);
+        ASSERT_NE(found, nullptr);
+        EXPECT_NE(found, editor);
+        const std::string help = test::Plain(found->help);
+        EXPECT_EQ(help.rfind(std::string("<name>") + c.name + "</name> ", 0), 0u) << help;
+    }
+    for (int32_t i = 0; i < product.GetMultiParameterCount(); ++i)
+    {
+        const std::string help = test::Plain(product.GetMultiParameter(i)->GetDescription());
+        SCOPED_TRACE(help);
+        const size_t end = help.find("</name>");
+        if (end != std::string::npos && end + 7 < help.size())
+        {
+            EXPECT_EQ(help[end + 7], ' ');
+        }
+    }
     product.DestroyPluginWindow();
 }
 

@@ -239,6 +239,28 @@ TEST(YProductPluginTest, TheCrushersAreBypassedWhileTwelveBitShowsOff)
     }
 }
 
+// The host's text of "12 bit" says the effect's state, not its bypass's: "On" where the
+// crushers and saturators run, "Off" where they are bypassed; and a typed "On" or "Off" reads as
+// that state.
+TEST(YProductPluginTest, TwelveBitsHostTextSaysOnWhileTheEffectRuns)
+{
+    ProductRig rig;
+    YMultiParameter& twelveBit = *rig.product->GetMultiParameter(15);
+    ASSERT_EQ(Plain(YString(twelveBit.name)), "12 bit");
+    for (const double value : {0.0, 1.0})
+    {
+        SCOPED_TRACE(value);
+        rig.SetMacro(15, value);
+        const bool running = !rig.IsOn("Saturator 1 - Bypass");
+        EXPECT_EQ(running, value > 0.5);
+        EXPECT_EQ(Plain(twelveBit.value.NormalizedToText(value)), running ? "On" : "Off");
+        EXPECT_EQ(Plain(twelveBit.value.GetValueText()), running ? "On" : "Off");
+    }
+    EXPECT_DOUBLE_EQ(twelveBit.value.TextToNormalized(YString("On")), 1.0);
+    EXPECT_DOUBLE_EQ(twelveBit.value.TextToNormalized(YString("off")), 0.0);
+    EXPECT_TRUE(std::isnan(twelveBit.value.TextToNormalized(YString("abc"))));
+}
+
 TEST(YProductPluginTest, EveryLinkReachesTheParameterItNames)
 {
     ProductRig rig;

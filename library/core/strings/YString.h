@@ -262,6 +262,11 @@ public:
     int32_t ReplaceChar(char16_t from, char16_t to);
     // The number at the start of the text; "," counts as the decimal point; 0 without a number.
     double ToDouble() const;
+    // The number at the start of the text as ToDouble reads it (what follows it, such as a unit,
+    // is ignored: "12 ms" reads 12); false, with the value left alone, when the text begins with
+    // no finite number: an empty text, "-", "abc", "nan", "inf" or one beyond the range of double
+    // such as "1e999".
+    bool ReadNumber(double& value) const;
 
 protected:
     template <int>

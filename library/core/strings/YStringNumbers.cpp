@@ -52,9 +52,11 @@ bool IsSpace(char16_t unit)
 
 // The standard text-to-number conversion: leading white space skipped, one optional sign, the
 // longest valid prefix of a decimal or "0x" hexadecimal number, "inf" or "nan"; 0 when there is
-// no number. Values beyond the range of double give an infinity, values below it zero.
-double ParseDouble(const char* text, size_t size)
+// no number. Values beyond the range of double give an infinity, values below it zero. found
+// tells whether the text began with a number.
+double ParseDouble(const char* text, size_t size, bool& found)
 {
+    found = false;
     const char* first = text;
     const char* last = text + size;
     bool negative = false;
@@ -80,6 +82,7 @@ double ParseDouble(const char* text, size_t size)
     const auto result = std::from_chars(first, last, value, format);
     if (result.ec == std::errc::invalid_argument)
         return 0.0;
+    found = true;
     if (result.ec == std::errc::result_out_of_range)
     {
         // A negative exponent, or without one a mantissa below 1, means an underflow.
@@ -103,7 +106,7 @@ double ParseDouble(const char* text, size_t size)
     return negative ? -value : value;
 }
 
-double TextToDouble(const YTextRef& text)
+double TextToDouble(const YTextRef& text, bool& found)
 {
     int32_t index = 0;
     while (index < text.length && IsSpace(text[index]))
@@ -126,7 +129,7 @@ double TextToDouble(const YTextRef& text)
             break;
         buffer[size++] = unit == u',' ? '.' : static_cast<char>(unit);
     }
-    return ParseDouble(buffer, size);
+    return ParseDouble(buffer, size, found);
 }
 
 } // namespace
@@ -175,7 +178,19 @@ void YStringBase<N>::AssignDouble(double value, int32_t decimals)
 template <int N>
 double YStringBase<N>::ToDouble() const
 {
-    return TextToDouble(GetRef());
+    bool found = false;
+    return TextToDouble(GetRef(), found);
+}
+
+template <int N>
+bool YStringBase<N>::ReadNumber(double& value) const
+{
+    bool found = false;
+    const double read = TextToDouble(GetRef(), found);
+    if (!found || !std::isfinite(read))
+        return false;
+    value = read;
+    return true;
 }
 
 template void YStringBase<60>::AssignInteger(int64_t, int32_t, int32_t, char16_t);
@@ -187,6 +202,9 @@ template void YStringBase<4>::AssignDouble(double, int32_t);
 template double YStringBase<60>::ToDouble() const;
 template double YStringBase<24>::ToDouble() const;
 template double YStringBase<4>::ToDouble() const;
+template bool YStringBase<60>::ReadNumber(double&) const;
+template bool YStringBase<24>::ReadNumber(double&) const;
+template bool YStringBase<4>::ReadNumber(double&) const;
 
 YString YString::FromInteger(int64_t value, int32_t radix, int32_t width, char16_t fill)
 {

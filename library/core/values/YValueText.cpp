@@ -156,9 +156,30 @@ YString FormatFrequency(double hertz)
     return text;
 }
 
+double ParseNumberText(const YString& text)
+{
+    double value = 0.0;
+    return text.ReadNumber(value) ? value : std::numeric_limits<double>::quiet_NaN();
+}
+
+double ParsePanoramaText(const YString& text)
+{
+    if (CompareNoCase(text.GetRef(), YTextRef("center")) == 0)
+        return 0.0;
+    const double percent = ParseNumberText(text);
+    return (text.FindNoCase(YString::Literal("left")) >= 0 ? -percent : percent) * 0.01;
+}
+
+double ParseDecibelsText(const YString& text)
+{
+    if (CompareNoCase(text.GetRef(), YTextRef("silence")) == 0)
+        return -std::numeric_limits<double>::infinity();
+    return ParseNumberText(text);
+}
+
 double ParseFrequencyText(const YString& text)
 {
-    const double value = text.ToDouble();
+    const double value = ParseNumberText(text);
     if (text.FindNoCase(YString::Literal("kHz")) >= 0)
         return value * 1000.0;
     return value;

@@ -28,9 +28,19 @@ YString FormatDecibels(double gain);
 YString FormatDecibelsValue(double gain);
 // A frequency in Hz with " Hz" (4 to 0 decimals by magnitude) or, from 10 kHz, " kHz".
 YString FormatFrequency(double hertz);
-// The number at the start of the text ("," may stand for the decimal point), times 1000 when the
-// text says "kHz" in any letter case; 0 without a number.
+// The number at the start of a typed value text (YString::ReadNumber: "," may stand for the
+// decimal point, a unit after the number is ignored); NaN when the text begins with no finite
+// number, so that the text is refused rather than read as 0.
+double ParseNumberText(const YString& text);
+// The number at the start of the text as ParseNumberText reads it, times 1000 when the text says
+// "kHz" in any letter case; NaN without a number.
 double ParseFrequencyText(const YString& text);
+// A stereo position (-1 left .. 1 right) from FormatPanorama's texts: "center" is 0, "50% left"
+// is -0.5, a plain number is a percentage to the right ("-50" is half left); NaN without a number.
+double ParsePanoramaText(const YString& text);
+// Decibels as ParseNumberText reads them; FormatDecibels's "silence" (any letter case) reads as
+// minus infinity, the decibels of no gain.
+double ParseDecibelsText(const YString& text);
 // The unit of a value's text: its last word, blanks after it ignored ("ms" of "12.5 ms ").
 YString GetValueUnit(const YString& text);
 // Note name and octave of a MIDI note number: 60 gives "C4", 69 gives "A4".

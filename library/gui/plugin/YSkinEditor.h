@@ -92,14 +92,21 @@ public:
 
     // --- Elements bound to multiparameters (YSkinEditorMultiParameterElements.cpp) ---------------
     // Creates the element of a multiparameter target by its type and finishes it; sets
-    // build.multiParameter. An unknown type creates nothing (record without control).
+    // build.multiParameter. An unknown type creates nothing (record without control). A "text"
+    // element (whatever its target) names the control it captions: with "ShowHelp" on it takes
+    // that control's help, its multiparameter's or its editor function's, and then answers F1
+    // and the right click's Help over it.
     void CreateMultiParameterElement(YSkinElementBuild& build, YSkinBuildState& state);
     // A "lock" element over the comma-separated multiparameter numbers of the target.
     void CreateLockElement(YSkinElementBuild& build, YSkinBuildState& state);
 
     // --- Elements bound to editor functions (YSkinEditorNamedElements.cpp) -----------------------
-    // Creates and connects the element of a named target ("a", "presets", "bypass", "gui" ...).
+    // Creates and connects the element of a named target ("a", "presets", "bypass", "gui" ...);
+    // the element takes the function's help.
     void CreateNamedElement(YSkinElementBuild& build, YSkinBuildState& state);
+    // The help text of an editor function by its target name (A and B, copy, undo, redo, the
+    // preset arrows, bypass); empty for a name without one.
+    static YString GetNamedElementHelp(const YString& target);
 
     // --- Analyzer and tuner elements (YSkinEditorAnalyzerElements.cpp) ---------------------------
     void CreateAnalyzerElement(YSkinElementBuild& build, YSkinBuildState& state);

@@ -168,7 +168,7 @@ void YSkinEditor::Build(YXMLNode* node)
                                      .GetResult());
             if (IsSkinKind(build.type, "lock"))
                 CreateLockElement(build, state);
-            else if (IsMultiParameterTarget(build.target))
+            else if (IsMultiParameterTarget(build.target) || IsSkinKind(build.type, "text"))
             {
                 CreateMultiParameterElement(build, state);
                 knobOrPad = build.type.IsEmpty() || IsSkinKind(build.type, "xypad");

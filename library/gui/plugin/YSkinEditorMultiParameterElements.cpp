@@ -110,6 +110,17 @@ void YSkinEditor::CreateMultiParameterElement(YSkinElementBuild& build, YSkinBui
         auto* shown = new YSkinText(this, build.target);
         shown->LoadSkin(element, images);
         FinishElement(build, shown, &shown->scaleX, false);
+        // A caption (one the background paints, when the element has no text of its own) explains
+        // what it names: F1 and the right click find it, where they found only the window.
+        const YString help = build.showHelp == 0 ? YString()
+                             : multi != nullptr  ? multi->GetDescription()
+                                                 : GetNamedElementHelp(build.target);
+        if (!help.IsEmpty())
+        {
+            shown->SetHelp(help);
+            if (ReadSkinInt(element, "static", 0) == 0)
+                shown->SetFlag(cf::kMouseTransparent, false);
+        }
         return;
     }
     YMultiParameter& m = *multi;

@@ -53,7 +53,41 @@ bool IsTarget(const YString& target, const char* name)
     return CompareNoCase(target.GetRef(), YTextRef(name)) == 0;
 }
 
+// The help of the editor functions that the product's skin shows, by target.
+struct YNamedElementHelp
+{
+    const char* target;
+    const char* help;
+};
+
+constexpr const char kABHelp[] =
+    "<name>A and B</name> hold two sets of settings. A click on either letter switches to the other "
+    "set; the lit letter shows the set in use. Undo takes a switch back.";
+
+constexpr YNamedElementHelp kNamedElementHelp[] = {
+    {"a", kABHelp},
+    {"b", kABHelp},
+    {"copyab", "<name>Copy</name> copies the settings in use onto the other of A and B. "
+               "<control>Ctrl + click</control> saves the settings to a file, "
+               "<control>Alt + click</control> loads them from one."},
+    {"undo", "<name>Undo</name> takes back the last change of the settings."},
+    {"redo", "<name>Redo</name> brings back the change that undo took back."},
+    {"presetprev", "<name>Previous preset</name> loads the preset before the current one in the preset list."},
+    {"presetnext", "<name>Next preset</name> loads the preset after the current one in the preset list."},
+    {"bypass", "<name>Bypass</name> lets the input through unprocessed while it is lit."},
+};
+
 } // namespace
+
+YString YSkinEditor::GetNamedElementHelp(const YString& target)
+{
+    for (const YNamedElementHelp& entry : kNamedElementHelp)
+    {
+        if (IsTarget(target, entry.target))
+            return YString(entry.help);
+    }
+    return {};
+}
 
 void YSkinEditor::CreateNamedElement(YSkinElementBuild& build, YSkinBuildState& state)
 {
@@ -96,6 +130,8 @@ void YSkinEditor::CreateNamedElement(YSkinElementBuild& build, YSkinBuildState& 
     }
     auto* element = new YSkinSwitch(this, target, shown, ownsShown);
     element->LoadSkin(*build.element, GetImageSource());
+    if (build.showHelp != 0)
+        element->SetHelp(GetNamedElementHelp(target));
 
     const auto onClick = [this, element](void (YSkinEditor::*command)()) {
         element->onLeftClick.Subscribe(this, [this, command](const YControlClickPayload&) { (this->*command)(); });

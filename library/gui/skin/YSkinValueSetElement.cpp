@@ -4,6 +4,8 @@
 #include "io/xml/YXMLNode.h"
 #include "plugin/parameters/YParameter.h"
 
+#include <cmath>
+
 namespace corvale
 {
 
@@ -24,9 +26,11 @@ int32_t YSkinValueSetElement::HandleEvent(YControlEvent& event)
 {
     if (event.kind != YControlEvent::kLeftDown)
         return YControl::HandleEvent(event);
-    if (parameter != nullptr)
+    // A value text the parameter does not read sets nothing.
+    const double normalized =
+        parameter == nullptr ? 0.0 : (ratio >= 0.0 ? ratio : parameter->TextToNormalized(valueText));
+    if (parameter != nullptr && !std::isnan(normalized))
     {
-        const double normalized = ratio >= 0.0 ? ratio : parameter->TextToNormalized(valueText);
         parameter->SetNormalizedValue(normalized);
         parameter->NotifyValueChanged(true, false, true);
     }

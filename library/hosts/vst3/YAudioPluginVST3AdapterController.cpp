@@ -227,8 +227,11 @@ tresult YAudioPluginVST3Adapter::getParamValueByString(ParamID id, TChar* string
             return vst3::kResultOk;
         YString value;
         value.AssignWide(text.data(), static_cast<int32_t>(text.size()));
+        // A text that is no value of the parameter ("abc" for a time) is refused, not read as 0.
         const double normalized = parameter->TextToNormalized(value);
-        valueNormalized = std::isfinite(normalized) ? std::clamp(normalized, 0.0, 1.0) : 0.0;
+        if (!std::isfinite(normalized))
+            return vst3::kResultFalse;
+        valueNormalized = std::clamp(normalized, 0.0, 1.0);
         return vst3::kResultOk;
     });
 }

@@ -3,6 +3,7 @@
 
 #include "core/YErrorReporting.h"
 #include "core/YException.h"
+#include "core/YScopeExit.h"
 #include "core/strings/YFormatter.h"
 #include "core/maps/YHashedName.h"
 #include "core/threads/YScopedLock.h"
@@ -17,6 +18,7 @@
 #include "plugin/configuration/YPluginDefinition.h"
 
 #include <algorithm>
+#include <vector>
 #include <optional>
 
 namespace corvale
@@ -408,12 +410,24 @@ void YPluginDefinition::RandomizeMultiParameters(YAudioPlugin& plugin, const YSt
 void YPluginDefinition::SwitchAB(YAudioPlugin& plugin)
 {
     StoreABState(plugin);
+    // The switch is an undo step of its own, apart from the edits just before and just after it
+    // (grouped with them, the first undo would take back only what the switch left in place),
+    // even when it changes no value: the public multiparameters' values before it with the
+    // active slot, which the plug-in's steps keep, so that undo lights the letter again with its
+    // values and redo the other. The values the switch applies are no edit of their own.
+    std::vector<int32_t> indices;
+    const int32_t count = std::min(GetPublicMultiCount(*this), plugin.GetMultiParameterCount());
+    for (int32_t i = 0; i < count; ++i)
+        indices.push_back(plugin.GetParameterIndex(&plugin.GetMultiParameter(i)->value));
+    plugin.EndUndoStep();
+    plugin.UndoStoreValues(indices);
     activeSlot = activeSlot != 0 ? 0 : 1;
     UpdateABButtons();
-    // The switch is an undo step of its own, apart from the edits just before and just after it:
-    // grouped with them, the first undo would take back only what the switch left in place.
-    plugin.EndUndoStep();
-    ApplyABState(plugin);
+    {
+        plugin.HoldUndoSnapshots();
+        const YScopeExit release([&plugin]() noexcept { plugin.ReleaseUndoSnapshots(); });
+        ApplyABState(plugin);
+    }
     plugin.EndUndoStep();
 }
 

@@ -33,18 +33,23 @@ YString YBandLimitProperty::FormatTypedValue(double value) const
 
 bool YBandLimitProperty::ReadText(const YString& text, double& value) const
 {
+    const double number = GetDisplay() == kLevel      ? ParseDecibelsText(text)
+                          : GetDisplay() == kPanorama ? 100.0 * ParsePanoramaText(text)
+                                                      : ParseNumberText(text);
+    if (std::isnan(number))
+        return false;
     double x = 0.0;
     switch (GetDisplay())
     {
     case kLevel:
-        x = std::sqrt(std::exp(text.ToDouble() * 0.11512925464970228));
+        x = std::sqrt(std::exp(number * 0.11512925464970228));
         break;
     case kPercent:
-        x = text.ToDouble() * 0.01;
+        x = number * 0.01;
         break;
     case kPanorama:
         // The text shows 2x - 1 as a percentage: a typed percentage reads back to that position.
-        x = (text.ToDouble() * 0.01 + 1.0) * 0.5;
+        x = (number * 0.01 + 1.0) * 0.5;
         break;
     case kFrequency:
     {

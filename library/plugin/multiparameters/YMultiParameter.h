@@ -428,6 +428,9 @@ protected:
     YString FirstParameterText(double x) const;
     double FirstTargetValueOf(const YString& text) const;
     bool FindFirstParameterBank(const YString& text, double& found) const;
+    // A switch whose first link inverts an on/off parameter (an effect's bypass): its texts
+    // "On" and "Off" say the switch's state, the opposite of the target's.
+    bool SwitchesInvertedOnOff() const;
 
     // The template object of the Expression display, made by the SetValueMode that selects that
     // display, before the mode shows (never on the first text asked for, where two threads could

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace corvale
 {
@@ -301,9 +302,22 @@ void YMultiParameter::SetValueMode(int32_t mode)
 
 double YMultiParameter::ParseValueText(const YString& text)
 {
+    // A text that is no value gives NaN, which every caller refuses: a typed "abc" must not set
+    // the minimum. A parse asked while another runs (from another thread, or through a target
+    // back into this one) cannot be answered now and is refused likewise.
+    constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
     YReentryMark mark(parseReentry);
     if (!mark.IsHeld())
-        return 0.0;
+        return kNoValue;
+    // "Off", where the text shows it, reads as the value that shows it (in GetValueText's order).
+    if ((minIsOff || maxIsOff || originIsOff) && CompareNoCase(text.GetRef(), YTextRef("Off")) == 0)
+    {
+        if (minIsOff)
+            return 0.0;
+        if (maxIsOff)
+            return 1.0;
+        return value.property.FractionToNormalized(value.property.origin);
+    }
     // A bank span of 0 (one bank, not cyclic) gives the first bank.
     const double n = GetBankSpan();
     const auto share = [n](double position) { return n > 0.0 ? std::clamp(position / n, 0.0, 1.0) : 0.0; };
@@ -331,16 +345,22 @@ double YMultiParameter::ParseValueText(const YString& text)
                     bestScore = score;
                 }
             }
-            return share(double(best));
+            // A text that matches no bank's name names no bank.
+            return bestScore > 0 ? share(double(best)) : kNoValue;
         }
         case 4:
         case 7:
         case 8:
-            return share(text.ToDouble() - 1.0);
+        {
+            const double number = ParseNumberText(text);
+            return std::isnan(number) ? number : share(number - 1.0);
+        }
         case 5:
         case 6:
         {
-            const double v = text.ToDouble();
+            const double v = ParseNumberText(text);
+            if (std::isnan(v))
+                return v;
             for (int32_t k = 0; k + 1 < bankNames.Count(); ++k)
             {
                 const double a = bankNames[k].ToDouble();
@@ -369,11 +389,16 @@ double YMultiParameter::ParseValueText(const YString& text)
     if (valueMode == 2 && !links.IsEmpty())
     {
         const double t = FirstTargetValueOf(text);
+        if (std::isnan(t))
+            return t;
+        // "On" and "Off" name this switch's state, not its inverted target's.
+        if (SwitchesInvertedOnOff())
+            return t;
         return Bisect(t, 0.0, 1.0, [this](double x) { return MapThroughFirstLink(x); }, 1e-10, 1e-10);
     }
     if (valueMode == 1)
-        return text.ToDouble() * 0.005 + 0.5;
-    return text.ToDouble() * 0.01;
+        return ParseNumberText(text) * 0.005 + 0.5;
+    return ParseNumberText(text) * 0.01;
 }
 
 double YMultiParameter::MapThroughFirstLink(double x) const
@@ -386,12 +411,23 @@ double YMultiParameter::MapThroughFirstLink(double x) const
     return mapped;
 }
 
+bool YMultiParameter::SwitchesInvertedOnOff() const
+{
+    if (mode != kSwitch || links.IsEmpty() || !links[0]->invert)
+        return false;
+    return dynamic_cast<const YOnOffParameter*>(links[0]->GetTarget()) != nullptr;
+}
+
 YString YMultiParameter::FirstParameterText(double x) const
 {
     if (links.IsEmpty())
         return FormatPercent(x);
     YParameterLink& first = *links[0];
     const double y = mode == kBanks ? GetBankValueAt(first, x) : MapThroughFirstLink(x);
+    // The target's own text would say "On" while its bypass is on, that is while this switch is
+    // off.
+    if (SwitchesInvertedOnOff())
+        return YString::Literal(y >= 0.5 ? "Off" : "On");
     const YParameter* target = first.GetTarget();
     return target != nullptr ? target->NormalizedToText(y) : YString();
 }

@@ -28,7 +28,7 @@ YString YMultiParameterValueProperty::FormatNormalized(double normalized) const
 double YMultiParameterValueProperty::ParseNormalized(const YString& text) const
 {
     if (multiParameter == nullptr)
-        return text.ToDouble() * 0.01;
+        return ParseNumberText(text) * 0.01;
     return multiParameter->ParseValueText(text);
 }
 

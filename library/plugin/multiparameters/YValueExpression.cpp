@@ -194,8 +194,9 @@ double YValueExpression::Parse(const YMultiParameter& multiParameter, const YStr
             inverseTree.reset();
         }
     }
-    const double typed = text.ToDouble();
-    if (inverseTree == nullptr)
+    // A text without a number is no value: NaN, which the callers refuse.
+    const double typed = ParseNumberText(text);
+    if (inverseTree == nullptr || std::isnan(typed))
         return typed;
     inverseVariables.GetCell(0).value = typed;
     inverseVariables.GetCell(1).value = SampleRateOf(multiParameter);

@@ -32,7 +32,7 @@ public:
     void Validate() override { property.Validate(); }
     YString NormalizedToText(double normalized) const override;
     // The typed number is percent of the position.
-    double TextToNormalized(const YString& text) const override { return text.ToDouble() / 100.0; }
+    double TextToNormalized(const YString& text) const override { return ParseNumberText(text) / 100.0; }
     void Store(YStoreContext& context, bool sectionMode) override;
     void StoreValue(YStoreContext& context, const YString& key, double defaultValue) override;
     void StoreValue(YStoreContext& context) override

@@ -2,6 +2,8 @@
 
 #include "core/values/YValueText.h"
 
+#include <cmath>
+
 namespace corvale
 {
 
@@ -27,7 +29,10 @@ YString YLinearFrequencyProperty::FormatTypedValue(double value) const { return 
 
 bool YLinearFrequencyProperty::ReadText(const YString& text, double& value) const
 {
-    value = ParseFrequencyText(text);
+    const double hertz = ParseFrequencyText(text);
+    if (std::isnan(hertz))
+        return false;
+    value = hertz;
     return true;
 }
 

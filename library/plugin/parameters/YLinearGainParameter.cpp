@@ -24,7 +24,10 @@ YString YLinearGainProperty::FormatTypedValue(double value) const { return Forma
 
 bool YLinearGainProperty::ReadText(const YString& text, double& value) const
 {
-    value = std::exp(text.ToDouble() * 0.11512925464970228);
+    const double decibels = ParseDecibelsText(text);
+    if (std::isnan(decibels))
+        return false;
+    value = std::exp(decibels * 0.11512925464970228);
     return true;
 }
 

@@ -46,7 +46,10 @@ YString YModulatorAmountProperty::FormatTypedValue(double value) const { return 
 
 bool YModulatorAmountProperty::ReadText(const YString& text, double& value) const
 {
-    value = text.ToDouble() * 0.01;
+    double percent = 0.0;
+    if (!text.ReadNumber(percent))
+        return false;
+    value = percent * 0.01;
     return true;
 }
 
@@ -68,6 +71,9 @@ YString YModulatorDepthParameter::NormalizedToText(double normalized) const
     return formatter.GetResult();
 }
 
-double YModulatorDepthParameter::TextToNormalized(const YString& text) const { return text.ToDouble() * 0.005 + 0.5; }
+double YModulatorDepthParameter::TextToNormalized(const YString& text) const
+{
+    return ParseNumberText(text) * 0.005 + 0.5;
+}
 
 } // namespace corvale

@@ -86,7 +86,10 @@ YString YPercentProperty::FormatTypedValue(double value) const { return FormatPe
 
 bool YPercentProperty::ReadText(const YString& text, double& value) const
 {
-    value = text.ToDouble() * 0.01;
+    double percent = 0.0;
+    if (!text.ReadNumber(percent))
+        return false;
+    value = percent * 0.01;
     return true;
 }
 
@@ -103,7 +106,10 @@ YString YTimeProperty::FormatTypedValue(double value) const { return FormatMilli
 
 bool YTimeProperty::ReadText(const YString& text, double& value) const
 {
-    value = text.ToDouble() * 0.001;
+    double milliseconds = 0.0;
+    if (!text.ReadNumber(milliseconds))
+        return false;
+    value = milliseconds * 0.001;
     return true;
 }
 
@@ -118,7 +124,10 @@ YString YLinearTimeProperty::FormatTypedValue(double value) const { return Forma
 
 bool YLinearTimeProperty::ReadText(const YString& text, double& value) const
 {
-    value = text.ToDouble() * 0.001;
+    double milliseconds = 0.0;
+    if (!text.ReadNumber(milliseconds))
+        return false;
+    value = milliseconds * 0.001;
     return true;
 }
 
@@ -128,7 +137,10 @@ YString YGainProperty::FormatTypedValue(double value) const { return FormatDecib
 
 bool YGainProperty::ReadText(const YString& text, double& value) const
 {
-    value = std::sqrt(std::exp(text.ToDouble() * kDecibelsToExponent));
+    const double decibels = ParseDecibelsText(text);
+    if (std::isnan(decibels))
+        return false;
+    value = std::sqrt(std::exp(decibels * kDecibelsToExponent));
     return true;
 }
 
@@ -153,17 +165,20 @@ bool YRatioProperty::ReadText(const YString& text, double& value) const
         value = 2.0 - expansion;
         return true;
     }
+    // "Infinity", the text of the maximum, reads as an infinite ratio, which the range limits.
     if (CompareNoCase(text.GetRef(), YTextRef("Infinity")) == 0)
+    {
         value = HUGE_VAL;
-    else
-        value = text.ToDouble();
-    return true;
+        return true;
+    }
+    return text.ReadNumber(value);
 }
 
 double YRatioProperty::ParseNormalized(const YString& text) const
 {
     double value = 0.0;
-    ReadText(text, value);
+    if (!ReadText(text, value))
+        return std::numeric_limits<double>::quiet_NaN();
     return ValueToNormalized(value);
 }
 
@@ -277,7 +292,10 @@ YString YLogNumberProperty::FormatTypedValue(double value) const { return Format
 
 bool YLogNumberProperty::ReadText(const YString& text, double& value) const
 {
-    value = ParseFrequencyText(text);
+    const double hertz = ParseFrequencyText(text);
+    if (std::isnan(hertz))
+        return false;
+    value = hertz;
     return true;
 }
 
@@ -338,13 +356,17 @@ double YDelegatingNumberProperty::ParseNormalized(const YString& text) const
     YScopedLock hold(GetLock());
     if (YParameter* linked = GetLinkedParameter())
         return linked->TextToNormalized(text);
-    return ValueToNormalized(text.ToDouble() / 100.0);
+    const double percent = ParseNumberText(text);
+    return std::isnan(percent) ? percent : ValueToNormalized(percent / 100.0);
 }
 
 bool YDelegatingNumberProperty::SetText(const YString& text)
 {
+    const double normalized = ParseNormalized(text);
+    if (std::isnan(normalized))
+        return false;
     const double before = Get();
-    Write(NormalizedToValue(ParseNormalized(text)));
+    Write(NormalizedToValue(normalized));
     Validate();
     return !Same(before, Get());
 }

@@ -81,7 +81,8 @@ public:
     using YSquareLaw::YSquareLaw;
 };
 
-// Shows an end text ("Off", "Peak") in place of the value at the minimum of the range.
+// Shows an end text ("Off", "Peak") in place of the value at the minimum of the range; the end
+// text typed (in any letter case) reads as the minimum.
 template <typename Base>
 class YTextAtMinimum : public Base
 {
@@ -98,9 +99,19 @@ public:
     }
 
     YTinyString endText = YTinyString::Literal("Off");
+
+protected:
+    bool ReadText(const YString& text, double& value) const override
+    {
+        if (CompareNoCase(text.GetRef(), endText.GetRef()) != 0)
+            return Base::ReadText(text, value);
+        value = this->minimum;
+        return true;
+    }
 };
 
-// Shows an end text in place of the value at the maximum of the range.
+// Shows an end text in place of the value at the maximum of the range; the end text typed reads
+// as the maximum.
 template <typename Base>
 class YTextAtMaximum : public Base
 {
@@ -117,6 +128,15 @@ public:
     }
 
     YTinyString endText = YTinyString::Literal("Off");
+
+protected:
+    bool ReadText(const YString& text, double& value) const override
+    {
+        if (CompareNoCase(text.GetRef(), endText.GetRef()) != 0)
+            return Base::ReadText(text, value);
+        value = this->maximum;
+        return true;
+    }
 };
 
 // A fraction shown as percent ("50.0%"); typed numbers are percent (50 and 50% give 0.5).
@@ -200,7 +220,11 @@ public:
     YString FormatValue() const override { return FormatNormalized(GetNormalized()); }
     YString FormatNormalized(double normalized) const override;
     double ParseNormalized(const YString& text) const override;
-    bool SetText(const YString& text) override { return SetNormalized(ParseNormalized(text)); }
+    bool SetText(const YString& text) override
+    {
+        const double normalized = ParseNormalized(text);
+        return !std::isnan(normalized) && SetNormalized(normalized);
+    }
 
     static YString FormatRatio(double ratio);
 

@@ -2,6 +2,8 @@
 
 #include "core/values/YValueText.h"
 
+#include <cmath>
+
 namespace corvale
 {
 
@@ -15,7 +17,11 @@ YString YPanoramaProperty::FormatTypedValue(double value) const { return FormatP
 
 bool YPanoramaProperty::ReadText(const YString& text, double& value) const
 {
-    value = text.ToDouble() * 0.01;
+    // The texts it shows read back: "center", and "50% left" as -0.5.
+    const double position = ParsePanoramaText(text);
+    if (std::isnan(position))
+        return false;
+    value = position;
     return true;
 }
 

@@ -7,7 +7,8 @@ namespace corvale
 {
 
 // A stereo position from -1 (left) over 0 (centre) to 1 (right), shown as "center", "50% left"
-// or "25% right"; a typed number is a percentage (50 is half right, -50 half left).
+// or "25% right"; a typed number is a percentage (50 is half right, -50 half left), and the shown
+// texts read back.
 class YPanoramaProperty : public YNumberProperty
 {
 public:

@@ -1,6 +1,7 @@
 #include "plugin/parameters/YParameter.h"
 
 #include "core/strings/JoinNameParts.h"
+#include "core/values/YValueText.h"
 #include "io/xml/YXMLNode.h"
 #include "plugin/parameters/YModulator.h"
 #include "plugin/parameters/YParameterControl.h"
@@ -55,6 +56,8 @@ bool YParameterBase::PostMissedChange() noexcept
 // --- YParameter ---
 
 YParameter::~YParameter() = default;
+
+double YParameterBase::TextToNormalized(const YString& text) const { return ParseNumberText(text); }
 
 YString YParameter::GetName(bool forHost) const
 {

@@ -167,8 +167,10 @@ public:
     virtual YString GetCustomHostName(bool) const { return {}; }
     virtual YString GetValueText() const { return NormalizedToText(GetNormalizedValue()); }
     virtual YString NormalizedToText(double) const { return {}; }
-    // The text read as a number (a decimal comma accepted); 0 for a text that is no number.
-    virtual double TextToNormalized(const YString& text) const { return text.ToDouble(); }
+    // The normalised value of a typed or host text; NaN for a text that is no value of the
+    // parameter, which callers refuse. The base reads the number at the text's start (a decimal
+    // comma accepted, ParseNumberText).
+    virtual double TextToNormalized(const YString& text) const;
     virtual YString GetUnitText() const { return {}; }
     // Stores or loads the value (section mode: the owner stores this parameter alone).
     virtual void Store(YStoreContext&, bool) {}

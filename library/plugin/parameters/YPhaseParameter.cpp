@@ -9,7 +9,10 @@ YString YPhaseProperty::FormatTypedValue(double value) const { return FormatPhas
 
 bool YPhaseProperty::ReadText(const YString& text, double& value) const
 {
-    value = text.ToDouble() / 360.0;
+    double degrees = 0.0;
+    if (!text.ReadNumber(degrees))
+        return false;
+    value = degrees / 360.0;
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace corvale
 {
@@ -17,6 +18,8 @@ YString YPowerOfTwoParameter::NormalizedToText(double normalized) const
 
 double YPowerOfTwoParameter::TextToNormalized(const YString& text) const
 {
+    if (!property_text::StartsWithInteger(text))
+        return std::numeric_limits<double>::quiet_NaN();
     const int32_t number = std::max(property_text::ReadInteger(text), 1);
     int32_t exponent = 0;
     while (exponent < 30 && (int64_t(1) << (exponent + 1)) <= number)

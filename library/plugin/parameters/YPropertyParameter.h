@@ -523,10 +523,8 @@ class YPercentParameterOf : public YPropertyParameterOf<Property>
 {
 public:
     YString NormalizedToText(double normalized) const override;
-    double TextToNormalized(const YString& text) const override
-    {
-        return this->property.ValueToNormalized(text.ToDouble() * 0.01);
-    }
+    // The property reads the percent (and an end text it shows, "Mono").
+    double TextToNormalized(const YString& text) const override { return this->property.ParseNormalized(text); }
 };
 
 using YPercentParameter = YPercentParameterOf<YPercentProperty>;
@@ -538,10 +536,8 @@ class YTimeParameterOf : public YPropertyParameterOf<Property>
 {
 public:
     YString NormalizedToText(double normalized) const override;
-    double TextToNormalized(const YString& text) const override
-    {
-        return this->property.ValueToNormalized(text.ToDouble() * 0.001);
-    }
+    // The property reads the milliseconds (and an end text it shows, "Off").
+    double TextToNormalized(const YString& text) const override { return this->property.ParseNormalized(text); }
 };
 
 using YTimeParameter = YTimeParameterOf<YTimeProperty>;
@@ -564,10 +560,8 @@ public:
         this->ApplyRoot();
     }
     YString NormalizedToText(double normalized) const override;
-    double TextToNormalized(const YString& text) const override
-    {
-        return this->property.ValueToNormalized(ParseFrequencyText(text));
-    }
+    // The property reads the frequency (and the end text it shows, "Off").
+    double TextToNormalized(const YString& text) const override { return this->property.ParseNormalized(text); }
     double ToStoredValue(double value) const override { return kStoredAsLog10 ? std::log10(value) : value; }
     double FromStoredValue(double stored) const override
     {
@@ -603,7 +597,10 @@ public:
     }
     double TextToNormalized(const YString& text) const override
     {
-        return this->property.ValueToNormalized(std::sqrt(std::exp(text.ToDouble() * 0.11512925464970228)));
+        const double decibels = ParseDecibelsText(text);
+        return std::isnan(decibels)
+                   ? decibels
+                   : this->property.ValueToNormalized(std::sqrt(std::exp(decibels * 0.11512925464970228)));
     }
     bool ScaleValue(double factor) override
     {

@@ -3,6 +3,8 @@
 #include "core/maps/YHashedName.h"
 #include "io/xml/YXMLNode.h"
 
+#include <limits>
+
 namespace corvale
 {
 
@@ -31,9 +33,14 @@ bool YOnOffParameter::SetNormalizedValue(double normalized)
 double YOnOffParameter::TextToNormalized(const YString& text) const
 {
     const YTextRef ref = text.GetRef();
-    if (CompareNoCase(ref, YTextRef("0")) == 0 || CompareNoCase(ref, YTextRef("Off")) == 0)
+    if (CompareNoCase(ref, YTextRef("Off")) == 0)
         return 0.0;
-    return 1.0;
+    if (CompareNoCase(ref, YTextRef("On")) == 0)
+        return 1.0;
+    double number = 0.0;
+    if (!text.ReadNumber(number))
+        return std::numeric_limits<double>::quiet_NaN();
+    return number != 0.0 ? 1.0 : 0.0;
 }
 
 void YOnOffParameter::StoreValue(YStoreContext& context, bool sectionMode)

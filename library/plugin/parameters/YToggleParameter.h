@@ -41,7 +41,8 @@ public:
     {
         return YString::Literal(normalized >= 0.5 ? "On" : "Off");
     }
-    // "0" and "Off" (any case, any accents) read as off, every other text as on.
+    // "Off" and "On" (any case, any accents), or a number: 0 is off, any other on; NaN for any
+    // other text.
     double TextToNormalized(const YString& text) const override;
 
     // The bound value under a key and default of the caller's choosing (the store routines of

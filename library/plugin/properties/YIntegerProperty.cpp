@@ -62,6 +62,8 @@ YString YPowerOfTwoProperty::FormatNormalized(double normalized) const
 
 bool YPowerOfTwoProperty::ReadText(const YString& text, int32_t& value) const
 {
+    if (!property_text::StartsWithInteger(text))
+        return false;
     const int32_t number = property_text::ReadInteger(text);
     int32_t exponent = 0;
     while (exponent < 30 && (int64_t(1) << (exponent + 1)) <= number)
@@ -78,6 +80,16 @@ YString YMIDINoteProperty::FormatNote(int32_t note)
     formatter.AddInteger(note);
     formatter.AddString(FormatMIDINoteName(note));
     return formatter.GetResult();
+}
+
+bool YMIDINoteProperty::ReadText(const YString& text, int32_t& value) const
+{
+    if (minimum < 0 && CompareNoCase(text.GetRef(), YTextRef("Off")) == 0)
+    {
+        value = -1;
+        return true;
+    }
+    return YIntegerProperty::ReadText(text, value);
 }
 
 YString YMIDINoteProperty::GetStepCaption(int32_t index) const

@@ -53,6 +53,8 @@ public:
 
 protected:
     YString FormatTypedValue(int32_t value) const override { return FormatNote(value); }
+    // "Off", which a range below 0 shows there, reads as -1.
+    bool ReadText(const YString& text, int32_t& value) const override;
 };
 
 // A truth value in 8 bits (0 or 1); texts "0" and "1" unless a template says otherwise.

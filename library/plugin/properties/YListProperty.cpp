@@ -4,6 +4,7 @@
 #include "plugin/properties/YRangedProperty.h"
 
 #include <cmath>
+#include <limits>
 
 namespace corvale
 {
@@ -154,7 +155,11 @@ bool YListProperty::SetText(const YString& text)
     return Get() != before;
 }
 
-double YListProperty::ParseNormalized(const YString& text) const { return PositionOf(FindOption(text)); }
+double YListProperty::ParseNormalized(const YString& text) const
+{
+    const int32_t found = FindOption(text);
+    return found >= 0 ? PositionOf(found) : std::numeric_limits<double>::quiet_NaN();
+}
 
 // --- Enumerations ---
 

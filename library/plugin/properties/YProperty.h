@@ -124,6 +124,9 @@ public:
     virtual YString FormatValue() const = 0;
     // The caption of the display text (a control wraps it in its own caption object).
     virtual YString GetCaption() const { return GetText(); }
+    // Reads a typed text into the value; answers whether the value changed. A text that is no
+    // value of the property (no number where one is wanted, no option's name) is refused: the
+    // value and its changed mark stay as they were.
     virtual bool SetText(const YString& text) = 0;
     // Clamps the value into its range; sets the changed mark only when it moves.
     virtual void Validate() = 0;
@@ -142,6 +145,7 @@ public:
     virtual bool SetNormalized(double normalized) = 0;
     virtual YString FormatNormalized(double normalized) const = 0;
     virtual YString GetNormalizedCaption(double normalized) const { return FormatNormalized(normalized); }
+    // The position of a typed text's value; NaN for a text that SetText refuses.
     virtual double ParseNormalized(const YString& text) const = 0;
     virtual double GetOriginNormalized() const = 0;
     virtual int32_t GetStepCount() const = 0;

@@ -3,6 +3,7 @@
 #include "core/YException.h"
 #include "core/strings/YFormatScanner.h"
 #include "core/strings/YFormatter.h"
+#include "core/values/YValueText.h"
 #include "core/maps/YHashedName.h"
 #include "dsp/kernels/YVectorKernels.h"
 #include "io/xml/YXMLNode.h"
@@ -44,6 +45,12 @@ int32_t ReadInteger(const YString& text) noexcept
     return int32_t(std::clamp<int64_t>(ReadInteger64(text), INT32_MIN, INT32_MAX));
 }
 
+bool StartsWithInteger(const YString& text) noexcept
+{
+    const int32_t digit = text.GetLength() > 0 && text.GetAt(0) == u'-' ? 1 : 0;
+    return digit < text.GetLength() && text.GetAt(digit) >= u'0' && text.GetAt(digit) <= u'9';
+}
+
 uint8_t ReadTruth(const YString& text) noexcept { return !text.IsEmpty() && text.GetAt(0) != u'0' ? 1 : 0; }
 
 // A template that cannot be parsed (a definition's typo) falls back to the plain text: texts are
@@ -82,13 +89,26 @@ YString FormatDouble(const YTinyString& format, double value, int32_t plainDecim
     return YString::FromDouble(value, plainDecimals);
 }
 
-template <typename Read>
-static bool ScanOneField(const YTinyString& format, const YString& text, Read&& read)
+// Whether an integer field begins with its number: a sign or digit, a hexadecimal digit for a
+// field marked "x".
+static bool HoldsInteger(const YFormatScanner& scanner, int32_t index)
+{
+    const YString& field = scanner.GetField(index);
+    if ((scanner.GetFieldFlags(index) & YFormatScanner::kFlagHexadecimal) == 0)
+        return StartsWithInteger(field);
+    const int32_t digit = field.GetLength() > 0 && field.GetAt(0) == u'-' ? 1 : 0;
+    return digit < field.GetLength() && HexDigitValueOrNone(field.GetAt(digit)) >= 0;
+}
+
+// The one field found (the placeholder met last, as it is the only one) must hold a number by
+// the rule the caller gives.
+template <typename Holds, typename Read>
+static bool ScanOneField(const YTinyString& format, const YString& text, Holds&& holdsNumber, Read&& read)
 {
     try
     {
         YFormatScanner scanner{YString(format), text};
-        if (scanner.GetCount() != 1)
+        if (scanner.GetCount() != 1 || !holdsNumber(scanner, scanner.GetMaxIndex() - 1))
             return false;
         read(scanner);
         return true;
@@ -101,22 +121,22 @@ static bool ScanOneField(const YTinyString& format, const YString& text, Read&& 
 
 bool ScanInteger(const YTinyString& format, const YString& text, int32_t& value)
 {
-    return ScanOneField(format, text, [&](YFormatScanner& scanner) { scanner.GetInteger(value); });
+    return ScanOneField(format, text, HoldsInteger, [&](YFormatScanner& scanner) { scanner.GetInteger(value); });
 }
 
 bool ScanInt8(const YTinyString& format, const YString& text, int8_t& value)
 {
-    return ScanOneField(format, text, [&](YFormatScanner& scanner) { scanner.GetInt8(value); });
+    return ScanOneField(format, text, HoldsInteger, [&](YFormatScanner& scanner) { scanner.GetInt8(value); });
 }
 
 bool ScanInt64(const YTinyString& format, const YString& text, int64_t& value)
 {
-    return ScanOneField(format, text, [&](YFormatScanner& scanner) { scanner.GetInt64(value); });
+    return ScanOneField(format, text, HoldsInteger, [&](YFormatScanner& scanner) { scanner.GetInt64(value); });
 }
 
 bool ScanInt16(const YTinyString& format, const YString& text, int16_t& value)
 {
-    return ScanOneField(format, text, [&](YFormatScanner& scanner) {
+    return ScanOneField(format, text, HoldsInteger, [&](YFormatScanner& scanner) {
         int64_t wide = 0;
         scanner.GetInt64(wide);
         value = int16_t(std::clamp<int64_t>(wide, INT16_MIN, INT16_MAX));
@@ -125,7 +145,11 @@ bool ScanInt16(const YTinyString& format, const YString& text, int16_t& value)
 
 bool ScanDouble(const YTinyString& format, const YString& text, double& value)
 {
-    return ScanOneField(format, text, [&](YFormatScanner& scanner) { scanner.GetDouble(value); });
+    double number = 0.0;
+    const auto holdsNumber = [&number](const YFormatScanner& scanner, int32_t index) {
+        return scanner.GetField(index).ReadNumber(number);
+    };
+    return ScanOneField(format, text, holdsNumber, [&](YFormatScanner&) { value = number; });
 }
 
 static const YVariant* FindDefinitionValue(YXMLNode& element, const char* name)

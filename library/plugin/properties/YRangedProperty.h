@@ -21,6 +21,9 @@ namespace property_text
 int32_t ReadInteger(const YString& text) noexcept;
 // The same rule saturating at the int64 limits.
 int64_t ReadInteger64(const YString& text) noexcept;
+// Whether a typed text holds a number for the integer rule: an optional "-" and a digit at its
+// start ("12 steps" does, "abc" and "-" do not).
+bool StartsWithInteger(const YString& text) noexcept;
 // The truth rule: 1 when the text is not empty and does not begin with "0".
 uint8_t ReadTruth(const YString& text) noexcept;
 // The value through a display template ("{+0.2} dB"); the plain text when the template is
@@ -28,7 +31,7 @@ uint8_t ReadTruth(const YString& text) noexcept;
 YString FormatInteger(const YTinyString& format, int64_t value);
 YString FormatDouble(const YTinyString& format, double value, int32_t plainDecimals);
 // Reads the one field of a template from a typed text; false when the template does not yield
-// exactly one field.
+// exactly one field or the field holds no number (a double's no finite one).
 bool ScanInteger(const YTinyString& format, const YString& text, int32_t& value);
 bool ScanInt8(const YTinyString& format, const YString& text, int8_t& value);
 bool ScanInt64(const YTinyString& format, const YString& text, int64_t& value);
@@ -276,7 +279,7 @@ public:
     {
         T read{};
         if (!ReadText(text, read))
-            return 0.0;
+            return std::numeric_limits<double>::quiet_NaN();
         return ValueToNormalized(double(read));
     }
     double GetOriginNormalized() const override { return FractionToNormalized(origin); }
@@ -342,16 +345,14 @@ protected:
         else
             return property_text::FormatInteger(format, value);
     }
-    // Reads a typed text: through the template, else the kind's plain rule; false when the
-    // template yields no single field.
+    // Reads a typed text: through the template, else the kind's plain rule; false, the value
+    // left alone, when the template yields no single field or the text holds no number.
     virtual bool ReadText(const YString& text, T& value) const
     {
         if constexpr (kIsDouble)
         {
             double read = 0.0;
-            if (format.IsEmpty())
-                read = text.ToDouble();
-            else if (!property_text::ScanDouble(format, text, read))
+            if (format.IsEmpty() ? !text.ReadNumber(read) : !property_text::ScanDouble(format, text, read))
                 return false;
             value = T(read);
             return true;
@@ -373,6 +374,8 @@ protected:
         {
             if (format.IsEmpty())
             {
+                if (!property_text::StartsWithInteger(text))
+                    return false;
                 value = ReadPlainInteger(text);
                 return true;
             }

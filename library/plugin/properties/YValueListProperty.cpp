@@ -1,5 +1,7 @@
 #include "plugin/properties/YValueListProperty.h"
 
+#include <limits>
+
 namespace corvale
 {
 
@@ -34,6 +36,10 @@ bool YValueListProperty::SetText(const YString& text)
     return true;
 }
 
-double YValueListProperty::ParseNormalized(const YString& text) const { return PositionOf(FindItem(text)); }
+double YValueListProperty::ParseNormalized(const YString& text) const
+{
+    const int32_t found = FindItem(text);
+    return found >= 0 ? PositionOf(found) : std::numeric_limits<double>::quiet_NaN();
+}
 
 } // namespace corvale

@@ -35,6 +35,9 @@ public:
     int32_t kind;
     YXMLNode document; // root "Undo": the stored plug-in of a snapshot, empty otherwise
     std::vector<YValue> values;
+    // Of a parameter step: the plug-in's selection in the state the values describe (the active
+    // A/B slot, YAudioPluginBase::GetUndoSelection), brought back with them; -1 for none.
+    int32_t selection = -1;
 };
 
 } // namespace corvale

@@ -108,6 +108,33 @@ TEST(YStringNumbersTest, ToDoubleReadsLongestPrefixWithCommaOrPoint)
     EXPECT_EQ(YString::Literal("inf").ToDouble(), HUGE_VAL);
 }
 
+// A typed value: the number ToDouble reads, or no number at all (the value left alone) where
+// ToDouble answers 0, an infinity or a NaN.
+TEST(YStringNumbersTest, ReadNumberAnswersOnlyAFiniteNumberAtTheStart)
+{
+    struct Case
+    {
+        const char16_t* text;
+        bool read;
+        double expected;
+    };
+    const Case cases[] = {
+        {u"12 ms", true, 12.0}, {u",5", true, 0.5},   {u"  -2,25dB", true, -2.25}, {u"0", true, 0.0},
+        {u"1e-400", true, 0.0}, {u"0x1A", true, 26.0}, {u"abc", false, 0.0},       {u"", false, 0.0},
+        {u"-", false, 0.0},     {u" ", false, 0.0},    {u"ms 12", false, 0.0},     {u"1e999", false, 0.0},
+        {u"-1e999", false, 0.0}, {u"NaN", false, 0.0}, {u"inf", false, 0.0},       {u"Infinity", false, 0.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        double value = 7.0;
+        EXPECT_EQ(YString(c.text).ReadNumber(value), c.read);
+        EXPECT_EQ(value, c.read ? c.expected : 7.0);
+        double shortValue = 7.0;
+        EXPECT_EQ(YShortString(c.text).ReadNumber(shortValue), c.read);
+    }
+}
+
 TEST(YStringNumbersTest, IndependentOfTheCLocale)
 {
     // A host may switch to a locale whose decimal point is a comma.

@@ -136,15 +136,28 @@ TEST(YValueTextTest, FrequencyTextsReadBack)
         double hertz;
     };
     const ParseCase cases[] = {
-        {u"1,5 kHz", 1500.0}, {u"200", 200.0}, {u"abc", 0.0}, {u"2.5KHZ", 2500.0}, {u"440.0 Hz", 440.0},
+        {u"1,5 kHz", 1500.0}, {u"200", 200.0}, {u"2.5KHZ", 2500.0}, {u"440.0 Hz", 440.0},
     };
     for (const ParseCase& c : cases)
     {
         SCOPED_TRACE(std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)));
         EXPECT_DOUBLE_EQ(ParseFrequencyText(YString(c.text)), c.hertz);
     }
+    // A text without a number reads as none, not as 0 Hz.
+    for (const char16_t* text : {u"abc", u"", u"kHz", u"1e999 Hz"})
+        EXPECT_TRUE(std::isnan(ParseFrequencyText(YString(text))));
     // A displayed frequency reads back as its value.
     EXPECT_DOUBLE_EQ(ParseFrequencyText(FormatFrequency(12000.0)), 12000.0);
+}
+
+// The panorama texts read back as the position they show.
+TEST(YValueTextTest, PanoramaTextsReadBack)
+{
+    for (const double position : {0.0, -0.5, 0.25, -1.0, 1.0})
+        EXPECT_DOUBLE_EQ(ParsePanoramaText(FormatPanorama(position)), position) << position;
+    EXPECT_DOUBLE_EQ(ParsePanoramaText(YString("-50")), -0.5);
+    EXPECT_DOUBLE_EQ(ParsePanoramaText(YString("CENTER")), 0.0);
+    EXPECT_TRUE(std::isnan(ParsePanoramaText(YString("left"))));
 }
 
 TEST(YValueTextTest, HexDigitValueReadsBothCasesAndRejectsOthers)

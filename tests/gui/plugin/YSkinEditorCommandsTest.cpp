@@ -276,6 +276,23 @@ TEST_F(YSkinEditorCommandsTest, TheOversamplingSwitchSetsThePowerOfTwoAndApplies
     EXPECT_EQ(host.latencyReports, reports + 1);
 }
 
+// The function buttons of the product's skin say what they do (F1 and the right click's Help
+// over them showed nothing); a function without a help text leaves its button without one.
+TEST_F(YSkinEditorCommandsTest, TheFunctionButtonsExplainThemselves)
+{
+    for (const char* target : {"a", "b", "copyab", "undo", "redo", "presetprev", "presetnext", "bypass"})
+    {
+        SCOPED_TRACE(target);
+        YSkinSwitch* button = Switch(target);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->help, YSkinEditor::GetNamedElementHelp(YString(target)));
+        EXPECT_EQ(button->help.FindNoCase(YString("<name>")), 0);
+        EXPECT_FALSE(button->HasFlag(control_flags::kUseParentHelp));
+    }
+    EXPECT_EQ(Switch("a")->help, Switch("B")->help) << "both letters are the one switch";
+    EXPECT_TRUE(Switch("foo")->help.IsEmpty());
+}
+
 TEST_F(YSkinEditorCommandsTest, ABUndoRedoRandomAndPanicReachThePlugin)
 {
     YSkinSwitch* a = Switch("a");

@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,45 @@ TEST_F(SkinMultiParameterTest, TargetsMustNameAMultiParameterAndEveryKindSaysWhi
     ASSERT_EQ(editor->GetElementRecords().size(), 2u);
     EXPECT_EQ(At<YSkinKnob>(0)->GetValue(), &Multi(25).value.property);
     EXPECT_NE(At<YSkinText>(1), nullptr);
+}
+
+// A caption element names the control it captions, a multiparameter or an editor function: it
+// takes that control's help and is found under the pointer, so that F1 and the right click's Help
+// over the caption explain the control (the window was found there, without help of its own).
+// Without a help to take, with "ShowHelp" 0 or "static", it stays transparent to the mouse; a
+// named target makes a caption, not the function's button.
+TEST_F(SkinMultiParameterTest, ACaptionTakesTheHelpOfWhatItNamesAndIsFoundUnderThePointer)
+{
+    Multi(1).info = YString("<name>Size</name> sets the size.");
+    Build("<control target='1' type='text' pos='0,0' size='40,10'/>"
+          "<control target='bypass' type='text' pos='0,20' size='40,10'/>"
+          "<control target='1' type='text' pos='0,40' size='40,10' ShowHelp='0'/>"
+          "<control target='2' type='text' pos='0,60' size='40,10'/>"
+          "<control target='bypass' type='text' pos='0,80' size='40,10' static='1'/>"
+          "<control target='a' type='text' text='A' pos='0,100' size='40,10'/>");
+    editor->LayoutWindow();
+    struct Case
+    {
+        const char* help;
+        bool found;
+    };
+    const Case cases[] = {{"<name>Size</name> sets the size.", true},
+                          {"<name>Bypass</name> lets the input through unprocessed while it is lit.", true},
+                          {"", false},
+                          {"", false},
+                          {"<name>Bypass</name> lets the input through unprocessed while it is lit.", false},
+                          {"<name>A and B</name>", true}};
+    ASSERT_EQ(editor->GetElementRecords().size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        SCOPED_TRACE(i);
+        auto* caption = At<YSkinText>(int32_t(i));
+        ASSERT_NE(caption, nullptr) << "a caption's named target made another element";
+        EXPECT_EQ(Text(caption->help).substr(0, std::string(cases[i].help).size()), cases[i].help);
+        const YPoint middle{caption->position.x + caption->size.width / 2,
+                            caption->position.y + caption->size.height / 2};
+        EXPECT_EQ(editor->FindDeepestChildAt(middle, false) == caption, cases[i].found);
+    }
 }
 
 TEST_F(SkinMultiParameterTest, EachKindMakesItsClassOverTheMultiParameter)

@@ -836,6 +836,46 @@ TEST_F(Vst2EditorLoaderTest, F1AndTheKnobMenusHelpEntryShowTheKnobsHelp)
     host.Close();
 }
 
+// Over the copy button and over the captions the background paints beside "12 bit" and the
+// bypass, F1 and the one-item "Help" menu of a right click each open the "Help" box (the buttons
+// had no help, and F1 over a caption found only the window); Escape closes it.
+TEST_F(Vst2EditorLoaderTest, F1AndTheHelpMenuExplainTheButtonsAndTheCaptions)
+{
+    LoadedHost loaded;
+    ASSERT_TRUE(loaded.Open()) << loaded.object.error;
+    Vst2TestHost& host = loaded.host;
+    std::pair<int32_t, int32_t> size;
+    const Window editor = OpenEditor(host, size);
+    ASSERT_NE(editor, Window(0));
+    const double scale = size.first / test::kDesignWidth;
+    const struct
+    {
+        const char* what;
+        int32_t x, y;
+    } places[] = {{"copy", 386 + 44, 3 + 22}, {"12 bit caption", 1827, 685}, {"bypass caption", 1827, 490}};
+    for (const auto& place : places)
+    {
+        SCOPED_TRACE(place.what);
+        const auto at = parent.OnScreen(editor, int32_t(place.x * scale), int32_t(place.y * scale));
+        for (const HelpUser::Ask ask : {HelpUser::Ask::F1Key, HelpUser::Ask::MenuEntry})
+        {
+            SCOPED_TRACE(ask == HelpUser::Ask::F1Key ? "F1" : "menu");
+            HelpUser user(ask, at, test::TopLevelWindows(parent.display));
+            IdleUntil(host, [&] { return user.done.load(); });
+            user.Join();
+            if (ask == HelpUser::Ask::MenuEntry)
+            {
+                EXPECT_TRUE(user.menuShown) << "no menu opened";
+            }
+            EXPECT_TRUE(user.boxShown) << "no help box opened";
+            EXPECT_EQ(user.title, "Help");
+            EXPECT_TRUE(user.boxClosed);
+        }
+    }
+    host.Dispatch(vst2::kEffEditClose);
+    host.Close();
+}
+
 // Opening, closing and unloading the editor again and again leaves no window in the host's, and
 // the process's threads and descriptors as they were after the first time.
 TEST_F(Vst2EditorLoaderTest, AnOpenedEditorLeavesNothingBehindAfterTheUnload)

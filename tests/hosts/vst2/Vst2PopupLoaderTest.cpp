@@ -267,6 +267,99 @@ TEST_F(Vst2PopupLoaderTest, AShortKeyboardGrabOfAnotherClientKeepsTheValueEntryA
     EXPECT_EQ(std::string(text).substr(0, 2), "12") << text;
 }
 
+// Typed "abc" and Return, the value entry refuses the text: it stays open and says what the value
+// takes, Predelay keeps its value and the host hears nothing (Predelay went to 0 ms, and the host
+// was sent 0.0). Retyped as a time, Return applies it.
+TEST_F(Vst2PopupLoaderTest, TheValueEntryRefusesATextThatIsNoValueAndStaysOpenForAnother)
+{
+    const auto knob = At(242 + 82, 338 + 78);
+    const float before = host.GetParameter(0);
+    host.automations.clear();
+    bool stayedOpen = false;
+    bool titleChanged = false;
+    Play([&](User& user) {
+        const auto windows = test::TopLevelWindows(user.display);
+        user.MoveTo(knob);
+        user.Click(1);
+        user.Click(1);
+        const Shown entry = user.WaitForNew(windows);
+        ASSERT_NE(entry.window, Window(0)) << "no value entry opened";
+        ASSERT_TRUE(user.ReadHints(entry.window).focused);
+        user.Type("abc");
+        User::Pause(300);
+        const std::vector<uint32_t> typed = user.Pixels(entry.window);
+        user.Key(XK_Return);
+        User::Pause(500);
+        XWindowAttributes attributes{};
+        stayedOpen = XGetWindowAttributes(user.display, entry.window, &attributes) != 0 &&
+                     attributes.map_state == IsViewable;
+        titleChanged = stayedOpen && user.Pixels(entry.window) != typed;
+        if (!stayedOpen)
+            return;
+        // The refused text is selected: what is typed now replaces it.
+        user.Type("12");
+        user.Key(XK_Return);
+        EXPECT_TRUE(user.WaitUntilGone(entry.window));
+    });
+    EXPECT_TRUE(stayedOpen) << "Return closed the entry over a text that is no value";
+    EXPECT_TRUE(titleChanged) << "the entry did not say what it takes";
+    ASSERT_FALSE(host.automations.empty()) << "the retyped value was not applied";
+    EXPECT_NE(host.GetParameter(0), before);
+    // The host heard the retyped value alone: never the minimum "abc" was read as.
+    for (const Vst2TestHost::Automation& automation : host.automations)
+    {
+        EXPECT_EQ(automation.index, 0);
+        EXPECT_EQ(automation.value, host.GetParameter(0));
+    }
+    char text[64] = {};
+    host.Dispatch(vst2::kEffGetParamDisplay, 0, 0, text);
+    EXPECT_EQ(std::string(text), "12 ms");
+}
+
+// Undo after an A/B switch lights the letter again that was lit before it, and redo the other, as
+// the editor shows them ("A" stayed lit over B's values).
+TEST_F(Vst2PopupLoaderTest, UndoAndRedoOfAnABSwitchLightTheLetterOnScreen)
+{
+    const auto a = At(266 + 22, 3 + 22);
+    const auto b = At(326 + 22, 3 + 22);
+    const auto undo = At(490 + 22, 3 + 22);
+    const auto redo = At(550 + 22, 3 + 22);
+    const double scale = width / test::kDesignWidth;
+    // The share of the letter's button that shows the lit letter's cyan.
+    const auto lit = [&](User& user, int32_t left) {
+        const std::vector<uint32_t> pixels = user.Pixels(editor);
+        int32_t cyan = 0, all = 0;
+        for (int32_t y = int32_t(3 * scale); y < int32_t(48 * scale); ++y)
+            for (int32_t x = int32_t(left * scale); x < int32_t((left + 45) * scale); ++x)
+            {
+                const uint32_t pixel = pixels.at(size_t(y) * size_t(width) + size_t(x));
+                const int32_t red = int32_t(pixel >> 16 & 0xFF), green = int32_t(pixel >> 8 & 0xFF),
+                              blue = int32_t(pixel & 0xFF);
+                cyan += red < 110 && green > 150 && blue > 180 ? 1 : 0;
+                ++all;
+            }
+        return double(cyan) / double(all);
+    };
+    std::vector<std::pair<double, double>> shown; // A's and B's lit shares after each click
+    Play([&](User& user) {
+        for (const auto& click : {b, undo, redo, a})
+        {
+            user.MoveTo(click);
+            user.Click(1);
+            User::Pause(400);
+            shown.emplace_back(lit(user, 266), lit(user, 326));
+        }
+    });
+    ASSERT_EQ(shown.size(), 4u);
+    const auto letter = [](const std::pair<double, double>& shares) {
+        return shares.first > 0.02 && shares.second < 0.005 ? 'A' : shares.second > 0.02 && shares.first < 0.005 ? 'B' : '?';
+    };
+    EXPECT_EQ(letter(shown[0]), 'B') << "after the switch";
+    EXPECT_EQ(letter(shown[1]), 'A') << "after its undo";
+    EXPECT_EQ(letter(shown[2]), 'B') << "after the redo";
+    EXPECT_EQ(letter(shown[3]), 'A') << "after the switch back";
+}
+
 // The presets window gone behind the host's window comes to the front again at the next click
 // on the preset name; the click after that, with the window in view, closes it.
 TEST_F(Vst2PopupLoaderTest, APresetsWindowBehindTheHostComesBackAtTheNextClickAndTheOneAfterClosesIt)

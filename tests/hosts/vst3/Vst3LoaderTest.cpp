@@ -417,6 +417,61 @@ TEST_F(Vst3LoaderTest, ParametersTextsStateAndBlocksOfEverySize)
         EXPECT_EQ(other.controller->getParamNormalized(ids[k]), values[k]) << ids[k];
 }
 
+// The host's text-to-value call answers false for a text that is no value (it was read as 0, the
+// minimum) and reads a number with its unit or a decimal comma; "12 bit" reads and shows "On" for
+// the effect running.
+TEST_F(Vst3LoaderTest, HostTextsThatAreNoValueAreRefusedAndTwelveBitSaysOnWhileItRuns)
+{
+    Vst3LoadedModule module(kModulePath);
+    ASSERT_NE(module.library, nullptr) << module.error;
+    ASSERT_TRUE(module.entry(nullptr));
+    Vst3ModuleHost host;
+    ASSERT_TRUE(host.Open(module.getFactory));
+    host.Start(48000.0, Vst3ModuleHost::kRoom);
+    // The first host parameter is Predelay, the sixteenth "12 bit".
+    constexpr vst3::ParamID kPredelay = 0, kTwelveBit = 15;
+    const double before = host.controller->getParamNormalized(kPredelay);
+
+    for (const char16_t* refused : {u"abc", u"", u"1e999", u"-", u"NaN"})
+    {
+        SCOPED_TRACE(std::string(refused, refused + std::char_traits<char16_t>::length(refused)));
+        vst3::String128 text{};
+        vst3::CopyToString(refused, text);
+        double value = -1.0;
+        EXPECT_EQ(host.controller->getParamValueByString(kPredelay, text, value), vst3::kResultFalse);
+    }
+    struct Read
+    {
+        vst3::ParamID id;
+        const char16_t* typed;
+        const char16_t* shown;
+    };
+    for (const Read& r : {Read{kPredelay, u"12 ms", u"12 ms"}, Read{kPredelay, u",5", u"0.50 ms"},
+                          Read{kTwelveBit, u"On", u"On"}, Read{kTwelveBit, u"Off", u"Off"}})
+    {
+        SCOPED_TRACE(std::string(r.typed, r.typed + std::char_traits<char16_t>::length(r.typed)));
+        vst3::String128 text{};
+        vst3::CopyToString(r.typed, text);
+        double value = -1.0;
+        vst3::String128 shown{};
+        // Texts are read under a tried lock, which the plug-in's message thread may hold a moment.
+        EXPECT_TRUE(test::AskedAgain([&] {
+            return host.controller->getParamValueByString(r.id, text, value) == vst3::kResultOk &&
+                   host.controller->getParamStringByValue(r.id, value, shown) == vst3::kResultOk &&
+                   !vst3::ReadString(shown).empty();
+        }));
+        EXPECT_EQ(std::u16string(vst3::ReadString(shown)), std::u16string(r.shown));
+    }
+    // Reading texts changes no value.
+    EXPECT_EQ(host.controller->getParamNormalized(kPredelay), before);
+    vst3::String128 on{};
+    EXPECT_TRUE(test::AskedAgain([&] {
+        return host.controller->getParamStringByValue(kTwelveBit, 1.0, on) == vst3::kResultOk &&
+               !vst3::ReadString(on).empty();
+    }));
+    EXPECT_EQ(std::u16string(vst3::ReadString(on)), u"On");
+}
+
 TEST_F(Vst3LoaderTest, CorruptStateIsRefusedAndTheStateStays)
 {
     Vst3LoadedModule module(kModulePath);

@@ -215,6 +215,10 @@ TEST(YAudioPluginMBTest, PanoramaAndBandLimitTextsFollowTheCrossoverKind)
     EXPECT_EQ(text(pan, 0.0), "center");
     EXPECT_EQ(text(pan, 0.004), "0% right");
     EXPECT_EQ(text(pan, -0.5), "50% left");
+    // The shown texts read back.
+    for (const double position : {0.0, -0.5, 0.25})
+        EXPECT_NEAR(pan.property.NormalizedToValue(pan.property.ParseNormalized(FormatPanorama(position))), position,
+                    1e-9);
 
     YBandLimitParameter& limit = *mb.BandLimits[0];
     limit.property.Write(std::log10(1000.0));

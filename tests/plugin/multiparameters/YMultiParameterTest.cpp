@@ -15,6 +15,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <thread>
 
 namespace corvale
@@ -990,7 +991,7 @@ TEST(YMultiParameterTextTest, ParsingTypedTexts)
     Banks(multi, {"Plate", "Big Hall", "Large Hall", "Room"}, 3);
     EXPECT_DOUBLE_EQ(multi.ParseValueText(YString("big")), 1.0 / 3.0);
     EXPECT_DOUBLE_EQ(multi.ParseValueText(YString("lg hal")), 2.0 / 3.0);
-    EXPECT_DOUBLE_EQ(multi.ParseValueText(YString("xyz")), 0.0);
+    EXPECT_TRUE(std::isnan(multi.ParseValueText(YString("xyz")))) << "a text that matches no bank names none";
     EXPECT_EQ(MatchTextScore(YString("Big Hall"), YString("hall")), 3988);
     Banks(multi, {"100 Hz", "1000 Hz", "2000 Hz"}, 6);
     EXPECT_NEAR(multi.ParseValueText(YString("316.2278")), 0.25, 1e-6);
@@ -1084,6 +1085,58 @@ TEST(YMultiParameterTextTest, ByFirstParameterShowsAndReadsTheTargetsUnits)
     for (int32_t bank = 0; bank < 4; ++bank)
         link.EditBankValues()[bank] = 0.25 * bank;
     EXPECT_NEAR(multi.ParseValueText(plugin.level.NormalizedToText(0.375)), 0.5, 1e-9);
+}
+
+// In every display mode a text that is no value reads as NaN, which the Value refuses: its
+// value stays. "Off", where the text shows it, reads back as the value that shows it.
+TEST(YMultiParameterTextTest, ATextThatIsNoValueIsRefusedInEveryMode)
+{
+    LevelPlugin plugin;
+    plugin.Initialize();
+    YMultiParameter& multi = *plugin.GetMultiParameter(0);
+    Link(multi, plugin.level);
+    const auto setUp = [&multi](int32_t mode, int32_t valueMode) {
+        if (mode == YMultiParameter::kBanks)
+            Banks(multi, {"-6 dB", "0 dB", "+6 dB"}, valueMode);
+        multi.mode = mode;
+        multi.SetValueMode(valueMode);
+    };
+    const std::pair<int32_t, int32_t> modes[] = {
+        {YMultiParameter::kNormal, 0}, {YMultiParameter::kNormal, 1}, {YMultiParameter::kNormal, 2},
+        {YMultiParameter::kNormal, 9}, {YMultiParameter::kBanks, 2},  {YMultiParameter::kBanks, 3},
+        {YMultiParameter::kBanks, 5},  {YMultiParameter::kBanks, 7}};
+    for (const auto& [mode, valueMode] : modes)
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << mode << ", value mode " << valueMode);
+        setUp(mode, valueMode);
+        for (const std::string text : {"abc", "", "1e999", "-", "NaN"})
+        {
+            // A bank name is found by any part of it: "-" and "1e999" share one with "-6 dB".
+            if (valueMode == 3 && (text == "-" || text == "1e999"))
+                continue;
+            SCOPED_TRACE(text);
+            const YString typed(text.c_str());
+            EXPECT_TRUE(std::isnan(multi.ParseValueText(typed)));
+            multi.value.property.Write(0.4);
+            EXPECT_FALSE(multi.value.property.SetText(typed));
+            EXPECT_DOUBLE_EQ(multi.value.property.Get(), 0.4);
+            EXPECT_TRUE(std::isnan(multi.value.TextToNormalized(typed)));
+        }
+    }
+    // A number with its unit and a decimal comma are read.
+    setUp(YMultiParameter::kNormal, 2);
+    EXPECT_NEAR(multi.MapThroughFirstLink(multi.ParseValueText(YString("12 dB"))),
+                plugin.level.TextToNormalized(YString("12")), 1e-10);
+    setUp(YMultiParameter::kNormal, 0);
+    EXPECT_DOUBLE_EQ(multi.ParseValueText(YString(",5")), 0.005);
+
+    multi.minIsOff = true;
+    EXPECT_DOUBLE_EQ(multi.ParseValueText(YString("off")), 0.0);
+    multi.minIsOff = false;
+    multi.maxIsOff = true;
+    EXPECT_DOUBLE_EQ(multi.ParseValueText(YString("Off")), 1.0);
+    multi.maxIsOff = false;
+    EXPECT_TRUE(std::isnan(multi.ParseValueText(YString("Off")))) << "Off where the text never shows it";
 }
 
 TEST(YMultiParameterTextTest, TheValuePopupFollowsTheUnit)

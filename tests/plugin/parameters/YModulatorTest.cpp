@@ -491,7 +491,7 @@ TEST(YModulatorTest, AmountLawAndDepthTexts)
     EXPECT_EQ(text(0.75), wrapped);
     EXPECT_DOUBLE_EQ(depth.TextToNormalized(YString::Literal("25")), 0.625);
     EXPECT_DOUBLE_EQ(depth.TextToNormalized(YString::Literal("-100")), 0.0);
-    EXPECT_DOUBLE_EQ(depth.TextToNormalized(YString::Literal("x")), 0.5);
+    EXPECT_TRUE(std::isnan(depth.TextToNormalized(YString::Literal("x")))) << "a text without a number is no depth";
 }
 
 TEST(YModulatorTest, FindSourceTakesTheNotePrefix)

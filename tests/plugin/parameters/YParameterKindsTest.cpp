@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace corvale
 {
 namespace parameter_kinds_test
@@ -185,11 +187,14 @@ TEST(YParameterKindsTest, ToggleAppliesWhenSetAndReadsOffAsOff)
         double position;
     };
     for (const Case& c : {Case{u"0", 0.0}, Case{u"Off", 0.0}, Case{u"OFF", 0.0}, Case{u"\u00D6ff", 0.0},
-                          Case{u"On", 1.0}, Case{u"1", 1.0}, Case{u"", 1.0}})
+                          Case{u"On", 1.0}, Case{u"oN", 1.0}, Case{u"1", 1.0}, Case{u"0,5", 1.0}})
     {
         SCOPED_TRACE(testing::Message() << YString(c.text).ToU16String().size());
         EXPECT_DOUBLE_EQ(toggle.TextToNormalized(c.text), c.position);
     }
+    // A text that is neither name nor number is no state.
+    for (const char16_t* text : {u"", u"abc", u"Onward", u"NaN"})
+        EXPECT_TRUE(std::isnan(toggle.TextToNormalized(text)));
 
     YXMLNode element("State");
     YStoreContext storing(YStoreContext::kStoring, &element);

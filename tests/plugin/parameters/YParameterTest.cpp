@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 
 namespace corvale
 {
@@ -55,7 +57,7 @@ TEST(YParameterTest, ConstructionDefaults)
     EXPECT_FALSE(parameter.ScaleValue(2.0));
     EXPECT_EQ(parameter.GetModulator(), nullptr);
     EXPECT_DOUBLE_EQ(parameter.TextToNormalized("0,25"), 0.25);
-    EXPECT_DOUBLE_EQ(parameter.TextToNormalized("loud"), 0.0);
+    EXPECT_TRUE(std::isnan(parameter.TextToNormalized("loud")));
     EXPECT_EQ(parameter.UpdateControl(), 0);
 }
 

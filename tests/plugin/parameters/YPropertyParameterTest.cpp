@@ -176,6 +176,62 @@ TEST(YPropertyParameterTest, TextsByInstance)
     EXPECT_EQ(U(threshold.NormalizedToText(0.0)), u"-60.00 dB");
 }
 
+// A typed or host text that holds no number is no value: the parameter answers NaN for it and
+// its property's SetText leaves the value as it was, where "abc" used to set the minimum. A
+// number with its unit or a decimal comma is read, and so is every end text the value shows.
+TEST(YPropertyParameterTest, TextsThatAreNoValueAreRefusedAndShownTextsReadBack)
+{
+    YTimeOffParameter time;
+    Define(time, "Predelay", 0.0, 1.0, 0.25);
+    YGainParameter gain;
+    Define(gain, "Gain", 0.0, 2.0, 1.0);
+    YPercentParameter percent;
+    Define(percent, "Mix", 0.0, 1.0, 0.5);
+    YLogFrequencyMaxTextParameter lowPass;
+    Define(lowPass, "LowPass", 20.0, 20000.0, 1000.0);
+    YRatioParameter ratio;
+    Define(ratio, "Ratio", 0.0, 20.0, 4.0);
+    const std::vector<std::pair<YParameter*, YValueProperty*>> kinds = {
+        {&time, &time.property}, {&gain, &gain.property}, {&percent, &percent.property},
+        {&lowPass, &lowPass.property}, {&ratio, &ratio.property}};
+    for (const char* text : {"abc", "", "1e999", "-", "NaN", "inf", " "})
+    {
+        SCOPED_TRACE(text);
+        for (size_t kind = 0; kind < kinds.size(); ++kind)
+        {
+            SCOPED_TRACE(testing::Message() << "kind " << kind);
+            auto [parameter, property] = kinds[kind];
+            const double before = parameter->GetNormalizedValue();
+            EXPECT_TRUE(std::isnan(parameter->TextToNormalized(text)));
+            EXPECT_TRUE(std::isnan(property->ParseNormalized(text)));
+            EXPECT_FALSE(property->SetText(text));
+            EXPECT_DOUBLE_EQ(parameter->GetNormalizedValue(), before);
+        }
+    }
+
+    struct Read
+    {
+        YParameter* parameter;
+        const char* text;
+        double value;
+    };
+    const Read reads[] = {
+        {&time, "12 ms", 0.012},      {&time, ",5", 0.0005},      {&time, "Off", 0.0},  {&time, "oFF", 0.0},
+        {&gain, "silence", 0.0},      {&gain, "0 dB", 1.0},       {&percent, "12 %", 0.12},
+        {&lowPass, "Off", 20000.0},   {&lowPass, "2,5 kHz", 2500.0}, {&ratio, "Infinity", 20.0}, {&ratio, "1 : 3", 0.0},
+    };
+    for (const Read& r : reads)
+    {
+        SCOPED_TRACE(r.text);
+        auto* property = dynamic_cast<YNumberProperty*>(r.parameter->GetProperty());
+        ASSERT_NE(property, nullptr);
+        EXPECT_NEAR(property->NormalizedToValue(r.parameter->TextToNormalized(r.text)), r.value, 1e-9);
+        property->Write(property->NormalizedToValue(0.37));
+        EXPECT_TRUE(property->SetText(r.text));
+        EXPECT_NEAR(property->Get(), r.value, 1e-9);
+    }
+}
+
 TEST(YPropertyParameterTest, StoresLogarithmsAndLoadsValueAndAppliedTogether)
 {
     YLogFrequencyOffLog10Parameter frequency;

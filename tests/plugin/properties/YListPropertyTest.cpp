@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace corvale
 {
 namespace list_property_test
@@ -59,7 +61,7 @@ TEST(YListPropertyTest, NamesAreReadCaseAndAccentInsensitively)
     EXPECT_FALSE(list.SetText("Pulse"));
     EXPECT_EQ(list.Get(), 1);
     EXPECT_DOUBLE_EQ(list.ParseNormalized("square"), 0.5);
-    EXPECT_DOUBLE_EQ(list.ParseNormalized("Pulse"), 0.0);
+    EXPECT_TRUE(std::isnan(list.ParseNormalized("Pulse")));
     EXPECT_EQ(list.FindOption("noise"), 5);
     EXPECT_EQ(U(list.FormatNormalized(1.0)), u"Random");
 }

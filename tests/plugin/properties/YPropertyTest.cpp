@@ -376,7 +376,7 @@ TEST(YPropertyTest, DisplayTextsByKind)
     decibels.SetFormat("Gain {0.1}");
     EXPECT_FALSE(decibels.SetText("loud"));
     EXPECT_DOUBLE_EQ(decibels.Get(), -6.0);
-    EXPECT_DOUBLE_EQ(decibels.ParseNormalized("loud"), 0.0);
+    EXPECT_TRUE(std::isnan(decibels.ParseNormalized("loud")));
     EXPECT_TRUE(decibels.SetText("Gain 2"));
     EXPECT_DOUBLE_EQ(decibels.Get(), 2.0);
 
@@ -468,6 +468,17 @@ TEST(YPropertyTest, DisplayTextsByKind)
     EXPECT_EQ(U(note.FormatNormalized(1.0)), U("127 (" + FormatMIDINoteName(127) + ")"));
     EXPECT_EQ(U(YMIDINoteProperty::FormatNote(40)), u"40 (E2)");
     EXPECT_EQ(U(YMIDINoteProperty::FormatNote(128)), u"Off");
+    // The texts it shows read back; a text without a number is refused.
+    EXPECT_TRUE(note.SetText("Off"));
+    EXPECT_EQ(note.Get(), -1);
+    EXPECT_TRUE(note.SetText(YString("60 (" + FormatMIDINoteName(60) + ")")));
+    EXPECT_EQ(note.Get(), 60);
+    for (const char* refused : {"abc", "", "-", "C4"})
+    {
+        EXPECT_FALSE(note.SetText(refused)) << refused;
+        EXPECT_TRUE(std::isnan(note.ParseNormalized(refused))) << refused;
+    }
+    EXPECT_EQ(note.Get(), 60);
     YMIDINoteProperty wide;
     wide.SetRange(0, 200);
     EXPECT_EQ(U(wide.FormatNormalized(1.0)), u"Off");

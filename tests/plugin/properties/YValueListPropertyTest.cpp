@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace corvale
 {
 namespace
@@ -55,7 +57,7 @@ TEST(YValueListPropertyTest, PositionsAndTextsOfItems)
         EXPECT_EQ(list.FormatNormalized(c.x), YString(c.text));
     }
     EXPECT_DOUBLE_EQ(list.ParseNormalized(YString("3")), 2.0 / 3.0);
-    EXPECT_DOUBLE_EQ(list.ParseNormalized(YString("9")), 0.0);
+    EXPECT_TRUE(std::isnan(list.ParseNormalized(YString("9"))));
     EXPECT_EQ(list.GetStepCaption(1), YString::Literal("2"));
     EXPECT_EQ(list.GetStepCount(), 4);
 }
@@ -66,7 +68,7 @@ TEST(YValueListPropertyTest, AnEmptyListAnswersEmptyTexts)
     YValueListProperty list(&items);
     EXPECT_TRUE(list.GetText().IsEmpty());
     EXPECT_FALSE(list.SetText(YString("x")));
-    EXPECT_DOUBLE_EQ(list.ParseNormalized(YString("x")), 0.0);
+    EXPECT_TRUE(std::isnan(list.ParseNormalized(YString("x"))));
     YValueListProperty none(nullptr);
     EXPECT_TRUE(none.FormatNormalized(0.5).IsEmpty());
 }

@@ -1,5 +1,6 @@
 #include "gui/standard/edits/YValueTextEntry.h"
 
+#include "core/strings/YFormatter.h"
 #include "gui/controls/YButton.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/standard/edits/YEdit.h"
@@ -11,6 +12,7 @@
 #include "plugin/properties/YProperty.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace corvale
@@ -37,6 +39,9 @@ YValueTextEntry::YValueTextEntry(YValueControl& control, bool second)
     stack->Add(edit);
     edit->SelectAll();
     AddOkCancelButtons(0, &ok, YSharedCaption(), YSharedCaption());
+    // Ok closes the entry only over a text the value reads (Confirm).
+    ok->modalValue = 0;
+    ok->onClick.Subscribe(this, [this](const YButtonValuePayload&) { Confirm(); });
     const YValuePopupRequest popup = value != nullptr ? value->GetValuePopup() : YValuePopupRequest{};
     switch (popup.kind)
     {
@@ -71,10 +76,38 @@ bool YValueTextEntry::Run(YValueControl& control, bool second)
     return entry->PlaceAtCursor() == 1 && entry->Apply();
 }
 
+YString YValueTextEntry::FormatRefusal(const YString& example)
+{
+    return YFormatter("Not a value: enter one like {0}").AddString(example).GetResult();
+}
+
+bool YValueTextEntry::AcceptsText() const
+{
+    const YValueProperty* value = valueControl.GetValue(upper);
+    return value != nullptr && !std::isnan(value->ParseNormalized(edit->GetText()));
+}
+
+void YValueTextEntry::Confirm()
+{
+    if (AcceptsText())
+    {
+        CloseWindow(1);
+        return;
+    }
+    const YValueProperty* value = valueControl.GetValue(upper);
+    const YString example = value != nullptr ? value->GetText() : YString();
+    title->SetCaption(YSharedCaption(FormatRefusal(example), kEntryTitleAlignment));
+    // The longer title takes the width it needs.
+    SetFlag(control_flags::kSizesCurrent, false);
+    LayoutWindow();
+    edit->SelectAll();
+    edit->SetFocus();
+}
+
 bool YValueTextEntry::Apply()
 {
     YValueProperty* value = valueControl.GetValue(upper);
-    if (value == nullptr)
+    if (value == nullptr || !AcceptsText())
         return false;
     valueControl.RunGesture(YValueControl::kGestureBegin);
     const bool changed = value->SetText(edit->GetText());

@@ -109,5 +109,62 @@ TEST_F(YValueTextEntryTest, CancelLeavesTheValueAndTheUpperValueHasItsOwnTitle)
     EXPECT_EQ(fake->modalRuns.size(), runs);
 }
 
+// A text the value does not read keeps the entry open over the value untouched: the title says
+// what the value takes, the text stays selected for retyping, Ok closes nothing and no edit is
+// framed; a text it reads then closes the entry and sets the value.
+TEST_F(YValueTextEntryTest, ATextThatIsNoValueIsRefusedAndTheEntryStaysOpen)
+{
+    YTimeProperty time;
+    time.SetRange(0.0, 1.0);
+    time.Write(0.08);
+    knob->BindValue(&time, false);
+    struct Case
+    {
+        const char* text;
+        bool read;
+        double seconds;
+    };
+    const Case cases[] = {{"abc", false, 0.0}, {"", false, 0.0},      {"1e999", false, 0.0}, {"-", false, 0.0},
+                          {"NaN", false, 0.0}, {"12 ms", true, 0.012}, {",5", true, 0.0005}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        time.Write(0.08);
+        YString refusedTitle;
+        bool closedOverRefusal = true;
+        fake->modalScript = [&](YControl* popup) {
+            auto* entry = dynamic_cast<YValueTextEntry*>(popup);
+            ASSERT_NE(entry, nullptr);
+            const size_t ends = fake->modalEnds.size();
+            entry->GetEdit()->SetText(YString(c.text));
+            entry->GetOkButton()->Click();
+            if (c.read)
+                return;
+            closedOverRefusal = fake->modalEnds.size() != ends;
+            refusedTitle = entry->GetTitleLabel()->GetCaptionCopy().GetText();
+            EXPECT_EQ(entry->GetEdit()->GetText(), YString(c.text));
+            EXPECT_EQ(entry->GetEdit()->GetSelectedText(), YString(c.text));
+            EXPECT_DOUBLE_EQ(time.Get(), 0.08);
+            // Retyped as a value it reads, the entry closes.
+            entry->GetEdit()->SetText(YString("80 ms"));
+            entry->GetOkButton()->Click();
+        };
+        const bool changed = YValueTextEntry::Run(*knob, false);
+        if (c.read)
+        {
+            EXPECT_TRUE(changed);
+            EXPECT_NEAR(time.Get(), c.seconds, 1e-12);
+            continue;
+        }
+        EXPECT_FALSE(closedOverRefusal) << "Ok closed the entry over a text that is no value";
+        EXPECT_EQ(refusedTitle, YValueTextEntry::FormatRefusal(YString("80 ms")));
+        EXPECT_EQ(refusedTitle, "Not a value: enter one like 80 ms");
+        EXPECT_DOUBLE_EQ(time.Get(), 0.08);
+        EXPECT_FALSE(changed);
+    }
+    // The knob outlives the time.
+    knob->BindValue(&value, false);
+}
+
 } // namespace value_text_entry_test
 } // namespace corvale
