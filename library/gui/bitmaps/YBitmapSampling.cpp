@@ -4,7 +4,6 @@
 #include "dsp/colors/YColor.h"
 #include "gui/bitmaps/YBilinearSample.h"
 #include "gui/bitmaps/YImageAdjustment.h"
-#include "gui/bitmaps/YStretchSetup.h"
 #include "io/store/YStoreContext.h"
 #include "io/xml/YXMLNode.h"
 
@@ -63,93 +62,6 @@ int32_t AdjustClampChannel(int32_t value) noexcept
 uint32_t YBitmap::SampleBilinear(float x, float y) const noexcept
 {
     return BilinearSampleAt(GetPixels(), width, height, x, y);
-}
-
-void StretchSampleRows(const YBitmap& source, const YRect& d, const YStretchSetup& setup, int32_t filter,
-                       YStretchRowSink sink, void* context) noexcept
-{
-    constexpr int32_t kColumnsPerPass = 256;
-    const int32_t width = source.GetWidth();
-    const int32_t height = source.GetHeight();
-    const uint32_t* pixels = source.GetPixels();
-    if (pixels == nullptr || width <= 0 || height <= 0)
-        return;
-    const float lastColumn = float(width - 1);
-    const float lastRow = float(height - 1);
-    const bool nearest = filter == 0 || width < 2 || height < 2;
-    int32_t columnIndex[kColumnsPerPass];
-    uint32_t columnWeight[kColumnsPerPass];
-    float columnPosition[kColumnsPerPass];
-    uint32_t samples[kColumnsPerPass];
-    for (int64_t first = d.left; first <= d.right; first += kColumnsPerPass)
-    {
-        const int32_t count = int32_t(std::min<int64_t>(d.right - first + 1, kColumnsPerPass));
-        for (int32_t i = 0; i < count; ++i)
-        {
-            const float position =
-                std::clamp(float(first + i - d.left) * setup.stepX + setup.startX, 0.0f, lastColumn);
-            columnPosition[i] = position;
-            if (nearest)
-            {
-                columnIndex[i] = int32_t(std::nearbyint(position));
-            }
-            else
-            {
-                const int32_t ix = std::min(int32_t(position), width - 2);
-                columnIndex[i] = ix;
-                columnWeight[i] = SampleRoundWeight(position - float(ix));
-            }
-        }
-        for (int32_t y = d.top; y <= d.bottom; ++y)
-        {
-            const float position = std::clamp(float(y - d.top) * setup.stepY + setup.startY, 0.0f, lastRow);
-            if (nearest)
-            {
-                const uint32_t* row = pixels + int64_t(std::nearbyint(position)) * width;
-                for (int32_t i = 0; i < count; ++i)
-                    samples[i] = row[columnIndex[i]];
-            }
-            else if (filter == 1)
-            {
-                const int32_t iy = std::min(int32_t(position), height - 2);
-                const uint32_t wy = SampleRoundWeight(position - float(iy));
-                const uint32_t* upperRow = pixels + int64_t(iy) * width;
-                const uint32_t* lowerRow = upperRow + width;
-                int32_t i = 0;
-#if defined(__SSE2__)
-                const __m128i rowWeight = _mm_set1_epi32(int32_t(wy));
-                for (; i + 4 <= count; i += 4)
-                {
-                    const int32_t* ix = columnIndex + i;
-                    const __m128i wx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columnWeight + i));
-                    const auto gather = [&](const uint32_t* row, int32_t offset)
-                    {
-                        return _mm_setr_epi32(int32_t(row[ix[0] + offset]), int32_t(row[ix[1] + offset]),
-                                              int32_t(row[ix[2] + offset]), int32_t(row[ix[3] + offset]));
-                    };
-                    const __m128i upper = BlendSamplePixelsFour(gather(upperRow, 0), gather(upperRow, 1), wx);
-                    const __m128i lower = BlendSamplePixelsFour(gather(lowerRow, 0), gather(lowerRow, 1), wx);
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(samples + i),
-                                     BlendSamplePixelsFour(upper, lower, rowWeight));
-                }
-#endif
-                for (; i < count; ++i)
-                {
-                    const int32_t ix = columnIndex[i];
-                    const uint32_t wx = columnWeight[i];
-                    const uint32_t upper = BlendSamplePixels(upperRow[ix], upperRow[ix + 1], wx);
-                    const uint32_t lower = BlendSamplePixels(lowerRow[ix], lowerRow[ix + 1], wx);
-                    samples[i] = BlendSamplePixels(upper, lower, wy);
-                }
-            }
-            else
-            {
-                for (int32_t i = 0; i < count; ++i)
-                    samples[i] = source.SampleCubic(columnPosition[i], position);
-            }
-            sink(context, y, int32_t(first), samples, count);
-        }
-    }
 }
 
 uint32_t YBitmap::SampleCubic(float x, float y) const noexcept
