@@ -1,7 +1,7 @@
 #include "gui/YBitmap.h"
 
 #include "dsp/colors/YColor.h"
-#include "gui/bitmaps/YBilinearSample.h"
+#include "gui/YBilinearSample.h"
 #include "gui/bitmaps/YImageAdjustment.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "gui/bitmaps/YStretchSetup.h"
 
-#include "gui/bitmaps/YBilinearSample.h"
+#include "gui/YBilinearSample.h"
 
 #include <algorithm>
 #include <cmath>

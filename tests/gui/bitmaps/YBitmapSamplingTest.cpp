@@ -1,5 +1,5 @@
 #include "gui/YBitmap.h"
-#include "gui/bitmaps/YBilinearSample.h"
+#include "gui/YBilinearSample.h"
 #include "gui/bitmaps/YImageAdjustment.h"
 #include "io/store/YStoreContext.h"
 #include "io/xml/YXMLNode.h"
