@@ -1,5 +1,5 @@
 #include "gui/YBitmap.h"
-#include "gui/bitmaps/YImageAdjustment.h"
+#include "gui/YImageAdjustment.h"
 #include "RatioBenchSupport.h"
 
 #include <benchmark/benchmark.h>

@@ -2,7 +2,7 @@
 
 #include "dsp/colors/YColor.h"
 #include "gui/YBilinearSample.h"
-#include "gui/bitmaps/YImageAdjustment.h"
+#include "gui/YImageAdjustment.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "gui/bitmaps/YImageAdjustment.h"
+#include "gui/YImageAdjustment.h"
 
 #include "core/maps/YHashedName.h"
 #include "dsp/colors/YColor.h"
