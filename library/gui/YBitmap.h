@@ -285,7 +285,7 @@ public:
     // is stored relative to the pixel frameRows rows above. A palette bitmap is expanded first.
     void DecodeRowDeltas(int32_t frameRows);
 
-    // --- Sampling and colour adjustment (bitmaps/YBitmapSampling.cpp) -------------------------
+    // --- Sampling and colour adjustment (YBitmapSampling.cpp) ---------------------------------
     // Samples of a 32-bit bitmap at a position in source pixels (centres at integers), 0 <= x <=
     // width - 1 and 0 <= y <= height - 1; the bytes blue, green, red, alpha as a pixel value.
     uint32_t SampleBilinear(float x, float y) const noexcept;
