@@ -298,17 +298,8 @@ public:
     void InvertBrightness();
     void InvertColors();
 
-    // --- Transforms and filters (bitmaps/YBitmapTransforms.cpp) ------------------------------
-    // Filter codes: 0 nearest, 1 bilinear, 2 cubic; others draw nothing. The opacity colour's
-    // alpha scales the alpha of every written pixel. Written pixels replace the destination.
-    // Neither StretchCopy nor RotateFrom sets the changed flag.
-    void StretchCopy(YRect& destination, const YBitmap& source, float x0, float y0, float x1, float y1,
-                     const uint32_t* opacity, int32_t filter);
-    void RotateFrom(YRect& destination, const YBitmap& source, float x0, float y0, float x1, float y1, float angle,
-                    const uint32_t* opacity);
+    // --- Transforms and filters (raster/YBitmapTransforms.cpp) -------------------------------
     void HalveFrom(const YBitmap& source);
-    void ScaleFrom(const YBitmap& source, int32_t newWidth, int32_t newHeight, int32_t quality);
-    void ResizeScaled(int32_t newWidth, int32_t newHeight, int32_t quality);
     // Quarter turn clockwise.
     void Rotate90();
     // Gives fully transparent pixels the colour of nearby visible pixels (alpha stays 0).

@@ -1,4 +1,5 @@
 #include "gui/YBitmap.h"
+#include "gui/raster/YBitmapScaling.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ TEST(YBitmapTransformsTest, NearestStretchRoundsPositions)
     YBitmap target(4, 4);
     YRect destination{0, 0, 3, 3};
     const uint32_t opaque = 0xFFFFFFFFu;
-    target.StretchCopy(destination, source, 0, 0, 1, 1, &opaque, 0);
+    StretchCopy(target, destination, source, 0, 0, 1, 1, &opaque, 0);
     const uint32_t* row = target.GetPixels();
     EXPECT_EQ(row[0], 0xFF000001u);
     EXPECT_EQ(row[1], 0xFF000001u);
@@ -37,7 +38,7 @@ TEST(YBitmapTransformsTest, NearestStretchRoundsPositions)
     clipped.SetClipRect(YRect{5, 0, 9, 0});
     YRect shifted{0, 0, 9, 0};
     const uint32_t half = 0x80000000u;
-    clipped.StretchCopy(shifted, wide, 0, 0, 9, 0, &half, 0);
+    StretchCopy(clipped, shifted, wide, 0, 0, 9, 0, &half, 0);
     EXPECT_EQ(shifted, (YRect{5, 0, 9, 0}));
     EXPECT_EQ(clipped.GetPixels()[5], 0x80000005u);
     EXPECT_EQ(clipped.GetPixels()[4], 0xFFFFFFFFu);
@@ -58,7 +59,7 @@ TEST(YBitmapTransformsTest, BilinearStretchGivesTheSamplerBytes)
         target.SetClipRect(YRect{3, 2, 290, 80});
         YRect destination{-7, -5, 310, 95};
         const float x0 = 1.25f, y0 = 0.5f, x1 = 35.5f, y1 = 21.75f;
-        target.StretchCopy(destination, source, x0, y0, x1, y1, &opacity, 1);
+        StretchCopy(target, destination, source, x0, y0, x1, y1, &opacity, 1);
         // The same mapping by hand through the sampler.
         const float sx = (x1 - x0) / float(310 - -7);
         const float sy = (y1 - y0) / float(95 - -5);
@@ -95,7 +96,7 @@ TEST(YBitmapTransformsTest, HalvingAveragesByAlpha)
 
     // Halving through ScaleFrom takes the box path even with the cubic quality.
     YBitmap scaled;
-    scaled.ScaleFrom(block, 1, 1, 2);
+    ScaleFrom(scaled, block, 1, 1, 2);
     EXPECT_EQ(scaled.GetPixels()[0], 0x7F7F007Fu);
 }
 
@@ -123,9 +124,9 @@ TEST(YBitmapTransformsTest, RotationIntoAFlatRectangleDrawsNothing)
     YBitmap target(4, 4);
     target.Fill(0);
     YRect flat{0, 1, 3, 1};
-    target.RotateFrom(flat, source, 0, 0, 3, 3, 0.5f, nullptr);
+    RotateFrom(target, flat, source, 0, 0, 3, 3, 0.5f, nullptr);
     YRect whole{0, 0, 3, 3};
-    target.RotateFrom(whole, source, 0, 0, 3, 3, 0.0f, nullptr);
+    RotateFrom(target, whole, source, 0, 0, 3, 3, 0.0f, nullptr);
     EXPECT_EQ(target.GetPixels()[0], 0xFFFFFFFFu);
 }
 
