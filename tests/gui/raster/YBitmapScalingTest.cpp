@@ -88,6 +88,18 @@ TEST(YBitmapScalingTest, HalvingThroughScaleFromTakesTheBoxPath)
     YBitmap scaled;
     ScaleFrom(scaled, block, 1, 1, 2);
     EXPECT_EQ(scaled.GetPixels()[0], 0x7F7F007Fu);
+
+    // Resized in place, the bitmap takes the scaled pixels and keeps its display divisor and
+    // pixel-exact flag.
+    block.SetDisplayDivisor(2);
+    block.SetPixelExact(true);
+    block.SetChanged(false);
+    ResizeScaled(block, 1, 1, 2);
+    ASSERT_EQ(block.GetWidth(), 1);
+    EXPECT_EQ(block.GetPixels()[0], 0x7F7F007Fu);
+    EXPECT_EQ(block.GetDisplayDivisor(), 2);
+    EXPECT_TRUE(block.IsPixelExact());
+    EXPECT_TRUE(block.IsChanged());
 }
 
 TEST(YBitmapScalingTest, RotationIntoAFlatRectangleDrawsNothing)
