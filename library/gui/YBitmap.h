@@ -298,7 +298,7 @@ public:
     void InvertBrightness();
     void InvertColors();
 
-    // --- Transforms and filters (raster/YBitmapTransforms.cpp) -------------------------------
+    // --- Transforms and filters (YBitmapTransforms.cpp) --------------------------------------
     void HalveFrom(const YBitmap& source);
     // Quarter turn clockwise.
     void Rotate90();
