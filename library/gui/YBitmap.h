@@ -370,11 +370,6 @@ public:
     CORVALE_BLEND_MODES(CORVALE_BITMAP_WORKERS)
 #undef CORVALE_BITMAP_WORKERS
 
-    // The pixel forms of CopyS and CopyV: value holds the source's blue, green and red and, in its
-    // alpha byte, the effective weight; its blue, green and red are overwritten with the rebuilt
-    // colour, so callers pass a temporary.
-    static void BlendPixel_CopyS(uint32_t* pixel, uint32_t* value);
-    static void BlendPixel_CopyV(uint32_t* pixel, uint32_t* value);
     // Row y from column x1 to column x2 (either order) at full coverage, in DecContrast.
     void RectangleRow_DecContrast(int32_t x1, int32_t y, int32_t x2, const uint32_t& color);
 
