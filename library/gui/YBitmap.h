@@ -383,10 +383,6 @@ public:
     {
         BitBlt_AlphaBlend(destination, source, origin, color);
     }
-    // The Copy mask worker; inverted, every pixel of the clipped box takes the alpha of the
-    // uncovered part ((colour alpha + 1) x (255 - coverage)) >> 8, run list or not.
-    void AlphaMaskCopy(YRect& destination, const YAlphaMask& mask, YPoint origin, const uint32_t& color,
-                       bool invert = false);
     void AlignedTextOutCopy(const YRect& rect, const YString& text, YFont& font, int32_t flags, const uint32_t& color)
     {
         TextOut_Copy(rect, text, font, flags, color);
