@@ -370,9 +370,6 @@ public:
     CORVALE_BLEND_MODES(CORVALE_BITMAP_WORKERS)
 #undef CORVALE_BITMAP_WORKERS
 
-    // Row y from column x1 to column x2 (either order) at full coverage, in DecContrast.
-    void RectangleRow_DecContrast(int32_t x1, int32_t y, int32_t x2, const uint32_t& color);
-
     // Members that other code knows by their own names.
     void StretchBltAlphaBlend(YRect& destination, const YBitmap& source, float x0, float y0, float x1, float y1,
                               const uint32_t& color, int32_t filter)
@@ -399,10 +396,6 @@ public:
     void DrawVerticalLine(int32_t x, int32_t y1, int32_t y2, const uint32_t* color)
     {
         RectangleColumn_Overlay(x, y1, y2, *color);
-    }
-    void HorizontalLine_DecContrast(int32_t x1, int32_t y, int32_t x2, const uint32_t& color)
-    {
-        RectangleRow_DecContrast(x1, y, x2, color);
     }
 #define CORVALE_BITMAP_VERTICAL_LINE(name)                                                                           \
     void VerticalLine_##name(int32_t x, int32_t y1, int32_t y2, const uint32_t& color)                               \
