@@ -1,6 +1,10 @@
 #include "gui/YBitmap.h"
 
+#include "core/YException.h"
+#include "core/strings/YFormatter.h"
 #include "gui/YDeviceContext.h"
+#include "io/files/YPath.h"
+#include "io/streams/YFileStream.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,6 +12,17 @@
 
 namespace corvale
 {
+namespace
+{
+
+// Whether a file's extension is the name, in any case.
+bool IsImageExtension(const YString& extension, const char* name)
+{
+    const YString other(name);
+    return extension.GetLength() == other.GetLength() && extension.CompareNoCase(0, other, 0, other.GetLength()) == 0;
+}
+
+} // namespace
 
 YRasterTexture::~YRasterTexture() = default;
 
@@ -285,6 +300,15 @@ void YBitmap::SetSizePalette(int32_t newWidth, int32_t newHeight)
     SetChanged(true);
 }
 
+void YBitmap::SetMeasuredSize(int32_t newWidth, int32_t newHeight) noexcept
+{
+    FreeStorage();
+    palette = false;
+    width = std::max(newWidth, 0);
+    height = std::max(newHeight, 0);
+    clip = YRect();
+}
+
 void YBitmap::AssignFrom(const YBitmap& source)
 {
     if (&source == this)
@@ -329,6 +353,33 @@ void YBitmap::CopyFrom(const YBitmap& source)
         return;
     Free();
     AssignFrom(source);
+}
+
+void YBitmap::LoadImageFile(const YString& filePath)
+{
+    SetChanged(true);
+    const YString extension = GetLoaderFileExtension(filePath);
+    const auto attempt = [&](void (YBitmap::*reader)(YStream&)) {
+        try
+        {
+            YFileStream file(filePath, YFileStream::kRead);
+            (this->*reader)(file);
+            return true;
+        }
+        catch (const YException&)
+        {
+            return false;
+        }
+    };
+    if (IsImageExtension(extension, "png") && attempt(&YBitmap::ReadPNG))
+        return;
+    if (IsImageExtension(extension, "yimg") && attempt(&YBitmap::LoadYIMG))
+        return;
+    if ((IsImageExtension(extension, "jpg") || IsImageExtension(extension, "jpeg")) && attempt(&YBitmap::LoadJPEG))
+        return;
+    if (attempt(&YBitmap::LoadTGA))
+        return;
+    throw YException(YString(), YFormatter("Could not load image \"{0}\".").AddString(filePath), kErrorGeneral);
 }
 
 void YBitmap::CopyBlit(YRect& destination, const YBitmap& source, YPoint origin)

@@ -285,7 +285,7 @@ public:
     // is stored relative to the pixel frameRows rows above. A palette bitmap is expanded first.
     void DecodeRowDeltas(int32_t frameRows);
 
-    // --- Sampling and colour adjustment (bitmaps/YBitmapSampling.cpp) -------------------------
+    // --- Sampling and colour adjustment (YBitmapSampling.cpp) ---------------------------------
     // Samples of a 32-bit bitmap at a position in source pixels (centres at integers), 0 <= x <=
     // width - 1 and 0 <= y <= height - 1; the bytes blue, green, red, alpha as a pixel value.
     uint32_t SampleBilinear(float x, float y) const noexcept;
@@ -298,17 +298,8 @@ public:
     void InvertBrightness();
     void InvertColors();
 
-    // --- Transforms and filters (bitmaps/YBitmapTransforms.cpp) ------------------------------
-    // Filter codes: 0 nearest, 1 bilinear, 2 cubic; others draw nothing. The opacity colour's
-    // alpha scales the alpha of every written pixel. Written pixels replace the destination.
-    // Neither StretchCopy nor RotateFrom sets the changed flag.
-    void StretchCopy(YRect& destination, const YBitmap& source, float x0, float y0, float x1, float y1,
-                     const uint32_t* opacity, int32_t filter);
-    void RotateFrom(YRect& destination, const YBitmap& source, float x0, float y0, float x1, float y1, float angle,
-                    const uint32_t* opacity);
+    // --- Transforms and filters (YBitmapTransforms.cpp) --------------------------------------
     void HalveFrom(const YBitmap& source);
-    void ScaleFrom(const YBitmap& source, int32_t newWidth, int32_t newHeight, int32_t quality);
-    void ResizeScaled(int32_t newWidth, int32_t newHeight, int32_t quality);
     // Quarter turn clockwise.
     void Rotate90();
     // Gives fully transparent pixels the colour of nearby visible pixels (alpha stays 0).
@@ -379,14 +370,6 @@ public:
     CORVALE_BLEND_MODES(CORVALE_BITMAP_WORKERS)
 #undef CORVALE_BITMAP_WORKERS
 
-    // The pixel forms of CopyS and CopyV: value holds the source's blue, green and red and, in its
-    // alpha byte, the effective weight; its blue, green and red are overwritten with the rebuilt
-    // colour, so callers pass a temporary.
-    static void BlendPixel_CopyS(uint32_t* pixel, uint32_t* value);
-    static void BlendPixel_CopyV(uint32_t* pixel, uint32_t* value);
-    // Row y from column x1 to column x2 (either order) at full coverage, in DecContrast.
-    void RectangleRow_DecContrast(int32_t x1, int32_t y, int32_t x2, const uint32_t& color);
-
     // Members that other code knows by their own names.
     void StretchBltAlphaBlend(YRect& destination, const YBitmap& source, float x0, float y0, float x1, float y1,
                               const uint32_t& color, int32_t filter)
@@ -397,10 +380,6 @@ public:
     {
         BitBlt_AlphaBlend(destination, source, origin, color);
     }
-    // The Copy mask worker; inverted, every pixel of the clipped box takes the alpha of the
-    // uncovered part ((colour alpha + 1) x (255 - coverage)) >> 8, run list or not.
-    void AlphaMaskCopy(YRect& destination, const YAlphaMask& mask, YPoint origin, const uint32_t& color,
-                       bool invert = false);
     void AlignedTextOutCopy(const YRect& rect, const YString& text, YFont& font, int32_t flags, const uint32_t& color)
     {
         TextOut_Copy(rect, text, font, flags, color);
@@ -417,10 +396,6 @@ public:
     void DrawVerticalLine(int32_t x, int32_t y1, int32_t y2, const uint32_t* color)
     {
         RectangleColumn_Overlay(x, y1, y2, *color);
-    }
-    void HorizontalLine_DecContrast(int32_t x1, int32_t y, int32_t x2, const uint32_t& color)
-    {
-        RectangleRow_DecContrast(x1, y, x2, color);
     }
 #define CORVALE_BITMAP_VERTICAL_LINE(name)                                                                           \
     void VerticalLine_##name(int32_t x, int32_t y1, int32_t y2, const uint32_t& color)                               \

@@ -2,6 +2,7 @@
 #include "YRecordingDrawer.h"
 #include "gui/YBlendMode.h"
 #include "gui/bitmaps/YAlphaMask.h"
+#include "gui/raster/YBitmapAlphaMask.h"
 #include "gui/raster/YDrawerToYBitmap.h"
 
 #include <gtest/gtest.h>
@@ -172,7 +173,7 @@ TEST(YBitmapBlitWorkersTest, CopyMaskWritesWholePixelsOnItsRunsOrInverted)
         if (c.invert)
         {
             target.SetClipRect(c.clip);
-            target.AlphaMaskCopy(destination, mask, c.origin, color, true);
+            AlphaMaskCopy(target, destination, mask, c.origin, color, true);
         }
         else
         {

@@ -3,6 +3,7 @@
 #include "core/YException.h"
 #include "gui/YImageTestSupport.h"
 #include "io/files/YResourceLibrary.h"
+#include "io/streams/YFileStream.h"
 #include "io/YStreamTestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -333,6 +334,24 @@ TEST_F(YBitmapPNGFileTest, SaveAndLoadFile)
     {
         EXPECT_EQ(error.GetCode(), kErrorOpen);
     }
+}
+
+TEST_F(YBitmapPNGFileTest, ImageFilesLoadByExtensionWithTgaLast)
+{
+    YBitmap bitmap(3, 2);
+    bitmap.Fill(0xFF336699u);
+    bitmap.SavePNG(PathOf("capital.PNG"));
+    YBitmap loaded;
+    loaded.LoadImageFile(PathOf("capital.PNG"));
+    EXPECT_EQ(loaded.GetWidth(), 3);
+
+    const YString broken = PathOf("broken.png");
+    {
+        YFileStream file(broken, YFileStream::kWrite | YFileStream::kCreate);
+        file.Write("not an image", 12);
+    }
+    const std::string message = "Could not load image \"" + (folder / "broken.png").string() + "\".";
+    ExpectYException([&] { loaded.LoadImageFile(broken); }, message.c_str(), kErrorGeneral);
 }
 
 // ----- JPEG -----

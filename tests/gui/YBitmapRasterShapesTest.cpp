@@ -1,5 +1,6 @@
 #include "YRasterTestSupport.h"
 #include "gui/bitmaps/YLineWalk.h"
+#include "gui/raster/YBitmapRectangle.h"
 #include "gui/raster/YDrawerToYBitmap.h"
 
 #include <gtest/gtest.h>
@@ -131,7 +132,7 @@ TEST(YBitmapRasterShapesTest, ColumnAndRowRuns)
     target.VerticalLine_DecContrast(2, -5, 5, RasterPixel(0, 0, 255, 255)); // red kept, the rest to 127
     EXPECT_EQ(target.GetPixels()[2 + 5 * 8], RasterPixel(127, 127, 30, 255));
     EXPECT_EQ(target.GetPixels()[2 + 6 * 8], RasterPixel(10, 20, 30, 255));
-    target.HorizontalLine_DecContrast(9, 0, -3, RasterPixel(0, 0, 255, 255));
+    RectangleRow_DecContrast(target, 9, 0, -3, RasterPixel(0, 0, 255, 255));
     EXPECT_EQ(target.GetPixels()[6], RasterPixel(127, 127, 30, 255));
     EXPECT_EQ(target.GetPixels()[7], RasterPixel(10, 20, 30, 255));
 }

@@ -38,7 +38,8 @@ YString MakeParagraph()
 void DrawParagraph(YFont& font, const YString& text, YAlphaMask& mask)
 {
     mask.Fill(0);
-    mask.DrawText(YRect{0, 0, mask.GetWidth() - 1, mask.GetHeight() - 1}, text, font, kTextJustify, 255);
+    DrawTextIntoMask(mask, YRect{0, 0, mask.GetWidth() - 1, mask.GetHeight() - 1}, text, font, kTextJustify,
+                     255);
 }
 
 // FreeType alone: the advances of the same text summed from FT_Load_Glyph.

@@ -1,5 +1,6 @@
 #include "gui/YBitmap.h"
-#include "gui/bitmaps/YImageAdjustment.h"
+#include "gui/YImageAdjustment.h"
+#include "gui/raster/YBitmapScaling.h"
 #include "RatioBenchSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -135,13 +136,13 @@ void RunOurTransform(int kind, const YBitmap& source, YBitmap& target)
     switch (kind)
     {
     case kStretchBilinear:
-        target.StretchCopy(whole, source, 0, 0, last, last, &opaque, 1);
+        StretchCopy(target, whole, source, 0, 0, last, last, &opaque, 1);
         break;
     case kStretchCubic:
-        target.StretchCopy(whole, source, 0, 0, last, last, &opaque, 2);
+        StretchCopy(target, whole, source, 0, 0, last, last, &opaque, 2);
         break;
     case kRotate:
-        target.RotateFrom(whole, source, 0, 0, last, last, kTransformAngle, &opaque);
+        RotateFrom(target, whole, source, 0, 0, last, last, kTransformAngle, &opaque);
         break;
     default:
         target.HalveFrom(source);

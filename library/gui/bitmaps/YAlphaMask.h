@@ -9,7 +9,6 @@
 namespace corvale
 {
 
-class YFont;
 class YStream;
 struct YPointF;
 
@@ -81,9 +80,6 @@ public:
     // Makes destination this mask turned by a quarter: counter-clockwise (left) or clockwise.
     void RotateLeftInto(YAlphaMask& destination) const;
     void RotateRightInto(YAlphaMask& destination) const;
-
-    // Lays the text out in the rectangle (text layout flags) and adds its glyphs with value.
-    void DrawText(const YRect& rect, const YString& text, YFont& font, int32_t flags, uint8_t value);
 
     // A sub-pixel line adding coverage of value, clipped to the clip rectangle.
     void DrawAntialiasedLine(YPointF first, YPointF second, uint8_t value);

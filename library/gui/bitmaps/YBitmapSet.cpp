@@ -70,42 +70,6 @@ void DecodeEmbeddedImage(const void* data, int32_t dataSize, bool bleed, const Y
 
 } // namespace
 
-void YBitmap::LoadImageFile(const YString& filePath)
-{
-    SetChanged(true);
-    const YString extension = GetLoaderFileExtension(filePath);
-    const auto attempt = [&](void (YBitmap::*reader)(YStream&)) {
-        try
-        {
-            YFileStream file(filePath, YFileStream::kRead);
-            (this->*reader)(file);
-            return true;
-        }
-        catch (const YException&)
-        {
-            return false;
-        }
-    };
-    if (SameImageText(extension, "png") && attempt(&YBitmap::ReadPNG))
-        return;
-    if (SameImageText(extension, "yimg") && attempt(&YBitmap::LoadYIMG))
-        return;
-    if ((SameImageText(extension, "jpg") || SameImageText(extension, "jpeg")) && attempt(&YBitmap::LoadJPEG))
-        return;
-    if (attempt(&YBitmap::LoadTGA))
-        return;
-    throw YException(YString(), YFormatter("Could not load image \"{0}\".").AddString(filePath), kErrorGeneral);
-}
-
-void YBitmap::SetMeasuredSize(int32_t newWidth, int32_t newHeight) noexcept
-{
-    FreeStorage();
-    palette = false;
-    width = std::max(newWidth, 0);
-    height = std::max(newHeight, 0);
-    clip = YRect();
-}
-
 // ---------------------------------------------------------------------------------------------
 // YBitmapSetEntry
 

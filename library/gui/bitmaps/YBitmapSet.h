@@ -2,7 +2,7 @@
 
 #include "core/maps/YHashMap.h"
 #include "gui/YBitmap.h"
-#include "gui/bitmaps/YImageAdjustment.h"
+#include "gui/YImageAdjustment.h"
 
 #include <cstdint>
 #include <memory>

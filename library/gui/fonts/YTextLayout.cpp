@@ -465,18 +465,19 @@ void YFont::RenderText(const YString& text, YAlphaMask& mask, bool counterClockw
     upright.SetSize(width, height);
     upright.Fill(0);
     if (!upright.IsEmpty())
-        upright.DrawText(YRect{0, 0, width - 1, height - 1}, text, *this, kTextCentre | kTextCentreVertically |
-                                                                           kTextSingleLine, 255);
+        DrawTextIntoMask(upright, YRect{0, 0, width - 1, height - 1}, text, *this,
+                         kTextCentre | kTextCentreVertically | kTextSingleLine, 255);
     if (counterClockwise)
         upright.RotateLeftInto(mask);
     else
         upright.RotateRightInto(mask);
 }
 
-void YAlphaMask::DrawText(const YRect& rect, const YString& text, YFont& font, int32_t flags, uint8_t value)
+void DrawTextIntoMask(YAlphaMask& mask, const YRect& rect, const YString& text, YFont& font, int32_t flags,
+                      uint8_t value)
 {
-    ForEachGlyphMask(rect, text, font, flags, [&](const YRect& box, const YAlphaMask& mask) {
-        AddMask(box, mask, YPoint{0, 0}, value, false);
+    ForEachGlyphMask(rect, text, font, flags, [&](const YRect& box, const YAlphaMask& glyph) {
+        mask.AddMask(box, glyph, YPoint{0, 0}, value, false);
     });
 }
 

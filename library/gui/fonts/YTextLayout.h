@@ -164,4 +164,9 @@ void ForEachGlyphMask(const YRect& rect, const YString& text, YFont& font, int32
     }
 }
 
+// Lays the text out in the rectangle (text layout flags) and adds its glyphs into the mask with
+// value (YAlphaMask::AddMask).
+void DrawTextIntoMask(YAlphaMask& mask, const YRect& rect, const YString& text, YFont& font, int32_t flags,
+                      uint8_t value);
+
 } // namespace corvale

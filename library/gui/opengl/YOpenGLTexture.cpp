@@ -4,6 +4,7 @@
 #include "core/YException.h"
 #include "core/strings/YFormatter.h"
 #include "gui/bitmaps/YAlphaMask.h"
+#include "gui/raster/YBitmapScaling.h"
 #include "platform/x11/GLFunctions.h"
 
 #include <algorithm>
@@ -242,7 +243,7 @@ void YOpenGLTexture::Upload(const YBitmap& bitmap, bool repeat)
     if (repeat)
     {
         YBitmap scaled;
-        scaled.ScaleFrom(*pixelsOf, textureWidth, textureHeight, 1);
+        ScaleFrom(scaled, *pixelsOf, textureWidth, textureHeight, 1);
         gl.TexImage2D(gl::kTexture2D, 0, int32_t(gl::kRGBA), textureWidth, textureHeight, 0, gl::kBGRA,
                       gl::kUnsignedByte, scaled.GetPixels());
     }

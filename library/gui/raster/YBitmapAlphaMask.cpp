@@ -1,5 +1,5 @@
-#include "gui/YBitmap.h"
-#include "gui/bitmaps/YAlphaMask.h"
+#include "gui/raster/YBitmapAlphaMask.h"
+
 #include "gui/raster/YBlendOps.h"
 #include "gui/raster/YBlendRows.h"
 
@@ -97,17 +97,18 @@ void AlphaMaskWorker(YBitmap& target, YRect& destination, const YAlphaMask& mask
 CORVALE_BLEND_MODES(CORVALE_DEFINE_ALPHA_MASK)
 #undef CORVALE_DEFINE_ALPHA_MASK
 
-void YBitmap::AlphaMaskCopy(YRect& destination, const YAlphaMask& mask, YPoint origin, const uint32_t& color,
-                            bool invert)
+void AlphaMaskCopy(YBitmap& target, YRect& destination, const YAlphaMask& mask, YPoint origin,
+                   const uint32_t& color, bool invert)
 {
     if (!invert)
     {
-        AlphaMask_Copy(destination, mask, origin, color);
+        target.AlphaMask_Copy(destination, mask, origin, color);
         return;
     }
-    if (GetPixels() == nullptr || mask.GetCoverage() == nullptr || ClipBlit(destination, mask, origin))
+    if (target.GetPixels() == nullptr || mask.GetCoverage() == nullptr ||
+        target.ClipBlit(destination, mask, origin))
         return;
-    CopyMaskBox(*this, destination, mask, origin, color, true);
+    CopyMaskBox(target, destination, mask, origin, color, true);
 }
 
 } // namespace corvale

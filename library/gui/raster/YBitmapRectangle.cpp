@@ -1,4 +1,5 @@
-#include "gui/YBitmap.h"
+#include "gui/raster/YBitmapRectangle.h"
+
 #include "gui/raster/YBlendOps.h"
 
 #include <algorithm>
@@ -67,9 +68,9 @@ template <typename Mode> void RectangleOutline(YBitmap& target, const YRect& rec
 CORVALE_BLEND_MODES(CORVALE_DEFINE_RECTANGLE)
 #undef CORVALE_DEFINE_RECTANGLE
 
-void YBitmap::RectangleRow_DecContrast(int32_t x1, int32_t y, int32_t x2, const uint32_t& color)
+void RectangleRow_DecContrast(YBitmap& target, int32_t x1, int32_t y, int32_t x2, const uint32_t& color)
 {
-    RectangleRowRun<blend::DecContrast>(*this, x1, y, x2, color);
+    RectangleRowRun<blend::DecContrast>(target, x1, y, x2, color);
 }
 
 } // namespace corvale

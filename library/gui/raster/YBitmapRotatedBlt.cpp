@@ -1,5 +1,5 @@
 #include "gui/YBitmap.h"
-#include "gui/bitmaps/YBilinearSample.h"
+#include "gui/YBilinearSample.h"
 #include "gui/raster/YBlendOps.h"
 #include "gui/raster/YBlendRows.h"
 #include "gui/raster/YStretchBlit.h"

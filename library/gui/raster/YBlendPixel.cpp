@@ -1,3 +1,5 @@
+#include "gui/raster/YBlendPixel.h"
+
 #include "gui/YBitmap.h"
 #include "gui/raster/YBlendOps.h"
 
@@ -32,7 +34,7 @@ uint32_t& BlendPixelTarget(YBitmap& target, int32_t x, int32_t y) noexcept
 CORVALE_BLEND_MODES(CORVALE_DEFINE_BLEND_PIXEL)
 #undef CORVALE_DEFINE_BLEND_PIXEL
 
-void YBitmap::BlendPixel_CopyS(uint32_t* pixel, uint32_t* value)
+void blend::BlendPixel_CopyS(uint32_t* pixel, uint32_t* value)
 {
     const uint32_t m = *value >> 24;
     if (m == 0)
@@ -41,7 +43,7 @@ void YBitmap::BlendPixel_CopyS(uint32_t* pixel, uint32_t* value)
     blend::MixWhole(*pixel, *value, m);
 }
 
-void YBitmap::BlendPixel_CopyV(uint32_t* pixel, uint32_t* value)
+void blend::BlendPixel_CopyV(uint32_t* pixel, uint32_t* value)
 {
     const uint32_t m = *value >> 24;
     if (m == 0)

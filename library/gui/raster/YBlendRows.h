@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/bitmaps/YBilinearSample.h"
+#include "gui/YBilinearSample.h"
 #include "gui/raster/YBlendOps.h"
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 #include "dsp/signals/YSignalBlockArrays.h"
 #include "gui/bitmaps/YAlphaMask.h"
 #include "gui/fonts/YFont.h"
+#include "gui/raster/YBitmapScaling.h"
 #include "gui/raster/YPolygonColumns.h"
 
 #include <algorithm>
@@ -359,7 +360,8 @@ void YDrawerToYBitmap::StretchBlt(const YRect& destination, YBitmap& bitmap, con
                      {
                          const DrawerSourceArea area(source);
                          if (blendMode == kBlendCopy)
-                             target->StretchCopy(rect, bitmap, area.left, area.top, area.right, area.bottom, &color, 1);
+                             StretchCopy(*target, rect, bitmap, area.left, area.top, area.right, area.bottom,
+                                         &color, 1);
                          else
                              DrawerStretchBlt(*target, blendMode, rect, bitmap, area, color);
                      });
@@ -389,8 +391,8 @@ void YDrawerToYBitmap::RotatedBlt(const YRect& destination, YBitmap& bitmap, con
                      {
                          const DrawerSourceArea area(source);
                          if (blendMode == kBlendCopy)
-                             target->RotateFrom(rect, bitmap, area.left, area.top, area.right, area.bottom, angle,
-                                                &color);
+                             RotateFrom(*target, rect, bitmap, area.left, area.top, area.right, area.bottom,
+                                        angle, &color);
                          else
                              DrawerRotatedBlt(*target, blendMode, rect, bitmap, area, angle, color);
                      });

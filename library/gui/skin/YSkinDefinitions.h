@@ -3,8 +3,8 @@
 #include "core/maps/YHashedName.h"
 #include "core/strings/YString.h"
 #include "gui/YBitmap.h"
+#include "gui/YImageAdjustment.h"
 #include "gui/bitmaps/YBitmapSet.h"
-#include "gui/bitmaps/YImageAdjustment.h"
 // Every skin control that reads its element through these readers paints its bound value's
 // position: the value property comes with them.
 #include "plugin/properties/YProperty.h"

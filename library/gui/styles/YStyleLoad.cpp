@@ -7,6 +7,7 @@
 #include "core/maps/YHashedName.h"
 #include "core/strings/YStringArray.h"
 #include "gui/drawing/YStandardNames.h"
+#include "gui/raster/YBitmapScaling.h"
 #include "gui/windows/YWindows.h"
 #include "gui/windows/YWindowsModule.h"
 #include "io/files/YFile.h"
@@ -173,7 +174,7 @@ void YStyle::LoadBitmapResource(YBitmap& bitmap, const YString& resourceName, bo
         bitmap.Fill(0);
     }
     if (rescale && (scale < 0.9999999999 || scale + 1e-10 >= 1.5))
-        bitmap.ResizeScaled(ScaleValue(bitmap.GetWidth()), ScaleSize(bitmap.GetHeight()), 0);
+        ResizeScaled(bitmap, ScaleValue(bitmap.GetWidth()), ScaleSize(bitmap.GetHeight()), 0);
 }
 
 void YStyle::LoadMaskResource(YAlphaMask& mask, const YString& resourceName, bool rescale)

@@ -2,7 +2,6 @@
 #include "gui/bitmaps/YBitmapSet.h"
 #include "gui/YImageTestSupport.h"
 #include "io/files/YFile.h"
-#include "io/streams/YFileStream.h"
 #include "io/files/YPath.h"
 #include "module/YDataFolders.h"
 
@@ -56,28 +55,6 @@ protected:
     YString folder;
     YImageMap ownMap;
 };
-
-TEST_F(YBitmapSetTest, ImageFilesLoadByExtensionWithTgaLast)
-{
-    YBitmap bitmap;
-    bitmap.LoadImageFile(WriteImage("capital.PNG", 3, 2));
-    EXPECT_EQ(bitmap.GetWidth(), 3);
-
-    const YString broken = CombinePath(folder, YString("broken.png"));
-    {
-        YFileStream file(broken, YFileStream::kWrite | YFileStream::kCreate);
-        file.Write("not an image", 12);
-    }
-    try
-    {
-        bitmap.LoadImageFile(broken);
-        ADD_FAILURE();
-    }
-    catch (const YException& e)
-    {
-        EXPECT_EQ(Text(e.GetMessage()), "Could not load image \"" + Text(broken) + "\".");
-    }
-}
 
 TEST_F(YBitmapSetTest, PathWithoutExtensionFallsBackToPng)
 {

@@ -1,4 +1,5 @@
 #include "gui/YRasterTestSupport.h"
+#include "gui/raster/YBlendPixel.h"
 #include "gui/raster/YBlendRows.h"
 #include "gui/raster/YDrawerToYBitmap.h"
 
@@ -232,15 +233,15 @@ TEST(YBlendOpsTest, PixelFormsOfCopySAndCopyVCarryTheWeightInTheValue)
     // CopyS: the target's hue and value with the source's saturation.
     uint32_t pixel = kBlendOpsTarget;
     uint32_t value = (kBlendOpsSource & 0x00FFFFFFu) | (255u << 24);
-    YBitmap::BlendPixel_CopyS(&pixel, &value);
+    blend::BlendPixel_CopyS(&pixel, &value);
     EXPECT_EQ(pixel, RasterPixel(30, 114, 200, 255));
     EXPECT_EQ(value & 0x00FFFFFFu, RasterPixel(30, 114, 200, 0)); // overwritten with the rebuilt colour
     pixel = kBlendOpsTarget;
     value = (kBlendOpsSource & 0x00FFFFFFu) | (128u << 24);
-    YBitmap::BlendPixel_CopyV(&pixel, &value);
+    blend::BlendPixel_CopyV(&pixel, &value);
     EXPECT_EQ(pixel, RasterPixel(39, 119, 199, 255));
     value = kBlendOpsSource & 0x00FFFFFFu; // m = 0
-    YBitmap::BlendPixel_CopyV(&pixel, &value);
+    blend::BlendPixel_CopyV(&pixel, &value);
     EXPECT_EQ(pixel, RasterPixel(39, 119, 199, 255));
     // The coordinate forms compute the weight from alpha and coverage: 128 x 128 -> 64.
     YBitmap bitmap(2, 1);

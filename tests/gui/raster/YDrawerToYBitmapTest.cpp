@@ -3,6 +3,7 @@
 #include "gui/YRasterTestSupport.h"
 #include "core/YException.h"
 #include "gui/bitmaps/YAlphaMask.h"
+#include "gui/raster/YBitmapScaling.h"
 #include "gui/raster/YDrawerToYBitmap.h"
 
 #include <gtest/gtest.h>
@@ -191,7 +192,7 @@ void SamplingStretch(YBitmap& target, int32_t mode, YRect rect, const YBitmap& s
     const float x0 = float(area.left), y0 = float(area.top), x1 = float(area.right), y1 = float(area.bottom);
     if (mode == kBlendCopy)
     {
-        target.StretchCopy(rect, source, x0, y0, x1, y1, &color, 1);
+        StretchCopy(target, rect, source, x0, y0, x1, y1, &color, 1);
         return;
     }
     switch (mode)

@@ -1,6 +1,4 @@
 #include "gui/YBitmap.h"
-#include "gui/bitmaps/YStretchSetup.h"
-#include "gui/raster/YStretchBlit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,112 +16,6 @@ uint32_t TransformByte(uint32_t pixel, int shift) noexcept
 }
 
 } // namespace
-
-namespace
-{
-
-// A float truncated toward zero, held within the 32-bit range (rectangles far outside the bitmap
-// move their edges by more than it holds; the clip tests drop them).
-int64_t StretchTruncate(float value) noexcept
-{
-    return int64_t(std::clamp(value, -4294967296.0f, 4294967296.0f));
-}
-
-int32_t StretchEdge(int64_t value) noexcept
-{
-    return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
-} // namespace
-
-bool YStretchSetup::Prepare(YRect& d, const YRect& clip, int32_t sourceWidth, int32_t sourceHeight, float areaX0,
-                            float areaY0, float areaX1, float areaY1) noexcept
-{
-    float x0 = areaX0;
-    float y0 = areaY0;
-    float x1 = areaX1;
-    float y1 = areaY1;
-    if (d.right < d.left || d.bottom < d.top || !(x0 <= x1) || !(y0 <= y1))
-        return false;
-    // Edges in 64 bits while they move: a rectangle near the 32-bit limits keeps its mapping.
-    int64_t left = d.left;
-    int64_t top = d.top;
-    int64_t right = d.right;
-    int64_t bottom = d.bottom;
-    const float sx = left == right ? 0.0f : (x1 - x0) / float(right - left);
-    const float sy = top == bottom ? 0.0f : (y1 - y0) / float(bottom - top);
-    const float ix = sx != 0.0f ? 1.0f / sx : 0.0f;
-    const float iy = sy != 0.0f ? 1.0f / sy : 0.0f;
-    if (left < clip.left)
-    {
-        x0 += float(clip.left - left) * sx;
-        left = clip.left;
-    }
-    if (top < clip.top)
-    {
-        y0 += float(clip.top - top) * sy;
-        top = clip.top;
-    }
-    if (!(x0 >= 0.0f))
-    {
-        left -= StretchTruncate(x0 * ix);
-        x0 = 0.0f;
-    }
-    if (!(y0 >= 0.0f))
-    {
-        top -= StretchTruncate(y0 * iy);
-        y0 = 0.0f;
-    }
-    if (right > clip.right)
-    {
-        x1 -= float(right - clip.right) * sx;
-        right = clip.right;
-    }
-    if (bottom > clip.bottom)
-    {
-        y1 -= float(bottom - clip.bottom) * sy;
-        bottom = clip.bottom;
-    }
-    if (float(sourceWidth) <= x1)
-        right = left + StretchTruncate((float(sourceWidth - 1) - x0) * ix);
-    if (float(sourceHeight) <= y1)
-        bottom = top + StretchTruncate((float(sourceHeight - 1) - y0) * iy);
-    // The source-extent cuts never reach past the clip rectangle.
-    right = std::min<int64_t>(right, clip.right);
-    bottom = std::min<int64_t>(bottom, clip.bottom);
-    if (right < left || bottom < top)
-        return false;
-    d = {StretchEdge(left), StretchEdge(top), StretchEdge(right), StretchEdge(bottom)};
-    startX = x0;
-    startY = y0;
-    stepX = sx;
-    stepY = sy;
-    return true;
-}
-
-void YBitmap::StretchCopy(YRect& d, const YBitmap& source, float x0, float y0, float x1, float y1,
-                          const uint32_t* opacity, int32_t filter)
-{
-    if (filter < 0 || filter > 2 || GetPixels() == nullptr || source.IsEmpty())
-        return;
-    if (source.IsPalette())
-    {
-        // The samplers read 32-bit pixels: a palette source is expanded on a copy first.
-        YBitmap expanded(source);
-        expanded.ExpandPalette();
-        StretchCopy(d, expanded, x0, y0, x1, y1, opacity, filter);
-        return;
-    }
-    StretchBlendGeometry(*this, d, source, x0, y0, x1, y1, opacity != nullptr ? (*opacity >> 24) : 255u, filter,
-                         &blend::BlendImageRow<blend::Copy>);
-}
-
-void YBitmap::RotateFrom(YRect& d, const YBitmap& source, float x0, float y0, float x1, float y1, float angle,
-                         const uint32_t* opacity)
-{
-    RotateBlendGeometry(*this, d, source, x0, y0, x1, y1, angle, opacity != nullptr ? (*opacity >> 24) : 255u,
-                        &blend::BlendImageRow<blend::Copy>);
-}
 
 void YBitmap::HalveFrom(const YBitmap& source)
 {
@@ -193,38 +85,6 @@ void YBitmap::HalveFrom(const YBitmap& source)
         }
     }
     TakeStorageOf(half);
-    SetChanged(true);
-}
-
-void YBitmap::ScaleFrom(const YBitmap& source, int32_t newWidth, int32_t newHeight, int32_t quality)
-{
-    if (source.width == newWidth && source.height == newHeight)
-    {
-        Free();
-        AssignFrom(source);
-    }
-    else if (newWidth == source.width / 2 && newHeight == source.height / 2)
-    {
-        HalveFrom(source);
-    }
-    else
-    {
-        SetSize(newWidth, newHeight);
-        YRect whole{0, 0, newWidth - 1, newHeight - 1};
-        const uint32_t opaque = 0xFFFFFFFFu;
-        const int32_t filter = (source.width < newWidth && quality < 2) ? 1 : quality;
-        StretchCopy(whole, source, 0.0f, 0.0f, float(source.width - 1), float(source.height - 1), &opaque, filter);
-    }
-    SetChanged(true);
-}
-
-void YBitmap::ResizeScaled(int32_t newWidth, int32_t newHeight, int32_t quality)
-{
-    if (width == newWidth && height == newHeight)
-        return;
-    YBitmap scaled;
-    scaled.ScaleFrom(*this, newWidth, newHeight, quality);
-    TakeStorageOf(scaled);
     SetChanged(true);
 }
 

@@ -1,6 +1,6 @@
 #include "gui/YBitmap.h"
-#include "gui/bitmaps/YBilinearSample.h"
-#include "gui/bitmaps/YImageAdjustment.h"
+#include "gui/YBilinearSample.h"
+#include "gui/YImageAdjustment.h"
 #include "io/store/YStoreContext.h"
 #include "io/xml/YXMLNode.h"
 

@@ -1,10 +1,13 @@
 #include "gui/YBitmap.h"
+#include "gui/raster/YBitmapScaling.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace corvale
+{
+namespace bitmap_scaling_test
 {
 namespace
 {
@@ -17,13 +20,13 @@ YBitmap Pixels(int32_t width, int32_t height, const std::vector<uint32_t>& value
     return bitmap;
 }
 
-TEST(YBitmapTransformsTest, NearestStretchRoundsPositions)
+TEST(YBitmapScalingTest, NearestStretchRoundsPositions)
 {
     YBitmap source = Pixels(2, 2, {0xFF000001u, 0xFF000002u, 0xFF000003u, 0xFF000004u});
     YBitmap target(4, 4);
     YRect destination{0, 0, 3, 3};
     const uint32_t opaque = 0xFFFFFFFFu;
-    target.StretchCopy(destination, source, 0, 0, 1, 1, &opaque, 0);
+    StretchCopy(target, destination, source, 0, 0, 1, 1, &opaque, 0);
     const uint32_t* row = target.GetPixels();
     EXPECT_EQ(row[0], 0xFF000001u);
     EXPECT_EQ(row[1], 0xFF000001u);
@@ -37,13 +40,13 @@ TEST(YBitmapTransformsTest, NearestStretchRoundsPositions)
     clipped.SetClipRect(YRect{5, 0, 9, 0});
     YRect shifted{0, 0, 9, 0};
     const uint32_t half = 0x80000000u;
-    clipped.StretchCopy(shifted, wide, 0, 0, 9, 0, &half, 0);
+    StretchCopy(clipped, shifted, wide, 0, 0, 9, 0, &half, 0);
     EXPECT_EQ(shifted, (YRect{5, 0, 9, 0}));
     EXPECT_EQ(clipped.GetPixels()[5], 0x80000005u);
     EXPECT_EQ(clipped.GetPixels()[4], 0xFFFFFFFFu);
 }
 
-TEST(YBitmapTransformsTest, BilinearStretchGivesTheSamplerBytes)
+TEST(YBitmapScalingTest, BilinearStretchGivesTheSamplerBytes)
 {
     YBitmap source(37, 23);
     uint32_t seed = 99;
@@ -58,7 +61,7 @@ TEST(YBitmapTransformsTest, BilinearStretchGivesTheSamplerBytes)
         target.SetClipRect(YRect{3, 2, 290, 80});
         YRect destination{-7, -5, 310, 95};
         const float x0 = 1.25f, y0 = 0.5f, x1 = 35.5f, y1 = 21.75f;
-        target.StretchCopy(destination, source, x0, y0, x1, y1, &opacity, 1);
+        StretchCopy(target, destination, source, x0, y0, x1, y1, &opacity, 1);
         // The same mapping by hand through the sampler.
         const float sx = (x1 - x0) / float(310 - -7);
         const float sy = (y1 - y0) / float(95 - -5);
@@ -78,72 +81,39 @@ TEST(YBitmapTransformsTest, BilinearStretchGivesTheSamplerBytes)
     }
 }
 
-TEST(YBitmapTransformsTest, HalvingAveragesByAlpha)
+TEST(YBitmapScalingTest, HalvingThroughScaleFromTakesTheBoxPath)
 {
-    YBitmap odd(5, 3);
-    YBitmap half;
-    half.HalveFrom(odd);
-    EXPECT_EQ(half.GetWidth(), 2);
-    EXPECT_EQ(half.GetHeight(), 1);
-    half.HalveFrom(YBitmap(1, 1));
-    EXPECT_TRUE(half.IsEmpty());
-
+    // Even with the cubic quality.
     YBitmap block = Pixels(2, 2, {0xFFFF0000u, 0xFF0000FFu, 0x00000000u, 0x00000000u});
-    half.HalveFrom(block);
-    ASSERT_EQ(half.GetWidth(), 1);
-    EXPECT_EQ(half.GetPixels()[0], 0x7F7F007Fu);
-
-    // Halving through ScaleFrom takes the box path even with the cubic quality.
     YBitmap scaled;
-    scaled.ScaleFrom(block, 1, 1, 2);
+    ScaleFrom(scaled, block, 1, 1, 2);
     EXPECT_EQ(scaled.GetPixels()[0], 0x7F7F007Fu);
+
+    // Resized in place, the bitmap takes the scaled pixels and keeps its display divisor and
+    // pixel-exact flag.
+    block.SetDisplayDivisor(2);
+    block.SetPixelExact(true);
+    block.SetChanged(false);
+    ResizeScaled(block, 1, 1, 2);
+    ASSERT_EQ(block.GetWidth(), 1);
+    EXPECT_EQ(block.GetPixels()[0], 0x7F7F007Fu);
+    EXPECT_EQ(block.GetDisplayDivisor(), 2);
+    EXPECT_TRUE(block.IsPixelExact());
+    EXPECT_TRUE(block.IsChanged());
 }
 
-TEST(YBitmapTransformsTest, QuarterTurnAndVerticalLine)
-{
-    YBitmap bitmap = Pixels(3, 2, {1, 2, 3, 4, 5, 6});
-    bitmap.Rotate90();
-    ASSERT_EQ(bitmap.GetWidth(), 2);
-    ASSERT_EQ(bitmap.GetHeight(), 3);
-    EXPECT_EQ(bitmap.GetPixels()[1], 1u); // top-right is the source's top-left
-    EXPECT_EQ(bitmap.GetPixels()[0], 4u);
-
-    YBitmap column = Pixels(1, 2, {0xC8000000u, 0x00000000u});
-    column.SetChanged(false);
-    const uint32_t color = 0x64FFFFFFu;
-    column.VerticalLine_Overlay(0, 5, -5, &color);
-    EXPECT_EQ(column.GetPixels()[0] >> 24, 255u);
-    EXPECT_EQ(column.GetPixels()[1], 0x64FFFFFFu);
-    EXPECT_FALSE(column.IsChanged());
-}
-
-TEST(YBitmapTransformsTest, RotationIntoAFlatRectangleDrawsNothing)
+TEST(YBitmapScalingTest, RotationIntoAFlatRectangleDrawsNothing)
 {
     YBitmap source(4, 4);
     YBitmap target(4, 4);
     target.Fill(0);
     YRect flat{0, 1, 3, 1};
-    target.RotateFrom(flat, source, 0, 0, 3, 3, 0.5f, nullptr);
+    RotateFrom(target, flat, source, 0, 0, 3, 3, 0.5f, nullptr);
     YRect whole{0, 0, 3, 3};
-    target.RotateFrom(whole, source, 0, 0, 3, 3, 0.0f, nullptr);
+    RotateFrom(target, whole, source, 0, 0, 3, 3, 0.0f, nullptr);
     EXPECT_EQ(target.GetPixels()[0], 0xFFFFFFFFu);
 }
 
-TEST(YBitmapTransformsTest, TransparentPixelsTakeNeighbourColours)
-{
-    YBitmap clear = Pixels(2, 2, {0, 0x00123456u, 0, 0});
-    clear.FillTransparentColors();
-    for (int k = 0; k < 4; ++k)
-        EXPECT_EQ(clear.GetPixels()[k], 0x00FF0000u);
-
-    // A row of three: the opaque red neighbour is written as 254, and the flood goes diagonally.
-    YBitmap seeded = Pixels(3, 2, {0xFFFF0000u, 0, 0, 0, 0, 0});
-    seeded.FillTransparentColors();
-    EXPECT_EQ(seeded.GetPixels()[1], 0x00FE0000u);
-    EXPECT_EQ(seeded.GetPixels()[3], 0x00FE0000u);
-    EXPECT_EQ(seeded.GetPixels()[4], 0x00FE0000u);
-    EXPECT_EQ(seeded.GetPixels()[0], 0xFFFF0000u);
-}
-
 } // namespace
+} // namespace bitmap_scaling_test
 } // namespace corvale
