@@ -203,6 +203,11 @@ private:
     bool IsInsideClickSuppression() noexcept;
     // The milliseconds to the next timer (-1: none), for the loops' waits.
     static int32_t WaitTimeout() noexcept;
+    // The monotonic clock in milliseconds, for the focus claims and the click suppression.
+    static uint32_t X11Milliseconds() noexcept;
+    // Menus and the borderless popups of value controls (frame kind "menu") are override-redirect
+    // windows.
+    static bool IsMenuWindow(const YWindowClient& control) noexcept;
 
     // YTouchTarget
     YWindowClient* FindTouchControl(YWindowClient* window, YPoint point) override;
