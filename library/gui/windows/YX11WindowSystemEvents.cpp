@@ -264,14 +264,11 @@ void YX11WindowSystem::HandleWindowEvent(const p::WindowEvent& event)
     if (record == nullptr)
         return;
     // An exposed area waits for the next paint even when the event is refused below.
-    if (event.kind == p::WindowEventKind::Exposed && record->focusWhenExposed)
-    {
-        record->focusWhenExposed = false;
-        record->focusClaimStart = X11Milliseconds();
-        ClaimFocus(*record);
-    }
     if (event.kind == p::WindowEventKind::Exposed)
+    {
+        TakeFocusAtFirstExposure(*record);
         record->Invalidate(event.x, event.y, event.x + event.width, event.y + event.height);
+    }
     // The GUI lock for the whole event, as the timer's tick holds it for a whole tick; the check
     // refuses events while another thread is inside the window system.
     YScopedLock guiHold(YSharedResources::Get().GetGUITimerLock());
@@ -334,30 +331,8 @@ void YX11WindowSystem::HandleGuardedEvent(YX11NativeWindow& native, YWindowClien
         break;
     case p::WindowEventKind::FocusGained:
     case p::WindowEventKind::FocusLost:
-    {
-        const bool gained = event.kind == p::WindowEventKind::FocusGained;
-        // A loss after which the server still gives the window the focus is none (the focus
-        // given away and back before the loss is read): a popup that closes on focus loss stays
-        // open. A popup or dialog that has just opened keeps a loss to the host's window or to
-        // none, taking the focus back: under a window manager it is the manager finishing the
-        // click that opened it (focusing the host's window) or its own late focus handling,
-        // which would leave the popup's keys to the host (or close a popup that closes on focus
-        // loss). A loss to another program, or to another window of ours, stands.
-        const p::NativeWindow focused = gained ? 0 : p::GetFocusedNativeWindow();
-        if (!gained && focused == record->windowHandle)
-            break;
-        const YWindowClient* other = gained ? nullptr : FindControlOfWindow(focused);
-        if (!gained && IsFocusClaimed(*record) && other == nullptr && ClaimFocus(*record))
-            break;
-        YControlEvent input;
-        control->AddressEvent(input);
-        input.kind = YControlEvent::kWindowFocus;
-        input.sender = gained ? 1 : 0;
-        if (!gained)
-            input.other = other != nullptr ? other->GetEventIdentity() : 0;
-        DispatchInput(control, input);
+        HandleFocusChange(*record, control, event.kind == p::WindowEventKind::FocusGained);
         break;
-    }
     case p::WindowEventKind::Leave:
         if (IsMouseInputEnabled())
             control->MouseLeave();

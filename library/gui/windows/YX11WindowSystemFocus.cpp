@@ -1,11 +1,13 @@
 // Showing and hiding the X11 window service's windows with the desktop's focus rules: a popup or
 // dialog of ours is transient for its owner's top-level window, takes the keyboard focus as it
-// shows (a menu also the keyboard grab) and gives it back as it hides; bringing a window to the
-// front, and where the focus is.
+// shows (a menu also the keyboard grab), takes back a loss of it for a moment after, and gives it
+// back as it hides; the focus events of the windows, bringing a window to the front, and where the
+// focus is.
 
 #include "gui/windows/YX11WindowSystem.h"
 
 #include "gui/opengl/YGPUSettings.h"
+#include "gui/windows/YControlEvent.h"
 #include "gui/windows/YWindowClient.h"
 #include "gui/windows/YWindows.h"
 #include "platform/x11/XWindowControl.h"
@@ -85,6 +87,39 @@ bool YX11WindowSystem::ClaimFocus(YX11NativeWindow& record)
 bool YX11WindowSystem::IsFocusClaimed(const YX11NativeWindow& record) noexcept
 {
     return record.owned && record.shown && uint32_t(X11Milliseconds() - record.focusClaimStart) < kFocusClaimMilliseconds;
+}
+
+void YX11WindowSystem::TakeFocusAtFirstExposure(YX11NativeWindow& record)
+{
+    if (!record.focusWhenExposed)
+        return;
+    record.focusWhenExposed = false;
+    record.focusClaimStart = X11Milliseconds();
+    ClaimFocus(record);
+}
+
+void YX11WindowSystem::HandleFocusChange(YX11NativeWindow& record, YWindowClient* control, bool gained)
+{
+    // A loss after which the server still gives the window the focus is none (the focus
+    // given away and back before the loss is read): a popup that closes on focus loss stays
+    // open. A popup or dialog that has just opened keeps a loss to the host's window or to
+    // none, taking the focus back: under a window manager it is the manager finishing the
+    // click that opened it (focusing the host's window) or its own late focus handling,
+    // which would leave the popup's keys to the host (or close a popup that closes on focus
+    // loss). A loss to another program, or to another window of ours, stands.
+    const p::NativeWindow focused = gained ? 0 : p::GetFocusedNativeWindow();
+    if (!gained && focused == record.windowHandle)
+        return;
+    const YWindowClient* other = gained ? nullptr : FindControlOfWindow(focused);
+    if (!gained && IsFocusClaimed(record) && other == nullptr && ClaimFocus(record))
+        return;
+    YControlEvent input;
+    control->AddressEvent(input);
+    input.kind = YControlEvent::kWindowFocus;
+    input.sender = gained ? 1 : 0;
+    if (!gained)
+        input.other = other != nullptr ? other->GetEventIdentity() : 0;
+    DispatchInput(control, input);
 }
 
 void YX11WindowSystem::PassKeyboardGrab(p::NativeWindow leaving)
