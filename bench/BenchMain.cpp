@@ -3,12 +3,15 @@
 // wisdom never land in the user's folders.
 
 #include "ToolDataRoot.h"
+#include "gui/composition/YGuiComposition.h"
 
 #include <benchmark/benchmark.h>
 
 int main(int argc, char** argv)
 {
     corvale::tools::UsePrivateDataRoot();
+    // The GUI rows build windows from definitions, as a program's GUI start-up lets them.
+    corvale::InstallGuiComposition();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

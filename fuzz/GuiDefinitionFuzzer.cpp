@@ -8,6 +8,7 @@
 // components show its colour; no size is negative; the tree deletes cleanly.
 
 #include "core/YException.h"
+#include "gui/composition/YGuiComposition.h"
 #include "gui/controls/YControl.h"
 #include "gui/dialogs/YColorEditor.h"
 #include "gui/dialogs/YVectorEditor.h"
@@ -118,6 +119,8 @@ public:
 YWindowsModule& FuzzModule()
 {
     static YWindowsModule* module = [] {
+        // The element table the definitions build their controls from, as a GUI's start-up gives it.
+        InstallGuiComposition();
         auto* made = new YWindowsModule();
         made->StartGUI(nullptr, new FuzzStyle(), nullptr);
         return made;

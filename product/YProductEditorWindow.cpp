@@ -3,6 +3,7 @@
 #include "core/YErrorReporting.h"
 #include "core/YException.h"
 #include "core/maps/YHashedName.h"
+#include "gui/composition/YGuiComposition.h"
 #include "gui/graphs/generators/YSymbolMasks.h"
 #include "gui/plugin/YSkinEditor.h"
 #include "gui/styles/YStyle.h"
@@ -69,6 +70,8 @@ YWindowsModule& StartProductGUI(const YPluginDefinition& definition)
         if (const YVariant* color = definition.FindAttribute(kColors[i]))
             styleSettings.SetAttribute(kMainColors[i], YVariant(color->GetString()));
     auto module = std::make_unique<YWindowsModule>();
+    // The element table of the editor's definitions and the style's settings panel.
+    InstallGuiComposition();
     // The style's standard icons (menu marks, caption-bar buttons) and cursor pictures, and its
     // colour schemes from the preset files.
     RegisterBuiltInStdImages();

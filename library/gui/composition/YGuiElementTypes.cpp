@@ -1,10 +1,11 @@
-#include "gui/definitions/YGuiDefinitionTypes.h"
+#include "gui/composition/YGuiElementTypes.h"
 
 #include "core/YException.h"
 #include "gui/controls/YControl.h"
 #include "gui/controls/YLayout.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/definitions/YDefinitionValueTypes.h"
+#include "gui/definitions/YGuiDefinitionTypes.h"
 #include "gui/dialogs/YFileSelector.h"
 #include "gui/dialogs/YValueEditorMakers.h"
 #include "gui/graphs/envelopes/YEnvelopeEditor.h"

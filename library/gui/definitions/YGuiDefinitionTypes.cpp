@@ -6,6 +6,8 @@
 #include "io/xml/YXMLNode.h"
 #include "module/YSharedResources.h"
 
+#include <atomic>
+
 namespace corvale
 {
 namespace
@@ -13,8 +15,14 @@ namespace
 
 int32_t gDefinitionDepth = 0;
 int32_t gDefinitionControls = 0;
+std::atomic<YGuiDefinitionTypesFiller> typesFiller{nullptr};
 
 } // namespace
+
+YGuiDefinitionTypesFiller SetGuiDefinitionTypesFiller(YGuiDefinitionTypesFiller filler) noexcept
+{
+    return typesFiller.exchange(filler);
+}
 
 YDefinitionLoadScope::YDefinitionLoadScope()
 {
@@ -61,9 +69,12 @@ const YControlTypeRegistry& EnsureGuiDefinitionRegistry()
     YControlTypeRegistry& registry = YSharedResources::Get().EnsureControlTypeRegistry();
     if (!registry.HasBuiltInTypes())
     {
+        const YGuiDefinitionTypesFiller filler = typesFiller.load();
+        if (filler == nullptr)
+            throw YException(YString(kLiteral, "The GUI element types are not installed."), kErrorGeneral);
         try
         {
-            RegisterGuiDefinitionTypes(registry);
+            filler(registry);
             registry.SetHasBuiltInTypes();
         }
         catch (...)

@@ -11,13 +11,19 @@ class YControl;
 class YLayout;
 class YXMLNode;
 
+// Registers the layouts, the control elements and the value types into a registry. The element
+// table knows every element kind, so it lives at the gui's top (composition/YGuiElementTypes.h),
+// which installs it at the GUI's start-up (InstallGuiComposition); the definition language below
+// it knows only this hook.
+using YGuiDefinitionTypesFiller = void (*)(YControlTypeRegistry& registry);
+// Installs the filler EnsureGuiDefinitionRegistry fills the registry with and answers the previous
+// one (null: none).
+YGuiDefinitionTypesFiller SetGuiDefinitionTypesFiller(YGuiDefinitionTypesFiller filler) noexcept;
+
 // The registry of the process with the definition language's 47 element types and 30 value
-// types registered (filled on first use; a failed filling leaves it empty for the next try).
+// types registered by the installed filler (filled on first use; a failed filling leaves it empty
+// for the next try). Raises "The GUI element types are not installed." when no filler is.
 const YControlTypeRegistry& EnsureGuiDefinitionRegistry();
-// Registers the layouts, the control elements and the value types into the registry. The element
-// table knows every element kind, so it lives at the gui's top (composition/YGuiElementTypes.cpp)
-// and is found at link time; the definition language below it needs only this declaration.
-void RegisterGuiDefinitionTypes(YControlTypeRegistry& registry);
 
 // Guards one level of definition reading: definitions are outside bytes, so nesting deeper than
 // kMaxDepth elements or building more than kMaxControls controls in one load raises YException

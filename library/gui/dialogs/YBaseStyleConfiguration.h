@@ -46,4 +46,8 @@ private:
     YNumberProperty size;
 };
 
+// A new panel over the style as a child of the parent: the textured style's settings panel maker
+// (SetStyleSettingsPanelMaker).
+YControl* CreateStyleSettingsPanel(YControl* parent, YStyle& style);
+
 } // namespace corvale

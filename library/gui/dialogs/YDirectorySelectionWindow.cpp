@@ -2,6 +2,7 @@
 
 #include "gui/controls/YPopupWindow.h"
 #include "gui/definitions/YDefinitionLayouts.h"
+#include "gui/dialogs/YFolderCommands.h"
 #include "gui/standard/lists/YDirectoryTree.h"
 #include "gui/standard/containers/YPanel.h"
 #include "io/xml/YXMLNode.h"
@@ -20,7 +21,7 @@ YDirectorySelectionWindow::YDirectorySelectionWindow(YControl* parent, const YSt
     InitTopLevelWindow(owner, title, 1, YPoint{}, YSize{1, 1}, false);
     tree = new YDirectoryTree(this, YString(kLiteral, "tree"), rootPath, false, true);
     tree->minimalClientSize = YSize{300, 300};
-    tree->CreateCommandBar(nullptr, false);
+    CreateFolderCommandBar(tree, nullptr, false);
     SetClientControl(this, tree);
     customPanel = new YPanel(this, YString(kLiteral, "custom"), false);
     if (withButtons)

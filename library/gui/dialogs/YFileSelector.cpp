@@ -8,6 +8,7 @@
 #include "gui/controls/YButton.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/dialogs/YFileListBox.h"
+#include "gui/dialogs/YFolderCommands.h"
 #include "gui/standard/lists/YDirectoryTree.h"
 #include "gui/standard/containers/YSplitter.h"
 #include "io/files/YFile.h"
@@ -83,7 +84,7 @@ YFileSelector::YFileSelector(YControl* parent, const YString& controlName, const
     directoryTree->SetFlag(cf::kUseParentHelp, true);
     directoryTree->minVisibleRows = kStartRows;
     if ((flags & kFolderCommands) != 0)
-        directoryTree->CreateCommandBar(nullptr, false);
+        CreateFolderCommandBar(directoryTree, nullptr, false);
 
     const bool icons = (flags & kFileIcons) != 0 &&
                        !((flags & kNoIconsForSingleExtension) != 0 && YFileListBox::HasSingleExtension(mask));

@@ -155,56 +155,44 @@ void AddMenuEntry(YPopupMenu* menu, const YString& text, const char* icon, int32
 
 // --- The bar ---------------------------------------------------------------------------------------
 
-void YDirectoryTree::CreateCommandBar(YLayout* layout, bool plainButtons)
+void CreateFolderCommandBar(YDirectoryTree* tree, YLayout* layout, bool plainButtons)
 {
-    YLayout* bottom = layout != nullptr ? layout : new YSideLayout(this, 3);
-    const auto command = [this, bottom, plainButtons](const char* name, const char* caption, void (*run)(YDirectoryTree*)) {
-        YButton* button = AddButton(this, bottom, YString(name), YSharedCaption(caption, kCommandAlignment), plainButtons);
-        button->onClick.Subscribe(this, [this, run](const YButtonValuePayload&) { run(this); });
+    YLayout* bottom = layout != nullptr ? layout : new YSideLayout(tree, 3);
+    const auto command = [tree, bottom, plainButtons](const char* name, const char* caption, void (*run)(YDirectoryTree*)) {
+        YButton* button = AddButton(tree, bottom, YString(name), YSharedCaption(caption, kCommandAlignment), plainButtons);
+        button->onClick.Subscribe(tree, [tree, run](const YButtonValuePayload&) { run(tree); });
     };
     command("create", "Create", &CreateDirectoryCommand);
     command("rename", "Rename", &RenameDirectoryCommand);
     command("delete", "Delete", &DeleteDirectoryCommand);
     // The other buttons serve only a tree whose root is the drive list.
-    if (GetDirectoryRoot() == nullptr || !GetDirectoryRoot()->GetPath().IsEmpty())
+    if (tree->GetDirectoryRoot() == nullptr || !tree->GetDirectoryRoot()->GetPath().IsEmpty())
         return;
-    locationPaths.Clear();
-    auto* left = new YSideLayout(this, 0);
+    tree->locationPaths.Clear();
+    auto* left = new YSideLayout(tree, 0);
     for (int32_t i = 0; i < int32_t(std::size(kLocations)); ++i)
     {
-        locationPaths.Add(LocationPath(kLocations[i].folderKind));
+        tree->locationPaths.Add(LocationPath(kLocations[i].folderKind));
         YString name(kLocations[i].caption);
         name.RemoveWhitespace();
         YButton* button = AddButton(
-            this, left, name,
+            tree, left, name,
             YSharedCaption(kLocations[i].caption, YStandardNames::FindIcon(YString(kLocations[i].icon)), YCaption::kImageAbove),
             plainButtons);
-        button->AttachValue(kLocationIndexKey, i);
-        button->onClick.Subscribe(this, [this](const YButtonValuePayload& event) { LocationButtonCommand(this, event); });
+        button->AttachValue(YDirectoryTree::kLocationIndexKey, i);
+        button->onClick.Subscribe(tree, [tree](const YButtonValuePayload& event) { LocationButtonCommand(tree, event); });
     }
-    YButton* drives = AddButton(this, left, YString("Drives"),
+    YButton* drives = AddButton(tree, left, YString("Drives"),
                                 YSharedCaption("Drives", YStandardNames::FindIcon(YString("drive")), YCaption::kImageAbove),
                                 plainButtons);
     drives->colorize = kDrivesColour;
-    drives->onClick.Subscribe(this, [this](const YButtonValuePayload&) { DrivesMenuCommand(this); });
+    drives->onClick.Subscribe(tree, [tree](const YButtonValuePayload&) { DrivesMenuCommand(tree); });
     YButton* favourites =
-        AddButton(this, left, YString("Favourites"),
+        AddButton(tree, left, YString("Favourites"),
                   YSharedCaption("Favourites", YStandardNames::FindIcon(YString("heartfull")), YCaption::kImageAbove),
                   plainButtons);
     favourites->colorize = kFavouritesColour;
-    favourites->onClick.Subscribe(this, [this](const YButtonValuePayload&) { FavouritesMenuCommand(this); });
-}
-
-YPopupMenu* YDirectoryTree::ReplacePathMenu()
-{
-    delete pathMenu;
-    pathMenu = new YPopupMenu(this, YString());
-    // The module's root may delete the menu before the tree goes.
-    pathMenu->onDestroy.Subscribe(this, [this](const YControlNotifyPayload& payload) {
-        if (payload.control == pathMenu)
-            pathMenu = nullptr;
-    });
-    return pathMenu;
+    favourites->onClick.Subscribe(tree, [tree](const YButtonValuePayload&) { FavouritesMenuCommand(tree); });
 }
 
 // --- Folder commands -------------------------------------------------------------------------------

@@ -6,9 +6,16 @@ namespace corvale
 {
 
 class YDirectoryTree;
+class YLayout;
 struct YButtonValuePayload;
 
-// The commands of a directory tree's command bar (YDirectoryTree::CreateCommandBar). Each works on
+// The command bar of a directory tree: "Create", "Rename" and "Delete" into the layout (null: a
+// new bottom side layout of the tree); for a tree whose root is the drive list also the location
+// buttons "Root", "Home", "Desktop", "Documents" and "Downloads", then "Drives" and "Favourites",
+// in a new left side layout. Plain buttons draw without a background frame. GUI thread.
+void CreateFolderCommandBar(YDirectoryTree* tree, YLayout* layout, bool plainButtons);
+
+// The commands of a directory tree's command bar (CreateFolderCommandBar). Each works on
 // the tree's selected folder (the root when nothing is selected), asks through the edit dialog and
 // the question box, and shows a failed file operation's message in an error box. The choice
 // handlers read the chosen value of the tree's path menu. GUI thread.

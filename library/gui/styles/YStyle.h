@@ -59,10 +59,6 @@ void RegisterBuiltInStdImages() noexcept;
 // resources now, as the product's start-up provides them (the generated source with the tables).
 void InstallBuiltInStyle();
 
-// The "Color settings" panel over a style as a child of the parent (YBaseStyleConfiguration);
-// defined beside the panel in dialogs/, which the styles do not include.
-YControl* CreateStyleSettingsPanel(YControl* parent, YStyle& style);
-
 // The default face chain of the style's fonts: the request with the faces "Roboto", "D-Din",
 // "Arial" and "Tahoma" in turn, then the first face of the system font list. Raises "No fonts are
 // available on the system." when none can be selected.

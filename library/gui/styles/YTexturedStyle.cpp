@@ -13,6 +13,7 @@
 #include "module/YSharedResources.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace corvale
@@ -35,6 +36,8 @@ constexpr bool BorrowsStyleFrames(int32_t type) noexcept { return type == 5 || t
 // The font of each caption type: small, bold, large1.
 constexpr int32_t kStyleCaptionFonts[3] = {3, 1, 4};
 
+std::atomic<YStyleSettingsPanelMaker> settingsPanelMaker{nullptr};
+
 int32_t ReadElementInt(YXMLNode& element, const char* name, int32_t fallback)
 {
     return element.HasAttribute(YHashedName(name)) ? element.GetFoundAttribute().GetInt() : fallback;
@@ -47,6 +50,11 @@ int32_t ReadElementSize(YXMLNode& element, const char* name, int32_t fallback)
 }
 
 } // namespace
+
+YStyleSettingsPanelMaker SetStyleSettingsPanelMaker(YStyleSettingsPanelMaker maker) noexcept
+{
+    return settingsPanelMaker.exchange(maker);
+}
 
 YTexturedStyle::YTexturedStyle() : appliedSettings(YTextRef("StyleConfiguration")) {}
 
@@ -62,7 +70,11 @@ void YTexturedStyle::GetServiceInfo(YServiceInfo& info)
 
 YStyle* YTexturedStyle::Clone() { return new YTexturedStyle(); }
 
-YControl* YTexturedStyle::CreateSettingsWindow(YControl* parent) { return CreateStyleSettingsPanel(parent, *this); }
+YControl* YTexturedStyle::CreateSettingsWindow(YControl* parent)
+{
+    const YStyleSettingsPanelMaker maker = settingsPanelMaker.load();
+    return maker != nullptr ? maker(parent, *this) : nullptr;
+}
 
 YStyle* YTexturedStyle::GetStyleForWindow(YControl* window)
 {

@@ -12,6 +12,14 @@ namespace corvale
 
 class YCaptionBar;
 
+// Makes a style's "Color settings" panel as a child of the parent. The panel is a dialog above the
+// styles (dialogs/YBaseStyleConfiguration.h), so the gui's top installs its maker at the GUI's
+// start-up (InstallGuiComposition).
+using YStyleSettingsPanelMaker = YControl* (*)(YControl* parent, YStyle& style);
+// Installs the maker the textured style's CreateSettingsWindow calls and answers the previous one
+// (null: none).
+YStyleSettingsPanelMaker SetStyleSettingsPanelMaker(YStyleSettingsPanelMaker maker) noexcept;
+
 // The concrete style: YStyle's data plus element definitions read from the same style definition
 // (per control type its borders, background-brightness and invert-when-clicked marks, and for the
 // frame types a caption height and extra height per caption type). It paints backgrounds, frames
@@ -62,7 +70,8 @@ public:
     // The definition and the element definitions. A style file whose definition cannot be read
     // is replaced by the built-in style with the same settings.
     void Load(YWindowsModule* owner) override;
-    // The "Color settings" panel over this style (YBaseStyleConfiguration).
+    // The "Color settings" panel over this style (YBaseStyleConfiguration) from the installed
+    // maker; null when none is installed.
     YControl* CreateSettingsWindow(YControl* parent) override;
 
     void GetClientRects(YControl* control, YRect& clientRect, YRect& clientArea) override;

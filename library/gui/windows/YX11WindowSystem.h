@@ -193,6 +193,11 @@ private:
     // the host's window or to none.
     static bool IsFocusClaimed(const YX11NativeWindow& record) noexcept;
     static constexpr uint32_t kFocusClaimMilliseconds = 500;
+    // A popup or dialog waiting for its first exposure (focusWhenExposed) claims the focus now.
+    void TakeFocusAtFirstExposure(YX11NativeWindow& record);
+    // A focus event of the window: a loss that is none, or that a popup or dialog just opened takes
+    // back, goes no further; any other gain or loss reaches the control as a window focus event.
+    void HandleFocusChange(YX11NativeWindow& record, YWindowClient* control, bool gained);
     void HandleGuardedEvent(YX11NativeWindow& record, YWindowClient* control, const platform::WindowEvent& event);
     // Whether the window has this size on the server now (a Configure event may be older).
     bool IsCurrentNativeSize(YX11NativeWindow& record, int32_t width, int32_t height);
@@ -203,6 +208,11 @@ private:
     bool IsInsideClickSuppression() noexcept;
     // The milliseconds to the next timer (-1: none), for the loops' waits.
     static int32_t WaitTimeout() noexcept;
+    // The monotonic clock in milliseconds, for the focus claims and the click suppression.
+    static uint32_t X11Milliseconds() noexcept;
+    // Menus and the borderless popups of value controls (frame kind "menu") are override-redirect
+    // windows.
+    static bool IsMenuWindow(const YWindowClient& control) noexcept;
 
     // YTouchTarget
     YWindowClient* FindTouchControl(YWindowClient* window, YPoint point) override;

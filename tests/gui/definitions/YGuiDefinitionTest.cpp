@@ -1,6 +1,7 @@
 #include "gui/definitions/YGuiDefinitionTypes.h"
 
 #include "core/YException.h"
+#include "gui/composition/YGuiElementTypes.h"
 #include "gui/controls/YControl.h"
 #include "gui/controls/YControlItem.h"
 #include "gui/definitions/YDefinitionValueTypes.h"

@@ -455,7 +455,7 @@ TEST_F(YFolderCommandsTest, TheBarOfAFixedFolderHasOnlyTheFolderCommands)
 {
     Folders({"Sub"});
     MakeDiskTree();
-    tree->CreateCommandBar(nullptr, false);
+    CreateFolderCommandBar(tree, nullptr, false);
     std::vector<std::string> names;
     for (int32_t i = 0; i < tree->GetChildCount(); ++i)
         if (dynamic_cast<YButton*>(tree->GetChild(i)) != nullptr)
@@ -474,7 +474,7 @@ TEST_F(YFolderCommandsTest, TheBarOfAFixedFolderHasOnlyTheFolderCommands)
 TEST_F(YFolderCommandsTest, TheDriveListBarGoesToLocationsAndDrives)
 {
     MakeTree(YString());
-    tree->CreateCommandBar(nullptr, true);
+    CreateFolderCommandBar(tree, nullptr, true);
     std::vector<std::string> names;
     std::vector<std::string> placeIcons;
     YButton* home = nullptr;

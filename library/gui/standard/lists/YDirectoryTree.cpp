@@ -381,6 +381,18 @@ YDirectoryTree::YDirectoryTree(YControl* parent, const YString& name, const YStr
 
 YDirectoryTree::~YDirectoryTree() { delete pathMenu; }
 
+YPopupMenu* YDirectoryTree::ReplacePathMenu()
+{
+    delete pathMenu;
+    pathMenu = new YPopupMenu(this, YString());
+    // The module's root may delete the menu before the tree goes.
+    pathMenu->onDestroy.Subscribe(this, [this](const YControlNotifyPayload& payload) {
+        if (payload.control == pathMenu)
+            pathMenu = nullptr;
+    });
+    return pathMenu;
+}
+
 YControl* YDirectoryTree::CreateFromDefinition(YControl* owner, const YXMLNode& element)
 {
     auto* tree = new YDirectoryTree(owner, YString(), YString(), false, true);

@@ -10,7 +10,6 @@
 namespace corvale
 {
 
-class YLayout;
 class YPopupMenu;
 class YXMLNode;
 
@@ -130,13 +129,8 @@ public:
     // reads the folder again; a selection inside it moves to the node. The rows are not rebuilt.
     void ForgetFolder(YDirectoryNode* node);
 
-    // --- Folder commands (gui/dialogs/YFolderCommands.cpp) -------------------------------------
-    // The command bar: "Create", "Rename" and "Delete" into the layout (null: a new bottom side
-    // layout); for a tree whose root is the drive list also the location buttons "Root", "Home",
-    // "Desktop", "Documents" and "Downloads", then "Drives" and "Favourites", in a new left side
-    // layout. Plain buttons draw without a background frame.
-    void CreateCommandBar(YLayout* layout, bool plainButtons);
-    // A new empty path menu for the tree; it replaces (and deletes) the previous one.
+    // A new empty path menu for the tree; it replaces (and deletes) the previous one. The folder
+    // commands of the dialogs (CreateFolderCommandBar) fill and open it.
     YPopupMenu* ReplacePathMenu();
 
     bool SaveWindowState(YXMLNode& element) override;

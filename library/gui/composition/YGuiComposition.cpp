@@ -1,0 +1,17 @@
+#include "gui/composition/YGuiComposition.h"
+
+#include "gui/composition/YGuiElementTypes.h"
+#include "gui/definitions/YGuiDefinitionTypes.h"
+#include "gui/dialogs/YBaseStyleConfiguration.h"
+#include "gui/styles/YTexturedStyle.h"
+
+namespace corvale
+{
+
+void InstallGuiComposition() noexcept
+{
+    SetGuiDefinitionTypesFiller(&RegisterGuiDefinitionTypes);
+    SetStyleSettingsPanelMaker(&CreateStyleSettingsPanel);
+}
+
+} // namespace corvale

@@ -1,0 +1,148 @@
+#include "gui/windows/YX11WindowSystem.h"
+
+#include "gui/controls/YControl.h"
+#include "gui/opengl/YGPUSettings.h"
+#include "platform/x11/SystemImage.h"
+#include "platform/x11/XDisplay.h"
+#include "platform/x11/XWindowControl.h"
+
+#include <gtest/gtest.h>
+
+// After every other header: Xlib's macros (None, Bool, Status) would rename their names.
+#include "gui/YX11WindowSystemTestSupport.h"
+
+#include <vector>
+
+namespace x11_window_system_test
+{
+
+using namespace corvale;
+namespace p = corvale::platform;
+using test::YX11ControlWindowTest;
+using test::YX11WindowSystemTest;
+
+TEST_F(YX11WindowSystemTest, SoftwarePaintsPresentTheUnitedAreaAndScreenshotsAreOpaque)
+{
+    YControl* window = Shown(200, 200, 64, 48);
+    const p::NativeWindow handle = service->GetNativeHandle(window);
+    std::vector<uint32_t> pixels(64 * 48);
+    ASSERT_TRUE(p::ReadNativeWindowPixels(handle, 0, 0, 64, 48, pixels.data()));
+    EXPECT_EQ(pixels[0], 0xFF336699u);
+    EXPECT_EQ(pixels[47 * 64 + 63], 0xFF336699u);
+
+    // Two invalid areas paint once, and only their united area reaches the window.
+    service->paintColor = 0xFFCC2211u;
+    const int32_t paints = service->paints;
+    const YRect first{0, 0, 10, 10};
+    const YRect second{20, 20, 30, 30};
+    service->InvalidateArea(window, &first);
+    service->InvalidateArea(window, &second);
+    WaitFor([&] { return service->paints > paints; });
+    Drain();
+    EXPECT_EQ(service->paints, paints + 1);
+    ASSERT_TRUE(p::ReadNativeWindowPixels(handle, 0, 0, 64, 48, pixels.data()));
+    EXPECT_EQ(pixels[0], 0xFFCC2211u);
+    EXPECT_EQ(pixels[25 * 64 + 5], 0xFFCC2211u);  // inside the union, outside both areas
+    EXPECT_EQ(pixels[29 * 64 + 29], 0xFFCC2211u);
+    EXPECT_EQ(pixels[40 * 64 + 40], 0xFF336699u); // outside: the window keeps the old picture
+
+    YDrawer* drawer = service->GetDrawer(window);
+    ASSERT_NE(drawer, nullptr);
+    drawer->SetClipRect(YRect{1, 1, 2, 2});
+    YRect clip;
+    EXPECT_EQ(service->GetDrawer(window)->GetClipRect(clip), (YRect{0, 0, 63, 47}));
+
+    service->paintColor = 0x40123456u;
+    YBitmap shot;
+    ASSERT_TRUE(service->TakeScreenshot(window, shot));
+    ASSERT_EQ(shot.GetWidth(), 64);
+    EXPECT_EQ(shot.GetPixels()[0], 0xFF123456u);
+
+    // A window that never painted anything gives no screenshot.
+    YControl* empty = NewWindow(0, 0, 10, 10);
+    empty->size = YSize{0, 0};
+    YBitmap none;
+    EXPECT_FALSE(service->TakeScreenshot(empty, none));
+}
+
+TEST_F(YX11WindowSystemTest, AnOpenGLWindowPaintsUnderTheSoftwareRasterizer)
+{
+    GetGPUSettings().enableOpenGL = 2;
+    YControl* window = Shown(300, 300, 32, 24);
+    ASSERT_TRUE(dynamic_cast<YX11NativeWindow*>(YNativeWindowSystem::FindNativeWindow(window))->openGL);
+    EXPECT_EQ(service->GetDrawer(window), static_cast<YDrawer*>(&YNativeWindowSystem::FindNativeWindow(window)->openGLDrawer));
+    service->paintColor = 0xFF20A040u;
+    YBitmap shot;
+    ASSERT_TRUE(service->TakeScreenshot(window, shot));
+    ASSERT_EQ(shot.GetWidth(), 32);
+    EXPECT_EQ(shot.GetPixels()[0], 0xFF20A040u);
+    EXPECT_EQ(shot.GetPixels()[23 * 32 + 31], 0xFF20A040u);
+    std::vector<uint32_t> pixels(32 * 24);
+    ASSERT_TRUE(p::ReadNativeWindowPixels(service->GetNativeHandle(window), 0, 0, 32, 24, pixels.data()));
+    EXPECT_EQ(pixels[12 * 32 + 16], 0xFF20A040u);
+}
+
+// The first OpenGL frame at a new size is followed by one more, since the driver may learn the
+// size only at the swap: for a window of ours in the same pass, for an editor in the host's window
+// at the host's next pass, so that the pass of its first paint draws one frame. Then nothing is
+// owed.
+TEST_F(YX11WindowSystemTest, TheFrameAfterTheFirstAtANewSizeComesAtTheHostsNextPassForAHostedWindow)
+{
+    GetGPUSettings().enableOpenGL = 2;
+    for (const bool hosted : {true, false})
+    {
+        SCOPED_TRACE(hosted);
+        YControl* window = NewWindow(0, 0, 40, 30, hosted);
+        ASSERT_TRUE(dynamic_cast<YX11NativeWindow*>(YNativeWindowSystem::FindNativeWindow(window))->openGL);
+        Drain();
+        service->paints = 0;
+        service->InvalidateArea(window, nullptr);
+        service->ProcessPendingMessages(0);
+        EXPECT_EQ(service->paints, hosted ? 1 : 2);
+        service->ProcessPendingMessages(0);
+        EXPECT_EQ(service->paints, 2);
+        service->ProcessPendingMessages(0);
+        EXPECT_EQ(service->paints, 2);
+        // The same size again owes nothing.
+        service->InvalidateArea(window, nullptr);
+        service->ProcessPendingMessages(0);
+        service->ProcessPendingMessages(0);
+        EXPECT_EQ(service->paints, 3);
+    }
+}
+
+// No frame of a window is black: from its map until its first paint (held here: nothing is
+// pumped) it shows its look's panel colour; a size step keeps what it showed and shows the panel
+// colour in what it adds until the next paint; a look that paints another panel colour later is
+// what the next size step shows. Before, the server cleared every new window and every resized
+// one whole to black.
+TEST_F(YX11ControlWindowTest, AWindowShowsItsPanelColourBeforeItPaintsAndKeepsItsPictureOnASizeStep)
+{
+    style.fillColor = 0xFF224466u;
+    window->InitTopLevelWindow(nullptr, YString("Ground"), 0, YPoint{300, 200}, YSize{200, 120}, false);
+    window->LayoutWindow();
+    window->ShowWindow();
+    p::SyncDisplay();
+    ASSERT_TRUE(service->IsVisible(window));
+    EXPECT_EQ(Pixel(5, 5), 0xFF224466u);
+    EXPECT_EQ(Pixel(199, 119), 0xFF224466u);
+    // Painted: the window's own fill over the look's.
+    ASSERT_TRUE(Pump([&] { return Pixel(5, 5) == 0xFF0000FFu; }));
+
+    window->SetWindowSize(YSize{260, 150});
+    p::SyncDisplay();
+    EXPECT_EQ(Pixel(5, 5), 0xFF0000FFu) << "the size step lost the picture";
+    EXPECT_EQ(Pixel(30, 30), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(250, 140), 0xFF224466u);
+    ASSERT_TRUE(Pump([&] { return Pixel(250, 140) == 0xFF0000FFu; }));
+
+    style.fillColor = 0xFF446622u;
+    const int32_t paintedBefore = style.painted;
+    window->Invalidate();
+    ASSERT_TRUE(Pump([&] { return style.painted > paintedBefore; }));
+    window->SetWindowSize(YSize{300, 170});
+    p::SyncDisplay();
+    EXPECT_EQ(Pixel(290, 160), 0xFF446622u);
+}
+
+} // namespace x11_window_system_test
