@@ -45,6 +45,19 @@ protected:
     YString& Name(const char* id = "") { return definition.GetCurrentPresetName(YString(id)); }
     YString& CurrentFolder(const char* id = "") { return definition.GetCurrentPresetFolder(YString(id)); }
 
+    // An action as the editor runs it, followed by the GUI tick that records its changes.
+    void Act(const std::function<void()>& action)
+    {
+        action();
+        rig.driver.Tick();
+    }
+    // An edit of the first multiparameter as a knob makes it: the value set and announced.
+    void Edit(double value)
+    {
+        rig.SetMacro(0, value);
+        rig.product->GetMultiParameter(0)->value.NotifyValueChanged(true, false, true);
+    }
+
     test::DataRootSandbox sandbox{"productpresets"};
     test::ProductRig rig;
     YPluginDefinition& definition;
@@ -289,26 +302,16 @@ TEST_F(YProductPresetsTest, ABSlotsSwitchAndCopyValuesAndPresetRecords)
 // then the edit before it.
 TEST_F(YProductPresetsTest, EachUndoAfterAnABSwitchStepsBackOneAction)
 {
-    // Each action as the editor runs it, followed by the GUI tick that records its changes.
-    const auto act = [&](const std::function<void()>& action) {
-        action();
-        rig.driver.Tick();
-    };
-    // An edit as a knob makes it: the value set and announced like an edit.
-    const auto edit = [&](double value) {
-        rig.SetMacro(0, value);
-        rig.product->GetMultiParameter(0)->value.NotifyValueChanged(true, false, true);
-    };
-    act([&] { edit(0.2); });
-    act([&] { definition.SwitchAB(*rig.product); });
-    act([&] { edit(0.8); });
-    act([&] { definition.SwitchAB(*rig.product); });
+    Act([&] { Edit(0.2); });
+    Act([&] { definition.SwitchAB(*rig.product); });
+    Act([&] { Edit(0.8); });
+    Act([&] { definition.SwitchAB(*rig.product); });
     ASSERT_NEAR(Macro(0), 0.2, 1e-9);
-    act([&] { rig.product->Undo(); });
+    Act([&] { rig.product->Undo(); });
     EXPECT_NEAR(Macro(0), 0.8, 1e-9) << "the first undo did not take the switch back";
-    act([&] { rig.product->Undo(); });
+    Act([&] { rig.product->Undo(); });
     EXPECT_NEAR(Macro(0), 0.2, 1e-9) << "the second undo did not take the edit back";
-    act([&] { rig.product->Redo(); });
+    Act([&] { rig.product->Redo(); });
     EXPECT_NEAR(Macro(0), 0.8, 1e-9);
 }
 
@@ -316,45 +319,37 @@ TEST_F(YProductPresetsTest, EachUndoAfterAnABSwitchStepsBackOneAction)
 // the active slot is part of the switch's step. "A" stayed lit over B's values.
 TEST_F(YProductPresetsTest, UndoAndRedoOfAnABSwitchBringTheLitLetterWithTheValues)
 {
-    const auto act = [&](const std::function<void()>& action) {
-        action();
-        rig.driver.Tick();
-    };
-    const auto edit = [&](double value) {
-        rig.SetMacro(0, value);
-        rig.product->GetMultiParameter(0)->value.NotifyValueChanged(true, false, true);
-    };
     // Which letter is lit, and the slot its values are taken from.
     const auto lit = [&] {
         EXPECT_EQ(definition.aButton.Get(), definition.activeSlot == 0 ? 1 : 0);
         EXPECT_EQ(definition.bButton.Get(), definition.activeSlot == 1 ? 1 : 0);
         return definition.activeSlot == 0 ? 'A' : 'B';
     };
-    act([&] { edit(0.2); });
-    act([&] { definition.SwitchAB(*rig.product); });
-    act([&] { edit(0.8); });
+    Act([&] { Edit(0.2); });
+    Act([&] { definition.SwitchAB(*rig.product); });
+    Act([&] { Edit(0.8); });
     ASSERT_EQ(lit(), 'B');
-    act([&] { rig.product->Undo(); });
+    Act([&] { rig.product->Undo(); });
     EXPECT_NEAR(Macro(0), 0.2, 1e-9);
     EXPECT_EQ(lit(), 'B') << "the edit in B is taken back, not the switch";
-    act([&] { rig.product->Undo(); });
+    Act([&] { rig.product->Undo(); });
     EXPECT_NEAR(Macro(0), 0.2, 1e-9);
     EXPECT_EQ(lit(), 'A');
-    act([&] { rig.product->Redo(); });
+    Act([&] { rig.product->Redo(); });
     EXPECT_EQ(lit(), 'B');
-    act([&] { rig.product->Redo(); });
+    Act([&] { rig.product->Redo(); });
     EXPECT_NEAR(Macro(0), 0.8, 1e-9);
     EXPECT_EQ(lit(), 'B');
 
     // Two slots with values of their own: undoing the switch from B back to A shows B again,
     // lit over B's value, and a switch from there takes A's value.
-    act([&] { definition.SwitchAB(*rig.product); });
+    Act([&] { definition.SwitchAB(*rig.product); });
     ASSERT_EQ(lit(), 'A');
     EXPECT_NEAR(Macro(0), 0.2, 1e-9);
-    act([&] { rig.product->Undo(); });
+    Act([&] { rig.product->Undo(); });
     EXPECT_EQ(lit(), 'B');
     EXPECT_NEAR(Macro(0), 0.8, 1e-9);
-    act([&] { definition.SwitchAB(*rig.product); });
+    Act([&] { definition.SwitchAB(*rig.product); });
     EXPECT_EQ(lit(), 'A');
     EXPECT_NEAR(Macro(0), 0.2, 1e-9);
 }
