@@ -2,7 +2,7 @@
 
 #include "core/YException.h"
 #include "gui/controls/YControl.h"
-#include "gui/look/YStyleIds.h"
+#include "gui/look/YLookIds.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/files/YResourceLibrary.h"
 #include "io/streams/YZlibStream.h"

@@ -4,7 +4,7 @@
 #include "core/maps/YHashedName.h"
 #include "gui/controls/YControl.h"
 #include "gui/drawing/YDrawer.h"
-#include "gui/look/YStyleIds.h"
+#include "gui/look/YLookIds.h"
 #include "gui/standard/containers/YCaptionBar.h"
 #include "gui/windows/YWindows.h"
 #include "io/files/YFile.h"

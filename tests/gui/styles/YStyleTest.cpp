@@ -6,7 +6,7 @@
 #include "core/strings/YStringArray.h"
 #include "gui/controls/YControl.h"
 #include "gui/fonts/YFont.h"
-#include "gui/look/YStyleIds.h"
+#include "gui/look/YLookIds.h"
 #include "gui/raster/YDrawerToYBitmap.h"
 #include "gui/styles/YStyleSettingsPresets.h"
 #include "gui/styles/YTexturedStyle.h"

@@ -6,7 +6,7 @@
 #include "gui/controls/YControlDialogs.h"
 #include "gui/controls/YControlItem.h"
 #include "gui/definitions/YDefinitionLayouts.h"
-#include "gui/look/YStyleIds.h"
+#include "gui/look/YLookIds.h"
 #include "gui/styles/YTexturedStyle.h"
 #include "gui/windows/YControlEvent.h"
 
