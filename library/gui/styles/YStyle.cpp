@@ -290,8 +290,6 @@ YSize& YStyle::GetWindowSize(YSize& size, YControl* control, YSize clientSize, i
 
 void YStyle::PrepareControl(YControl*) {}
 
-int32_t YStyle::PreviewControlEvent(YControl*, YControlEvent&) { return 0; }
-
 void YStyle::PreparePaint(YControl*) {}
 
 void YStyle::ReleaseControl(YControl*) {}

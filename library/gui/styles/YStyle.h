@@ -25,7 +25,6 @@ class YStringArray;
 class YStyle;
 class YWindowsModule;
 class YXMLNode;
-struct YControlEvent;
 
 // The built-in pictures of the standard icons and cursors: zlib streams of the alpha-mask form
 // ("MASK", width, height, two zero words, coverage) and of 64 x 64 TGA files. The tables are
@@ -233,7 +232,6 @@ public:
     // The outer size of a control for a client size.
     YSize& GetWindowSize(YSize& size, YControl* control, YSize clientSize, int32_t variant) override;
     void PrepareControl(YControl* control) override;
-    int32_t PreviewControlEvent(YControl* control, YControlEvent& event) override;
     void PreparePaint(YControl* control) override;
     // Paints a control by its control type; true when the control's contents are painted too.
     bool PaintControl(YControl* control, YDrawer& drawer) override = 0;
