@@ -3,6 +3,7 @@
 #include "core/YErrorReporting.h"
 #include "gui/controls/YControl.h"
 #include "gui/plugin/YPluginWindow.h"
+#include "gui/styles/YSharedStyles.h"
 #include "gui/opengl/YGPUSettings.h"
 #include "gui/windows/YWindows.h"
 #include "gui/windows/YWindowsModule.h"
@@ -206,7 +207,7 @@ TEST_F(YWindowsModuleTest, ModulesWithEqualSettingsShareAStyleUntilOneAsksForIts
     YStyle* shared = first->GetStyle();
     ASSERT_EQ(second->GetStyle(), shared);
     EXPECT_EQ(shared->GetReferenceCount().load(), 2);
-    EXPECT_EQ(windows->GetStyles().Count(), 1);
+    EXPECT_EQ(YSharedStyles::GetStyles().Count(), 1);
 
     // The windows of the style are prepared, then the first module gets a copy of its settings.
     // The window goes before the modules it links.
@@ -223,12 +224,12 @@ TEST_F(YWindowsModuleTest, ModulesWithEqualSettingsShareAStyleUntilOneAsksForIts
     EXPECT_EQ(SettingsStyleOf(*first)->mainColor, 7);
     EXPECT_EQ(SettingsStyleOf(*second)->mainColor, 7);
     EXPECT_EQ(unique->GetModule(), first.get());
-    EXPECT_EQ(windows->GetStyles().Count(), 2);
+    EXPECT_EQ(YSharedStyles::GetStyles().Count(), 2);
     windows->RemoveFromWindowList(window.get());
     window.reset();
 
     // A style with one user is already unique.
-    EXPECT_EQ(windows->GetUniqueStyle(unique), unique);
+    EXPECT_EQ(YSharedStyles::GetUniqueStyle(unique), unique);
     first.reset();
     second.reset();
     EXPECT_EQ(stylesDestroyed, 2);
