@@ -27,12 +27,12 @@ class YValueProperty;
 class YFont;
 class YDrawer;
 class YLayout;
+class YGuiModule;
 class YLook;
 class YNativeWindowSystem;
 class YStringArray;
 class YStyle;
 class YWindowPainter;
-class YWindowsModule;
 class YXMLNode;
 class YDrawerOpenGL;
 
@@ -202,8 +202,8 @@ public:
     void SetName(const YString& newName) { name = newName; }
     YControl* GetParent() const noexcept { return parent; }
     YControl* GetWindow() const noexcept { return window; }
-    YWindowsModule* GetModule() const noexcept { return module; }
-    void SetModule(YWindowsModule* newModule) noexcept { module = newModule; }
+    YGuiModule* GetModule() const noexcept { return module; }
+    void SetModule(YGuiModule* newModule) noexcept { module = newModule; }
     const YArray<YControl*>& GetChildren() const noexcept { return children; }
     int32_t GetChildCount() const noexcept { return children.Count(); }
     YControl* GetChild(int32_t index) const noexcept { return children[index]; }
@@ -566,7 +566,7 @@ public:
     uint8_t flags[control_flags::kFlagBytes] = {};
     AttachmentTable attached;
     YString name;
-    YWindowsModule* module = nullptr;
+    YGuiModule* module = nullptr;
     YStyle* windowStyle = nullptr;
     // How much larger than the display's scale the window's style draws (1: as the display): a
     // window opened by another takes its owner's zoom times the zoom the owner gives the windows
@@ -689,7 +689,7 @@ private:
     void LeaveParentLinks() noexcept;
     static void RemoveFrom(YArray<YControl*>& list, const YControl* control) noexcept;
     // The style of a GUI module's windows without a style of their own.
-    static YStyle* GetModuleDefaultStyle(const YWindowsModule* guiModule);
+    static YStyle* GetModuleDefaultStyle(const YGuiModule* guiModule);
     void NotifyPlacementLost();
     // The plastic adaptation of "plasticadaptsize" controls; may enlarge the minimal size.
     void AdaptPlasticSize(int32_t& width, int32_t& height);

@@ -9,7 +9,7 @@
 #include "gui/styles/YStyle.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
-#include "gui/windows/YWindowsModule.h"
+#include "gui/windows/YGuiModule.h"
 #include "module/YEvent.h"
 
 #include <algorithm>
@@ -124,7 +124,7 @@ void YMessageBox::SetButton(int32_t index, const YSharedCaption& caption, int32_
 
 YControl* GetDialogParent(YControl* parent) noexcept
 {
-    YWindowsModule* module = parent != nullptr ? parent->GetModule() : nullptr;
+    YGuiModule* module = parent != nullptr ? parent->GetModule() : nullptr;
     return module != nullptr ? module->GetRootControl() : nullptr;
 }
 

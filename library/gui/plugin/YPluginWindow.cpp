@@ -11,7 +11,7 @@
 #include "gui/windows/YControlEvent.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
-#include "gui/windows/YWindowsModule.h"
+#include "gui/windows/YGuiModule.h"
 #include "io/xml/YXMLNode.h"
 #include "module/YGuiTimer.h"
 #include "platform/x11/XDisplay.h"
@@ -91,7 +91,7 @@ void YPluginWindow::PlaceForHost(bool mayFitScreen, bool allowStyleChange)
     // by its size (FitToScreen, where its sizes are applied) keeps the style: shrinking it would
     // not shrink a window of a stored size, and would make every later window of the module small.
     if (mayFitScreen && allowStyleChange && !FitsScreenBySize())
-        if (YWindowsModule* guiModule = GetModule(); guiModule != nullptr && guiModule->GetFitsWindowsToScreen())
+        if (YGuiModule* guiModule = GetModule(); guiModule != nullptr && guiModule->GetFitsWindowsToScreen())
             guiModule->EnsureWindowFitsTheScreen(this, true, kScreenMarginX, kScreenMarginY);
     BuildTabOrder();
     YControl::Relayout();

@@ -85,7 +85,7 @@ void YSharedStyles::ReleaseStyle(YStyle* style) noexcept
     windowsLock.Unlock(true);
 }
 
-YStyle* YSharedStyles::FindOrCreateStyle(YWindowsModule* module, YXMLNode& settings)
+YStyle* YSharedStyles::FindOrCreateStyle(YModule* module, YXMLNode& settings)
 {
     YScopedLock hold(YSharedResources::Get().GetWindowsLock());
     for (YStyle* style : stylesInUse)

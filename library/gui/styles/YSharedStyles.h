@@ -5,8 +5,8 @@
 namespace corvale
 {
 
+class YModule;
 class YStyle;
-class YWindowsModule;
 class YXMLNode;
 
 // Makes the new styles that modules and windows ask for; the style implementation installs it.
@@ -32,7 +32,7 @@ public:
     // The first style of the list that the settings describe, with one more reference; else a
     // new style from the factory, counted, linked to the module, given the settings and loaded.
     // Null when no new style can be made.
-    static YStyle* FindOrCreateStyle(YWindowsModule* module, YXMLNode& settings);
+    static YStyle* FindOrCreateStyle(YModule* module, YXMLNode& settings);
     // A style the caller may change without touching other users: the style itself when it has
     // one user, else a copy with the same settings that takes over the caller's reference. The
     // hub's windows shown in the style are prepared for the change first.

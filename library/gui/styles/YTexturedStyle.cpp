@@ -169,7 +169,7 @@ bool YTexturedStyle::MatchesSettings(YXMLNode& settings)
     return CompareNoCase(name.GetRef(), styleName.GetRef()) == 0 && YStyle::MatchesSettings(settings);
 }
 
-void YTexturedStyle::Load(YWindowsModule* owner)
+void YTexturedStyle::Load(YModule* owner)
 {
     try
     {

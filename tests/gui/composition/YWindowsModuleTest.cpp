@@ -50,7 +50,7 @@ public:
     std::optional<double> resize = 1.0;
     int32_t mainColor = 0;
     int32_t loads = 0;
-    YWindowsModule* loadedFor = nullptr;
+    YModule* loadedFor = nullptr;
     std::unique_ptr<YResourceLibrary> resources;
 
     void SetResources(std::unique_ptr<YResourceLibrary> library) override { resources = std::move(library); }
@@ -92,7 +92,7 @@ public:
         return CompareNoCase(name, styleName) == 0 && otherResize == resize.value_or(1.0) && otherColor == mainColor;
     }
     YStyle* Clone() override { return new YSettingsStyle(); }
-    void Load(YWindowsModule* owner) override
+    void Load(YModule* owner) override
     {
         ++loads;
         loadedFor = owner;
