@@ -8,7 +8,7 @@
 #include "gui/raster/YDrawerToYBitmap.h"
 #include "gui/styles/YStyle.h"
 #include "gui/windows/YWindows.h"
-#include "gui/windows/YWindowsModule.h"
+#include "gui/composition/YWindowsModule.h"
 #include "io/files/YFile.h"
 #include "io/files/YPath.h"
 #include "module/YDataFolders.h"

@@ -5,7 +5,7 @@
 #include "gui/controls/YControl.h"
 #include "gui/controls/YWindowPainter.h"
 #include "gui/windows/YWindows.h"
-#include "gui/windows/YWindowsModule.h"
+#include "gui/composition/YWindowsModule.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "core/YException.h"
 #include "gui/plugin/YSkinEditor.h"
 #include "gui/windows/YWindows.h"
-#include "gui/windows/YWindowsModule.h"
+#include "gui/composition/YWindowsModule.h"
 #include "io/xml/YXMLNode.h"
 #include "plugin/PluginTestSupport.h"
 #include "plugin/configuration/YPluginDefinition.h"

@@ -20,7 +20,7 @@
 #include "gui/standard/edits/YValueTextEntry.h"
 #include "gui/styles/YStyle.h"
 #include "gui/windows/YWindows.h"
-#include "gui/windows/YWindowsModule.h"
+#include "gui/composition/YWindowsModule.h"
 #include "io/files/YFile.h"
 #include "io/files/YPath.h"
 #include "io/streams/YFileStream.h"

@@ -1,4 +1,4 @@
-#include "gui/windows/YWindowsModule.h"
+#include "gui/composition/YWindowsModule.h"
 
 #include "core/YErrorReporting.h"
 #include "core/YException.h"

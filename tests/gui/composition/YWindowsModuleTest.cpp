@@ -6,7 +6,7 @@
 #include "gui/styles/YSharedStyles.h"
 #include "gui/opengl/YGPUSettings.h"
 #include "gui/windows/YWindows.h"
-#include "gui/windows/YWindowsModule.h"
+#include "gui/composition/YWindowsModule.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/files/YResourceLibrary.h"
 #include "io/YResourceLibraryTestHelpers.h"

@@ -4,7 +4,7 @@
 #include "gui/YTestStyle.h"
 #include "gui/controls/YControlItem.h"
 #include "gui/windows/YWindows.h"
-#include "gui/windows/YWindowsModule.h"
+#include "gui/composition/YWindowsModule.h"
 #include "io/files/YFile.h"
 #include "io/xml/YXMLNode.h"
 #include "presets/YPresetTarget.h"

@@ -5,7 +5,7 @@
 #include "gui/YTestStyle.h"
 #include "gui/controls/YButton.h"
 #include "gui/dialogs/YFileSelector.h"
-#include "gui/windows/YWindowsModule.h"
+#include "gui/composition/YWindowsModule.h"
 #include "gui/windows/YX11WindowSystem.h"
 #include "io/files/YFileMask.h"
 #include "platform/x11/XDisplay.h"

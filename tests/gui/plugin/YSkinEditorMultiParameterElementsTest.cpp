@@ -19,7 +19,7 @@
 #include "gui/skin/YSkinXYPad.h"
 #include "gui/windows/YControlEvent.h"
 #include "gui/windows/YWindows.h"
-#include "gui/windows/YWindowsModule.h"
+#include "gui/composition/YWindowsModule.h"
 #include "plugin/PluginTestSupport.h"
 #include "plugin/TestHost.h"
 #include "plugin/configuration/YPluginDefinition.h"

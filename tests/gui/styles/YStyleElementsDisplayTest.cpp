@@ -8,7 +8,7 @@
 #include "gui/styles/YStyle.h"
 #include "gui/opengl/YGPUSettings.h"
 #include "gui/windows/YWindows.h"
-#include "gui/windows/YWindowsModule.h"
+#include "gui/composition/YWindowsModule.h"
 #include "gui/windows/YX11WindowSystem.h"
 
 #include <gtest/gtest.h>

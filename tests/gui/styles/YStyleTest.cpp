@@ -12,7 +12,7 @@
 #include "gui/styles/YTexturedStyle.h"
 #include "dsp/colors/YColor.h"
 #include "gui/windows/YWindows.h"
-#include "gui/windows/YWindowsModule.h"
+#include "gui/composition/YWindowsModule.h"
 #include "io/files/YFile.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/files/YPath.h"

@@ -6,7 +6,7 @@
 #include "gui/standard/containers/YMenuBar.h"
 #include "gui/opengl/YGPUSettings.h"
 #include "gui/windows/YWindows.h"
-#include "gui/windows/YWindowsModule.h"
+#include "gui/composition/YWindowsModule.h"
 #include "gui/windows/YX11WindowSystem.h"
 #include "module/YGuiTimer.h"
 #include "platform/MonotonicClock.h"

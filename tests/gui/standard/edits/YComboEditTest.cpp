@@ -9,7 +9,7 @@
 #include "gui/controls/YButton.h"
 #include "gui/opengl/YGPUSettings.h"
 #include "gui/windows/YWindows.h"
-#include "gui/windows/YWindowsModule.h"
+#include "gui/composition/YWindowsModule.h"
 #include "gui/windows/YX11WindowSystem.h"
 #include "io/xml/YXMLNode.h"
 #include "platform/MonotonicClock.h"
