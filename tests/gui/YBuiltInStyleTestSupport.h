@@ -85,7 +85,7 @@ public:
     BuiltInStyleRig& operator=(const BuiltInStyleRig&) = delete;
 
     // The style that serves the rig's windows (the variant for the display scale).
-    YStyle& Style() { return *window->GetEffectiveStyle(); }
+    YStyle& Style() { return dynamic_cast<YStyle&>(*window->GetLook()); }
     // Gives the window its native window (the fake's, full repaints) and lays it out.
     void OpenWindow()
     {

@@ -50,7 +50,7 @@ protected:
         definition.root.Clear();
         ParseSkin(definition.root, descriptor);
         editor = new YSkinEditor(&root, YString("SkinTest"), &plugin, &definition);
-        editor->windowStyle = &style;
+        editor->windowLook = &style;
         editor->SetFlag(control_flags::kSkipResizeQuery, true);
         editor->SetFlag(control_flags::kAutoSaveState, false);
         editor->SetFlag(control_flags::kMoveToScreenCenter, false);

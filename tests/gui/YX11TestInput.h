@@ -183,7 +183,7 @@ protected:
     void PrepareWindow(YControl* window)
     {
         hosted = window;
-        window->windowStyle = &style;
+        window->windowLook = &style;
         window->SetFlag(control_flags::kSkipResizeQuery, true);
         window->SetFlag(control_flags::kAutoSaveState, false);
         window->SetFlag(control_flags::kMoveToScreenCenter, false);

@@ -82,7 +82,7 @@ TEST_F(YProductWindowsLookTest, TheProductsWindowsWearTheBuiltInStylesPalette)
     ASSERT_TRUE(rig.product->CreateEditor());
     auto* editor = dynamic_cast<YControl*>(rig.product->GetEditorWindow());
     ASSERT_NE(editor, nullptr);
-    YStyle* style = editor->GetEffectiveStyle();
+    auto* style = dynamic_cast<YStyle*>(editor->GetLook());
     ASSERT_NE(style, nullptr);
     for (int32_t i = 0; i < 4; ++i)
         EXPECT_EQ(style->GetMainColor(i), builtIn[i]) << "main colour " << i;

@@ -41,6 +41,8 @@ constexpr double kLargestResize = 100.0;
 
 YWindowsModule::YWindowsModule() { YWindows::Acquire(); }
 
+YLook* YWindowsModule::GetLook() const noexcept { return style; }
+
 YWindowsModule::~YWindowsModule()
 {
     CloseYWindows();

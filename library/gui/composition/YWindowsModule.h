@@ -70,7 +70,8 @@ public:
     bool EnsureWindowFitsTheScreen(YControl* window, bool save, int32_t marginX, int32_t marginY) override;
 
     YControl* GetRootControl() const noexcept override { return rootControl; }
-    YStyle* GetStyle() const noexcept override { return style; }
+    YStyle* GetStyle() const noexcept { return style; }
+    YLook* GetLook() const noexcept override;
     int32_t GetSettingsSource() const noexcept { return settingsSource; }
     void SetSettingsSource(int32_t source) noexcept { settingsSource = source; }
     YControl* GetModalWindow() const noexcept { return modalWindow; }

@@ -31,7 +31,6 @@ class YGuiModule;
 class YLook;
 class YNativeWindowSystem;
 class YStringArray;
-class YStyle;
 class YWindowPainter;
 class YXMLNode;
 class YDrawerOpenGL;
@@ -110,7 +109,7 @@ public:
     virtual void LoadDefinition(const YXMLNode& definition);
     virtual void OnDefinitionLoaded() {}
     virtual void ResetPlacement();
-    // The effective layout border: per axis the larger of the own border and the style's.
+    // The effective layout border: per axis the larger of the own border and the look's.
     virtual void ComputeLayoutBorders();
     // Receives the size the size pass computed, and may change it.
     virtual void AdjustComputedSize(int32_t& width, int32_t& height)
@@ -134,10 +133,10 @@ public:
         (void)previous;
         (void)current;
     }
-    // Paint state bits for the style: 1 enabled in the tree and not painted switched off
+    // Paint state bits for the look: 1 enabled in the tree and not painted switched off
     // (IsSwitchedOffInTree), 2 focused, 4 hovered, 8 pressed.
     virtual uint8_t GetControlState();
-    // Has the effective style paint the control by its control type; true when Paint should
+    // Has the look paint the control by its control type; true when Paint should
     // draw the contents too.
     virtual bool PaintBackground(YDrawer& drawer);
     virtual void Paint(YDrawer& drawer) { (void)drawer; }
@@ -263,19 +262,20 @@ public:
     const AttachmentTable& GetAttached() const noexcept { return attached; }
     AttachmentTable& GetAttached() noexcept override { return attached; }
 
-    // --- Sizes, style and re-layout ------------------------------------------------------------
+    // --- Sizes, look and re-layout -------------------------------------------------------------
 
-    YStyle* GetStyle() const;
-    // The style that serves the control's window: GetStyle asked for the window. Defined with the
-    // styles (styles/YSharedStyles.cpp).
-    YStyle* GetEffectiveStyle() const;
-    // The look the control is shown in (its effective style's); null without a style. The control
-    // base asks the look, never the style.
+    // The look the control is shown in: its window's look (GetWindowLook) for the display scale
+    // and the window's zoom; null without one. Controls ask the look, never the style behind it.
     YLook* GetLook() const;
-    YStyle* GetWindowStyle() const noexcept { return windowStyle; }
+    // The look given to the control's window (SetLook, TakeOwnerLook), else its module's; null
+    // without either.
+    YLook* GetWindowLook() const;
     void ComputeSizes();
-    void SetStyle(YStyle* style);
-    void TakeOwnerStyle(const YControl* other);
+    // Gives the control the look as its own (null: its module's) and re-lays it out; nothing when
+    // it is shown in that look already.
+    void SetLook(YLook* look);
+    // Takes the look given to the other control's window.
+    void TakeOwnerLook(const YControl* other);
     void RefreshLayout();
     void Relayout();
     void ResetSizeCache();
@@ -324,7 +324,7 @@ public:
     void SetOwnerLayout(YLayout* layout) noexcept { ownerLayout = layout; }
     void DeleteLayouts();
 
-    // --- Dialog buttons, style queries and developer exports ------------------------------------
+    // --- Dialog buttons, look queries and developer exports -------------------------------------
 
     // A button under the control with the caption and modal result, 24 high at least, added to
     // the control's last layout (which must exist); with isDefault the window's default button.
@@ -347,7 +347,7 @@ public:
     // none). The label takes no extra width, the control all of it, and the label follows the
     // control's visibility and enabling as its twin.
     YLabel* AddLabel(const YSharedCaption& labelCaption, YControl* control);
-    // Through the effective style of the control's window, for the control in its current state.
+    // Through the look of the control's window, for the control in its current state.
     YFont* GetFont();
     uint32_t GetStyleColor(int32_t index);
     uint32_t GetColorize() const noexcept { return colorize; }
@@ -555,7 +555,7 @@ public:
     const YString& GetTitleText() const noexcept override { return caption; }
     int32_t GetModalResult() const noexcept override { return modalResult; }
     void SetModalResult(int32_t result) noexcept override { modalResult = result; }
-    // The scale factor of the effective style; 0 without one.
+    // The scale factor of the look; 0 without one.
     double GetLookScale() const override;
     void AddressEvent(YControlEvent& event) noexcept override { event.target = this; }
     YWindowClient* FindClientAt(YPoint point) override { return FindDeepestChildAt(point, true); }
@@ -567,8 +567,9 @@ public:
     AttachmentTable attached;
     YString name;
     YGuiModule* module = nullptr;
-    YStyle* windowStyle = nullptr;
-    // How much larger than the display's scale the window's style draws (1: as the display): a
+    // The look given to the control as a window (SetLook); null: its module's.
+    YLook* windowLook = nullptr;
+    // How much larger than the display's scale the window's look draws (1: as the display): a
     // window opened by another takes its owner's zoom times the zoom the owner gives the windows
     // it opens, so that the popups and dialogs of the product's editor at 200 % draw at twice
     // the size. GUI thread.
@@ -641,7 +642,7 @@ public:
 
     YControl* focusedControl = nullptr;
     // On a top-level window: the keyboard moved the focus last, so the focused control shows the
-    // style's focus mark (YWindowPainter.h).
+    // look's focus mark (YWindowPainter.h).
     bool focusMarkShown = false;
     YControl* activeChild = nullptr;
     YControl* twinControl = nullptr;
@@ -680,7 +681,7 @@ public:
 private:
     void Construct(YControl* parentControl);
     void DeleteItems() noexcept;
-    // The unhooking part of destruction: links, layouts, painter, style data and items.
+    // The unhooking part of destruction: links, layouts, painter, look data and items.
     void Unhook();
     // Clears the window's focused control and this control's tab, focus, hover and capture links
     // and its auxiliary list.
@@ -688,8 +689,6 @@ private:
     // The parent forgets this control as its active, hovered and captured child.
     void LeaveParentLinks() noexcept;
     static void RemoveFrom(YArray<YControl*>& list, const YControl* control) noexcept;
-    // The style of a GUI module's windows without a style of their own.
-    static YStyle* GetModuleDefaultStyle(const YGuiModule* guiModule);
     void NotifyPlacementLost();
     // The plastic adaptation of "plasticadaptsize" controls; may enlarge the minimal size.
     void AdaptPlasticSize(int32_t& width, int32_t& height);
@@ -723,9 +722,5 @@ private:
 
 // The first control's sort index minus the second's: ascending order for SortChildren.
 int32_t CompareSortIndex(const YControl* first, const YControl* second) noexcept;
-
-// The look a style implements (every style is one); null for none. Defined with the styles
-// (styles/YSharedStyles.cpp), so that the control base reaches the look without the styles.
-YLook* GetLookOfStyle(YStyle* style) noexcept;
 
 } // namespace corvale

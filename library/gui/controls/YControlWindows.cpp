@@ -61,11 +61,6 @@ void BringSpanInside(int32_t& first, int32_t& last, int32_t areaFirst, int32_t a
 
 } // namespace
 
-YStyle* YControl::GetModuleDefaultStyle(const YGuiModule* guiModule)
-{
-    return guiModule != nullptr ? guiModule->GetStyle() : nullptr;
-}
-
 bool YControl::IsNativeVisible()
 {
     YWindows* hub = YWindows::Get();

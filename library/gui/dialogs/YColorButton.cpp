@@ -5,7 +5,7 @@
 #include "gui/dialogs/YColorEditor.h"
 #include "gui/dialogs/YMessageBox.h"
 #include "gui/drawing/YDrawer.h"
-#include "gui/styles/YStyle.h"
+#include "gui/look/YLook.h"
 #include "io/xml/YXMLNode.h"
 
 namespace corvale
@@ -55,9 +55,9 @@ void YColorButton::LoadDefinition(const YXMLNode& definition)
 
 void YColorButton::ComputeOwnSize(int32_t& width, int32_t& height)
 {
-    YStyle* style = GetEffectiveStyle();
-    width = style != nullptr ? style->ScaleValue(32) : 32;
-    height = style != nullptr ? style->ScaleSize(16) : 16;
+    YLook* look = GetLook();
+    width = look != nullptr ? look->ScaleValue(32) : 32;
+    height = look != nullptr ? look->ScaleSize(16) : 16;
 }
 
 void YColorButton::Paint(YDrawer& drawer)

@@ -5,8 +5,8 @@
 #include "gui/controls/YPopupWindow.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/fonts/YTextLayout.h"
+#include "gui/look/YLook.h"
 #include "gui/standard/buttons/YStaticText.h"
-#include "gui/styles/YStyle.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
 #include "gui/windows/YGuiModule.h"
@@ -67,8 +67,8 @@ YMessageBox::YMessageBox(YControl* parent, const YString& title, const YSharedCa
         YControlPaintContext context(this);
         text.GetSize(context.GetDrawer(), textWidth, textHeight);
     }
-    YStyle* style = GetEffectiveStyle();
-    const int32_t widest = style != nullptr ? style->ScaleValue(kMaximumTextWidth) : kMaximumTextWidth;
+    YLook* look = GetLook();
+    const int32_t widest = look != nullptr ? look->ScaleValue(kMaximumTextWidth) : kMaximumTextWidth;
     size.width = std::max(1, std::min(textWidth, widest));
 
     SetFlag(cf::kResizableX, false);

@@ -5,8 +5,8 @@
 #include "core/strings/YFormatter.h"
 #include "gui/controls/YListItem.h"
 #include "gui/dialogs/YMessageBox.h"
+#include "gui/look/YLook.h"
 #include "gui/standard/containers/YPopupMenu.h"
-#include "gui/styles/YStyle.h"
 #include "gui/opengl/YGPUSettings.h"
 #include "gui/windows/YControlEvent.h"
 #include "gui/windows/YNativeWindowSystem.h"
@@ -143,8 +143,8 @@ bool YPluginWindow::HostAppliedSizeIsCurrent() const
 
 double YPluginWindow::GetSizeScale() const
 {
-    YStyle* style = GetEffectiveStyle();
-    const double styleScale = style != nullptr ? style->GetScaleFactor() : 1.0;
+    YLook* look = GetLook();
+    const double styleScale = look != nullptr ? look->GetScaleFactor() : 1.0;
     return std::isfinite(styleScale) && styleScale > 0.0 ? styleScale : 1.0;
 }
 

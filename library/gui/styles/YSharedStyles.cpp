@@ -15,16 +15,6 @@
 namespace corvale
 {
 
-// --- The style a control is shown in --------------------------------------------------------------
-
-YLook* GetLookOfStyle(YStyle* style) noexcept { return style; }
-
-YStyle* YControl::GetEffectiveStyle() const
-{
-    YStyle* style = GetStyle();
-    return style != nullptr ? style->GetStyleForWindow(window) : nullptr;
-}
-
 // --- Making styles --------------------------------------------------------------------------------
 
 namespace
@@ -120,7 +110,7 @@ YStyle* YSharedStyles::GetUniqueStyle(YStyle* style)
         for (YWindowClient* client : *windows)
         {
             YControl* window = YControl::OfClient(client);
-            if (window->GetStyle() == style)
+            if (window->GetWindowLook() == style)
                 window->PrepareStyleChange();
         }
     YScopedLock hold(YSharedResources::Get().GetWindowsLock());
@@ -158,7 +148,7 @@ void YSharedStyles::UpdateStyle(YStyle* style)
         for (YWindowClient* client : *windows)
         {
             YControl* window = YControl::OfClient(client);
-            if (window->GetStyle() == style)
+            if (window->GetWindowLook() == style)
                 window->RefreshLayout();
             else
                 window->Relayout();

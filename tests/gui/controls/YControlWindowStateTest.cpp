@@ -52,7 +52,7 @@ protected:
         root.SetFlag(cf::kWindowContainer, true);
         root.SetModule(&module);
         window = new YControl(&root, YString("StateTestWindow"));
-        window->windowStyle = &style;
+        window->windowLook = &style;
         window->SetFlag(cf::kSkipResizeQuery, true);
         window->SetFlag(cf::kSaveSubControlState, true);
     }

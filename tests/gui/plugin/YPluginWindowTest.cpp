@@ -165,7 +165,7 @@ protected:
     static YPluginEditorWindow* CreateWindow(YAudioPlugin& plugin, const YString& name)
     {
         auto* window = new TestPluginWindow(&current->root, name, &plugin);
-        window->windowStyle = &current->style;
+        window->windowLook = &current->style;
         window->SetFlag(control_flags::kSkipResizeQuery, true);
         window->SetFlag(control_flags::kAutoSaveState, false);
         window->SetFlag(control_flags::kMoveToScreenCenter, false);

@@ -90,7 +90,7 @@ protected:
         definition.root.Clear();
         test::ParseSkin(definition.root, "<plugin Background='bg'>" + controls + "</plugin>");
         editor = new YSkinEditor(&root, YString("SkinTest"), plugin, &definition);
-        editor->windowStyle = &style;
+        editor->windowLook = &style;
         editor->SetFlag(cf::kSkipResizeQuery, true);
         editor->SetFlag(cf::kAutoSaveState, false);
         editor->SetFlag(cf::kMoveToScreenCenter, false);

@@ -44,7 +44,7 @@ protected:
         style.font = font.get();
         module.StartGUI(nullptr, new test::YTestStyle(), nullptr);
         window = new YControl(module.GetRootControl(), YString("window"));
-        window->windowStyle = &style;
+        window->windowLook = &style;
         window->SetFlag(cf::kSkipResizeQuery, true);
         window->SetFlag(cf::kAutoSaveState, false);
         window->SetFlag(cf::kMoveToScreenCenter, false);

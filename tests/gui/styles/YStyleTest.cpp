@@ -105,7 +105,7 @@ struct ControlFixture
     {
         root.SetFlag(cf::kWindowContainer, true);
         window = new YControl(&root, YString("Window"));
-        window->windowStyle = &style;
+        window->windowLook = &style;
     }
     ~ControlFixture() { delete window; }
     YControl root;

@@ -91,7 +91,7 @@ protected:
         style = StyleAt(resize);
         root.SetFlag(cf::kWindowContainer, true);
         window = new YControl(&root, YString("Window"));
-        window->windowStyle = style.get();
+        window->windowLook = style.get();
     }
     std::unique_ptr<YTexturedStyle> style;
     YControl root;

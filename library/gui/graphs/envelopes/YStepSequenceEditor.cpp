@@ -11,11 +11,11 @@
 #include "gui/controls/YPopupWindow.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/graphs/YGraphEditor.h"
+#include "gui/look/YLook.h"
 #include "gui/standard/buttons/YKnob.h"
 #include "gui/standard/containers/YPanel.h"
 #include "gui/standard/containers/YPresetBarItem.h"
 #include "gui/standard/containers/YPresetManagerControls.h"
-#include "gui/styles/YStyle.h"
 #include "io/xml/YXMLNode.h"
 
 #include <algorithm>
@@ -168,9 +168,9 @@ YStepSequenceEditor::YStepSequenceEditor(YControl* owner, const YString& windowN
 
     graphEditor = new YGraphEditor(this, YString(kLiteral, "graph"));
     graphEditor->AddGraph(&stepGraph, false);
-    YStyle* style = GetEffectiveStyle();
+    YLook* look = GetLook();
     graphEditor->minimalClientSize =
-        YSize{style != nullptr ? style->ScaleValue(300) : 300, style != nullptr ? style->ScaleSize(200) : 200};
+        YSize{look != nullptr ? look->ScaleValue(300) : 300, look != nullptr ? look->ScaleSize(200) : 200};
     graphEditor->HideZoomers();
     graphEditor->xSubdivisions = 0;
     graphEditor->rangeY[0] = -1.0;

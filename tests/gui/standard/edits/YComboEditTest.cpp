@@ -237,7 +237,7 @@ protected:
         root.SetFlag(cf::kWindowContainer, true);
         root.SetModule(&module);
         window = new YControl(&root, YString("window"));
-        window->windowStyle = &style;
+        window->windowLook = &style;
         window->SetFlag(cf::kSkipResizeQuery, true);
         window->SetFlag(cf::kAutoSaveState, false);
         window->SetFlag(cf::kMoveToScreenCenter, false);

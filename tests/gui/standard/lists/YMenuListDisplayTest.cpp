@@ -50,7 +50,7 @@ protected:
         ASSERT_NE(service, nullptr);
         module.StartGUI(nullptr, new test::YTestStyle(), nullptr);
         window = new YControl(module.GetRootControl(), YString("window"));
-        window->windowStyle = &style;
+        window->windowLook = &style;
         window->SetFlag(control_flags::kSkipResizeQuery, true);
         window->SetFlag(control_flags::kAutoSaveState, false);
         window->SetFlag(control_flags::kMoveToScreenCenter, false);
