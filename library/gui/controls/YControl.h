@@ -19,7 +19,6 @@ namespace corvale
 {
 
 class YControl;
-class YButton;
 class YLabel;
 class YControlItem;
 class YKnob;
@@ -324,17 +323,8 @@ public:
     void SetOwnerLayout(YLayout* layout) noexcept { ownerLayout = layout; }
     void DeleteLayouts();
 
-    // --- Dialog buttons, look queries and developer exports -------------------------------------
+    // --- Knobs and labels, look queries and developer exports ----------------------------------
 
-    // A button under the control with the caption and modal result, 24 high at least, added to
-    // the control's last layout (which must exist); with isDefault the window's default button.
-    YButton* AddDialogButton(const YSharedCaption& buttonCaption, int32_t result, bool isDefault);
-    // A bottom row of "Ok" (result 1) and "Cancel" (result 2), moved to the front of the layouts;
-    // defaultButton 0 makes Ok the default, 1 Cancel. Non-empty captions replace the names.
-    YButton* AddOkCancelButtons(int32_t defaultButton, YButton** okButton, const YSharedCaption& okCaption,
-                                const YSharedCaption& cancelCaption);
-    // The same row with one default "Close" button (result 1).
-    YButton* AddCloseButton(const YSharedCaption& closeCaption);
     // A knob under the control with the label, spanning both columns of the control's last
     // layout, or of a new two-column grid when the control has none.
     YKnob* AddKnob(const YSharedCaption& knobLabel, const YString& knobName, YValueProperty* boundValue,

@@ -31,6 +31,20 @@ YLook* YControl::GetLook() const
     return look != nullptr ? look->GetLookForWindow(window) : nullptr;
 }
 
+YFont* YControl::GetFont()
+{
+    YLook* look = GetLook();
+    return look != nullptr ? look->GetFont(fontIndex, this, GetControlState()) : nullptr;
+}
+
+uint32_t YControl::GetStyleColor(int32_t index)
+{
+    uint32_t color = 0;
+    if (YLook* look = GetLook())
+        look->GetColor(color, index, this, GetControlState());
+    return color;
+}
+
 YSize YControl::GetEffectiveSize() const noexcept
 {
     if (IsCollapsed())

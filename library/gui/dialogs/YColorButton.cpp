@@ -2,6 +2,7 @@
 
 #include "core/maps/YHashedName.h"
 #include "dsp/colors/YColor.h"
+#include "gui/definitions/YDialogButtons.h"
 #include "gui/dialogs/YColorEditor.h"
 #include "gui/dialogs/YMessageBox.h"
 #include "gui/drawing/YDrawer.h"
@@ -100,7 +101,7 @@ void YColorSelectButton::Click()
     const uint32_t before = color.Get();
 
     YColorEditor editor(dialogParent, YString(kLiteral, "ColorEditor"), YBoundColor());
-    editor.AddOkCancelButtons(0, nullptr, YSharedCaption(), YSharedCaption());
+    AddOkCancelButtons(editor, 0, nullptr, YSharedCaption(), YSharedCaption());
     editor.InitTopLevelWindow(this, YString(kLiteral, "Select a color"), 1, YPoint{}, YSize{1, 1}, false);
     editor.controlType = 2;
     editor.SetCaptionType(2);

@@ -6,6 +6,7 @@
 #include "gui/controls/YControlFlags.h"
 #include "gui/controls/YPopupWindow.h"
 #include "gui/definitions/YDefinitionLayouts.h"
+#include "gui/definitions/YDialogButtons.h"
 #include "gui/meters/YTunerDisplay.h"
 #include "gui/standard/buttons/YCheckBox.h"
 #include "gui/standard/buttons/YKnob.h"
@@ -68,7 +69,7 @@ YTunerSettingsWindow::YTunerSettingsWindow(YTunerDisplay* shown)
         display->Invalidate();
     });
     CreatePresetBar(presets, this, true, false, true, true);
-    AddCloseButton(YSharedCaption());
+    AddCloseButton(*this, YSharedCaption());
 
     // The record's values, held into the controls' ranges first (on the record too).
     YPitchDetectionSettings& record = *display->GetSettings();

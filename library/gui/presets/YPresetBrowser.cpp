@@ -9,6 +9,7 @@
 #include "gui/controls/YControlItem.h"
 #include "gui/controls/YPopupWindow.h"
 #include "gui/definitions/YDefinitionLayouts.h"
+#include "gui/definitions/YDialogButtons.h"
 #include "gui/drawing/YStandardNames.h"
 #include "gui/presets/YPresetList.h"
 #include "gui/standard/edits/YEdit.h"
@@ -409,7 +410,7 @@ YPresetBrowser::YPresetBrowser(YPresetManager& presetManager, YControl* openingC
         ShowPreset(pendingPreset);
     }
 
-    AddCloseButton(YSharedCaption());
+    AddCloseButton(*this, YSharedCaption());
 
     if (namedPresets)
     {

@@ -8,6 +8,7 @@
 #include "gui/controls/YControlDialogs.h"
 #include "gui/controls/YPopupWindow.h"
 #include "gui/definitions/YDefinitionLayouts.h"
+#include "gui/definitions/YDialogButtons.h"
 #include "gui/dialogs/YFileSelectionWindow.h"
 #include "gui/graphs/envelopes/YEnvelopeGraph.h"
 #include "gui/graphs/YGraphEditor.h"
@@ -74,7 +75,7 @@ YSampleLevelAnalyzer::YSampleLevelAnalyzer(YControl* parent, YEnvelopeGraph* env
     detail.ResetToDefault();
     detail.RangeChanged();
 
-    AddCloseButton(YSharedCaption());
+    AddCloseButton(*this, YSharedCaption());
 
     new YSideLayout(this, 2);
     fileButton =

@@ -10,6 +10,7 @@
 #include "gui/controls/YControlItem.h"
 #include "gui/controls/YPopupWindow.h"
 #include "gui/definitions/YDefinitionLayouts.h"
+#include "gui/definitions/YDialogButtons.h"
 #include "gui/graphs/YGraphEditor.h"
 #include "gui/look/YLook.h"
 #include "gui/standard/buttons/YKnob.h"
@@ -179,7 +180,7 @@ YStepSequenceEditor::YStepSequenceEditor(YControl* owner, const YString& windowN
     SetClientControl(this, graphEditor);
     AddDefaultControl(graphEditor);
 
-    YButton* cancel = AddOkCancelButtons(0, nullptr, YSharedCaption(), YSharedCaption());
+    YButton* cancel = AddOkCancelButtons(*this, 0, nullptr, YSharedCaption(), YSharedCaption());
     cancel->onClick.Subscribe(this, [this](const YButtonValuePayload&) { Cancel(); });
 
     presets.SetTarget(this, YString(kLiteral, "YStepSequence"), nullptr, YString());

@@ -8,6 +8,7 @@
 #include "gui/controls/YPopupWindow.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "audiofiles/YSampleBuffer.h"
+#include "gui/definitions/YDialogButtons.h"
 #include "gui/graphs/generators/YAudioFileAnalysis.h"
 #include "gui/graphs/generators/YEnableSwitchItem.h"
 #include "gui/graphs/envelopes/YEnvelopeEditor.h"
@@ -415,7 +416,7 @@ YSignalGeneratorSettingsWindow* BuildSignalGeneratorSettingsWindow(YControl* edi
     window->InitTopLevelWindow(ownerWindow, YString(kLiteral, "Advanced settings"), 1, YPoint{}, YSize{1, 1}, false);
     window->SetFlag(control_flags::kSaveSubControlState, false);
     window->minimalClientSize.width = 300;
-    window->AddCloseButton(YSharedCaption());
+    AddCloseButton(*window, YSharedCaption());
     BuildWindowPresets(window->presets, window.get(), window.get(), "YOscillator_AdvancedSettings");
 
     new YSideLayout(window.get(), kTopSide);
@@ -453,7 +454,7 @@ YAudioFileAnalysis* BuildHarmonicsGeneratorWindow(YControl* editor, YSignalGener
     built->SetFlag(control_flags::kSaveSubControlState, false);
     built->SetHelp(YString("<name>Harmonics generator</name> is a powerful tool, that can generate various "
                            "harmonics-based timbres and even analyze a sample file and extract harmonics from it."));
-    built->AddCloseButton(YSharedCaption());
+    AddCloseButton(*built, YSharedCaption());
     BuildWindowPresets(built->presets, built, built, "YOscillator_HarmonicGenerator");
 
     new YSideLayout(built, kTopSide);
