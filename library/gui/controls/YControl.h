@@ -19,10 +19,7 @@ namespace corvale
 {
 
 class YControl;
-class YLabel;
 class YControlItem;
-class YKnob;
-class YValueProperty;
 class YFont;
 class YDrawer;
 class YLayout;
@@ -323,20 +320,8 @@ public:
     void SetOwnerLayout(YLayout* layout) noexcept { ownerLayout = layout; }
     void DeleteLayouts();
 
-    // --- Knobs and labels, look queries and developer exports ----------------------------------
+    // --- Look queries and developer exports -------------------------------------------------
 
-    // A knob under the control with the label, spanning both columns of the control's last
-    // layout, or of a new two-column grid when the control has none.
-    YKnob* AddKnob(const YSharedCaption& knobLabel, const YString& knobName, YValueProperty* boundValue,
-                   bool ownsBoundValue);
-    // A knob labelled with the text, added to the control's last layout.
-    YKnob* AddKnobToLastLayout(const YString& captionText, const YString& knobName, YValueProperty* boundValue,
-                               bool ownsBoundValue);
-    // A label beside a child control: a YLabel named after the control with "Label" appended,
-    // then the control, added to this control's last layout (a new two-column grid when there is
-    // none). The label takes no extra width, the control all of it, and the label follows the
-    // control's visibility and enabling as its twin.
-    YLabel* AddLabel(const YSharedCaption& labelCaption, YControl* control);
     // Through the look of the control's window, for the control in its current state.
     YFont* GetFont();
     uint32_t GetStyleColor(int32_t index);

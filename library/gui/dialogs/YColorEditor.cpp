@@ -10,6 +10,7 @@
 #include "gui/look/YLook.h"
 #include "gui/standard/buttons/YCheckBox.h"
 #include "gui/standard/buttons/YColorSwatch.h"
+#include "gui/standard/buttons/YControlLabels.h"
 #include "gui/standard/edits/YEdit.h"
 #include "gui/standard/buttons/YLabel.h"
 #include "gui/standard/containers/YPresetManagerControls.h"
@@ -149,7 +150,7 @@ YColorEditor::YColorEditor(YControl* parent, const YString& editorName, const YB
     }
 
     hex = new YEdit(this, YString(kLiteral, "hex"), YString(), false);
-    AddLabel(YSharedCaption("Hex", kPlainCaption), hex);
+    AddLabel(*this, YSharedCaption("Hex", kPlainCaption), hex);
 
     new YOccupyBorderLayout(this, 10, 10, 10, 10);
     // The two swatches fill what the layouts before leave (a horizontal line takes the whole

@@ -12,6 +12,7 @@
 #include "gui/definitions/YDialogButtons.h"
 #include "gui/drawing/YStandardNames.h"
 #include "gui/presets/YPresetList.h"
+#include "gui/standard/buttons/YControlLabels.h"
 #include "gui/standard/edits/YEdit.h"
 #include "gui/standard/containers/YPresetManagerControls.h"
 #include "gui/standard/lists/YPresetNode.h"
@@ -416,7 +417,7 @@ YPresetBrowser::YPresetBrowser(YPresetManager& presetManager, YControl* openingC
     {
         YLayout* searchRow = new YSideLayout(this, kBottomSide);
         searchField = new YEdit(this, YString(kLiteral, "Search"), YString(), true);
-        AddLabel(YSharedCaption("Search", kBrowserCaptionAlignment), searchField);
+        AddLabel(*this, YSharedCaption("Search", kBrowserCaptionAlignment), searchField);
         searchField->layoutRatio.x = 100;
         searchField->layoutBorder.y = 8;
         searchField->colorize = 0xFF7F0000u;

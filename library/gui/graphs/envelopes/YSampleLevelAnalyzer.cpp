@@ -85,8 +85,8 @@ YSampleLevelAnalyzer::YSampleLevelAnalyzer(YControl* parent, YEnvelopeGraph* env
     fileButton->onClick.Subscribe(this, [this](const YButtonValuePayload&) { OnLoadFile(); });
     layouts[layouts.Count() - 1]->Add(fileButton);
 
-    detailKnob = AddKnob(YSharedCaption("Detail", kAnalyzerCaptionAlignment), YString(kLiteral, "Detail"),
-                         &detail, false);
+    detailKnob = AddKnob(*this, YSharedCaption("Detail", kAnalyzerCaptionAlignment),
+                         YString(kLiteral, "Detail"), &detail, false);
     detailKnob->onChange.Subscribe(this, [this](const YControlNotifyPayload&) { Analyse(); });
     detailKnob->SetHelp(
         YString("<name>Detail</name> controls how the time interval represented by one point. Lower this "

@@ -213,15 +213,15 @@ YStepSequenceEditor::YStepSequenceEditor(YControl* owner, const YString& windowN
         BuildTypePanel();
 
     new YGridLayout(this, generator != nullptr ? 4 : 2);
-    countKnob = AddKnob(YSharedCaption("Number of steps", kStepSequencerCaptionAlignment), YString(kLiteral, "Count"),
-                        &countProperty, false);
+    countKnob = AddKnob(*this, YSharedCaption("Number of steps", kStepSequencerCaptionAlignment),
+                        YString(kLiteral, "Count"), &countProperty, false);
     countKnob->onChange.Subscribe(this, [this](const YControlNotifyPayload&) {
         Refresh();
         Apply();
     });
     if (generator != nullptr)
     {
-        quantizationKnob = AddKnob(YSharedCaption("Quantization", kStepSequencerCaptionAlignment),
+        quantizationKnob = AddKnob(*this, YSharedCaption("Quantization", kStepSequencerCaptionAlignment),
                                    YString(kLiteral, "Quantization"), quantizationProperty.get(), false);
         quantizationKnob->onChange.Subscribe(this, [this](const YControlNotifyPayload&) {
             Refresh();
