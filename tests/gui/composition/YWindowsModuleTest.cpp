@@ -113,14 +113,15 @@ YSettingsStyle* SettingsStyleOf(const YWindowsModule& module) { return dynamic_c
 
 std::filesystem::path FsPath(const YString& text) { return std::filesystem::path(text.ToU16String()); }
 
-// Every test starts without a hub, with the test style's factory, no style settings files and an
-// empty log, and leaves the same behind.
+// Every test starts without a hub and without a style in use, with the test style's factory, no
+// style settings files and an empty log, and leaves the same behind.
 class YWindowsModuleTest : public testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_EQ(YWindows::Get(), nullptr);
+        ASSERT_EQ(YSharedStyles::GetStyles().Count(), 0);
         previousFactory = SetStyleFactory(&MakeSettingsStyle);
         styleLog.clear();
         stylesDestroyed = 0;
