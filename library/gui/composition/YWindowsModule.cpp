@@ -4,6 +4,7 @@
 #include "core/YException.h"
 #include "gui/composition/YGuiPluginDialogs.h"
 #include "gui/controls/YControl.h"
+#include "gui/definitions/YControlAttributes.h"
 #include "gui/dialogs/YSystemFileDialog.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/analyzer/YSpectrumAnalyzerItems.h"
@@ -56,6 +57,7 @@ void YWindowsModule::StartGUI(YXMLNode* definition, YStyle* givenStyle, YNativeW
     try
     {
         windows->EnsureNativeWindowSystem(windowSystem);
+        InstallDefinitionReader();
         InstallGuiPluginDialogs();
         InstallSystemFileDialogProvider();
         InstallTapsGraphViewFactory();

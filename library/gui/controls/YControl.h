@@ -101,7 +101,8 @@ public:
 
     bool SavePreset(YXMLNode& preset, int32_t index, void* ownerWindow, bool quiet, const YString& name) override;
     bool LoadPreset(YXMLNode& preset) override;
-    // Reads the control's attributes from a definition element, then creates its children.
+    // Reads the control's definition element: the base has the installed definition reader
+    // (YDefinitionReader.h) read the attributes every control takes and create its children.
     virtual void LoadDefinition(const YXMLNode& definition);
     virtual void OnDefinitionLoaded() {}
     virtual void ResetPlacement();
@@ -226,11 +227,6 @@ public:
     void UnregisterWindow();
     void CancelOwnedWindows() override;
     void ExecuteOnChange();
-    // Creates the children of a definition element through the control type registry; unknown
-    // element names are skipped.
-    void CreateChildren(const YXMLNode& definition);
-    // The attributes every control reads from its definition element, in their fixed order.
-    void LoadCommonAttributes(const YXMLNode& definition);
 
     // --- Flags and attached data -----------------------------------------------------------
 

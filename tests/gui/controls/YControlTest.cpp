@@ -2,6 +2,7 @@
 
 #include "core/YException.h"
 #include "gui/controls/YLayout.h"
+#include "gui/definitions/YControlAttributes.h"
 #include "io/xml/YXMLNode.h"
 #include "module/YControlTypeRegistry.h"
 #include "module/YSharedResources.h"
@@ -290,6 +291,7 @@ struct TestPanelFactory : YControlTypeFactory
 
 TEST(YControlTest, DefinitionChildrenComeFromTheTypeRegistry)
 {
+    InstallDefinitionReader();
     YControlTypeRegistry& registry = YSharedResources::Get().EnsureControlTypeRegistry();
     if (registry.FindElementType("ControlTestPanel") == nullptr)
         registry.RegisterElementType(new TestPanelFactory);

@@ -1,5 +1,6 @@
 #include "gui/YControlBehaviourFixture.h"
 
+#include "gui/definitions/YControlAttributes.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLNode.h"
@@ -45,6 +46,7 @@ protected:
 
 TEST_F(YDefinitionWindowTest, EveryLayoutKindPlacesItsControls)
 {
+    InstallDefinitionReader();
     Load("<window>"
          "<bottom><control id=\"ok\" minclientsizex=\"60\" minclientsizey=\"20\" layoutratiox=\"0\" layoutratioy=\"0\"/>"
          "<control id=\"cancel\" minclientsizex=\"60\" minclientsizey=\"20\" layoutratiox=\"0\" layoutratioy=\"0\"/></bottom>"

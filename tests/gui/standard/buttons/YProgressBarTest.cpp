@@ -3,6 +3,7 @@
 #include "gui/YDefinitionTestSupport.h"
 #include "gui/YTestStyle.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
+#include "gui/definitions/YControlAttributes.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@ namespace progress_bar_test
 
 TEST(YProgressBarTest, DefinitionsReadTheRangeAndValueAndKeepNumbersFinite)
 {
+    InstallDefinitionReader();
     YXMLNode definition;
     test::ParseDefinitionText(definition,
                               "<window><progressbar/><progressbar min=\"10\" max=\"20\" value=\"15\"/>"

@@ -4,6 +4,7 @@
 #include "gui/YFakeFontFace.h"
 #include "gui/YTestStyle.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
+#include "gui/definitions/YControlAttributes.h"
 #include "gui/standard/buttons/YLabel.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,7 @@ TEST(YStaticTextTest, StaticTextsAndLabelsTakeNoExtraSpaceAndNoFocus)
 
 TEST(YStaticTextTest, DefinitionsGiveTheCaptionAndTheMultilineRatios)
 {
+    InstallDefinitionReader();
     YXMLNode definition;
     test::ParseDefinitionText(definition, "<window><static text=\"One\"/><label text=\"Two\"/>"
                                           "<multilinestatic text=\"Three\"/></window>");

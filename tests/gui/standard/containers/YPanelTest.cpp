@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gui/definitions/YControlAttributes.h"
 #include "module/YEvent.h"
 
 namespace corvale
@@ -15,6 +16,7 @@ namespace cf = control_flags;
 
 TEST(YPanelTest, FramedPanelsAndContainersDifferInTypeAndHelp)
 {
+    InstallDefinitionReader();
     YXMLNode definition;
     test::ParseDefinitionText(definition,
                               "<window><panel id=\"p\"><control/></panel><container id=\"c\"/></window>");

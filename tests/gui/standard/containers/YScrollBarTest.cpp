@@ -2,6 +2,7 @@
 
 #include "gui/YTestStyle.h"
 #include "core/YException.h"
+#include "gui/definitions/YControlAttributes.h"
 #include "gui/definitions/YGuiDefinitionTypes.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLNode.h"
@@ -343,6 +344,7 @@ TEST(YScrollBarTest, ResetRunsTheChangeEventBeforeDeactivating)
 
 TEST(YScrollBarTest, DefinitionElementAndWindowState)
 {
+    InstallDefinitionReader();
     YXMLNode definition;
     Parse(definition, "<window><scrollbar id=\"s\" vertical=\"false\" mmin=\"-5\" mmax=\"50\" pagesize=\"80\""
                       " position=\"70\"/><scrollbar id=\"v\"/></window>");
