@@ -3,7 +3,6 @@
 #include "core/YException.h"
 #include "gui/controls/YControl.h"
 #include "gui/controls/YLayout.h"
-#include "gui/definitions/YControlAttributes.h"
 #include "io/xml/YXMLNode.h"
 #include "module/YSharedResources.h"
 
@@ -70,7 +69,6 @@ const YControlTypeRegistry& EnsureGuiDefinitionRegistry()
     YControlTypeRegistry& registry = YSharedResources::Get().EnsureControlTypeRegistry();
     if (!registry.HasBuiltInTypes())
     {
-        InstallDefinitionReader();
         const YGuiDefinitionTypesFiller filler = typesFiller.load();
         if (filler == nullptr)
             throw YException(YString(kLiteral, "The GUI element types are not installed."), kErrorGeneral);

@@ -1,7 +1,6 @@
 #include "gui/YControlBehaviourFixture.h"
 
 #include "gui/controls/YLayout.h"
-#include "gui/definitions/YControlAttributes.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLNode.h"
@@ -38,7 +37,6 @@ std::u16string Attribute(const YXMLNode& element, const char* name)
 
 TEST(YControlStructureTest, StructureOfATree)
 {
-    InstallDefinitionReader();
     YXMLNode definition;
     Parse(definition, "<w id=\"top\" sizex=\"50\" sizey=\"20\"><left><control id=\"a\"/><control id=\"b\"/></left>"
                       "<vertical/>"

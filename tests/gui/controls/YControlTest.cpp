@@ -2,7 +2,6 @@
 
 #include "core/YException.h"
 #include "gui/controls/YLayout.h"
-#include "gui/definitions/YControlAttributes.h"
 #include "io/xml/YXMLNode.h"
 #include "module/YControlTypeRegistry.h"
 #include "module/YSharedResources.h"
@@ -291,7 +290,6 @@ struct TestPanelFactory : YControlTypeFactory
 
 TEST(YControlTest, DefinitionChildrenComeFromTheTypeRegistry)
 {
-    InstallDefinitionReader();
     YControlTypeRegistry& registry = YSharedResources::Get().EnsureControlTypeRegistry();
     if (registry.FindElementType("ControlTestPanel") == nullptr)
         registry.RegisterElementType(new TestPanelFactory);

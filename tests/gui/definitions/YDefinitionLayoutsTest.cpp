@@ -2,7 +2,6 @@
 
 #include "core/YException.h"
 #include "gui/controls/YControl.h"
-#include "gui/definitions/YControlAttributes.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLNode.h"
 #include "io/xml/YXMLReader.h"
@@ -53,7 +52,6 @@ void ExpectRect(const YRect& actual, const YRect& expected)
 
 TEST(YDefinitionLayoutsTest, LayoutElementsGroupTheOwnersControls)
 {
-    InstallDefinitionReader();
     Loaded panel("<panel><left><control id=\"a\"/><control id=\"b\"/></left><control id=\"free\"/>"
                  "<top><control id=\"c\" clientlayout=\"1\"/><control id=\"d\"/></top></panel>");
     ASSERT_EQ(panel.root.GetLayouts().Count(), 2);

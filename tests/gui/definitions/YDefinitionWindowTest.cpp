@@ -1,6 +1,5 @@
 #include "gui/YControlBehaviourFixture.h"
 
-#include "gui/definitions/YControlAttributes.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLNode.h"
@@ -46,7 +45,6 @@ protected:
 
 TEST_F(YDefinitionWindowTest, EveryLayoutKindPlacesItsControls)
 {
-    InstallDefinitionReader();
     Load("<window>"
          "<bottom><control id=\"ok\" minclientsizex=\"60\" minclientsizey=\"20\" layoutratiox=\"0\" layoutratioy=\"0\"/>"
          "<control id=\"cancel\" minclientsizex=\"60\" minclientsizey=\"20\" layoutratiox=\"0\" layoutratioy=\"0\"/></bottom>"

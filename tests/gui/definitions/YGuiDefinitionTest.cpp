@@ -4,7 +4,6 @@
 #include "gui/composition/YGuiElementTypes.h"
 #include "gui/controls/YControl.h"
 #include "gui/controls/YControlItem.h"
-#include "gui/definitions/YControlAttributes.h"
 #include "gui/definitions/YDefinitionValueTypes.h"
 #include "gui/graphs/generators/YSignalGeneratorEditor.h"
 #include "gui/standard/buttons/YValueControl.h"
@@ -80,7 +79,6 @@ TEST(YGuiDefinitionTest, ItemsTakeTheControlsColorizeWhenTransparent)
 
 TEST(YGuiDefinitionTest, SignalGeneratorEditorElementBuildsTheEditor)
 {
-    InstallDefinitionReader();
     YXMLNode definition;
     Parse(definition, "<window><control id=\"a\"/><signalgeneratoreditor id=\"b\"/></window>");
     YControl root;
@@ -95,7 +93,6 @@ TEST(YGuiDefinitionTest, SignalGeneratorEditorElementBuildsTheEditor)
 // extents that overflow the layouts: each value stops at its limit instead.
 TEST(YGuiDefinitionTest, GeometryAttributesStopAtTheirLimits)
 {
-    InstallDefinitionReader();
     YXMLNode definition;
     Parse(definition, "<window><control sizex=\"2187467294\" sizey=\"-5\" posx=\"-99999999999\" posy=\"70000\""
                       " minclientsizex=\"4294967296\" minclientsizey=\"-1\" layoutratiox=\"3000000000\""
@@ -113,7 +110,6 @@ TEST(YGuiDefinitionTest, GeometryAttributesStopAtTheirLimits)
 
 TEST(YGuiDefinitionTest, CommonAttributesInTheirOrder)
 {
-    InstallDefinitionReader();
     YXMLNode definition;
     Parse(definition, "<window>"
                       "<control id=\"plain\"/>"
@@ -160,7 +156,6 @@ TEST(YGuiDefinitionTest, CommonAttributesInTheirOrder)
 
 TEST(YGuiDefinitionTest, NestingAndControlCountAreLimited)
 {
-    InstallDefinitionReader();
     std::string deep;
     for (int i = 0; i < 80; ++i)
         deep += "<control>";

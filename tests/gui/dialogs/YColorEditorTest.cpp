@@ -7,7 +7,6 @@
 #include "core/numbers/YRandomGenerator.h"
 #include "dsp/colors/YColor.h"
 #include "gui/controls/YControlItem.h"
-#include "gui/definitions/YControlAttributes.h"
 #include "gui/dialogs/YColorField.h"
 #include "gui/standard/buttons/YCheckBox.h"
 #include "gui/standard/buttons/YColorSwatch.h"
@@ -285,7 +284,6 @@ TEST_F(YColorEditorTest, PresetsStoreTheColourAsValueAndAMissingValueIsOpaqueBla
 
 TEST_F(YColorEditorTest, WindowStateAndDefinitionsCarryTheColourInHex)
 {
-    InstallDefinitionReader();
     Set(0xFF102030u);
     YXMLNode saved;
     editor->SaveWindowState(saved);

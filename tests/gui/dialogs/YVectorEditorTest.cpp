@@ -4,7 +4,6 @@
 #include "gui/YDefinitionTestSupport.h"
 #include "core/maps/YHashedName.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
-#include "gui/definitions/YControlAttributes.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +42,6 @@ protected:
 
 TEST_F(YVectorEditorTest, DefinitionValuesAreReadWithCommaOrSemicolonAndKeptAtUnitLength)
 {
-    InstallDefinitionReader();
     EXPECT_EQ(editor->controlType, 5);
     EXPECT_EQ(editor->layoutRatio, (YPoint{0, 0}));
     struct Case

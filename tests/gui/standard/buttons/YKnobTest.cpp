@@ -1,5 +1,4 @@
 #include "gui/YControlBehaviourFixture.h"
-#include "gui/definitions/YControlAttributes.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/raster/YDrawerToYBitmap.h"
 #include "gui/standard/buttons/YKnob.h"
@@ -88,7 +87,6 @@ TEST_F(YKnobTest, TheKnobsTextLiesRightOfItsSquareAndTheValueButtonHasNone)
 
 TEST_F(YKnobTest, DefinitionsMakeKnobsRotatorsValueButtonsAndSliders)
 {
-    InstallDefinitionReader();
     YXMLNode definition;
     Parse(definition, "<window><knob id=\"k\" label=\"Gain\"><value type=\"double\"/></knob>"
                       "<rotator id=\"r\"/><valuebutton id=\"b\"/><vtracker id=\"v\"/><vtracker id=\"w\" "

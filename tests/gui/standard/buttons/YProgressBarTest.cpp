@@ -3,7 +3,6 @@
 #include "gui/YDefinitionTestSupport.h"
 #include "gui/YTestStyle.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
-#include "gui/definitions/YControlAttributes.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +15,6 @@ namespace progress_bar_test
 
 TEST(YProgressBarTest, DefinitionsReadTheRangeAndValueAndKeepNumbersFinite)
 {
-    InstallDefinitionReader();
     YXMLNode definition;
     test::ParseDefinitionText(definition,
                               "<window><progressbar/><progressbar min=\"10\" max=\"20\" value=\"15\"/>"

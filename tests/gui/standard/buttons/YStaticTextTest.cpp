@@ -4,7 +4,6 @@
 #include "gui/YFakeFontFace.h"
 #include "gui/YTestStyle.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
-#include "gui/definitions/YControlAttributes.h"
 #include "gui/standard/buttons/YLabel.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +38,6 @@ TEST(YStaticTextTest, StaticTextsAndLabelsTakeNoExtraSpaceAndNoFocus)
 
 TEST(YStaticTextTest, DefinitionsGiveTheCaptionAndTheMultilineRatios)
 {
-    InstallDefinitionReader();
     YXMLNode definition;
     test::ParseDefinitionText(definition, "<window><static text=\"One\"/><label text=\"Two\"/>"
                                           "<multilinestatic text=\"Three\"/></window>");

@@ -1,7 +1,6 @@
 #include "gui/standard/buttons/YTracker.h"
 
 #include "gui/YControlBehaviourFixture.h"
-#include "gui/definitions/YControlAttributes.h"
 #include "gui/opengl/YGPUSettings.h"
 #include "gui/windows/YControlEvent.h"
 #include "io/streams/YMemoryStream.h"
@@ -133,7 +132,6 @@ protected:
 
 TEST_F(TrackerTest, ConstructionSettingsAndTheDefinitionElement)
 {
-    InstallDefinitionReader();
     Make(false);
     EXPECT_EQ(tracker->controlType, 11);
     EXPECT_EQ(tracker->layoutRatio.y, 0);

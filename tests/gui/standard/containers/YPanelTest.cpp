@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/definitions/YControlAttributes.h"
 #include "module/YEvent.h"
 
 namespace corvale
@@ -16,7 +15,6 @@ namespace cf = control_flags;
 
 TEST(YPanelTest, FramedPanelsAndContainersDifferInTypeAndHelp)
 {
-    InstallDefinitionReader();
     YXMLNode definition;
     test::ParseDefinitionText(definition,
                               "<window><panel id=\"p\"><control/></panel><container id=\"c\"/></window>");

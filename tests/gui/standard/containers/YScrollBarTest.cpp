@@ -2,7 +2,6 @@
 
 #include "gui/YTestStyle.h"
 #include "core/YException.h"
-#include "gui/definitions/YControlAttributes.h"
 #include "gui/definitions/YGuiDefinitionTypes.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLNode.h"
@@ -344,7 +343,6 @@ TEST(YScrollBarTest, ResetRunsTheChangeEventBeforeDeactivating)
 
 TEST(YScrollBarTest, DefinitionElementAndWindowState)
 {
-    InstallDefinitionReader();
     YXMLNode definition;
     Parse(definition, "<window><scrollbar id=\"s\" vertical=\"false\" mmin=\"-5\" mmax=\"50\" pagesize=\"80\""
                       " position=\"70\"/><scrollbar id=\"v\"/></window>");

@@ -2,7 +2,6 @@
 
 #include "gui/YControlBehaviourFixture.h"
 #include "gui/controls/YLayout.h"
-#include "gui/definitions/YControlAttributes.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/standard/buttons/YRepeaterButton.h"
 #include "gui/windows/YControlEvent.h"
@@ -258,7 +257,6 @@ TEST_F(SwitcherTest, ARightClickOpensTheContextMenuOrWithCtrlResets)
 
 TEST_F(SwitcherTest, TheHelpAndTheDefinitionElement)
 {
-    InstallDefinitionReader();
     Make(true, false);
     YXMLNode help;
     switcher->BuildHelp(help);

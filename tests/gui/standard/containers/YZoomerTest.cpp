@@ -1,5 +1,4 @@
 #include "gui/YControlBehaviourFixture.h"
-#include "gui/definitions/YControlAttributes.h"
 #include "gui/standard/containers/YScrollBar.h"
 #include "gui/standard/containers/YZoomer.h"
 #include "io/streams/YMemoryStream.h"
@@ -237,7 +236,6 @@ TEST_F(YZoomerTest, ButtonsShowTheirIconsInSideLayoutsInTheirOrder)
 
 TEST_F(YZoomerTest, DefinitionsAndWindowStateKeepOnlyFiniteNumbers)
 {
-    InstallDefinitionReader();
     YXMLNode definition;
     Parse(definition, "<window><zoomer id=\"h\" vertical=\"0\" mmin=\"-1\" mmax=\"9\" pagesize=\"4\" position=\"2\""
                       " minpagesize=\"nan\"/><zoomer id=\"v\"/></window>");

@@ -8,7 +8,6 @@
 #include "gui/controls/YButton.h"
 #include "gui/controls/YClipboard.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
-#include "gui/definitions/YControlAttributes.h"
 #include "gui/definitions/YGuiDefinitionTypes.h"
 #include "io/xml/YXMLNode.h"
 
@@ -247,7 +246,6 @@ TEST_F(YEditTest, APressPlacesTheCaretUnderThePointerAndTheTextPaints)
 
 TEST(YEditDefinitionTest, TheMultilineCreatorsSettingsComeBeforeTheElementsOwn)
 {
-    InstallDefinitionReader();
     YXMLNode definition;
     test::ParseDefinitionText(definition, "<window><edit text=\"one\"/><multilineedit multiline=\"0\"/>"
                                           "<multilineedit readonly=\"1\"/></window>");
