@@ -43,7 +43,7 @@ public:
     void StoreSettings(YXMLNode&) override {}
     bool MatchesSettings(YXMLNode&) override { return false; }
     YStyle* Clone() override { return new YBenchStyle(); }
-    void Load(YWindowsModule*) override {}
+    void Load(YModule*) override {}
 };
 
 } // namespace corvale::bench

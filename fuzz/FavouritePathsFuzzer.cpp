@@ -13,7 +13,7 @@
 #include "gui/standard/lists/YDirectoryTree.h"
 #include "gui/standard/containers/YPopupMenu.h"
 #include "gui/styles/YStyle.h"
-#include "gui/windows/YWindowsModule.h"
+#include "gui/composition/YWindowsModule.h"
 #include "io/xml/YXMLNode.h"
 
 #include "FuzzSupport.h"
@@ -44,7 +44,7 @@ class MenuStyle : public YStyle
 {
 public:
     bool PaintControl(YControl*, YDrawer&) override { return true; }
-    void Load(YWindowsModule*) override {}
+    void Load(YModule*) override {}
 };
 
 struct FavouritesScene

@@ -10,7 +10,7 @@
 #include "gui/dialogs/YFileSelector.h"
 #include "gui/standard/lists/YDirectoryTree.h"
 #include "gui/styles/YStyle.h"
-#include "gui/windows/YWindowsModule.h"
+#include "gui/composition/YWindowsModule.h"
 #include "io/files/YFileMask.h"
 #include "io/xml/YXMLNode.h"
 
@@ -43,7 +43,7 @@ class FileWindowStyle : public YStyle
 {
 public:
     bool PaintControl(YControl*, YDrawer&) override { return true; }
-    void Load(YWindowsModule*) override {}
+    void Load(YModule*) override {}
 };
 
 struct FileWindowScene

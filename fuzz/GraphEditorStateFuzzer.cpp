@@ -13,7 +13,7 @@
 #include "gui/graphs/envelopes/YEnvelopeGraph.h"
 #include "gui/graphs/YGraphEditor.h"
 #include "gui/standard/containers/YZoomer.h"
-#include "gui/windows/YWindowsModule.h"
+#include "gui/composition/YWindowsModule.h"
 #include "io/xml/YXMLNode.h"
 
 #include "FuzzSupport.h"

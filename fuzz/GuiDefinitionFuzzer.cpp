@@ -20,7 +20,7 @@
 #include "gui/standard/buttons/YValueControl.h"
 #include "gui/standard/containers/YZoomer.h"
 #include "gui/styles/YStyle.h"
-#include "gui/windows/YWindowsModule.h"
+#include "gui/composition/YWindowsModule.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLNode.h"
 #include "io/xml/YXMLReader.h"
@@ -113,7 +113,7 @@ class FuzzStyle : public YStyle
 {
 public:
     bool PaintControl(YControl*, YDrawer&) override { return true; }
-    void Load(YWindowsModule*) override {}
+    void Load(YModule*) override {}
 };
 
 YWindowsModule& FuzzModule()

@@ -8,7 +8,7 @@
 #include "core/YException.h"
 #include "gui/controls/YControl.h"
 #include "gui/standard/lists/YPresetTree.h"
-#include "gui/windows/YWindowsModule.h"
+#include "gui/composition/YWindowsModule.h"
 #include "io/xml/YXMLNode.h"
 
 #include "FuzzSupport.h"

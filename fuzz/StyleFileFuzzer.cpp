@@ -35,7 +35,7 @@ struct Scene
         style.SetStylesFolder(folder);
         root.SetFlag(control_flags::kWindowContainer, true);
         window = new YControl(&root, YString("Window"));
-        window->windowStyle = &style;
+        window->windowLook = &style;
         window->controlType = 2;
         window->captionType = 2;
         window->size = YSize{50, 40};

@@ -22,7 +22,7 @@
 #include "gui/standard/containers/YZoomer.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
-#include "gui/windows/YWindowsModule.h"
+#include "gui/composition/YWindowsModule.h"
 #include "io/xml/YXMLNode.h"
 
 #include "FuzzSupport.h"

@@ -9,7 +9,7 @@
 #include "gui/styles/YStyle.h"
 #include "gui/styles/YStyleSettingsPresets.h"
 #include "gui/windows/YWindows.h"
-#include "gui/windows/YWindowsModule.h"
+#include "gui/composition/YWindowsModule.h"
 #include "gui/windows/YX11WindowSystem.h"
 #include "io/xml/YXMLNode.h"
 #include "product/YProductImages.h"

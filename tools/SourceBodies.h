@@ -44,7 +44,7 @@ struct FunctionDeclaration
 };
 
 // What the headers define and declare, each by its full name ("corvale::YControl",
-// "corvale::GetLookOfStyle").
+// "corvale::CompareSortIndex").
 struct DeclarationIndex
 {
     std::map<std::string, std::vector<Declaration>> classes;
@@ -63,7 +63,7 @@ struct Body
 {
     std::string file;
     int line = 0;
-    // As the source writes it, without template arguments: "YControl::GetFont", "GetLookOfStyle".
+    // As the source writes it, without template arguments: "YControl::GetFont", "CompareSortIndex".
     std::string name;
     std::set<std::string> declaredIn;
 };

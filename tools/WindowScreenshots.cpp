@@ -17,6 +17,7 @@
 #include "core/strings/YString.h"
 #include "gui/controls/YCaption.h"
 #include "gui/controls/YControlDialogs.h"
+#include "gui/controls/YControlHelp.h"
 #include "gui/dialogs/YEditDialog.h"
 #include "gui/dialogs/YFileSelectionWindow.h"
 #include "gui/dialogs/YFileSelector.h"
@@ -26,7 +27,6 @@
 #include "gui/presets/YPresetBrowser.h"
 #include "gui/skin/YSkinPresetBox.h"
 #include "gui/standard/buttons/YSkinValueControl.h"
-#include "gui/windows/YWindowsModule.h"
 #include "gui/standard/containers/YPopupMenu.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
@@ -348,8 +348,8 @@ int main(int argc, char** argv)
         {
             shootModal("value-entry", [&] { knob->EnterValueAsText(false); });
             shootModal("help-box", [&] {
-                if (YWindowsModule* module = rig.editor->GetModule())
-                    module->ShowControlHelp(knob);
+                if (rig.editor->GetModule() != nullptr)
+                    ShowControlHelp(knob);
             });
         }
         else

@@ -8,7 +8,7 @@
 #include "gui/raster/YDrawerToYBitmap.h"
 #include "gui/styles/YStyle.h"
 #include "gui/windows/YWindows.h"
-#include "gui/windows/YWindowsModule.h"
+#include "gui/composition/YWindowsModule.h"
 #include "io/files/YFile.h"
 #include "io/files/YPath.h"
 #include "module/YDataFolders.h"
@@ -85,7 +85,7 @@ public:
     BuiltInStyleRig& operator=(const BuiltInStyleRig&) = delete;
 
     // The style that serves the rig's windows (the variant for the display scale).
-    YStyle& Style() { return *window->GetEffectiveStyle(); }
+    YStyle& Style() { return dynamic_cast<YStyle&>(*window->GetLook()); }
     // Gives the window its native window (the fake's, full repaints) and lays it out.
     void OpenWindow()
     {

@@ -5,7 +5,7 @@
 #include "gui/controls/YControl.h"
 #include "gui/controls/YWindowPainter.h"
 #include "gui/windows/YWindows.h"
-#include "gui/windows/YWindowsModule.h"
+#include "gui/composition/YWindowsModule.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +70,7 @@ protected:
         root.SetFlag(control_flags::kWindowContainer, true);
         root.SetModule(&module);
         window = new YLoggingControl(&root, "window", &log);
-        window->windowStyle = &style;
+        window->windowLook = &style;
         window->SetFlag(control_flags::kSkipResizeQuery, true);
         window->SetFlag(control_flags::kAutoSaveState, false);
         window->SetFlag(control_flags::kMoveToScreenCenter, false);

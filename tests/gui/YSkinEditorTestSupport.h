@@ -10,7 +10,7 @@
 #include "core/YException.h"
 #include "gui/plugin/YSkinEditor.h"
 #include "gui/windows/YWindows.h"
-#include "gui/windows/YWindowsModule.h"
+#include "gui/composition/YWindowsModule.h"
 #include "io/xml/YXMLNode.h"
 #include "plugin/PluginTestSupport.h"
 #include "plugin/configuration/YPluginDefinition.h"
@@ -50,7 +50,7 @@ protected:
         definition.root.Clear();
         ParseSkin(definition.root, descriptor);
         editor = new YSkinEditor(&root, YString("SkinTest"), &plugin, &definition);
-        editor->windowStyle = &style;
+        editor->windowLook = &style;
         editor->SetFlag(control_flags::kSkipResizeQuery, true);
         editor->SetFlag(control_flags::kAutoSaveState, false);
         editor->SetFlag(control_flags::kMoveToScreenCenter, false);

@@ -88,7 +88,7 @@ public:
     void StoreSettings(YXMLNode&) override {}
     bool MatchesSettings(YXMLNode&) override { return false; }
     YStyle* Clone() override { return new YTestStyle(); }
-    void Load(YWindowsModule*) override {}
+    void Load(YModule*) override {}
 
 private:
     int32_t Scale(int32_t pixels) const

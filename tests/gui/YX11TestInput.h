@@ -8,7 +8,7 @@
 #include "gui/controls/YControl.h"
 #include "gui/opengl/YGPUSettings.h"
 #include "gui/windows/YWindows.h"
-#include "gui/windows/YWindowsModule.h"
+#include "gui/composition/YWindowsModule.h"
 #include "gui/windows/YX11WindowSystem.h"
 #include "module/YGuiTimer.h"
 #include "platform/MonotonicClock.h"
@@ -183,7 +183,7 @@ protected:
     void PrepareWindow(YControl* window)
     {
         hosted = window;
-        window->windowStyle = &style;
+        window->windowLook = &style;
         window->SetFlag(control_flags::kSkipResizeQuery, true);
         window->SetFlag(control_flags::kAutoSaveState, false);
         window->SetFlag(control_flags::kMoveToScreenCenter, false);

@@ -20,7 +20,7 @@
 #include "gui/standard/edits/YValueTextEntry.h"
 #include "gui/styles/YStyle.h"
 #include "gui/windows/YWindows.h"
-#include "gui/windows/YWindowsModule.h"
+#include "gui/composition/YWindowsModule.h"
 #include "io/files/YFile.h"
 #include "io/files/YPath.h"
 #include "io/streams/YFileStream.h"
@@ -82,7 +82,7 @@ TEST_F(YProductWindowsLookTest, TheProductsWindowsWearTheBuiltInStylesPalette)
     ASSERT_TRUE(rig.product->CreateEditor());
     auto* editor = dynamic_cast<YControl*>(rig.product->GetEditorWindow());
     ASSERT_NE(editor, nullptr);
-    YStyle* style = editor->GetEffectiveStyle();
+    auto* style = dynamic_cast<YStyle*>(editor->GetLook());
     ASSERT_NE(style, nullptr);
     for (int32_t i = 0; i < 4; ++i)
         EXPECT_EQ(style->GetMainColor(i), builtIn[i]) << "main colour " << i;

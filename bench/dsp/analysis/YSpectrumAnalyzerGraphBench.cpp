@@ -49,7 +49,7 @@ public:
             analyzer->ComparisonCurve[i] = float(0.05 + 0.04 * std::sin(i * 0.02));
         root.SetFlag(control_flags::kWindowContainer, true);
         view = std::make_unique<YGraphEditor>(&root, YString("Graph"));
-        view->windowStyle = &style;
+        view->windowLook = &style;
         view->flags = 0;
         drawer = std::make_unique<YControlDrawerToYBitmap>(view.get(), &style, 1, &target);
         items = GetAnalyzerItems(*analyzer);

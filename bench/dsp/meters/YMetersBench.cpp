@@ -52,7 +52,7 @@ struct MetersScene
         style.scale = scale;
         root.SetFlag(control_flags::kWindowContainer, true);
         window = new YControl(&root, YString("W"));
-        window->windowStyle = &style;
+        window->windowLook = &style;
         auto* processor = new YLevelMeterProcessor();
         meters.AddSource(std::unique_ptr<YMeterProcessor>(processor));
         auto record = std::make_unique<YMeterSource>(YString());

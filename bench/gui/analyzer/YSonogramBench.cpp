@@ -43,7 +43,7 @@ struct SonogramFixture
 {
     SonogramFixture()
     {
-        root.windowStyle = &style;
+        root.windowLook = &style;
         editor = new YGraphEditor(&root, YString("Graph"));
         editor->flags = 0;
         editor->clientRect = YRect{0, 0, 799, 299};

@@ -53,7 +53,7 @@ struct Tree
         hub->EnsureNativeWindowSystem(new BenchWindowSystem());
         root.SetFlag(cf::kWindowContainer, true);
         window = new YControl(&root, YString("Window"));
-        window->windowStyle = &style;
+        window->windowLook = &style;
         window->SetFlag(cf::kSkipResizeQuery, true);
         window->SetFlag(cf::kAutoSaveState, false);
         window->SetFlag(cf::kMoveToScreenCenter, false);

@@ -47,7 +47,7 @@ struct Tree
     {
         root.SetFlag(control_flags::kWindowContainer, true);
         window = new YControl(&root, YString("Window"));
-        window->windowStyle = &style;
+        window->windowLook = &style;
         int32_t index = 0;
         for (int p = 0; p < 10; ++p)
         {

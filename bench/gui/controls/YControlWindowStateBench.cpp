@@ -38,7 +38,7 @@ struct Scene
         hub->EnsureNativeWindowSystem(new BenchWindowSystem());
         root.SetFlag(cf::kWindowContainer, true);
         window = new YControl(&root, YString("StateBench"));
-        window->windowStyle = &style;
+        window->windowLook = &style;
         window->SetFlag(cf::kSkipResizeQuery, true);
         window->SetFlag(cf::kSizesCurrent, true);
         window->SetFlag(cf::kSaveWindowPos, true);

@@ -133,7 +133,7 @@ void BM_DefinitionBuildAndLayout_1000Controls(benchmark::State& state)
         YXMLNode document;
         ParseDefinition(text, document);
         auto* window = new YControl(&root, YString("Window"));
-        window->windowStyle = &style;
+        window->windowLook = &style;
         window->SetFlag(control_flags::kSkipResizeQuery, true);
         window->SetFlag(control_flags::kAutoSaveState, false);
         window->SetFlag(control_flags::kMoveToScreenCenter, false);

@@ -54,7 +54,7 @@ void BM_FileListBoxFill_10000(benchmark::State& state)
 {
     bench::YBenchStyle style;
     YControl root;
-    root.windowStyle = &style;
+    root.windowLook = &style;
     auto* list = new YFileListBox(&root, YString("files"), false);
     list->size = YSize{300, 400};
     list->clientRect = YRect{0, 0, 299, 399};

@@ -2,7 +2,7 @@
 #include "gui/dialogs/YMessageBox.h"
 #include "gui/raster/YDrawerToYBitmap.h"
 #include "gui/standard/buttons/YStaticText.h"
-#include "gui/windows/YWindowsModule.h"
+#include "gui/composition/YWindowsModule.h"
 #include "ControlBenchSupport.h"
 
 #include <benchmark/benchmark.h>

@@ -54,7 +54,7 @@ void BM_GraphEditorPaint(benchmark::State& state)
     YControl root;
     root.SetFlag(control_flags::kWindowContainer, true);
     const auto editor = std::make_unique<YGraphEditor>(&root, YString("Graph"));
-    editor->windowStyle = &style;
+    editor->windowLook = &style;
     const int32_t width = 600 * scale;
     const int32_t height = 300 * scale;
     editor->clientRect = YRect{0, 0, width - 1, height - 1};

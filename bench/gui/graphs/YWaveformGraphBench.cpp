@@ -29,7 +29,7 @@ struct WaveformFixture
 {
     WaveformFixture()
     {
-        root.windowStyle = &style;
+        root.windowLook = &style;
         editor = new YGraphEditor(&root, YString("Graph"));
         editor->flags = 0;
         editor->clientRect = YRect{0, 0, 599, 199};

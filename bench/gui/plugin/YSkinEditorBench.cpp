@@ -6,7 +6,7 @@
 #include "RatioBenchSupport.h"
 #include "SkinEditorBenchSupport.h"
 
-#include "gui/windows/YWindowsModule.h"
+#include "gui/composition/YWindowsModule.h"
 #include "product/YProductEditorWindow.h"
 #include "product/YProductPlugin.h"
 

@@ -6,7 +6,7 @@
 #include "gui/presets/YPresetList.h"
 #include "gui/standard/edits/YEdit.h"
 #include "gui/standard/lists/YPresetNode.h"
-#include "gui/windows/YWindowsModule.h"
+#include "gui/composition/YWindowsModule.h"
 #include "io/xml/YXMLNode.h"
 #include "presets/YPresetManager.h"
 #include "presets/YPresetTarget.h"

@@ -32,7 +32,7 @@ struct StyleScene
         ApplyAndLoad();
         root.SetFlag(control_flags::kWindowContainer, true);
         window = new YControl(&root, YString("Window"));
-        window->windowStyle = &style;
+        window->windowLook = &style;
     }
     void ApplyAndLoad()
     {

@@ -9,7 +9,7 @@
 #include "gui/controls/YButton.h"
 #include "gui/dialogs/YMessageBox.h"
 #include "gui/styles/YStyle.h"
-#include "gui/windows/YWindowsModule.h"
+#include "gui/composition/YWindowsModule.h"
 #include "module/YFreeTypeLibrary.h"
 
 #include <benchmark/benchmark.h>

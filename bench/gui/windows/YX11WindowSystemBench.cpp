@@ -4,7 +4,7 @@
 #include "gui/drawing/YDrawer.h"
 #include "gui/opengl/YGPUSettings.h"
 #include "gui/windows/YWindows.h"
-#include "gui/windows/YWindowsModule.h"
+#include "gui/composition/YWindowsModule.h"
 #include "gui/windows/YX11WindowSystem.h"
 #include "platform/x11/XDisplay.h"
 

@@ -1,6 +1,7 @@
 #include "gui/composition/YGuiComposition.h"
 
 #include "gui/composition/YGuiElementTypes.h"
+#include "gui/definitions/YControlAttributes.h"
 #include "gui/definitions/YGuiDefinitionTypes.h"
 #include "gui/dialogs/YBaseStyleConfiguration.h"
 #include "gui/styles/YTexturedStyle.h"
@@ -10,6 +11,7 @@ namespace corvale
 
 void InstallGuiComposition() noexcept
 {
+    InstallDefinitionReader();
     SetGuiDefinitionTypesFiller(&RegisterGuiDefinitionTypes);
     SetStyleSettingsPanelMaker(&CreateStyleSettingsPanel);
 }

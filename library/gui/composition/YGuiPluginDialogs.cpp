@@ -42,23 +42,24 @@ constexpr intptr_t kHelpMenuValue = 2;
 
 // The control base's boxes and menu: the framework's message boxes and a popup menu.
 
-bool YControlDialogs::AskQuestion(YControl* owner, const YSharedCaption& caption, bool yesIsDefault,
-                                  const YString& title)
+bool YGuiControlDialogs::AskQuestion(YControl* owner, const YSharedCaption& caption, bool yesIsDefault,
+                                     const YString& title)
 {
     return AskQuestionBox(owner, caption, yesIsDefault, title);
 }
 
-void YControlDialogs::ShowErrorMessage(YControl* owner, const YSharedCaption& caption, const YString& title)
+void YGuiControlDialogs::ShowErrorMessage(YControl* owner, const YSharedCaption& caption,
+                                          const YString& title)
 {
     ShowErrorMessageBox(owner, caption, title);
 }
 
-void YControlDialogs::ShowInformation(YControl* owner, const YSharedCaption& caption, const YString& title)
+void YGuiControlDialogs::ShowInformation(YControl* owner, const YSharedCaption& caption, const YString& title)
 {
     ShowInformationBox(owner, caption, title);
 }
 
-bool YControlDialogs::ShowHelpMenu(YControl* owner, YPoint point)
+bool YGuiControlDialogs::ShowHelpMenu(YControl* owner, YPoint point)
 {
     auto menu = std::make_unique<YPopupMenu>(owner, YString("YControlHelpMenu"));
     menu->GetMenuItems().Add(new YListItem(YString("Help"), YString("Displays information about the control."),
@@ -129,6 +130,10 @@ void InstallGuiPluginDialogs()
     YPluginDialogs* before = SetPluginDialogs(&dialogs);
     if (before != nullptr && before != &dialogs)
         SetPluginDialogs(before);
+    static YGuiControlDialogs controlDialogs;
+    YControlDialogs* controlBefore = SetControlDialogs(&controlDialogs);
+    if (controlBefore != nullptr && controlBefore != &controlDialogs)
+        SetControlDialogs(controlBefore);
     const YPresetNameDialog namer = SetPresetNameDialog(&ShowPresetNameDialog);
     if (namer != nullptr && namer != &ShowPresetNameDialog)
         SetPresetNameDialog(namer);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/controls/YControlDialogs.h"
 #include "plugin/editor/YPluginDialogs.h"
 
 namespace corvale
@@ -21,14 +22,26 @@ public:
     static YControl* GetOwnerControl(YPluginEditorWindow* owner) noexcept;
 };
 
+// The control base's boxes and menu drawn by the framework: its message boxes and a one-item popup
+// menu. GUI thread.
+class YGuiControlDialogs : public YControlDialogs
+{
+public:
+    bool AskQuestion(YControl* owner, const YSharedCaption& caption, bool yesIsDefault,
+                     const YString& title) override;
+    void ShowErrorMessage(YControl* owner, const YSharedCaption& caption, const YString& title) override;
+    void ShowInformation(YControl* owner, const YSharedCaption& caption, const YString& title) override;
+    bool ShowHelpMenu(YControl* owner, YPoint point) override;
+};
+
 // The preset naming dialog over ShowEditDialogWithInfo: "Enter the name of the new preset" with
 // the name and a second field captioned "Information"; ownerWindow is a YControl of the GUI (or
 // null: no dialog, false).
 bool ShowPresetNameDialog(YString& name, YString& information, void* ownerWindow);
 
-// Installs the framework's plug-in dialogs, preset naming dialog, presets menu and the preset managers'
-// clipboard, each only where none other is installed (the GUI module's start calls it; it may
-// run more than once).
+// Installs the framework's plug-in dialogs, the control base's boxes and menu, the preset naming
+// dialog, presets menu and the preset managers' clipboard, each only where none other is
+// installed (the GUI module's start calls it; it may run more than once).
 void InstallGuiPluginDialogs();
 
 } // namespace corvale

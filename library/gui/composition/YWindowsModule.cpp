@@ -1,15 +1,16 @@
-#include "gui/windows/YWindowsModule.h"
+#include "gui/composition/YWindowsModule.h"
 
 #include "core/YErrorReporting.h"
 #include "core/YException.h"
 #include "gui/composition/YGuiPluginDialogs.h"
 #include "gui/controls/YControl.h"
+#include "gui/definitions/YControlAttributes.h"
 #include "gui/dialogs/YSystemFileDialog.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/analyzer/YSpectrumAnalyzerItems.h"
 #include "gui/graphs/effects/YTapsGraphView.h"
+#include "gui/styles/YSharedStyles.h"
 #include "gui/styles/YStyle.h"
-#include "gui/styles/YTexturedStyle.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
 #include "io/files/YFile.h"
@@ -24,8 +25,6 @@
 
 namespace corvale
 {
-
-YStyle* CreateDefaultStyle() { return YTexturedStyle::Create(); }
 
 namespace
 {
@@ -43,6 +42,8 @@ constexpr double kLargestResize = 100.0;
 
 YWindowsModule::YWindowsModule() { YWindows::Acquire(); }
 
+YLook* YWindowsModule::GetLook() const noexcept { return style; }
+
 YWindowsModule::~YWindowsModule()
 {
     CloseYWindows();
@@ -56,6 +57,7 @@ void YWindowsModule::StartGUI(YXMLNode* definition, YStyle* givenStyle, YNativeW
     try
     {
         windows->EnsureNativeWindowSystem(windowSystem);
+        InstallDefinitionReader();
         InstallGuiPluginDialogs();
         InstallSystemFileDialogProvider();
         InstallTapsGraphViewFactory();
@@ -71,7 +73,7 @@ void YWindowsModule::StartGUI(YXMLNode* definition, YStyle* givenStyle, YNativeW
         if (givenStyle != nullptr)
         {
             style = givenStyle;
-            windows->AddStyle(style);
+            YSharedStyles::AddStyle(style);
             style->SetModule(this);
             style->Load(this);
         }
@@ -112,17 +114,15 @@ void YWindowsModule::ReleaseModuleStyle() noexcept
     style = nullptr;
     if (released != nullptr)
     {
-        if (YWindows* windows = YWindows::Get())
-            windows->ReleaseStyle(released);
+        YSharedStyles::ReleaseStyle(released);
     }
 }
 
 void YWindowsModule::CreateStyle(YXMLNode* definition)
 {
-    YWindows* windows = YWindows::Get();
     if (style != nullptr)
     {
-        style = windows->GetUniqueStyle(style);
+        style = YSharedStyles::GetUniqueStyle(style);
     }
     else
     {
@@ -136,7 +136,7 @@ void YWindowsModule::CreateStyle(YXMLNode* definition)
             {
                 style = builtIn;
                 style->SetModule(this);
-                windows->AddStyle(style);
+                YSharedStyles::AddStyle(style);
                 YResourceLibrary* index = library.get();
                 style->SetResources(std::move(library));
                 if (definition != nullptr)
@@ -182,7 +182,7 @@ void YWindowsModule::ApplyStyleSettings(YXMLNode& settings)
         style->Load(this);
         return;
     }
-    style = YWindows::Get()->FindOrCreateStyle(this, settings);
+    style = YSharedStyles::FindOrCreateStyle(this, settings);
 }
 
 bool YWindowsModule::LoadStyleSettings(YXMLNode& settings)
@@ -241,7 +241,7 @@ bool YWindowsModule::ApplyAndCheck(YXMLNode& settings, YControl* window, int32_t
 {
     style->ApplySettings(settings);
     style->Load(this);
-    YWindows::Get()->UpdateStyle(style);
+    YSharedStyles::UpdateStyle(style);
     window->RefreshLayout();
     if (!WindowFits(window, marginX, marginY))
         return false;
@@ -254,7 +254,7 @@ bool YWindowsModule::EnsureWindowFitsTheScreen(YControl* window, bool save, int3
         YWindows* windows = YWindows::Get();
         if (windows->GetNativeWindowSystem() == nullptr || style == nullptr || WindowFits(window, marginX, marginY))
             return true;
-        style = windows->GetUniqueStyle(style);
+        style = YSharedStyles::GetUniqueStyle(style);
         YXMLNode settings(YTextRef("StyleConfiguration"));
         style->StoreSettings(settings);
         const YHashedName resizeName("Resize");

@@ -3,7 +3,7 @@
 #include "core/YException.h"
 #include "core/threads/YScopedLock.h"
 #include "gui/look/YLook.h"
-#include "gui/look/YStyleIds.h"
+#include "gui/look/YLookIds.h"
 
 namespace corvale
 {

@@ -434,6 +434,17 @@ int32_t YControl::CountDescendants() const
     return count;
 }
 
+int32_t YControl::GetParentFrameKind() const
+{
+    for (const YControl* ancestor = parent; ancestor != nullptr; ancestor = ancestor->parent)
+    {
+        const int32_t type = ancestor->controlType;
+        if (type == 2 || type == 3 || type == 4 || type == 5 || type == 17 || type == 23)
+            return type;
+    }
+    return 2;
+}
+
 void YControl::SortChildren()
 {
     std::stable_sort(children.begin(), children.end(),

@@ -19,20 +19,15 @@ namespace corvale
 {
 
 class YControl;
-class YButton;
-class YLabel;
 class YControlItem;
-class YKnob;
-class YValueProperty;
 class YFont;
 class YDrawer;
 class YLayout;
+class YGuiModule;
 class YLook;
 class YNativeWindowSystem;
 class YStringArray;
-class YStyle;
 class YWindowPainter;
-class YWindowsModule;
 class YXMLNode;
 class YDrawerOpenGL;
 
@@ -106,11 +101,12 @@ public:
 
     bool SavePreset(YXMLNode& preset, int32_t index, void* ownerWindow, bool quiet, const YString& name) override;
     bool LoadPreset(YXMLNode& preset) override;
-    // Reads the control's attributes from a definition element, then creates its children.
+    // Reads the control's definition element: the base has the installed definition reader
+    // (YDefinitionReader.h) read the attributes every control takes and create its children.
     virtual void LoadDefinition(const YXMLNode& definition);
     virtual void OnDefinitionLoaded() {}
     virtual void ResetPlacement();
-    // The effective layout border: per axis the larger of the own border and the style's.
+    // The effective layout border: per axis the larger of the own border and the look's.
     virtual void ComputeLayoutBorders();
     // Receives the size the size pass computed, and may change it.
     virtual void AdjustComputedSize(int32_t& width, int32_t& height)
@@ -134,10 +130,10 @@ public:
         (void)previous;
         (void)current;
     }
-    // Paint state bits for the style: 1 enabled in the tree and not painted switched off
+    // Paint state bits for the look: 1 enabled in the tree and not painted switched off
     // (IsSwitchedOffInTree), 2 focused, 4 hovered, 8 pressed.
     virtual uint8_t GetControlState();
-    // Has the effective style paint the control by its control type; true when Paint should
+    // Has the look paint the control by its control type; true when Paint should
     // draw the contents too.
     virtual bool PaintBackground(YDrawer& drawer);
     virtual void Paint(YDrawer& drawer) { (void)drawer; }
@@ -202,8 +198,8 @@ public:
     void SetName(const YString& newName) { name = newName; }
     YControl* GetParent() const noexcept { return parent; }
     YControl* GetWindow() const noexcept { return window; }
-    YWindowsModule* GetModule() const noexcept { return module; }
-    void SetModule(YWindowsModule* newModule) noexcept { module = newModule; }
+    YGuiModule* GetModule() const noexcept { return module; }
+    void SetModule(YGuiModule* newModule) noexcept { module = newModule; }
     const YArray<YControl*>& GetChildren() const noexcept { return children; }
     int32_t GetChildCount() const noexcept { return children.Count(); }
     YControl* GetChild(int32_t index) const noexcept { return children[index]; }
@@ -231,11 +227,6 @@ public:
     void UnregisterWindow();
     void CancelOwnedWindows() override;
     void ExecuteOnChange();
-    // Creates the children of a definition element through the control type registry; unknown
-    // element names are skipped.
-    void CreateChildren(const YXMLNode& definition);
-    // The attributes every control reads from its definition element, in their fixed order.
-    void LoadCommonAttributes(const YXMLNode& definition);
 
     // --- Flags and attached data -----------------------------------------------------------
 
@@ -263,19 +254,20 @@ public:
     const AttachmentTable& GetAttached() const noexcept { return attached; }
     AttachmentTable& GetAttached() noexcept override { return attached; }
 
-    // --- Sizes, style and re-layout ------------------------------------------------------------
+    // --- Sizes, look and re-layout -------------------------------------------------------------
 
-    YStyle* GetStyle() const;
-    // The style that serves the control's window: GetStyle asked for the window. Defined with the
-    // styles (styles/YSharedStyles.cpp).
-    YStyle* GetEffectiveStyle() const;
-    // The look the control is shown in (its effective style's); null without a style. The control
-    // base asks the look, never the style.
+    // The look the control is shown in: its window's look (GetWindowLook) for the display scale
+    // and the window's zoom; null without one. Controls ask the look, never the style behind it.
     YLook* GetLook() const;
-    YStyle* GetWindowStyle() const noexcept { return windowStyle; }
+    // The look given to the control's window (SetLook, TakeOwnerLook), else its module's; null
+    // without either.
+    YLook* GetWindowLook() const;
     void ComputeSizes();
-    void SetStyle(YStyle* style);
-    void TakeOwnerStyle(const YControl* other);
+    // Gives the control the look as its own (null: its module's) and re-lays it out; nothing when
+    // it is shown in that look already.
+    void SetLook(YLook* look);
+    // Takes the look given to the other control's window.
+    void TakeOwnerLook(const YControl* other);
     void RefreshLayout();
     void Relayout();
     void ResetSizeCache();
@@ -324,30 +316,9 @@ public:
     void SetOwnerLayout(YLayout* layout) noexcept { ownerLayout = layout; }
     void DeleteLayouts();
 
-    // --- Dialog buttons, style queries and developer exports ------------------------------------
+    // --- Look queries and developer exports -------------------------------------------------
 
-    // A button under the control with the caption and modal result, 24 high at least, added to
-    // the control's last layout (which must exist); with isDefault the window's default button.
-    YButton* AddDialogButton(const YSharedCaption& buttonCaption, int32_t result, bool isDefault);
-    // A bottom row of "Ok" (result 1) and "Cancel" (result 2), moved to the front of the layouts;
-    // defaultButton 0 makes Ok the default, 1 Cancel. Non-empty captions replace the names.
-    YButton* AddOkCancelButtons(int32_t defaultButton, YButton** okButton, const YSharedCaption& okCaption,
-                                const YSharedCaption& cancelCaption);
-    // The same row with one default "Close" button (result 1).
-    YButton* AddCloseButton(const YSharedCaption& closeCaption);
-    // A knob under the control with the label, spanning both columns of the control's last
-    // layout, or of a new two-column grid when the control has none.
-    YKnob* AddKnob(const YSharedCaption& knobLabel, const YString& knobName, YValueProperty* boundValue,
-                   bool ownsBoundValue);
-    // A knob labelled with the text, added to the control's last layout.
-    YKnob* AddKnobToLastLayout(const YString& captionText, const YString& knobName, YValueProperty* boundValue,
-                               bool ownsBoundValue);
-    // A label beside a child control: a YLabel named after the control with "Label" appended,
-    // then the control, added to this control's last layout (a new two-column grid when there is
-    // none). The label takes no extra width, the control all of it, and the label follows the
-    // control's visibility and enabling as its twin.
-    YLabel* AddLabel(const YSharedCaption& labelCaption, YControl* control);
-    // Through the effective style of the control's window, for the control in its current state.
+    // Through the look of the control's window, for the control in its current state.
     YFont* GetFont();
     uint32_t GetStyleColor(int32_t index);
     uint32_t GetColorize() const noexcept { return colorize; }
@@ -555,7 +526,7 @@ public:
     const YString& GetTitleText() const noexcept override { return caption; }
     int32_t GetModalResult() const noexcept override { return modalResult; }
     void SetModalResult(int32_t result) noexcept override { modalResult = result; }
-    // The scale factor of the effective style; 0 without one.
+    // The scale factor of the look; 0 without one.
     double GetLookScale() const override;
     void AddressEvent(YControlEvent& event) noexcept override { event.target = this; }
     YWindowClient* FindClientAt(YPoint point) override { return FindDeepestChildAt(point, true); }
@@ -566,9 +537,10 @@ public:
     uint8_t flags[control_flags::kFlagBytes] = {};
     AttachmentTable attached;
     YString name;
-    YWindowsModule* module = nullptr;
-    YStyle* windowStyle = nullptr;
-    // How much larger than the display's scale the window's style draws (1: as the display): a
+    YGuiModule* module = nullptr;
+    // The look given to the control as a window (SetLook); null: its module's.
+    YLook* windowLook = nullptr;
+    // How much larger than the display's scale the window's look draws (1: as the display): a
     // window opened by another takes its owner's zoom times the zoom the owner gives the windows
     // it opens, so that the popups and dialogs of the product's editor at 200 % draw at twice
     // the size. GUI thread.
@@ -641,7 +613,7 @@ public:
 
     YControl* focusedControl = nullptr;
     // On a top-level window: the keyboard moved the focus last, so the focused control shows the
-    // style's focus mark (YWindowPainter.h).
+    // look's focus mark (YWindowPainter.h).
     bool focusMarkShown = false;
     YControl* activeChild = nullptr;
     YControl* twinControl = nullptr;
@@ -680,7 +652,7 @@ public:
 private:
     void Construct(YControl* parentControl);
     void DeleteItems() noexcept;
-    // The unhooking part of destruction: links, layouts, painter, style data and items.
+    // The unhooking part of destruction: links, layouts, painter, look data and items.
     void Unhook();
     // Clears the window's focused control and this control's tab, focus, hover and capture links
     // and its auxiliary list.
@@ -688,8 +660,6 @@ private:
     // The parent forgets this control as its active, hovered and captured child.
     void LeaveParentLinks() noexcept;
     static void RemoveFrom(YArray<YControl*>& list, const YControl* control) noexcept;
-    // The style of a GUI module's windows without a style of their own.
-    static YStyle* GetModuleDefaultStyle(const YWindowsModule* guiModule);
     void NotifyPlacementLost();
     // The plastic adaptation of "plasticadaptsize" controls; may enlarge the minimal size.
     void AdaptPlasticSize(int32_t& width, int32_t& height);
@@ -723,9 +693,5 @@ private:
 
 // The first control's sort index minus the second's: ascending order for SortChildren.
 int32_t CompareSortIndex(const YControl* first, const YControl* second) noexcept;
-
-// The look a style implements (every style is one); null for none. Defined with the styles
-// (styles/YSharedStyles.cpp), so that the control base reaches the look without the styles.
-YLook* GetLookOfStyle(YStyle* style) noexcept;
 
 } // namespace corvale

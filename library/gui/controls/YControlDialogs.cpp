@@ -10,6 +10,14 @@ namespace
 std::atomic<YControlDialogs*> installedControlDialogs{nullptr};
 } // namespace
 
+bool YControlDialogs::AskQuestion(YControl*, const YSharedCaption&, bool, const YString&) { return false; }
+
+void YControlDialogs::ShowErrorMessage(YControl*, const YSharedCaption&, const YString&) {}
+
+void YControlDialogs::ShowInformation(YControl*, const YSharedCaption&, const YString&) {}
+
+bool YControlDialogs::ShowHelpMenu(YControl*, YPoint) { return false; }
+
 YControlDialogs* SetControlDialogs(YControlDialogs* dialogs) noexcept
 {
     return installedControlDialogs.exchange(dialogs, std::memory_order_acq_rel);

@@ -11,9 +11,10 @@ class YControl;
 
 // The modal message boxes the control base opens: a question with "Yes" and "No", an error box
 // and an information box, each owned by a control's window, and the one-item "Help" menu of a
-// control. The defaults are the framework's message boxes and popup menu, defined where every
-// element kind is known (gui/composition/YGuiPluginDialogs.cpp); SetControlDialogs installs
-// others (tests record with them). GUI thread.
+// control. The control base knows no message box: these bodies are the stand-ins, which show
+// nothing (a question answers "No", the menu is not chosen). The GUI module's start installs the
+// framework's message boxes and popup menu (YGuiControlDialogs) where no others are installed;
+// tests install their own to record. GUI thread.
 class YControlDialogs
 {
 public:

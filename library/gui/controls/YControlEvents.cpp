@@ -9,7 +9,6 @@
 #include "gui/controls/YControlDialogs.h"
 #include "gui/controls/YWindowPainter.h"
 #include "gui/drawing/YDrawer.h"
-#include "gui/look/YLook.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
 
@@ -93,7 +92,6 @@ YControl* YControl::FindSiblingAt(YPoint point, bool enabledOnly)
 
 int32_t YControl::DispatchEvent(YControlEvent& event)
 {
-    YLook* const look = GetLook();
     int32_t result = 0;
     const int32_t kind = event.kind;
     if (this == window)
@@ -104,9 +102,6 @@ int32_t YControl::DispatchEvent(YControlEvent& event)
         const bool through = under != nullptr && under->IsEnabledInTree() && under->HasFlag(cf::kMouseInput);
         if (kind <= YControlEvent::kWheel && event.touch == 0)
             UpdateHover(event.position, under);
-        if (look != nullptr)
-            if (const int32_t previewed = look->PreviewControlEvent(this, event))
-                return previewed;
         if (kind != YControlEvent::kLeftUp && RunPreDispatch(this, event))
             return 1;
         if (PreviewChildEvent(under, event) == 0)
@@ -169,9 +164,6 @@ int32_t YControl::DispatchEvent(YControlEvent& event)
     }
     else if (event.IsKey())
     {
-        if (look != nullptr)
-            if (const int32_t previewed = look->PreviewControlEvent(this, event))
-                return previewed;
         if (const int32_t previewed = PreviewChildEvent(activeChild, event))
             return previewed;
         if (window != nullptr && window->focusedControl != nullptr && activeChild != nullptr)
@@ -186,9 +178,6 @@ int32_t YControl::DispatchEvent(YControlEvent& event)
     }
     else
     {
-        if (look != nullptr)
-            if (const int32_t previewed = look->PreviewControlEvent(this, event))
-                return previewed;
         PreHandleEvent(event);
         result = PostHandleEvent(event, HandleEvent(event));
     }

@@ -1,11 +1,11 @@
 // Control help: a control's help text, or the text of the nearest ancestor it defers to, with the
 // list of its sub-controls' and items' texts, shown as formatted text in a "Help" box.
 
-#include "gui/controls/YControl.h"
+#include "gui/controls/YControlHelp.h"
 
+#include "gui/controls/YControl.h"
 #include "gui/controls/YControlDialogs.h"
 #include "gui/controls/YControlItem.h"
-#include "gui/windows/YWindowsModule.h"
 #include "io/xml/YXMLNode.h"
 
 namespace corvale
@@ -63,11 +63,12 @@ void YControl::ShowHelpFor(YControl* target)
     YControl* outermost = window != nullptr ? window : this;
     while (outermost->ownerWindow != nullptr && outermost->ownerWindow != outermost)
         outermost = outermost->ownerWindow;
-    if (YWindowsModule* guiModule = outermost->GetModule())
-        guiModule->ShowControlHelp(target);
+    // Help shows over a GUI module's windows only.
+    if (outermost->GetModule() != nullptr)
+        ShowControlHelp(target);
 }
 
-YString YWindowsModule::CollectSubControlHelp(YControl* control)
+YString CollectSubControlHelp(YControl* control)
 {
     YString text;
     if (control == nullptr || !control->HasFlag(cf::kShowSubControlHelp))
@@ -95,7 +96,7 @@ YString YWindowsModule::CollectSubControlHelp(YControl* control)
     return text;
 }
 
-void YWindowsModule::ShowControlHelp(YControl* control)
+void ShowControlHelp(YControl* control)
 {
     if (control == nullptr)
         return;

@@ -1,5 +1,5 @@
-// The size pass of the control tree, the style that serves a control, and the re-layout that
-// follows changes of style, font, scale and content.
+// The size pass of the control tree, the look that serves a control, and the re-layout that
+// follows changes of look, font, scale and content.
 
 #include "gui/controls/YControl.h"
 
@@ -8,6 +8,7 @@
 #include "gui/controls/YWindowPainter.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/look/YLook.h"
+#include "gui/windows/YGuiModule.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,17 +18,31 @@ namespace corvale
 
 namespace cf = control_flags;
 
-YStyle* YControl::GetStyle() const
+YLook* YControl::GetWindowLook() const
 {
-    if (window != nullptr && window->windowStyle != nullptr)
-        return window->windowStyle;
-    return GetModuleDefaultStyle(module);
+    if (window != nullptr && window->windowLook != nullptr)
+        return window->windowLook;
+    return module != nullptr ? module->GetLook() : nullptr;
 }
 
 YLook* YControl::GetLook() const
 {
-    YLook* look = GetLookOfStyle(GetStyle());
+    YLook* look = GetWindowLook();
     return look != nullptr ? look->GetLookForWindow(window) : nullptr;
+}
+
+YFont* YControl::GetFont()
+{
+    YLook* look = GetLook();
+    return look != nullptr ? look->GetFont(fontIndex, this, GetControlState()) : nullptr;
+}
+
+uint32_t YControl::GetStyleColor(int32_t index)
+{
+    uint32_t color = 0;
+    if (YLook* look = GetLook())
+        look->GetColor(color, index, this, GetControlState());
+    return color;
 }
 
 YSize YControl::GetEffectiveSize() const noexcept
@@ -278,27 +293,27 @@ void YControl::AdaptPlasticSize(int32_t& width, int32_t& height)
     (void)height;
 }
 
-void YControl::SetStyle(YStyle* style)
+void YControl::SetLook(YLook* look)
 {
-    if (style == GetEffectiveStyle())
+    if (look == GetLook())
         return;
     ResetPlacement();
-    windowStyle = style;
-    if (style != nullptr)
-        GetLookOfStyle(style)->GetLookForWindow(window);
+    windowLook = look;
+    if (look != nullptr)
+        look->GetLookForWindow(window);
     RefreshLayout();
 }
 
-void YControl::TakeOwnerStyle(const YControl* other)
+void YControl::TakeOwnerLook(const YControl* other)
 {
     if (other == nullptr)
         return;
-    YStyle* const otherStyle = other->window != nullptr ? other->window->windowStyle : nullptr;
-    YStyle* const ownStyle = window != nullptr ? window->windowStyle : nullptr;
-    if (otherStyle == ownStyle)
+    YLook* const otherLook = other->window != nullptr ? other->window->windowLook : nullptr;
+    YLook* const ownLook = window != nullptr ? window->windowLook : nullptr;
+    if (otherLook == ownLook)
         return;
     ResetPlacement();
-    windowStyle = otherStyle;
+    windowLook = otherLook;
     RefreshLayout();
 }
 

@@ -68,8 +68,8 @@ void YControl::InitTopLevelWindow(YControl* owner, const YString& title, int32_t
     {
         ownerWindowControl = owner->window;
         TakeOwnerZoom(*this, ownerWindowControl);
-        if (ownerWindowControl->windowStyle != nullptr)
-            SetStyle(ownerWindowControl->GetStyle());
+        if (ownerWindowControl->windowLook != nullptr)
+            SetLook(ownerWindowControl->GetWindowLook());
     }
     if (parent != nullptr)
         SetParent(nullptr);
@@ -125,7 +125,7 @@ void YControl::SetOwnerWindow(YControl* control)
     if (newOwner != nullptr)
     {
         TakeOwnerZoom(*this, newOwner);
-        TakeOwnerStyle(newOwner);
+        TakeOwnerLook(newOwner);
     }
     YNativeWindowSystem* system = GetWindowSystem();
     if (system != nullptr && HasFlag(cf::kNativeWindow))

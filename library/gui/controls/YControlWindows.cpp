@@ -8,7 +8,7 @@
 #include "gui/drawing/YDrawer.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
-#include "gui/windows/YWindowsModule.h"
+#include "gui/windows/YGuiModule.h"
 #include "module/YDataFolders.h"
 
 #include <algorithm>
@@ -60,11 +60,6 @@ void BringSpanInside(int32_t& first, int32_t& last, int32_t areaFirst, int32_t a
 }
 
 } // namespace
-
-YStyle* YControl::GetModuleDefaultStyle(const YWindowsModule* guiModule)
-{
-    return guiModule != nullptr ? guiModule->GetStyle() : nullptr;
-}
 
 bool YControl::IsNativeVisible()
 {

@@ -2,7 +2,7 @@
 
 #include "core/YException.h"
 #include "gui/windows/YNativeWindowSystem.h"
-#include "gui/windows/YWindowsModule.h"
+#include "gui/windows/YGuiModule.h"
 
 namespace corvale
 {
@@ -11,7 +11,7 @@ namespace cf = control_flags;
 
 YControl* YPopupWindow::GetPopupParent(YControl* owner)
 {
-    YWindowsModule* module = owner != nullptr ? owner->GetModule() : nullptr;
+    YGuiModule* module = owner != nullptr ? owner->GetModule() : nullptr;
     YControl* root = module != nullptr ? module->GetRootControl() : nullptr;
     if (root == nullptr)
         throw YException(YString::Literal("A popup window needs the GUI module's root control."), kErrorGeneral);

@@ -1,6 +1,9 @@
+#include "gui/definitions/YControlAttributes.h"
+
 #include "core/maps/YHashedName.h"
 #include "dsp/colors/YColor.h"
 #include "gui/controls/YControl.h"
+#include "gui/controls/YDefinitionReader.h"
 #include "gui/definitions/YDefinitionValueTypes.h"
 #include "gui/definitions/YGuiDefinitionTypes.h"
 #include "gui/drawing/YStandardNames.h"
@@ -64,110 +67,123 @@ void ReadExtent(const YXMLNode& element, const YHashedName& name, int32_t& targe
 
 } // namespace
 
-void YControl::LoadDefinition(const YXMLNode& definition)
-{
-    LoadCommonAttributes(definition);
-    CreateChildren(definition);
-}
-
-void YControl::CreateChildren(const YXMLNode& definition)
-{
-    CreateDefinitionChildren(this, definition, false);
-}
-
-void YControl::LoadCommonAttributes(const YXMLNode& element)
+void LoadCommonControlAttributes(YControl& control, const YXMLNode& element)
 {
     if (const YVariant* value = FindDefinitionAttribute(element, YHashedName("id")))
-        name = value->GetString();
+        control.name = value->GetString();
     if (const YVariant* value = FindDefinitionAttribute(element, YHashedName("visible")))
-        SetVisible(value->GetBool());
+        control.SetVisible(value->GetBool());
     if (const YVariant* value = FindDefinitionAttribute(element, YHashedName("controltype")))
     {
         const YString text = value->GetString();
         const int32_t found = text.IsEmpty() ? -1 : definition_names::FindControlType(text);
-        controlType = found >= 0 ? found : 2;
+        control.controlType = found >= 0 ? found : 2;
     }
     if (const YVariant* value = FindDefinitionAttribute(element, YHashedName("enabled")))
-        SetEnabled(value->GetBool());
-    ReadFlag(*this, element, YHashedName("tabstop"), cf::kTabStop);
+        control.SetEnabled(value->GetBool());
+    ReadFlag(control, element, YHashedName("tabstop"), cf::kTabStop);
     if (const YVariant* value = FindDefinitionAttribute(element, YHashedName("font")))
     {
         const YString text = value->GetString();
         const int32_t found = text.IsEmpty() ? -1 : definition_names::FindFont(text);
-        fontIndex = found >= 0 ? found : 0;
+        control.fontIndex = found >= 0 ? found : 0;
     }
     if (const YVariant* value = FindDefinitionAttribute(element, YHashedName("colorize")))
-        colorize = ColorFromHex(value->GetString());
-    ReadPosition(element, YHashedName("posx"), position.x);
-    ReadPosition(element, YHashedName("posy"), position.y);
-    ReadExtent(element, YHashedName("sizex"), size.width);
-    ReadExtent(element, YHashedName("sizey"), size.height);
-    ReadExtent(element, YHashedName("minclientsizex"), minimalClientSize.width);
-    ReadExtent(element, YHashedName("minclientsizey"), minimalClientSize.height);
+        control.colorize = ColorFromHex(value->GetString());
+    ReadPosition(element, YHashedName("posx"), control.position.x);
+    ReadPosition(element, YHashedName("posy"), control.position.y);
+    ReadExtent(element, YHashedName("sizex"), control.size.width);
+    ReadExtent(element, YHashedName("sizey"), control.size.height);
+    ReadExtent(element, YHashedName("minclientsizex"), control.minimalClientSize.width);
+    ReadExtent(element, YHashedName("minclientsizey"), control.minimalClientSize.height);
     if (const YVariant* value = FindDefinitionAttribute(element, YHashedName("autodetectminimalsize")))
     {
-        SetFlag(cf::kAutoMinimalWidth, value->GetBool());
-        SetFlag(cf::kAutoMinimalHeight, value->GetBool());
+        control.SetFlag(cf::kAutoMinimalWidth, value->GetBool());
+        control.SetFlag(cf::kAutoMinimalHeight, value->GetBool());
     }
-    ReadFlag(*this, element, YHashedName("overlaycontrol"), cf::kOverlay);
-    ReadFlag(*this, element, YHashedName("plastic"), cf::kPlastic);
-    ReadFlag(*this, element, YHashedName("plasticadaptsize"), cf::kPlasticAdaptSize);
-    ReadFlag(*this, element, YHashedName("collapsable"), cf::kCollapsable);
+    ReadFlag(control, element, YHashedName("overlaycontrol"), cf::kOverlay);
+    ReadFlag(control, element, YHashedName("plastic"), cf::kPlastic);
+    ReadFlag(control, element, YHashedName("plasticadaptsize"), cf::kPlasticAdaptSize);
+    ReadFlag(control, element, YHashedName("collapsable"), cf::kCollapsable);
     if (const YVariant* value = FindDefinitionAttribute(element, YHashedName("collapsed")))
-        SetCollapsed(value->GetBool());
-    ReadExtent(element, YHashedName("layoutratiox"), layoutRatio.x);
-    ReadExtent(element, YHashedName("layoutratioy"), layoutRatio.y);
-    ReadExtent(element, YHashedName("layoutborderx"), layoutBorder.x);
-    ReadExtent(element, YHashedName("layoutbordery"), layoutBorder.y);
+        control.SetCollapsed(value->GetBool());
+    ReadExtent(element, YHashedName("layoutratiox"), control.layoutRatio.x);
+    ReadExtent(element, YHashedName("layoutratioy"), control.layoutRatio.y);
+    ReadExtent(element, YHashedName("layoutborderx"), control.layoutBorder.x);
+    ReadExtent(element, YHashedName("layoutbordery"), control.layoutBorder.y);
     int32_t clientLayout = 0;
-    if (ReadInt(element, YHashedName("clientlayout"), clientLayout) && clientLayout != 0 && parent != nullptr)
-        SetClientControl(parent, this);
+    if (ReadInt(element, YHashedName("clientlayout"), clientLayout) && clientLayout != 0 &&
+        control.GetParent() != nullptr)
+        YControl::SetClientControl(control.GetParent(), &control);
     if (const YVariant* value = FindDefinitionAttribute(element, YHashedName("layoutplacement")))
-        layoutPlacement = uint8_t(YStandardNames::FindPlacement(value->GetString()));
-    ReadFlag(*this, element, YHashedName("layoutsaveratiox"), cf::kLayoutSaveRatioX);
-    ReadFlag(*this, element, YHashedName("layoutsaveratioy"), cf::kLayoutSaveRatioY);
+        control.layoutPlacement = uint8_t(YStandardNames::FindPlacement(value->GetString()));
+    ReadFlag(control, element, YHashedName("layoutsaveratiox"), cf::kLayoutSaveRatioX);
+    ReadFlag(control, element, YHashedName("layoutsaveratioy"), cf::kLayoutSaveRatioY);
     if (const YVariant* value = FindDefinitionAttribute(element, YHashedName("caption")))
-        SetCaption(value->GetString(), 2);
+        control.SetCaption(value->GetString(), 2);
     if (const YVariant* value = FindDefinitionAttribute(element, YHashedName("captiontype")))
     {
         const YString text = value->GetString();
         const int32_t found = text.IsEmpty() ? -1 : definition_names::FindCaptionType(text);
-        const int32_t before = captionType;
-        SetCaptionType(found >= 0 ? found : 0);
+        const int32_t before = control.captionType;
+        control.SetCaptionType(found >= 0 ? found : 0);
         // A changed type re-lays the control out already; an unchanged one is laid out here.
-        if (before == captionType && window != nullptr && window->HasFlag(cf::kLaidOut))
+        YControl* const window = control.GetWindow();
+        if (before == control.captionType && window != nullptr && window->HasFlag(cf::kLaidOut))
         {
-            if (window == this)
+            if (window == &control)
             {
-                LayoutWindow();
+                control.LayoutWindow();
             }
-            else if (IsVisible())
+            else if (control.IsVisible())
             {
-                Invalidate();
-                UpdatePlacementTree();
+                control.Invalidate();
+                control.UpdatePlacementTree();
             }
         }
     }
     int32_t showHelp = 0;
     if (ReadInt(element, YHashedName("showhelp"), showHelp) && showHelp != 0)
-        helpFlags = uint8_t(helpFlags | cf::kHelpShow);
+        control.helpFlags = uint8_t(control.helpFlags | cf::kHelpShow);
     if (const YVariant* value = FindDefinitionAttribute(element, YHashedName("help")))
     {
-        help = value->GetString();
-        if (!help.IsEmpty())
+        control.help = value->GetString();
+        if (!control.help.IsEmpty())
         {
-            SetFlag(cf::kUseParentHelp, false);
-            helpFlags = uint8_t(helpFlags | cf::kHelpShow);
+            control.SetFlag(cf::kUseParentHelp, false);
+            control.helpFlags = uint8_t(control.helpFlags | cf::kHelpShow);
         }
     }
-    ReadFlag(*this, element, YHashedName("useparenthelp"), cf::kUseParentHelp);
-    ReadFlag(*this, element, YHashedName("closeonescape"), cf::kCloseOnEscape);
-    ReadFlag(*this, element, YHashedName("movetoscreencenter"), cf::kMoveToScreenCenter);
-    ReadFlag(*this, element, YHashedName("autosavestate"), cf::kAutoSaveState);
-    ReadFlag(*this, element, YHashedName("savewindowpos"), cf::kSaveWindowPos);
-    ReadFlag(*this, element, YHashedName("savewindowsize"), cf::kSaveWindowSize);
-    ReadFlag(*this, element, YHashedName("enablesavestate"), cf::kEnableSaveState);
-    ReadFlag(*this, element, YHashedName("savesubcontrolstate"), cf::kSaveSubControlState);
+    ReadFlag(control, element, YHashedName("useparenthelp"), cf::kUseParentHelp);
+    ReadFlag(control, element, YHashedName("closeonescape"), cf::kCloseOnEscape);
+    ReadFlag(control, element, YHashedName("movetoscreencenter"), cf::kMoveToScreenCenter);
+    ReadFlag(control, element, YHashedName("autosavestate"), cf::kAutoSaveState);
+    ReadFlag(control, element, YHashedName("savewindowpos"), cf::kSaveWindowPos);
+    ReadFlag(control, element, YHashedName("savewindowsize"), cf::kSaveWindowSize);
+    ReadFlag(control, element, YHashedName("enablesavestate"), cf::kEnableSaveState);
+    ReadFlag(control, element, YHashedName("savesubcontrolstate"), cf::kSaveSubControlState);
+}
+
+namespace
+{
+
+// The definition language as the control base's reader of definition elements.
+class YGuiDefinitionReader final : public YDefinitionReader
+{
+public:
+    void ReadControl(YControl& control, const YXMLNode& definition) override
+    {
+        LoadCommonControlAttributes(control, definition);
+        CreateDefinitionChildren(&control, definition, false);
+    }
+};
+
+} // namespace
+
+void InstallDefinitionReader() noexcept
+{
+    static YGuiDefinitionReader reader;
+    SetDefinitionReader(&reader);
 }
 
 } // namespace corvale

@@ -7,8 +7,8 @@
 #include "gui/standard/buttons/YCheckBox.h"
 #include "gui/standard/buttons/YStaticText.h"
 #include "gui/standard/buttons/YTracker.h"
+#include "gui/styles/YSharedStyles.h"
 #include "gui/styles/YStyle.h"
-#include "gui/windows/YWindows.h"
 #include "io/xml/YXMLNode.h"
 
 #include <algorithm>
@@ -75,8 +75,7 @@ void YBaseStyleConfiguration::ApplyToStyle()
     settings.RemoveAttribute(YHashedName("SetDefaultColors"));
     style.ApplySettings(settings);
     style.Load(style.GetModule());
-    if (YWindows* windows = YWindows::Get())
-        windows->UpdateStyle(&style);
+    YSharedStyles::UpdateStyle(&style);
 }
 
 YControl* CreateStyleSettingsPanel(YControl* parent, YStyle& style) { return new YBaseStyleConfiguration(parent, style); }

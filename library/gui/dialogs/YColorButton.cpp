@@ -2,10 +2,11 @@
 
 #include "core/maps/YHashedName.h"
 #include "dsp/colors/YColor.h"
+#include "gui/definitions/YDialogButtons.h"
 #include "gui/dialogs/YColorEditor.h"
 #include "gui/dialogs/YMessageBox.h"
 #include "gui/drawing/YDrawer.h"
-#include "gui/styles/YStyle.h"
+#include "gui/look/YLook.h"
 #include "io/xml/YXMLNode.h"
 
 namespace corvale
@@ -55,9 +56,9 @@ void YColorButton::LoadDefinition(const YXMLNode& definition)
 
 void YColorButton::ComputeOwnSize(int32_t& width, int32_t& height)
 {
-    YStyle* style = GetEffectiveStyle();
-    width = style != nullptr ? style->ScaleValue(32) : 32;
-    height = style != nullptr ? style->ScaleSize(16) : 16;
+    YLook* look = GetLook();
+    width = look != nullptr ? look->ScaleValue(32) : 32;
+    height = look != nullptr ? look->ScaleSize(16) : 16;
 }
 
 void YColorButton::Paint(YDrawer& drawer)
@@ -100,7 +101,7 @@ void YColorSelectButton::Click()
     const uint32_t before = color.Get();
 
     YColorEditor editor(dialogParent, YString(kLiteral, "ColorEditor"), YBoundColor());
-    editor.AddOkCancelButtons(0, nullptr, YSharedCaption(), YSharedCaption());
+    AddOkCancelButtons(editor, 0, nullptr, YSharedCaption(), YSharedCaption());
     editor.InitTopLevelWindow(this, YString(kLiteral, "Select a color"), 1, YPoint{}, YSize{1, 1}, false);
     editor.controlType = 2;
     editor.SetCaptionType(2);

@@ -7,13 +7,14 @@
 #include "gui/controls/YControlItem.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/dialogs/YColorField.h"
+#include "gui/look/YLook.h"
 #include "gui/standard/buttons/YCheckBox.h"
 #include "gui/standard/buttons/YColorSwatch.h"
+#include "gui/standard/buttons/YControlLabels.h"
 #include "gui/standard/edits/YEdit.h"
 #include "gui/standard/buttons/YLabel.h"
 #include "gui/standard/containers/YPresetManagerControls.h"
 #include "gui/standard/buttons/YTracker.h"
-#include "gui/styles/YStyle.h"
 #include "gui/windows/YControlEvent.h"
 #include "io/xml/YXMLNode.h"
 
@@ -149,7 +150,7 @@ YColorEditor::YColorEditor(YControl* parent, const YString& editorName, const YB
     }
 
     hex = new YEdit(this, YString(kLiteral, "hex"), YString(), false);
-    AddLabel(YSharedCaption("Hex", kPlainCaption), hex);
+    AddLabel(*this, YSharedCaption("Hex", kPlainCaption), hex);
 
     new YOccupyBorderLayout(this, 10, 10, 10, 10);
     // The two swatches fill what the layouts before leave (a horizontal line takes the whole
@@ -311,9 +312,9 @@ bool YColorEditor::LoadPreset(YXMLNode& preset)
 bool YColorEditor::GetPresetCaption(const YXMLNode& preset, YSharedCaption& caption)
 {
     const uint32_t presetColor = ColorFromHex(preset.GetAttributeString(kPresetValueAttribute, YString()));
-    YStyle* style = GetEffectiveStyle();
-    auto* image = new YOwnedCaptionBitmap(style != nullptr ? style->ScaleValue(48) : 48,
-                                          style != nullptr ? style->ScaleSize(24) : 24);
+    YLook* look = GetLook();
+    auto* image = new YOwnedCaptionBitmap(look != nullptr ? look->ScaleValue(48) : 48,
+                                          look != nullptr ? look->ScaleSize(24) : 24);
     image->bitmap.Fill(presetColor);
     YCaption& edited = caption.Edit();
     edited.SetBitmap(&image->bitmap);
@@ -330,9 +331,9 @@ void YColorEditor::LoadDefinition(const YXMLNode& definition)
 
 void YColorEditor::ComputeOwnSize(int32_t& width, int32_t& height)
 {
-    YStyle* style = GetEffectiveStyle();
-    width = style != nullptr ? style->ScaleValue(32) : 32;
-    height = style != nullptr ? style->ScaleSize(32) : 32;
+    YLook* look = GetLook();
+    width = look != nullptr ? look->ScaleValue(32) : 32;
+    height = look != nullptr ? look->ScaleSize(32) : 32;
 }
 
 bool YColorEditor::SaveWindowState(YXMLNode& element)

@@ -2,6 +2,7 @@
 
 #include "gui/controls/YPopupWindow.h"
 #include "gui/definitions/YDefinitionLayouts.h"
+#include "gui/definitions/YDialogButtons.h"
 #include "gui/dialogs/YFolderCommands.h"
 #include "gui/standard/lists/YDirectoryTree.h"
 #include "gui/standard/containers/YPanel.h"
@@ -25,7 +26,7 @@ YDirectorySelectionWindow::YDirectorySelectionWindow(YControl* parent, const YSt
     SetClientControl(this, tree);
     customPanel = new YPanel(this, YString(kLiteral, "custom"), false);
     if (withButtons)
-        AddOkCancelButtons(0, nullptr, YSharedCaption(), YSharedCaption());
+        AddOkCancelButtons(*this, 0, nullptr, YSharedCaption(), YSharedCaption());
     (new YSideLayout(this, 3))->Add(customPanel);
 }
 

@@ -6,10 +6,10 @@
 #include "gui/dialogs/YMessageBox.h"
 #include "gui/fonts/YFont.h"
 #include "gui/fonts/YTextLayout.h"
+#include "gui/look/YLook.h"
 #include "gui/standard/edits/YEdit.h"
 #include "gui/standard/edits/YOnScreenKeyboard.h"
 #include "gui/standard/containers/YPanel.h"
-#include "gui/styles/YStyle.h"
 
 #include <algorithm>
 #include <memory>
@@ -76,11 +76,12 @@ YEditDialog::YEditDialog(YControl* parent, const YString& name, const YString& t
     if (title.IsEmpty())
         SetCaptionType(0);
     // At least as wide as the title, which the caption bar otherwise wraps onto the field.
-    YStyle* style = GetEffectiveStyle();
-    if (style != nullptr && captionType >= 1 && captionType <= 3)
-        if (YFont* font = style->GetFont(kCaptionBarFonts[captionType - 1], this); font != nullptr && font->GetFace())
+    YLook* look = GetLook();
+    if (look != nullptr && captionType >= 1 && captionType <= 3)
+        if (YFont* font = look->GetFont(kCaptionBarFonts[captionType - 1], this, 0);
+            font != nullptr && font->GetFace())
             minimalClientSize.width =
-                std::max(minimalClientSize.width, font->GetTextWidth(title) + style->ScaleValue(kTitleRoom));
+                std::max(minimalClientSize.width, font->GetTextWidth(title) + look->ScaleValue(kTitleRoom));
 
     YLayout* buttonRow = new YSideLayout(this, 3);
     new YOccupyBorderLayout(this, 0, 0, 0, 8);

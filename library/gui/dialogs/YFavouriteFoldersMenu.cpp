@@ -4,7 +4,7 @@
 #include "gui/controls/YControlDialogs.h"
 #include "gui/controls/YListItem.h"
 #include "gui/standard/containers/YPopupMenu.h"
-#include "gui/windows/YWindowsModule.h"
+#include "gui/windows/YGuiModule.h"
 #include "io/files/YFile.h"
 #include "io/streams/YFileStream.h"
 #include "io/xml/YXMLNode.h"
@@ -69,7 +69,7 @@ void WriteFavouriteFolders(const YString& filePath, const std::vector<YFavourite
 YString YFavouriteFoldersMenu::GetFilePath(const YControl* control)
 {
     const YString name(kLiteral, "FavoriteDirectories.xml");
-    if (const YWindowsModule* module = control != nullptr ? control->GetModule() : nullptr)
+    if (const YGuiModule* module = control != nullptr ? control->GetModule() : nullptr)
         return module->GetDataPath_File_User(name, false);
     return YDataFolders::Process()->GetDataPath_File_User(YString(), name, false);
 }

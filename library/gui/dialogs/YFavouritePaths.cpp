@@ -3,7 +3,7 @@
 #include "core/YException.h"
 #include "core/strings/YStringArray.h"
 #include "gui/controls/YControl.h"
-#include "gui/windows/YWindowsModule.h"
+#include "gui/windows/YGuiModule.h"
 #include "io/files/YFile.h"
 #include "io/streams/YFileStream.h"
 #include "io/xml/YXMLNode.h"
@@ -30,7 +30,7 @@ void ReadInto(const YString& filePath, YXMLNode& document)
 YString YFavouritePaths::GetFilePath(const YControl* control)
 {
     const YString name(kFileName);
-    if (const YWindowsModule* module = control != nullptr ? control->GetModule() : nullptr)
+    if (const YGuiModule* module = control != nullptr ? control->GetModule() : nullptr)
         return module->GetDataPath_File_User(name, false);
     return YDataFolders::Process()->GetDataPath_File_User(YString(), name, false);
 }

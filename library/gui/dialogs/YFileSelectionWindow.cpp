@@ -12,6 +12,7 @@
 #include "gui/dialogs/YFileListBox.h"
 #include "gui/dialogs/YFileSelector.h"
 #include "gui/dialogs/YMessageBox.h"
+#include "gui/standard/buttons/YControlLabels.h"
 #include "gui/standard/lists/YDirectoryTree.h"
 #include "gui/standard/edits/YEdit.h"
 #include "gui/standard/containers/YPanel.h"
@@ -91,7 +92,7 @@ void YFileSelectionWindow::BuildContents(int32_t saveMode, const YString& rootPa
 
     YLayout* top = new YSideLayout(this, 2);
     pathField = new YEdit(this, YString(kLiteral, "path"), YString(), false);
-    AddLabel(YSharedCaption("Path", kWindowCaptionAlignment), pathField);
+    AddLabel(*this, YSharedCaption("Path", kWindowCaptionAlignment), pathField);
     pathField->layoutBorder.y = 4;
     pathField->onEnter.Subscribe(this, [this](const YEditTextPayload&) { OnPathEnter(); });
     pathField->SetHelp(YString(

@@ -5,11 +5,11 @@
 #include "gui/controls/YPopupWindow.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/fonts/YTextLayout.h"
+#include "gui/look/YLook.h"
 #include "gui/standard/buttons/YStaticText.h"
-#include "gui/styles/YStyle.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
-#include "gui/windows/YWindowsModule.h"
+#include "gui/windows/YGuiModule.h"
 #include "module/YEvent.h"
 
 #include <algorithm>
@@ -67,8 +67,8 @@ YMessageBox::YMessageBox(YControl* parent, const YString& title, const YSharedCa
         YControlPaintContext context(this);
         text.GetSize(context.GetDrawer(), textWidth, textHeight);
     }
-    YStyle* style = GetEffectiveStyle();
-    const int32_t widest = style != nullptr ? style->ScaleValue(kMaximumTextWidth) : kMaximumTextWidth;
+    YLook* look = GetLook();
+    const int32_t widest = look != nullptr ? look->ScaleValue(kMaximumTextWidth) : kMaximumTextWidth;
     size.width = std::max(1, std::min(textWidth, widest));
 
     SetFlag(cf::kResizableX, false);
@@ -124,7 +124,7 @@ void YMessageBox::SetButton(int32_t index, const YSharedCaption& caption, int32_
 
 YControl* GetDialogParent(YControl* parent) noexcept
 {
-    YWindowsModule* module = parent != nullptr ? parent->GetModule() : nullptr;
+    YGuiModule* module = parent != nullptr ? parent->GetModule() : nullptr;
     return module != nullptr ? module->GetRootControl() : nullptr;
 }
 

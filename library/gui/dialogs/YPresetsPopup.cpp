@@ -6,6 +6,7 @@
 #include "gui/controls/YControlDialogs.h"
 #include "gui/controls/YListItem.h"
 #include "gui/definitions/YDefinitionLayouts.h"
+#include "gui/definitions/YDialogButtons.h"
 #include "gui/dialogs/YEditDialog.h"
 #include "gui/standard/lists/YListBox.h"
 #include "gui/windows/YX11WindowSystem.h"
@@ -110,7 +111,7 @@ YPresetsPopup::YPresetsPopup(YControl* box, YAudioPlugin& plugin, YPluginDefinit
     AddCommand(presetList, commands, "New", this, &YPresetsPopup::OnNewPreset);
     AddCommand(presetList, commands, "Replace", this, &YPresetsPopup::OnReplace);
     AddCommand(presetList, commands, "Delete", this, &YPresetsPopup::OnDelete);
-    AddCloseButton(YSharedCaption("Close", kPopupTextAlignment));
+    AddCloseButton(*this, YSharedCaption("Close", kPopupTextAlignment));
     if (foldersShown)
     {
         YLayout* lists = new YStackLayout(this, 0);

@@ -3,8 +3,8 @@
 #include "core/strings/YFormatScanner.h"
 #include "core/maps/YHashedName.h"
 #include "gui/drawing/YDrawer.h"
+#include "gui/look/YLook.h"
 #include "gui/standard/YStandardHelp.h"
-#include "gui/styles/YStyle.h"
 #include "gui/windows/YControlEvent.h"
 #include "io/xml/YXMLNode.h"
 
@@ -80,9 +80,9 @@ void YVectorEditor::LoadDefinition(const YXMLNode& definition)
 
 void YVectorEditor::ComputeOwnSize(int32_t& width, int32_t& height)
 {
-    YStyle* style = GetEffectiveStyle();
-    width = style != nullptr ? style->ScaleValue(64) : 64;
-    height = style != nullptr ? style->ScaleSize(64) : 64;
+    YLook* look = GetLook();
+    width = look != nullptr ? look->ScaleValue(64) : 64;
+    height = look != nullptr ? look->ScaleSize(64) : 64;
 }
 
 YPoint YVectorEditor::GetCentre() const noexcept

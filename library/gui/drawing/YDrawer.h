@@ -21,7 +21,6 @@ struct YControlEvent;
 class YFont;
 class YResourceLibrary;
 class YString;
-class YWindowsModule;
 class YXMLNode;
 
 // The pen of the line operations: colour 0xAARRGGBB, width in pixels and blend mode (1 to 26).

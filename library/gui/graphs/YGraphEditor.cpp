@@ -8,10 +8,10 @@
 #include "gui/drawing/YDrawer.h"
 #include "gui/drawing/YOffsetDrawer.h"
 #include "gui/graphs/YGraph.h"
+#include "gui/look/YLook.h"
 #include "gui/standard/containers/YScrollBar.h"
 #include "gui/standard/YStandardHelp.h"
 #include "gui/standard/containers/YZoomer.h"
-#include "gui/styles/YStyle.h"
 #include "gui/opengl/YGPUSettings.h"
 #include "gui/windows/YControlEvent.h"
 #include "io/xml/YXMLNode.h"
@@ -235,9 +235,9 @@ YRect YGraphEditor::ComputeMargins()
 {
     if ((flags & (gef::kAxisLines | gef::kXLabels | gef::kYLabels | gef::kY2Labels)) == 0)
         return YRect{0, 0, 0, 0};
-    YStyle* style = GetStyle();
-    const int32_t a = style != nullptr ? style->ScaleValue(12) : 12;
-    const int32_t b = style != nullptr ? style->ScaleValue(36) : 36;
+    YLook* look = GetWindowLook();
+    const int32_t a = look != nullptr ? look->ScaleValue(12) : 12;
+    const int32_t b = look != nullptr ? look->ScaleValue(36) : 36;
     return YRect{(flags & gef::kYLabels) != 0 ? b + 5 : 5, 5, (flags & gef::kY2Labels) != 0 ? b + 5 : 5,
                  (flags & gef::kXLabels) != 0 ? a + 5 : 5};
 }

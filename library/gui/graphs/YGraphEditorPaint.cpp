@@ -8,9 +8,9 @@
 #include "gui/fonts/YFont.h"
 #include "gui/graphs/YGraph.h"
 #include "gui/graphs/YGraphEditor.h"
+#include "gui/look/YLook.h"
 #include "gui/scales/YAxisCache.h"
 #include "gui/scales/YScale.h"
-#include "gui/styles/YStyle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -428,7 +428,8 @@ void YGraphEditor::PaintItem(YGraph* item, YDrawer& drawer)
 void YGraphEditor::PlaceHintBox(YRect& box, YPoint point, YSize size, bool offsetX, bool offsetY)
 {
     const YRect& p = plotRect;
-    const int32_t d = GetStyle() != nullptr ? GetStyle()->ScaleValue(20) : 20;
+    YLook* const look = GetWindowLook();
+    const int32_t d = look != nullptr ? look->ScaleValue(20) : 20;
     const int64_t w = size.width;
     const int64_t h = size.height;
     const int64_t dx = offsetX ? d : 0;

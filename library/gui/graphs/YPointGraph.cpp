@@ -3,7 +3,7 @@
 #include "core/strings/YString.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/graphs/YGraphEditor.h"
-#include "gui/styles/YStyle.h"
+#include "gui/look/YLook.h"
 #include "gui/windows/YControlEvent.h"
 #include "io/xml/YXMLNode.h"
 
@@ -115,8 +115,8 @@ bool YPointGraph::IsInsideEditor(const YGraphEditor& owner, YPoint point) noexce
 
 int32_t YPointGraph::ScaleLength(YGraphEditor& owner, int32_t length)
 {
-    YStyle* style = owner.GetEffectiveStyle();
-    return style != nullptr ? style->ScaleValue(length) : length;
+    YLook* look = owner.GetLook();
+    return look != nullptr ? look->ScaleValue(length) : length;
 }
 
 int32_t YPointGraph::CountSelected() const

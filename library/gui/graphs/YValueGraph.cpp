@@ -4,7 +4,7 @@
 #include "gui/drawing/YDrawer.h"
 #include "gui/fonts/YFont.h"
 #include "gui/graphs/YGraphEditor.h"
-#include "gui/styles/YStyle.h"
+#include "gui/look/YLook.h"
 #include "gui/windows/YControlEvent.h"
 
 #include <algorithm>
@@ -199,8 +199,8 @@ bool YValueGraph::IsHit(YGraphEditor& owner, YPoint point, int32_t touch)
     if (!tagRect.IsEmpty() && point.x >= tagRect.left && point.x <= tagRect.right && point.y >= tagRect.top &&
         point.y <= tagRect.bottom)
         return true;
-    YStyle* style = owner.GetStyle();
-    int32_t reach = style != nullptr ? style->ScaleValue(kHitDistance) : kHitDistance;
+    YLook* look = owner.GetWindowLook();
+    int32_t reach = look != nullptr ? look->ScaleValue(kHitDistance) : kHitDistance;
     if (touch != 0)
         reach *= 2;
     const double line = GetLinePixel();

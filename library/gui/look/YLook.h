@@ -12,7 +12,6 @@ namespace corvale
 class YControl;
 class YCursorImage;
 class YDrawer;
-struct YControlEvent;
 
 // How the GUI looks: what a control asks of the look it is shown in. The frame protocol prepares,
 // measures and paints a control's background and frame by its control type; one painter per
@@ -39,8 +38,6 @@ public:
     // The opaque colour a window's background paint lays over most of it (its panel): what its
     // native window shows before the first paint.
     virtual uint32_t GetWindowGroundColor(YControl* window) = 0;
-    // A look's own handling of a control's event before the control's; non-zero when handled.
-    virtual int32_t PreviewControlEvent(YControl* control, YControlEvent& event) = 0;
     // The size plus twice the border (vertical: the height), and back.
     virtual int32_t AddBorders(YControl* control, bool vertical, int32_t size) = 0;
     virtual int32_t RemoveBorders(YControl* control, bool vertical, int32_t size) = 0;

@@ -9,7 +9,7 @@
 // geometry in the drawer's coordinates and the element's own state. Some parts carry answers back
 // (marked "out"): geometry the control's hit test needs too, or how the texts over the element
 // read best. Paint states are the paint_state bits, control types the control_types ids of
-// YStyleIds.h.
+// YLookIds.h.
 
 namespace corvale
 {
@@ -176,7 +176,7 @@ struct YValueWell
 };
 
 // The picture of a frame button on a window's caption bar: the action's standard icon (an action
-// of caption_pictures in YStyleIds.h; any other paints nothing) centred across the rectangle, in
+// of caption_pictures in YLookIds.h; any other paints nothing) centred across the rectangle, in
 // the paint state.
 struct YCaptionPicture
 {

@@ -3,7 +3,7 @@
 #include "gui/controls/YButton.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/drawing/YDrawer.h"
-#include "gui/styles/YStyle.h"
+#include "gui/look/YLook.h"
 
 #include <algorithm>
 #include <cmath>
@@ -130,8 +130,8 @@ uint32_t YIndicatorControl::GetZoneColor(YDrawer& drawer, int32_t index, uint32_
     uint32_t color = 0xFFFFFFFFu;
     if (index == 1)
     {
-        if (YStyle* style = GetEffectiveStyle())
-            style->GetValueColor(color, this);
+        if (YLook* look = GetLook())
+            look->GetValueColor(color, this);
         else
             drawer.GetColor(color, 1);
     }

@@ -6,8 +6,10 @@
 #include "gui/controls/YControlFlags.h"
 #include "gui/controls/YPopupWindow.h"
 #include "gui/definitions/YDefinitionLayouts.h"
+#include "gui/definitions/YDialogButtons.h"
 #include "gui/meters/YTunerDisplay.h"
 #include "gui/standard/buttons/YCheckBox.h"
+#include "gui/standard/buttons/YControlLabels.h"
 #include "gui/standard/buttons/YKnob.h"
 #include "gui/standard/containers/YPanel.h"
 #include "gui/standard/containers/YPresetManagerControls.h"
@@ -68,7 +70,7 @@ YTunerSettingsWindow::YTunerSettingsWindow(YTunerDisplay* shown)
         display->Invalidate();
     });
     CreatePresetBar(presets, this, true, false, true, true);
-    AddCloseButton(YSharedCaption());
+    AddCloseButton(*this, YSharedCaption());
 
     // The record's values, held into the controls' ranges first (on the record too).
     YPitchDetectionSettings& record = *display->GetSettings();
@@ -82,8 +84,8 @@ YTunerSettingsWindow::YTunerSettingsWindow(YTunerDisplay* shown)
     auto base = std::make_unique<YNumberProperty>(YValueHolder<double>(&edited.baseFrequency), 400.0, 480.0);
     base->defaultValue = 440.0;
     base->SetFormat(YString(kLiteral, "{0.2} Hz"));
-    baseKnob = AddKnobToLastLayout(YString(kLiteral, "Base frequency"), YString(kLiteral, "BaseFrequency"),
-                                   base.release(), true);
+    baseKnob = AddKnobToLastLayout(*this, YString(kLiteral, "Base frequency"),
+                                   YString(kLiteral, "BaseFrequency"), base.release(), true);
     baseKnob->SetHelp(YString(
         "<name>Base frequency</name> defines the pitch standard, the predefined middle A frequency, which is "
         "normally 440Hz, but you may want to define it differently for specific musical purposes."));
@@ -95,7 +97,7 @@ YTunerSettingsWindow::YTunerSettingsWindow(YTunerDisplay* shown)
     auto mode = std::make_unique<YPitchDetectionModeProperty>();
     mode->holder.pointer = &edited.mode;
     modeSwitcher = new YSwitcher(tunerPanel, YString(kLiteral, "PitchDetectionMode"), mode.release(), true, false);
-    tunerPanel->AddLabel(TunerCaption(YString(kLiteral, "Pitch detection mode")), modeSwitcher);
+    AddLabel(*tunerPanel, TunerCaption(YString(kLiteral, "Pitch detection mode")), modeSwitcher);
     modeSwitcher->onChange.Subscribe(this, [this](const YControlNotifyPayload&) {
         OnEdit([this] { ApplyPitchDetectionSettings(); });
     });
@@ -116,7 +118,7 @@ YTunerSettingsWindow::YTunerSettingsWindow(YTunerDisplay* shown)
         YString caption(kLiteral, "Note ");
         caption.Append(YString::FromInteger(slot + 1));
         auto* button = new YValueButton(chordPanel, name, note.release(), true);
-        chordPanel->AddLabel(TunerCaption(caption), button);
+        AddLabel(*chordPanel, TunerCaption(caption), button);
         button->onChange.Subscribe(this, [this](const YControlNotifyPayload&) { OnEdit([this] { ApplyTunerNotes(); }); });
         noteButtons[slot] = button;
     }

@@ -5,13 +5,13 @@
 #include "core/strings/YFormatter.h"
 #include "gui/controls/YListItem.h"
 #include "gui/dialogs/YMessageBox.h"
+#include "gui/look/YLook.h"
 #include "gui/standard/containers/YPopupMenu.h"
-#include "gui/styles/YStyle.h"
 #include "gui/opengl/YGPUSettings.h"
 #include "gui/windows/YControlEvent.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
-#include "gui/windows/YWindowsModule.h"
+#include "gui/windows/YGuiModule.h"
 #include "io/xml/YXMLNode.h"
 #include "module/YGuiTimer.h"
 #include "platform/x11/XDisplay.h"
@@ -91,7 +91,7 @@ void YPluginWindow::PlaceForHost(bool mayFitScreen, bool allowStyleChange)
     // by its size (FitToScreen, where its sizes are applied) keeps the style: shrinking it would
     // not shrink a window of a stored size, and would make every later window of the module small.
     if (mayFitScreen && allowStyleChange && !FitsScreenBySize())
-        if (YWindowsModule* guiModule = GetModule(); guiModule != nullptr && guiModule->GetFitsWindowsToScreen())
+        if (YGuiModule* guiModule = GetModule(); guiModule != nullptr && guiModule->GetFitsWindowsToScreen())
             guiModule->EnsureWindowFitsTheScreen(this, true, kScreenMarginX, kScreenMarginY);
     BuildTabOrder();
     YControl::Relayout();
@@ -143,8 +143,8 @@ bool YPluginWindow::HostAppliedSizeIsCurrent() const
 
 double YPluginWindow::GetSizeScale() const
 {
-    YStyle* style = GetEffectiveStyle();
-    const double styleScale = style != nullptr ? style->GetScaleFactor() : 1.0;
+    YLook* look = GetLook();
+    const double styleScale = look != nullptr ? look->GetScaleFactor() : 1.0;
     return std::isfinite(styleScale) && styleScale > 0.0 ? styleScale : 1.0;
 }
 

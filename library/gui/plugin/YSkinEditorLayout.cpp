@@ -6,9 +6,9 @@
 #include "gui/YBlendMode.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/drawing/YDrawer.h"
+#include "gui/look/YLook.h"
 #include "gui/raster/YDrawerToYBitmap.h"
 #include "gui/skin/YSkinDefinitions.h"
-#include "gui/styles/YStyle.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/configuration/YPluginDefinition.h"
@@ -25,8 +25,8 @@ void YSkinEditor::ResetPlacement() { YControl::ResetPlacement(); }
 void YSkinEditor::UpdatePlacement()
 {
     const YSize laid = GetEffectiveSize();
-    YStyle* style = GetEffectiveStyle();
-    const double styleScale = style != nullptr ? style->GetScaleFactor() : 1.0;
+    YLook* look = GetLook();
+    const double styleScale = look != nullptr ? look->GetScaleFactor() : 1.0;
     // A size the host applied, or the stored size fitted to a smaller screen, is not a new choice.
     if (YAudioPlugin* plugin = GetPlugin();
         plugin != nullptr && styleScale > 0.0 && !TakesHostAppliedSize(laid) && !ShowsStoredSizeFitted(laid))

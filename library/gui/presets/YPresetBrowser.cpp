@@ -9,8 +9,10 @@
 #include "gui/controls/YControlItem.h"
 #include "gui/controls/YPopupWindow.h"
 #include "gui/definitions/YDefinitionLayouts.h"
+#include "gui/definitions/YDialogButtons.h"
 #include "gui/drawing/YStandardNames.h"
 #include "gui/presets/YPresetList.h"
+#include "gui/standard/buttons/YControlLabels.h"
 #include "gui/standard/edits/YEdit.h"
 #include "gui/standard/containers/YPresetManagerControls.h"
 #include "gui/standard/lists/YPresetNode.h"
@@ -409,13 +411,13 @@ YPresetBrowser::YPresetBrowser(YPresetManager& presetManager, YControl* openingC
         ShowPreset(pendingPreset);
     }
 
-    AddCloseButton(YSharedCaption());
+    AddCloseButton(*this, YSharedCaption());
 
     if (namedPresets)
     {
         YLayout* searchRow = new YSideLayout(this, kBottomSide);
         searchField = new YEdit(this, YString(kLiteral, "Search"), YString(), true);
-        AddLabel(YSharedCaption("Search", kBrowserCaptionAlignment), searchField);
+        AddLabel(*this, YSharedCaption("Search", kBrowserCaptionAlignment), searchField);
         searchField->layoutRatio.x = 100;
         searchField->layoutBorder.y = 8;
         searchField->colorize = 0xFF7F0000u;

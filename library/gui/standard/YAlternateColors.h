@@ -3,8 +3,8 @@
 #include "gui/controls/YControl.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/look/YLook.h"
+#include "gui/look/YLookIds.h"
 #include "gui/look/YLookParts.h"
-#include "gui/look/YStyleIds.h"
 
 #include <cstdint>
 

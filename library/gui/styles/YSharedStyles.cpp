@@ -1,38 +1,65 @@
-#include "gui/windows/YWindows.h"
+#include "gui/styles/YSharedStyles.h"
 
 #include "core/YErrorReporting.h"
 #include "core/threads/YScopedLock.h"
 #include "gui/controls/YControl.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/styles/YStyle.h"
+#include "gui/styles/YTexturedStyle.h"
+#include "gui/windows/YWindows.h"
 #include "io/xml/YXMLNode.h"
 #include "module/YSharedResources.h"
+
+#include <atomic>
 
 namespace corvale
 {
 
-// --- The style a control is shown in --------------------------------------------------------------
+// --- Making styles --------------------------------------------------------------------------------
 
-YLook* GetLookOfStyle(YStyle* style) noexcept { return style; }
-
-YStyle* YControl::GetEffectiveStyle() const
+namespace
 {
-    YStyle* style = GetStyle();
-    return style != nullptr ? style->GetStyleForWindow(window) : nullptr;
+
+// The product's style until a caller installs another.
+std::atomic<YStyleFactory> styleFactory{&CreateDefaultStyle};
+
+// The styles in use; changed under the windows lock. Initialised before any code runs, so it
+// outlives every module (a module kept in a function's static releases its style at exit).
+constinit YArray<YStyle*> stylesInUse;
+
+// The hub's windows (every client of its list is a control); none without a hub.
+const YArray<YWindowClient*>* HubWindows() noexcept
+{
+    const YWindows* hub = YWindows::Get();
+    return hub != nullptr ? &hub->GetWindows() : nullptr;
 }
 
-// --- The hub's shared styles ----------------------------------------------------------------------
+} // namespace
+
+YStyle* CreateDefaultStyle() { return YTexturedStyle::Create(); }
+
+YStyleFactory SetStyleFactory(YStyleFactory factory) noexcept { return styleFactory.exchange(factory); }
+
+YStyle* CreateNewStyle()
+{
+    const YStyleFactory factory = styleFactory.load();
+    return factory != nullptr ? factory() : nullptr;
+}
+
+// --- The shared styles ----------------------------------------------------------------------------
 
 // The windows lock is recursive: FindOrCreateStyle and GetUniqueStyle count styles inside it.
 
-void YWindows::AddStyle(YStyle* style)
+const YArray<YStyle*>& YSharedStyles::GetStyles() noexcept { return stylesInUse; }
+
+void YSharedStyles::AddStyle(YStyle* style)
 {
     YScopedLock hold(YSharedResources::Get().GetWindowsLock());
     style->GetReferenceCount().fetch_add(1);
-    styles.Add(style);
+    stylesInUse.Add(style);
 }
 
-void YWindows::ReleaseStyle(YStyle* style) noexcept
+void YSharedStyles::ReleaseStyle(YStyle* style) noexcept
 {
     if (style == nullptr)
         return;
@@ -40,18 +67,18 @@ void YWindows::ReleaseStyle(YStyle* style) noexcept
     windowsLock.Lock(true, true, false);
     if (style->GetReferenceCount().fetch_sub(1) - 1 <= 0)
     {
-        const int32_t index = styles.IndexOf(style);
+        const int32_t index = stylesInUse.IndexOf(style);
         if (index >= 0)
-            styles.RemoveAt(index);
+            stylesInUse.RemoveAt(index);
         delete style;
     }
     windowsLock.Unlock(true);
 }
 
-YStyle* YWindows::FindOrCreateStyle(YWindowsModule* module, YXMLNode& settings)
+YStyle* YSharedStyles::FindOrCreateStyle(YModule* module, YXMLNode& settings)
 {
     YScopedLock hold(YSharedResources::Get().GetWindowsLock());
-    for (YStyle* style : styles)
+    for (YStyle* style : stylesInUse)
     {
         if (style->MatchesSettings(settings))
         {
@@ -77,15 +104,15 @@ YStyle* YWindows::FindOrCreateStyle(YWindowsModule* module, YXMLNode& settings)
     return style;
 }
 
-YStyle* YWindows::GetUniqueStyle(YStyle* style)
+YStyle* YSharedStyles::GetUniqueStyle(YStyle* style)
 {
-    // Every client of the hub's list is a control.
-    for (YWindowClient* client : windows)
-    {
-        auto* window = static_cast<YControl*>(client);
-        if (window->GetStyle() == style)
-            window->PrepareStyleChange();
-    }
+    if (const YArray<YWindowClient*>* windows = HubWindows())
+        for (YWindowClient* client : *windows)
+        {
+            YControl* window = YControl::OfClient(client);
+            if (window->GetWindowLook() == style)
+                window->PrepareStyleChange();
+        }
     YScopedLock hold(YSharedResources::Get().GetWindowsLock());
     if (style->GetReferenceCount().load() < 2)
         return style;
@@ -110,15 +137,18 @@ YStyle* YWindows::GetUniqueStyle(YStyle* style)
     return copy;
 }
 
-void YWindows::UpdateStyle(YStyle* style)
+void YSharedStyles::UpdateStyle(YStyle* style)
 {
+    const YArray<YWindowClient*>* windows = HubWindows();
+    if (windows == nullptr)
+        return;
     std::atomic<int32_t>& gate = GetPendingMessagesGate();
     gate.fetch_sub(1);
-    GuardedCall("YWindows::UpdateStyle", [this, style] {
-        for (YWindowClient* client : windows)
+    GuardedCall("YSharedStyles::UpdateStyle", [windows, style] {
+        for (YWindowClient* client : *windows)
         {
-            auto* window = static_cast<YControl*>(client);
-            if (window->GetStyle() == style)
+            YControl* window = YControl::OfClient(client);
+            if (window->GetWindowLook() == style)
                 window->RefreshLayout();
             else
                 window->Relayout();

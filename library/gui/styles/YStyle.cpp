@@ -2,7 +2,7 @@
 
 #include "core/YException.h"
 #include "gui/controls/YControl.h"
-#include "gui/look/YStyleIds.h"
+#include "gui/look/YLookIds.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/files/YResourceLibrary.h"
 #include "io/streams/YZlibStream.h"
@@ -289,8 +289,6 @@ YSize& YStyle::GetWindowSize(YSize& size, YControl* control, YSize clientSize, i
 }
 
 void YStyle::PrepareControl(YControl*) {}
-
-int32_t YStyle::PreviewControlEvent(YControl*, YControlEvent&) { return 0; }
 
 void YStyle::PreparePaint(YControl*) {}
 

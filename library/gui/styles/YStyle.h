@@ -18,14 +18,13 @@ namespace corvale
 class YButton;
 class YControl;
 class YDrawer;
+class YModule;
 class YScrollBar;
 class YResourceLibrary;
 class YStream;
 class YStringArray;
 class YStyle;
-class YWindowsModule;
 class YXMLNode;
-struct YControlEvent;
 
 // The built-in pictures of the standard icons and cursors: zlib streams of the alpha-mask form
 // ("MASK", width, height, two zero words, coverage) and of 64 x 64 TGA files. The tables are
@@ -78,15 +77,15 @@ class YStyleBase : public YEventSubscriber
 {
 public:
     std::atomic<int32_t>& GetReferenceCount() noexcept { return referenceCount; }
-    YWindowsModule* GetModule() const noexcept { return module; }
-    void SetModule(YWindowsModule* owner) noexcept { module = owner; }
+    YModule* GetModule() const noexcept { return module; }
+    void SetModule(YModule* owner) noexcept { module = owner; }
     // The folder of style files when set; empty: the folder that holds the plug-in's library.
     const YString& GetStylesFolderSetting() const noexcept { return stylesFolder; }
     void SetStylesFolder(const YString& folder) { stylesFolder = folder; }
 
 private:
     std::atomic<int32_t> referenceCount{0};
-    YWindowsModule* module = nullptr;
+    YModule* module = nullptr;
     YString stylesFolder;
 };
 
@@ -149,7 +148,7 @@ public:
     // The base has none: raises "Service "Clone style" is not implemented." (code 1).
     virtual YStyle* Clone();
     // Reads the definition (loading the built-in style when there are no resources).
-    virtual void Load(YWindowsModule* owner);
+    virtual void Load(YModule* owner);
     // The style's colour settings panel; none.
     virtual YControl* CreateSettingsWindow(YControl* parent);
 
@@ -233,7 +232,6 @@ public:
     // The outer size of a control for a client size.
     YSize& GetWindowSize(YSize& size, YControl* control, YSize clientSize, int32_t variant) override;
     void PrepareControl(YControl* control) override;
-    int32_t PreviewControlEvent(YControl* control, YControlEvent& event) override;
     void PreparePaint(YControl* control) override;
     // Paints a control by its control type; true when the control's contents are painted too.
     bool PaintControl(YControl* control, YDrawer& drawer) override = 0;

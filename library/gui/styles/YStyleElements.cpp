@@ -7,7 +7,7 @@
 #include "gui/controls/YControl.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/drawing/YStandardNames.h"
-#include "gui/look/YStyleIds.h"
+#include "gui/look/YLookIds.h"
 #include "gui/standard/YAlternateColors.h"
 #include "gui/standard/containers/YScrollBar.h"
 #include "gui/styles/YStyle.h"
@@ -61,7 +61,7 @@ void YStyle::PaintScrollBar(YDrawer& drawer, const YScrollBarParts& bar)
     if (!bar.active)
         return;
     uint32_t color = 0;
-    GetColor(color, style_colors::kShape, bar.control, bar.state);
+    GetColor(color, look_colors::kShape, bar.control, bar.state);
     const YRect thumb = bar.horizontal ? YRect{bar.thumbStart, 0, bar.thumbEnd, bar.size.height - 1}
                                        : YRect{0, bar.thumbStart, bar.size.width - 1, bar.thumbEnd};
     if (!thumb.IsEmpty())
@@ -89,7 +89,7 @@ void YStyle::PaintCheckMark(YDrawer& drawer, const YCheckMark& mark)
         return;
     }
     uint32_t color = 0;
-    GetColor(color, style_colors::kText, mark.control, mark.state);
+    GetColor(color, look_colors::kText, mark.control, mark.state);
     const YRect& rect = mark.box;
     drawer.Rectangle(rect, color, 1);
     if (mark.check == 0)
@@ -118,7 +118,7 @@ void YStyle::PaintSplitter(YControl* splitter, YDrawer& drawer, const YRect& rec
 void YStyle::PaintSplitter(YDrawer& drawer, const YSplitterBar& splitter)
 {
     uint32_t color = 0;
-    GetColor(color, splitter.pressed ? style_colors::kRed : style_colors::kShape, splitter.control,
+    GetColor(color, splitter.pressed ? look_colors::kRed : look_colors::kShape, splitter.control,
              splitter.control != nullptr ? splitter.control->GetControlState() : paint_state::kEnabled);
     if (!splitter.rect.IsEmpty())
         drawer.FillRectangle(splitter.rect, color, 1);
@@ -144,7 +144,7 @@ void YStyle::PaintProgressBar(YDrawer& drawer, const YProgressFill& fill)
     if (width <= 0 || client.bottom < client.top || filled <= 0)
         return;
     uint32_t color = 0;
-    GetColor(color, style_colors::kRed, fill.control, fill.state);
+    GetColor(color, look_colors::kRed, fill.control, fill.state);
     drawer.FillRectangle(YRect{client.left, client.top, client.left + filled - 1, client.bottom}, color, 1);
 }
 
@@ -171,7 +171,7 @@ void YStyle::PaintMenuSeparator(YControl* menu, YDrawer& drawer, const YRect& re
 void YStyle::PaintMenuSeparator(YDrawer& drawer, const YMenuSeparator& separator)
 {
     uint32_t color = 0;
-    GetColor(color, style_colors::kShape, separator.control, DrawerState(drawer));
+    GetColor(color, look_colors::kShape, separator.control, DrawerState(drawer));
     const YRect& rect = separator.rect;
     const int32_t y = (rect.top + rect.bottom) / 2;
     if (rect.right >= rect.left)
@@ -186,7 +186,7 @@ void YStyle::PaintTextSelection(YControl* control, YDrawer& drawer, const YRect&
 void YStyle::PaintTextSelection(YDrawer& drawer, YTextSelection& selection)
 {
     uint32_t color = 0;
-    GetColor(color, style_colors::kRed, selection.control, DrawerState(drawer));
+    GetColor(color, look_colors::kRed, selection.control, DrawerState(drawer));
     if (!selection.rect.IsEmpty())
         drawer.FillRectangle(selection.rect, color, 1);
 }
@@ -195,7 +195,7 @@ void YStyle::PaintItemSelection(YControl* control, YDrawer& drawer, const YRect&
                                 bool current)
 {
     uint32_t color = 0;
-    GetColor(color, style_colors::kShape, control, DrawerState(drawer));
+    GetColor(color, look_colors::kShape, control, DrawerState(drawer));
     if ((itemState & 0x08) != 0)
         drawer.FillRectangle(rect, (color & 0x00FFFFFFu) | 0x60000000u, 1);
     if (current)

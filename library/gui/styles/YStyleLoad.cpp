@@ -9,7 +9,7 @@
 #include "gui/drawing/YStandardNames.h"
 #include "gui/raster/YBitmapScaling.h"
 #include "gui/windows/YWindows.h"
-#include "gui/windows/YWindowsModule.h"
+#include "module/YModule.h"
 #include "io/files/YFile.h"
 #include "io/files/YFileMask.h"
 #include "io/files/YPath.h"
@@ -192,7 +192,7 @@ void YStyle::LoadMaskResource(YAlphaMask& mask, const YString& resourceName, boo
 
 // --- The definition ----------------------------------------------------------------------------
 
-void YStyle::Load(YWindowsModule* owner)
+void YStyle::Load(YModule* owner)
 {
     SetModule(owner);
     if (resources == nullptr)

@@ -4,7 +4,7 @@
 #include "core/maps/YHashedName.h"
 #include "gui/controls/YControl.h"
 #include "gui/drawing/YDrawer.h"
-#include "gui/look/YStyleIds.h"
+#include "gui/look/YLookIds.h"
 #include "gui/standard/containers/YCaptionBar.h"
 #include "gui/windows/YWindows.h"
 #include "io/files/YFile.h"
@@ -169,7 +169,7 @@ bool YTexturedStyle::MatchesSettings(YXMLNode& settings)
     return CompareNoCase(name.GetRef(), styleName.GetRef()) == 0 && YStyle::MatchesSettings(settings);
 }
 
-void YTexturedStyle::Load(YWindowsModule* owner)
+void YTexturedStyle::Load(YModule* owner)
 {
     try
     {

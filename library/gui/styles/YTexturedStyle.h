@@ -69,7 +69,7 @@ public:
     YStyle* Clone() override;
     // The definition and the element definitions. A style file whose definition cannot be read
     // is replaced by the built-in style with the same settings.
-    void Load(YWindowsModule* owner) override;
+    void Load(YModule* owner) override;
     // The "Color settings" panel over this style (YBaseStyleConfiguration) from the installed
     // maker; null when none is installed.
     YControl* CreateSettingsWindow(YControl* parent) override;

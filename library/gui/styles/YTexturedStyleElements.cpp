@@ -5,7 +5,7 @@
 #include "gui/controls/YControl.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/fonts/YFont.h"
-#include "gui/look/YStyleIds.h"
+#include "gui/look/YLookIds.h"
 #include "gui/standard/YAlternateColors.h"
 #include "gui/styles/YTexturedStyle.h"
 

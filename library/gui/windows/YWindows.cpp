@@ -22,18 +22,7 @@ std::atomic<YWindows*> theWindows{nullptr};
 
 std::atomic<int32_t> documentationExportMode{0};
 
-// The product's style until a caller installs another.
-std::atomic<YStyleFactory> styleFactory{&CreateDefaultStyle};
-
 } // namespace
-
-YStyleFactory SetStyleFactory(YStyleFactory factory) noexcept { return styleFactory.exchange(factory); }
-
-YStyle* CreateNewStyle()
-{
-    const YStyleFactory factory = styleFactory.load();
-    return factory != nullptr ? factory() : nullptr;
-}
 
 int32_t GetDocumentationExportMode() noexcept { return documentationExportMode.load(std::memory_order_relaxed); }
 

@@ -14,11 +14,8 @@ namespace corvale
 {
 
 class YNativeWindowSystem;
-class YStyle;
 class YWindowClient;
 class YWindows;
-class YWindowsModule;
-class YXMLNode;
 
 // What the hub's own event carries.
 struct YWindowsPayload
@@ -26,16 +23,6 @@ struct YWindowsPayload
     YEventQueue* queue = nullptr;
     YWindows* windows = nullptr;
 };
-
-// Makes the new styles that modules and windows ask for; the style implementation installs it.
-using YStyleFactory = YStyle* (*)();
-// The product's style, the factory until a caller installs another. Defined where every element
-// kind is known (composition/YWindowsModule.cpp), so that this room needs no style.
-YStyle* CreateDefaultStyle();
-// Installs the factory and answers the one installed before; null: no new style can be made.
-YStyleFactory SetStyleFactory(YStyleFactory factory) noexcept;
-// A new style (reference count 0) from the installed factory, or null without one.
-YStyle* CreateNewStyle();
 
 // The process-wide hub of the GUI: the active native window service, the top-level windows that
 // have a native window, the styles in use with their reference counts, the controls waiting for a
@@ -126,22 +113,6 @@ public:
     // The hub's own event, fired at once when a sub-window opens.
     YEvent<YWindowsPayload>& GetWindowsEvent() noexcept { return windowsEvent; }
 
-    // --- Styles (the list and the counts change under the windows lock) ---------------------
-    // Counts one more user of the style and appends it to the list.
-    void AddStyle(YStyle* style);
-    // Counts one user less; the last one takes the style off the list and destroys it.
-    void ReleaseStyle(YStyle* style) noexcept;
-    // The first style of the list that the settings describe, with one more reference; else a
-    // new style from the factory, counted, linked to the module, given the settings and attached
-    // to the module. Null when no new style can be made.
-    YStyle* FindOrCreateStyle(YWindowsModule* module, YXMLNode& settings);
-    // A style the caller may change without touching other users: the style itself when it has
-    // one user, else a copy with the same settings that takes over the caller's reference.
-    YStyle* GetUniqueStyle(YStyle* style);
-    // Re-lays out every window after the style changed.
-    void UpdateStyle(YStyle* style);
-    const YArray<YStyle*>& GetStyles() const noexcept { return styles; }
-
     // --- Global GUI settings ("GPU.xml") -----------------------------------------------------
     static void SerializeGPUSettings(const YGPUSettingsSerializer& serializer);
     // Writes the file and restarts the timer with 1000 / "FPS" milliseconds.
@@ -155,7 +126,6 @@ private:
     YNativeWindowSystem* nativeWindowSystem = nullptr;
     YArray<YWindowClient*> windows;
     int32_t forcedCursor = -1;
-    YArray<YStyle*> styles;
     YNativeWindowSystem* defaultNativeWindowSystem = nullptr;
     int32_t windowSizeStep = kNoSizeStep;
     YArray<YWindowClient*> repaintQueue;

@@ -3,9 +3,10 @@
 #include "core/YErrorReporting.h"
 #include "gui/controls/YControl.h"
 #include "gui/plugin/YPluginWindow.h"
+#include "gui/styles/YSharedStyles.h"
 #include "gui/opengl/YGPUSettings.h"
 #include "gui/windows/YWindows.h"
-#include "gui/windows/YWindowsModule.h"
+#include "gui/composition/YWindowsModule.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/files/YResourceLibrary.h"
 #include "io/YResourceLibraryTestHelpers.h"
@@ -49,7 +50,7 @@ public:
     std::optional<double> resize = 1.0;
     int32_t mainColor = 0;
     int32_t loads = 0;
-    YWindowsModule* loadedFor = nullptr;
+    YModule* loadedFor = nullptr;
     std::unique_ptr<YResourceLibrary> resources;
 
     void SetResources(std::unique_ptr<YResourceLibrary> library) override { resources = std::move(library); }
@@ -91,7 +92,7 @@ public:
         return CompareNoCase(name, styleName) == 0 && otherResize == resize.value_or(1.0) && otherColor == mainColor;
     }
     YStyle* Clone() override { return new YSettingsStyle(); }
-    void Load(YWindowsModule* owner) override
+    void Load(YModule* owner) override
     {
         ++loads;
         loadedFor = owner;
@@ -112,14 +113,15 @@ YSettingsStyle* SettingsStyleOf(const YWindowsModule& module) { return dynamic_c
 
 std::filesystem::path FsPath(const YString& text) { return std::filesystem::path(text.ToU16String()); }
 
-// Every test starts without a hub, with the test style's factory, no style settings files and an
-// empty log, and leaves the same behind.
+// Every test starts without a hub and without a style in use, with the test style's factory, no
+// style settings files and an empty log, and leaves the same behind.
 class YWindowsModuleTest : public testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_EQ(YWindows::Get(), nullptr);
+        ASSERT_EQ(YSharedStyles::GetStyles().Count(), 0);
         previousFactory = SetStyleFactory(&MakeSettingsStyle);
         styleLog.clear();
         stylesDestroyed = 0;
@@ -206,7 +208,7 @@ TEST_F(YWindowsModuleTest, ModulesWithEqualSettingsShareAStyleUntilOneAsksForIts
     YStyle* shared = first->GetStyle();
     ASSERT_EQ(second->GetStyle(), shared);
     EXPECT_EQ(shared->GetReferenceCount().load(), 2);
-    EXPECT_EQ(windows->GetStyles().Count(), 1);
+    EXPECT_EQ(YSharedStyles::GetStyles().Count(), 1);
 
     // The windows of the style are prepared, then the first module gets a copy of its settings.
     // The window goes before the modules it links.
@@ -223,12 +225,12 @@ TEST_F(YWindowsModuleTest, ModulesWithEqualSettingsShareAStyleUntilOneAsksForIts
     EXPECT_EQ(SettingsStyleOf(*first)->mainColor, 7);
     EXPECT_EQ(SettingsStyleOf(*second)->mainColor, 7);
     EXPECT_EQ(unique->GetModule(), first.get());
-    EXPECT_EQ(windows->GetStyles().Count(), 2);
+    EXPECT_EQ(YSharedStyles::GetStyles().Count(), 2);
     windows->RemoveFromWindowList(window.get());
     window.reset();
 
     // A style with one user is already unique.
-    EXPECT_EQ(windows->GetUniqueStyle(unique), unique);
+    EXPECT_EQ(YSharedStyles::GetUniqueStyle(unique), unique);
     first.reset();
     second.reset();
     EXPECT_EQ(stylesDestroyed, 2);

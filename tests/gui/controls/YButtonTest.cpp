@@ -176,7 +176,7 @@ TEST(YButtonTest, PaintContextOfAControlAsksTheWindowsStyle)
     YControl root;
     root.SetFlag(cf::kWindowContainer, true);
     auto* window = new YControl(&root, YString("W"));
-    window->windowStyle = &style;
+    window->windowLook = &style;
     auto* control = new YControl(window, YString("C"));
     control->SetFont(3);
     control->size = YSize{4, 3};

@@ -52,7 +52,7 @@ protected:
         source = Place(new DropControl(window, "source", &log), {0, 0, 99, 99});
         OpenWindow();
         other = new DropControl(&root, "other", &log);
-        other->windowStyle = &style;
+        other->windowLook = &style;
         other->size = YSize{300, 200};
         other->SetFlag(cf::kSkipResizeQuery, true);
         other->SetFlag(cf::kNativeWindow, true);

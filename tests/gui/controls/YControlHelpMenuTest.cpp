@@ -5,6 +5,7 @@
 
 #include "gui/YControlBehaviourFixture.h"
 #include "gui/YFakeFontFace.h"
+#include "gui/composition/YGuiPluginDialogs.h"
 #include "gui/controls/YControlDialogs.h"
 #include "gui/standard/buttons/YKnob.h"
 #include "gui/standard/containers/YPopupMenu.h"
@@ -26,7 +27,8 @@ namespace control_help_menu_test
 
 namespace cf = control_flags;
 
-class RecordingDialogs : public YControlDialogs
+// The framework's boxes and menu, the information box recorded instead of shown.
+class RecordingDialogs : public YGuiControlDialogs
 {
 public:
     void ShowInformation(YControl*, const YSharedCaption& caption, const YString& title) override

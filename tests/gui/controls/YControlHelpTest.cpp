@@ -1,6 +1,7 @@
-#include "gui/controls/YControl.h"
+#include "gui/controls/YControlHelp.h"
 
 #include "gui/YControlBehaviourFixture.h"
+#include "gui/controls/YControl.h"
 #include "gui/controls/YControlDialogs.h"
 #include "gui/controls/YControlItem.h"
 #include "platform/TextConversion.h"
@@ -46,7 +47,7 @@ protected:
     std::string Help(YControl* control)
     {
         dialogs.texts.clear();
-        module.ShowControlHelp(control);
+        ShowControlHelp(control);
         return dialogs.texts.empty() ? std::string("<none>") : dialogs.texts.back();
     }
     RecordingDialogs dialogs;

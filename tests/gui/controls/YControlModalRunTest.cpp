@@ -32,7 +32,7 @@ protected:
     {
         auto* dialog = new YControl(&root, YString(name));
         made.push_back(dialog);
-        dialog->windowStyle = &style;
+        dialog->windowLook = &style;
         dialog->SetFlag(cf::kSkipResizeQuery, true);
         dialog->SetFlag(cf::kAutoSaveState, false);
         dialog->SetFlag(cf::kMoveToScreenCenter, false);

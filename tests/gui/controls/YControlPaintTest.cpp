@@ -62,7 +62,7 @@ class YControlPaintTest : public test::YControlBehaviourFixture
 protected:
     YControlPaintTest()
     {
-        window->windowStyle = &paintStyle;
+        window->windowLook = &paintStyle;
         window->colorize = 0x000010;
         a = Add("a", {10, 10, 49, 29}, 0x0000A0);
         b = Add("b", {60, 10, 99, 29}, 0x0000B0);

@@ -113,7 +113,7 @@ public:
         ++prepared;
         if (next != nullptr && control->IsTopLevelWindow())
         {
-            control->windowStyle = next;
+            control->windowLook = next;
             next = nullptr;
         }
     }
@@ -150,9 +150,9 @@ TEST_F(YControlPlacementTest, LayoutWindowIgnoresReentryAndRestartsOnAStyleChang
     SwitchingStyle first;
     test::YTestStyle second;
     first.next = &second;
-    window->windowStyle = &first;
+    window->windowLook = &first;
     OpenWindow();
-    EXPECT_EQ(window->GetWindowStyle(), &second);
+    EXPECT_EQ(window->windowLook, &second);
     EXPECT_GT(second.prepared, 0); // the layout ran again under the new style
     EXPECT_FALSE(window->HasFlag(cf::kLayoutRunning));
     // A layout during a layout does nothing.
@@ -161,7 +161,7 @@ TEST_F(YControlPlacementTest, LayoutWindowIgnoresReentryAndRestartsOnAStyleChang
     window->LayoutWindow();
     EXPECT_TRUE(window->HasFlag(cf::kLaidOut));
     window->SetFlag(cf::kLayoutRunning, false);
-    window->windowStyle = &style;
+    window->windowLook = &style;
 }
 
 TEST_F(YControlPlacementTest, CentringHappensOnceAndNotOverARestoredPosition)
@@ -317,7 +317,7 @@ TEST_F(YControlPlacementTest, PlacingWindowsNearAnchorsAndOnTheScreen)
     fake->screenPointer = YPoint{1000, 600};
     fake->pointer = YPoint{400, 300}; // the window's client origin is at (600, 300)
     auto* popup = new YControl(&root, YString("near"));
-    popup->windowStyle = &style;
+    popup->windowLook = &style;
     popup->SetFlag(cf::kSkipResizeQuery, true);
     popup->size = YSize{300, 100};
     popup->SetFlag(cf::kNativeWindow, true);

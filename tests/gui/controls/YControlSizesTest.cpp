@@ -64,7 +64,7 @@ protected:
     {
         root.SetFlag(cf::kWindowContainer, true);
         window = new YControl(&root, YString("Window"));
-        window->windowStyle = &style;
+        window->windowLook = &style;
     }
     ~YControlSizesTest() override { delete window; }
 
@@ -229,30 +229,30 @@ TEST_F(YControlSizesTest, FreeChildrenAndLayoutGaps)
     EXPECT_EQ(floorParent.minimalSize, (YSize{70, 9}));
 }
 
-TEST_F(YControlSizesTest, SetStyleWithTheStyleInForceDoesNothing)
+TEST_F(YControlSizesTest, SetLookWithTheLookInForceDoesNothing)
 {
     auto* child = new YControl(window, YString("child"));
     window->SetFlag(cf::kPlaced, true);
     child->SetFlag(cf::kPlaced, true);
-    window->SetStyle(&style);
+    window->SetLook(&style);
     EXPECT_TRUE(window->HasFlag(cf::kPlaced));
     EXPECT_EQ(style.released, 0);
 
-    // Another style resets the placement of the tree, telling the old style, and sizes again.
+    // Another look resets the placement of the tree, telling the old one, and sizes again.
     test::YTestStyle other;
     other.minimum = YSize{11, 11};
-    window->SetStyle(&other);
+    window->SetLook(&other);
     EXPECT_FALSE(window->HasFlag(cf::kPlaced));
     EXPECT_FALSE(child->HasFlag(cf::kPlaced));
     EXPECT_EQ(style.released, 2);
-    EXPECT_EQ(window->GetStyle(), &other);
+    EXPECT_EQ(window->GetWindowLook(), &other);
     EXPECT_EQ(window->minimalSize, (YSize{11, 11}));
 
-    // A child takes another window's style field through TakeOwnerStyle.
+    // A child takes another window's look through TakeOwnerLook.
     YControl second(&root, YString("Second"));
-    second.TakeOwnerStyle(window);
-    EXPECT_EQ(second.GetStyle(), &other);
-    window->windowStyle = &style;
+    second.TakeOwnerLook(window);
+    EXPECT_EQ(second.GetWindowLook(), &other);
+    window->windowLook = &style;
 }
 
 TEST_F(YControlSizesTest, RescaleWindowAndResets)

@@ -126,7 +126,7 @@ protected:
     {
         auto* made = new YControl(&root, YString(name));
         windows.push_back(made);
-        made->windowStyle = &style;
+        made->windowLook = &style;
         made->size = YSize{100, 100};
         made->SetFlag(cf::kModalLoop, modal);
         made->SetFlag(cf::kNativeWindow, true);

@@ -4,7 +4,7 @@
 #include "gui/YTestStyle.h"
 #include "gui/controls/YControlItem.h"
 #include "gui/windows/YWindows.h"
-#include "gui/windows/YWindowsModule.h"
+#include "gui/composition/YWindowsModule.h"
 #include "io/files/YFile.h"
 #include "io/xml/YXMLNode.h"
 #include "presets/YPresetTarget.h"
@@ -52,7 +52,7 @@ protected:
         root.SetFlag(cf::kWindowContainer, true);
         root.SetModule(&module);
         window = new YControl(&root, YString("StateTestWindow"));
-        window->windowStyle = &style;
+        window->windowLook = &style;
         window->SetFlag(cf::kSkipResizeQuery, true);
         window->SetFlag(cf::kSaveSubControlState, true);
     }

@@ -130,8 +130,8 @@ TEST(YListItemTest, CaptionHeightIsMeasuredWithTheListsStyle)
     root.SetFlag(control_flags::kWindowContainer, true);
     YControl list(&root, YString("List"));
     ASSERT_TRUE(list.IsTopLevelWindow());
-    list.SetStyle(&style);
-    ASSERT_EQ(list.GetEffectiveStyle(), &style);
+    list.SetLook(&style);
+    ASSERT_EQ(list.GetLook(), &style);
     // Title and description on two lines of 10 pixels.
     YListItem item(YString("Hall"), YString("Large"), -1, 0);
     EXPECT_EQ(item.GetCaptionHeight(&list, 100, false), 20 + 2 * 3);

@@ -5,7 +5,7 @@
 #include "gui/YTestStyle.h"
 #include "gui/controls/YButton.h"
 #include "gui/dialogs/YFileSelector.h"
-#include "gui/windows/YWindowsModule.h"
+#include "gui/composition/YWindowsModule.h"
 #include "gui/windows/YX11WindowSystem.h"
 #include "io/files/YFileMask.h"
 #include "platform/x11/XDisplay.h"
@@ -43,7 +43,7 @@ TEST(YFileSelectionWindowDisplayTest, AnXTestClickOnAFileAndOnOkChoosesItInTheMo
     style.font = font.get();
     module.StartGUI(nullptr, new test::YTestStyle(), nullptr);
     auto* owner = new YControl(module.GetRootControl(), YString("owner"));
-    owner->windowStyle = &style;
+    owner->windowLook = &style;
     owner->SetFlag(control_flags::kAutoSaveState, false);
     owner->InitTopLevelWindow(nullptr, YString("Owner"), 0, YPoint{100, 100}, YSize{300, 200}, false);
 
@@ -52,7 +52,7 @@ TEST(YFileSelectionWindowDisplayTest, AnXTestClickOnAFileAndOnOkChoosesItInTheMo
     {
         YFileSelectionWindow chooser(owner, YString("DisplayTest"), 0, YString("Import a CSV file"), &csv,
                                      YString(base.string().c_str()), YFileSelector::kStandardFlags);
-        chooser.windowStyle = &style;
+        chooser.windowLook = &style;
         chooser.SetFlag(control_flags::kAutoSaveState, false);
         YFileListBox* list = chooser.GetSelector()->GetFileList();
         ASSERT_EQ(list->GetCount(), 3);

@@ -3,6 +3,7 @@
 #include "gui/YFileSelectionTestSupport.h"
 #include "core/strings/YStringArray.h"
 #include "gui/controls/YButton.h"
+#include "gui/definitions/YGuiDefinitionTypes.h"
 #include "gui/standard/lists/YDirectoryTree.h"
 #include "io/files/YFileMask.h"
 #include "io/xml/YXMLNode.h"
@@ -299,7 +300,7 @@ TEST_F(YFileSelectorTest, TheDefinitionTypesBuildARootlessSelectorAndAListWithIc
     YXMLNode definition("window");
     definition.AddSubItem(YString("fileselector"))->SetAttribute("id", YVariant(YString("picker")));
     definition.AddSubItem(YString("filelistbox"))->SetAttribute("id", YVariant(YString("files")));
-    window->CreateChildren(definition);
+    CreateDefinitionChildren(window, definition, false);
     YFileSelector* picker = nullptr;
     YFileListBox* files = nullptr;
     for (YControl* child : window->GetChildren())

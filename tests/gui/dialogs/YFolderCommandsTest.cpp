@@ -309,7 +309,7 @@ TEST_F(YFolderCommandsTest, WithoutSelectionOrLayoutANewFolderGoesBelowTheRoot)
 {
     // A window that was never laid out.
     auto* other = new test::YLoggingControl(&root, "other", &log);
-    other->windowStyle = &style;
+    other->windowLook = &style;
     tree = new YDirectoryTree(other, YString("folders"), Y(Disk()), false, true);
     ASSERT_EQ(tree->GetCurrent(), nullptr);
     answers = {"Fresh"};

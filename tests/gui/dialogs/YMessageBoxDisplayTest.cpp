@@ -37,7 +37,7 @@ protected:
         style.font = font.get();
         module.StartGUI(nullptr, dialogStyle, nullptr);
         window = new YControl(module.GetRootControl(), YString("window"));
-        window->windowStyle = &style;
+        window->windowLook = &style;
         window->SetFlag(control_flags::kSkipResizeQuery, true);
         window->SetFlag(control_flags::kAutoSaveState, false);
         window->SetFlag(control_flags::kMoveToScreenCenter, false);

@@ -39,7 +39,7 @@ struct Fixture
     {
         root.SetFlag(control_flags::kWindowContainer, true);
         window = new YControl(&root, YString("W"));
-        window->windowStyle = &style;
+        window->windowLook = &style;
         bar = new YIndicatorControl(window, YString("Bar"), false, true, 0, 40, 16);
         bar->clientRect = YRect{0, 0, width - 1, height - 1};
         bar->indicators.Add(&record);

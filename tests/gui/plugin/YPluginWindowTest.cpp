@@ -8,7 +8,7 @@
 #include "gui/drawing/YDrawer.h"
 #include "gui/opengl/YGPUSettings.h"
 #include "gui/windows/YWindows.h"
-#include "gui/windows/YWindowsModule.h"
+#include "gui/composition/YWindowsModule.h"
 #include "gui/windows/YX11WindowSystem.h"
 #include "hosts/HostsTestSupport.h"
 #include "hosts/Vst2TestHost.h"
@@ -165,7 +165,7 @@ protected:
     static YPluginEditorWindow* CreateWindow(YAudioPlugin& plugin, const YString& name)
     {
         auto* window = new TestPluginWindow(&current->root, name, &plugin);
-        window->windowStyle = &current->style;
+        window->windowLook = &current->style;
         window->SetFlag(control_flags::kSkipResizeQuery, true);
         window->SetFlag(control_flags::kAutoSaveState, false);
         window->SetFlag(control_flags::kMoveToScreenCenter, false);

@@ -82,7 +82,7 @@ protected:
     YSkinEditor* MakeEditor(YAudioPlugin& owner, YPluginDefinition& descriptor)
     {
         auto* made = new YSkinEditor(&root, YString("Editor"), &owner, &descriptor);
-        made->windowStyle = &style;
+        made->windowLook = &style;
         made->SetFlag(control_flags::kAutoSaveState, false);
         // The modifier keys are read from the editor's native window.
         made->SetFlag(control_flags::kNativeWindow, true);

@@ -19,7 +19,7 @@
 #include "gui/skin/YSkinXYPad.h"
 #include "gui/windows/YControlEvent.h"
 #include "gui/windows/YWindows.h"
-#include "gui/windows/YWindowsModule.h"
+#include "gui/composition/YWindowsModule.h"
 #include "plugin/PluginTestSupport.h"
 #include "plugin/TestHost.h"
 #include "plugin/configuration/YPluginDefinition.h"
@@ -90,7 +90,7 @@ protected:
         definition.root.Clear();
         test::ParseSkin(definition.root, "<plugin Background='bg'>" + controls + "</plugin>");
         editor = new YSkinEditor(&root, YString("SkinTest"), plugin, &definition);
-        editor->windowStyle = &style;
+        editor->windowLook = &style;
         editor->SetFlag(cf::kSkipResizeQuery, true);
         editor->SetFlag(cf::kAutoSaveState, false);
         editor->SetFlag(cf::kMoveToScreenCenter, false);

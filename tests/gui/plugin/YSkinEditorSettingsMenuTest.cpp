@@ -73,7 +73,7 @@ protected:
         definition.root.SetAttribute(YHashedName("publicmulti"), YVariant(int32_t(4)));
         definition.ApplyDescriptorOptions();
         editor = new YSkinEditor(&root, YString("Editor"), &plugin, &definition);
-        editor->windowStyle = &style;
+        editor->windowLook = &style;
         editor->SetFlag(control_flags::kAutoSaveState, false);
         editor->SetImageSource(images.Source());
         editor->Build(nullptr);
@@ -339,7 +339,7 @@ TEST_F(YSkinEditorSettingsMenuTest, TheSizesOfAFullHDBackground)
     images.map.Clear();
     images.Add("plugin", test::PlainPicture(1920, 1080, 0xFF336699u));
     editor = new YSkinEditor(&root, YString("Editor"), &plugin, &definition);
-    editor->windowStyle = &style;
+    editor->windowLook = &style;
     editor->SetFlag(control_flags::kAutoSaveState, false);
     editor->SetImageSource(images.Source());
     plugin.storedEditorWidth = 0;

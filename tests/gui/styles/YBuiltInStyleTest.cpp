@@ -1,8 +1,8 @@
 #include "gui/YBuiltInStyleTestSupport.h"
 #include "gui/controls/YButton.h"
 #include "gui/fonts/YFont.h"
+#include "gui/look/YLookIds.h"
 #include "gui/look/YLookParts.h"
-#include "gui/look/YStyleIds.h"
 #include "gui/raster/YDrawerToYBitmap.h"
 #include "gui/styles/YStyle.h"
 

@@ -8,7 +8,7 @@
 #include "gui/styles/YStyle.h"
 #include "gui/opengl/YGPUSettings.h"
 #include "gui/windows/YWindows.h"
-#include "gui/windows/YWindowsModule.h"
+#include "gui/composition/YWindowsModule.h"
 #include "gui/windows/YX11WindowSystem.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +44,7 @@ protected:
         style.font = font.get();
         module.StartGUI(nullptr, new test::YTestStyle(), nullptr);
         window = new YControl(module.GetRootControl(), YString("window"));
-        window->windowStyle = &style;
+        window->windowLook = &style;
         window->SetFlag(cf::kSkipResizeQuery, true);
         window->SetFlag(cf::kAutoSaveState, false);
         window->SetFlag(cf::kMoveToScreenCenter, false);

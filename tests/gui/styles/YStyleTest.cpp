@@ -6,13 +6,13 @@
 #include "core/strings/YStringArray.h"
 #include "gui/controls/YControl.h"
 #include "gui/fonts/YFont.h"
-#include "gui/look/YStyleIds.h"
+#include "gui/look/YLookIds.h"
 #include "gui/raster/YDrawerToYBitmap.h"
 #include "gui/styles/YStyleSettingsPresets.h"
 #include "gui/styles/YTexturedStyle.h"
 #include "dsp/colors/YColor.h"
 #include "gui/windows/YWindows.h"
-#include "gui/windows/YWindowsModule.h"
+#include "gui/composition/YWindowsModule.h"
 #include "io/files/YFile.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/files/YPath.h"
@@ -105,7 +105,7 @@ struct ControlFixture
     {
         root.SetFlag(cf::kWindowContainer, true);
         window = new YControl(&root, YString("Window"));
-        window->windowStyle = &style;
+        window->windowLook = &style;
     }
     ~ControlFixture() { delete window; }
     YControl root;

@@ -7,7 +7,7 @@
 #include "gui/dialogs/YBaseStyleConfiguration.h"
 #include "gui/drawing/YOffsetDrawer.h"
 #include "gui/drawing/YStandardNames.h"
-#include "gui/look/YStyleIds.h"
+#include "gui/look/YLookIds.h"
 #include "gui/opengl/YDrawerOpenGL.h"
 #include "gui/raster/YDrawerToYBitmap.h"
 #include "gui/opengl/YGPUSettings.h"
@@ -91,7 +91,7 @@ protected:
         style = StyleAt(resize);
         root.SetFlag(cf::kWindowContainer, true);
         window = new YControl(&root, YString("Window"));
-        window->windowStyle = style.get();
+        window->windowLook = style.get();
     }
     std::unique_ptr<YTexturedStyle> style;
     YControl root;

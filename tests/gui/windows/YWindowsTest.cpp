@@ -4,7 +4,7 @@
 #include "gui/opengl/YGPUSettings.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
-#include "gui/windows/YWindowsModule.h"
+#include "gui/composition/YWindowsModule.h"
 #include "module/YEvent.h"
 #include "platform/FloatingPointMode.h"
 #include "support/FakeClock.h"

@@ -57,7 +57,7 @@ TEST_F(YX11ControlWindowTest, ADialogKeepsTheFocusFromTheHostsWindowAsItOpensBut
             XSync(X11TestDisplay(), False);
         }
     } closer{*service, dialog, foreign};
-    dialog->windowStyle = &style;
+    dialog->windowLook = &style;
     dialog->SetFlag(control_flags::kSkipResizeQuery, true);
     dialog->SetFlag(control_flags::kAutoSaveState, false);
     dialog->SetFlag(control_flags::kMoveToScreenCenter, false);

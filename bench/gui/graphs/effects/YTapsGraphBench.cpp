@@ -34,7 +34,7 @@ struct TapsEditorFixture
     {
         style.font = font;
         style.scale = scale;
-        root.windowStyle = &style;
+        root.windowLook = &style;
         editor = new YGraphEditor(&root, YString("Taps"));
         editor->size = YSize{kTapsEditorWidth * scale, kTapsEditorHeight * scale};
         editor->clientRect = YRect{0, 0, kTapsEditorWidth * scale - 1, kTapsEditorHeight * scale - 1};

@@ -53,7 +53,7 @@ struct EditorFixture
     {
         style.font = font;
         style.scale = scale;
-        root.windowStyle = &style;
+        root.windowLook = &style;
         editor = new YGraphEditor(&root, YString("Graph"));
         editor->size = YSize{kEditorWidth * scale, kEditorHeight * scale};
         editor->clientRect = YRect{0, 0, kEditorWidth * scale - 1, kEditorHeight * scale - 1};

@@ -40,7 +40,7 @@ struct EditorFixture
     {
         style.font = font;
         style.scale = scale;
-        root.windowStyle = &style;
+        root.windowLook = &style;
         equalizer.bandCount = 5;
         equalizer.SetBandCount(true);
         equalizer.highPassSource = {&highPassX, &highPassType};

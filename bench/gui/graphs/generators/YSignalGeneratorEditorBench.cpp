@@ -36,7 +36,7 @@ void BM_SignalGeneratorPreviewPaint_400x170(benchmark::State& state)
 {
     PreviewBenchStyle style;
     YControl root;
-    root.windowStyle = &style;
+    root.windowLook = &style;
     YSignalGenerator generator;
     generator.editedShape.position = 7.3;
     auto* preview = new YSignalGeneratorPreview(&root, YString("Viewer"), &generator, &generator.editedShape.Phase);

@@ -41,7 +41,7 @@ struct HarmonicsFixture
     explicit HarmonicsFixture(YFont* font) : bitmap(kGraphWidth, kGraphHeight)
     {
         style.font = font;
-        root.windowStyle = &style;
+        root.windowLook = &style;
         editor = new YGraphEditor(&root, YString("Magnitudes"));
         editor->flags = 0;
         editor->size = YSize{kGraphWidth, kGraphHeight};

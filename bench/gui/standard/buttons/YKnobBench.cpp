@@ -18,7 +18,7 @@ struct KnobFixture : YEventSubscriber
 {
     KnobFixture()
     {
-        root.windowStyle = &style;
+        root.windowLook = &style;
         knob = new YKnob(&root, YString("Knob"), &value, false);
         knob->size = YSize{40, 40};
         knob->clientRect = YRect{0, 0, 39, 39};

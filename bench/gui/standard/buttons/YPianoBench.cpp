@@ -28,7 +28,7 @@ struct PianoFixture
     {
         style.font = font;
         style.scale = scale;
-        root.windowStyle = &style;
+        root.windowLook = &style;
         piano = new YPiano(&root, YString("Piano"), YPiano::kFitToWidth);
         piano->size = YSize{kPianoWidth * scale, kPianoHeight * scale};
         piano->clientRect = YRect{0, 0, kPianoWidth * scale - 1, kPianoHeight * scale - 1};

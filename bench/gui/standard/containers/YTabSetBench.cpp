@@ -3,7 +3,7 @@
 #include "gui/standard/containers/YTabSet.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
-#include "gui/windows/YWindowsModule.h"
+#include "gui/composition/YWindowsModule.h"
 #include "ControlBenchSupport.h"
 #include "RatioBenchSupport.h"
 

@@ -1,7 +1,7 @@
 #include "gui/controls/YListItem.h"
 #include "gui/standard/edits/YComboListWindow.h"
 #include "gui/windows/YWindows.h"
-#include "gui/windows/YWindowsModule.h"
+#include "gui/composition/YWindowsModule.h"
 #include "ControlBenchSupport.h"
 #include "RatioBenchSupport.h"
 

@@ -25,7 +25,7 @@ struct ListFixture
 {
     ListFixture(int32_t count, bool fixed)
     {
-        root.windowStyle = &style;
+        root.windowLook = &style;
         list = new YListBox(&root, YString("List"));
         list->size = YSize{300, 400};
         list->clientRect = YRect{0, 0, 299, 399};

@@ -21,7 +21,7 @@ struct Forest
     {
         root.SetFlag(control_flags::kWindowContainer, true);
         window = new YControl(&root, YString("Window"));
-        window->windowStyle = &style;
+        window->windowLook = &style;
         tree = new YTreeControl(window, YString("tree"));
         tree->fixedItemHeight = 16;
         tree->size = YSize{300, 400};

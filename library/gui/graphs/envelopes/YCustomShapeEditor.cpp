@@ -3,6 +3,7 @@
 #include "core/threads/YScopedLock.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YPopupWindow.h"
+#include "gui/definitions/YDialogButtons.h"
 #include "gui/graphs/YGraphEditor.h"
 #include "gui/standard/containers/YPresetManagerControls.h"
 
@@ -32,7 +33,7 @@ void YCustomShapeEditor::BuildContents()
     // The envelope editor window passes the envelope's changes on as the window's, and repaints
     // the graph editor on its edits.
     GetGraphEditor()->SetHelp(YString(kLiteral, "<name>Graph editor</name> lets you edit the envelope graph."));
-    cancelButton = AddOkCancelButtons(0, &okButton, YSharedCaption(), YSharedCaption());
+    cancelButton = AddOkCancelButtons(*this, 0, &okButton, YSharedCaption(), YSharedCaption());
     cancelButton->onClick.Subscribe(this, [this](const YButtonValuePayload&) { OnCancel(); });
     // The presets (type "yenvelope", the graph as target, this window as data control) and the
     // bar come with the envelope editor window; the clipboard buttons follow them.

@@ -3,7 +3,7 @@
 #include "core/threads/YScopedLock.h"
 #include "dsp/envelopes/YEnvelope.h"
 #include "gui/graphs/YGraphEditor.h"
-#include "gui/styles/YStyle.h"
+#include "gui/look/YLook.h"
 #include "io/store/YStoreContext.h"
 
 #include <algorithm>
@@ -327,8 +327,8 @@ void YEnvelopeGraph::GetSmoothingHandles(int32_t index, double& left, double& ri
 
 int32_t YEnvelopeGraph::StylePixels(YGraphEditor& editor, int32_t pixels, bool touch)
 {
-    YStyle* style = editor.GetEffectiveStyle();
-    const int32_t scaled = style != nullptr ? style->ScaleValue(pixels) : pixels;
+    YLook* look = editor.GetLook();
+    const int32_t scaled = look != nullptr ? look->ScaleValue(pixels) : pixels;
     return touch ? scaled * 2 : scaled;
 }
 

@@ -10,6 +10,7 @@
 #include "gui/controls/YControlItem.h"
 #include "gui/controls/YListItem.h"
 #include "gui/definitions/YDefinitionLayouts.h"
+#include "gui/definitions/YDialogButtons.h"
 #include "gui/graphs/envelopes/YEnvelopeCsv.h"
 #include "gui/graphs/envelopes/YEnvelopeGraph.h"
 #include "gui/graphs/YGraphEditor.h"
@@ -105,7 +106,7 @@ YEnvelopeGraphMenu::YEnvelopeGraphMenu(YGraphEditor* parentEditor, YEnvelopeGrap
     else
         SetCaption(YFormatter("Properties of {0} points").AddInteger(count).GetResult(), kEnvelopeMenuCaptionType);
 
-    AddCloseButton(YSharedCaption());
+    AddCloseButton(*this, YSharedCaption());
     BuildRows(canInsert);
     if (count > 0)
     {

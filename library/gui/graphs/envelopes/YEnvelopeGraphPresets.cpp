@@ -7,7 +7,7 @@
 #include "gui/controls/YCaption.h"
 #include "gui/controls/YControl.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
-#include "gui/styles/YStyle.h"
+#include "gui/look/YLook.h"
 #include "io/store/YStoreContext.h"
 #include "io/xml/YXMLNode.h"
 #include "presets/YPresetManager.h"
@@ -100,8 +100,8 @@ bool YEnvelopeGraph::GetPresetCaption(YXMLNode& preset, YSharedCaption& caption,
         root.DocumentFlags = flags;
     }
 
-    YStyle* style = asking.GetEffectiveStyle();
-    const int32_t side = style != nullptr ? style->ScaleValue(kPreviewSide) : kPreviewSide;
+    YLook* look = asking.GetLook();
+    const int32_t side = look != nullptr ? look->ScaleValue(kPreviewSide) : kPreviewSide;
     auto* picture = new YOwnedPreviewBitmap(side, side);
     YCaption& edited = caption.Edit();
     edited.SetOwnedObject(picture, 2);

@@ -30,7 +30,8 @@ YGraphExpressionDialog::YGraphExpressionDialog(YControl* parent, YEnvelopeGraph*
         YScopedLock hold(graph->GetEnvelopeLock(), true, false);
         original.AssignPoints(*graph->Envelope, 0, nullptr);
     }
-    countKnob = AddKnob(YSharedCaption("Number of points", 0x18), YString(kLiteral, "Count"), &count, false);
+    countKnob =
+        AddKnob(*this, YSharedCaption("Number of points", 0x18), YString(kLiteral, "Count"), &count, false);
     onChange.Subscribe(this, [this](const YControlNotifyPayload&) { ParseGuarded(); });
     onResult.Subscribe(this, [this](const YEditDialogResultPayload&) { ParseGuarded(); });
     countKnob->onChange.Subscribe(this, [this](const YControlNotifyPayload&) { ParseGuarded(); });

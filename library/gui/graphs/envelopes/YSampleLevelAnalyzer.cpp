@@ -8,6 +8,7 @@
 #include "gui/controls/YControlDialogs.h"
 #include "gui/controls/YPopupWindow.h"
 #include "gui/definitions/YDefinitionLayouts.h"
+#include "gui/definitions/YDialogButtons.h"
 #include "gui/dialogs/YFileSelectionWindow.h"
 #include "gui/graphs/envelopes/YEnvelopeGraph.h"
 #include "gui/graphs/YGraphEditor.h"
@@ -74,7 +75,7 @@ YSampleLevelAnalyzer::YSampleLevelAnalyzer(YControl* parent, YEnvelopeGraph* env
     detail.ResetToDefault();
     detail.RangeChanged();
 
-    AddCloseButton(YSharedCaption());
+    AddCloseButton(*this, YSharedCaption());
 
     new YSideLayout(this, 2);
     fileButton =
@@ -84,8 +85,8 @@ YSampleLevelAnalyzer::YSampleLevelAnalyzer(YControl* parent, YEnvelopeGraph* env
     fileButton->onClick.Subscribe(this, [this](const YButtonValuePayload&) { OnLoadFile(); });
     layouts[layouts.Count() - 1]->Add(fileButton);
 
-    detailKnob = AddKnob(YSharedCaption("Detail", kAnalyzerCaptionAlignment), YString(kLiteral, "Detail"),
-                         &detail, false);
+    detailKnob = AddKnob(*this, YSharedCaption("Detail", kAnalyzerCaptionAlignment),
+                         YString(kLiteral, "Detail"), &detail, false);
     detailKnob->onChange.Subscribe(this, [this](const YControlNotifyPayload&) { Analyse(); });
     detailKnob->SetHelp(
         YString("<name>Detail</name> controls how the time interval represented by one point. Lower this "

@@ -10,12 +10,13 @@
 #include "gui/controls/YControlItem.h"
 #include "gui/controls/YPopupWindow.h"
 #include "gui/definitions/YDefinitionLayouts.h"
+#include "gui/definitions/YDialogButtons.h"
 #include "gui/graphs/YGraphEditor.h"
+#include "gui/look/YLook.h"
 #include "gui/standard/buttons/YKnob.h"
 #include "gui/standard/containers/YPanel.h"
 #include "gui/standard/containers/YPresetBarItem.h"
 #include "gui/standard/containers/YPresetManagerControls.h"
-#include "gui/styles/YStyle.h"
 #include "io/xml/YXMLNode.h"
 
 #include <algorithm>
@@ -168,9 +169,9 @@ YStepSequenceEditor::YStepSequenceEditor(YControl* owner, const YString& windowN
 
     graphEditor = new YGraphEditor(this, YString(kLiteral, "graph"));
     graphEditor->AddGraph(&stepGraph, false);
-    YStyle* style = GetEffectiveStyle();
+    YLook* look = GetLook();
     graphEditor->minimalClientSize =
-        YSize{style != nullptr ? style->ScaleValue(300) : 300, style != nullptr ? style->ScaleSize(200) : 200};
+        YSize{look != nullptr ? look->ScaleValue(300) : 300, look != nullptr ? look->ScaleSize(200) : 200};
     graphEditor->HideZoomers();
     graphEditor->xSubdivisions = 0;
     graphEditor->rangeY[0] = -1.0;
@@ -179,7 +180,7 @@ YStepSequenceEditor::YStepSequenceEditor(YControl* owner, const YString& windowN
     SetClientControl(this, graphEditor);
     AddDefaultControl(graphEditor);
 
-    YButton* cancel = AddOkCancelButtons(0, nullptr, YSharedCaption(), YSharedCaption());
+    YButton* cancel = AddOkCancelButtons(*this, 0, nullptr, YSharedCaption(), YSharedCaption());
     cancel->onClick.Subscribe(this, [this](const YButtonValuePayload&) { Cancel(); });
 
     presets.SetTarget(this, YString(kLiteral, "YStepSequence"), nullptr, YString());
@@ -212,15 +213,15 @@ YStepSequenceEditor::YStepSequenceEditor(YControl* owner, const YString& windowN
         BuildTypePanel();
 
     new YGridLayout(this, generator != nullptr ? 4 : 2);
-    countKnob = AddKnob(YSharedCaption("Number of steps", kStepSequencerCaptionAlignment), YString(kLiteral, "Count"),
-                        &countProperty, false);
+    countKnob = AddKnob(*this, YSharedCaption("Number of steps", kStepSequencerCaptionAlignment),
+                        YString(kLiteral, "Count"), &countProperty, false);
     countKnob->onChange.Subscribe(this, [this](const YControlNotifyPayload&) {
         Refresh();
         Apply();
     });
     if (generator != nullptr)
     {
-        quantizationKnob = AddKnob(YSharedCaption("Quantization", kStepSequencerCaptionAlignment),
+        quantizationKnob = AddKnob(*this, YSharedCaption("Quantization", kStepSequencerCaptionAlignment),
                                    YString(kLiteral, "Quantization"), quantizationProperty.get(), false);
         quantizationKnob->onChange.Subscribe(this, [this](const YControlNotifyPayload&) {
             Refresh();

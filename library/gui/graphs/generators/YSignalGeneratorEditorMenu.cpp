@@ -5,9 +5,9 @@
 #include "gui/YBitmap.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/controls/YListItem.h"
+#include "gui/look/YLook.h"
 #include "gui/standard/buttons/YKnob.h"
 #include "gui/standard/containers/YPopupMenu.h"
-#include "gui/styles/YStyle.h"
 #include "gui/windows/YControlEvent.h"
 
 #include <algorithm>
@@ -72,9 +72,9 @@ YBitmap* YSignalGeneratorEditor::GetMenuPicture(int32_t index)
     if (menuPictures[index] != nullptr)
         return menuPictures[index];
     YControl* context = subWindows[kSignalTypeMenu] != nullptr ? subWindows[kSignalTypeMenu] : this;
-    YStyle* style = context->GetEffectiveStyle();
-    const int32_t width = (style != nullptr ? style->ScaleValue(60) : 60) | 1;
-    const int32_t scaledHeight = style != nullptr ? style->ScaleValue(40) : 40;
+    YLook* look = context->GetLook();
+    const int32_t width = (look != nullptr ? look->ScaleValue(60) : 60) | 1;
+    const int32_t scaledHeight = look != nullptr ? look->ScaleValue(40) : 40;
     const int32_t height = scaledHeight | 1;
     YControlDrawerToYBitmap colors(context);
     uint32_t color = 0;

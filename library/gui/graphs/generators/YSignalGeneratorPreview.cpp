@@ -5,7 +5,7 @@
 #include "generators/YSignalGenerator.h"
 #include "gui/drawing/YColorPair.h"
 #include "gui/drawing/YDrawer.h"
-#include "gui/styles/YStyle.h"
+#include "gui/look/YLook.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,9 +70,9 @@ YSignalGeneratorPreview::YSignalGeneratorPreview(YControl* parent, const YString
 
 void YSignalGeneratorPreview::ComputeOwnSize(int32_t& width, int32_t& height)
 {
-    YStyle* style = GetEffectiveStyle();
+    YLook* look = GetLook();
     width = 1;
-    height = style != nullptr ? style->ScaleSize(kPreviewHeight) : kPreviewHeight;
+    height = look != nullptr ? look->ScaleSize(kPreviewHeight) : kPreviewHeight;
 }
 
 void YSignalGeneratorPreview::Paint(YDrawer& drawer)
@@ -119,8 +119,8 @@ void YSignalGeneratorPreview::Paint(YDrawer& drawer)
         const uint32_t fillColor = PreviewAlpha(color, (alpha + 1) * 100 / 256);
         YColorPair fill(fillColor, fillColor);
         drawer.PaintHorizontalGraph(points, middle, fill, 1, YPoint{});
-        YStyle* style = GetEffectiveStyle();
-        drawer.PaintHorizontalPolyLine(points, YPen{color, style != nullptr ? style->ScaleValue(3) : 3, 1}, YPoint{});
+        YLook* look = GetLook();
+        drawer.PaintHorizontalPolyLine(points, YPen{color, look != nullptr ? look->ScaleValue(3) : 3, 1}, YPoint{});
     }
 
     double position = generator->GetDisplayPosition();

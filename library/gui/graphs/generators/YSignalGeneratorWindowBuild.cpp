@@ -8,11 +8,13 @@
 #include "gui/controls/YPopupWindow.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "audiofiles/YSampleBuffer.h"
+#include "gui/definitions/YDialogButtons.h"
 #include "gui/graphs/generators/YAudioFileAnalysis.h"
 #include "gui/graphs/generators/YEnableSwitchItem.h"
 #include "gui/graphs/envelopes/YEnvelopeEditor.h"
 #include "gui/graphs/YGraphEditor.h"
 #include "core/threads/YScopedLock.h"
+#include "gui/standard/buttons/YControlLabels.h"
 #include "gui/standard/edits/YEdit.h"
 #include "gui/standard/containers/YSwitcher.h"
 #include "plugin/properties/YListProperty.h"
@@ -117,10 +119,11 @@ struct KnobRow
 
 YKnob* AddGeneratorKnob(YControl* panel, YControl* window, YSignalGenerator* generator, const KnobRow& row)
 {
-    YKnob* knob = panel->AddKnobToLastLayout(YString(row.caption), YString(row.name),
-                                             MakeGeneratorProperty(&(generator->editedShape.*row.value), row.minimum,
-                                                                   row.maximum, row.defaultValue, row.origin, row.phase),
-                                             true);
+    YKnob* knob = AddKnobToLastLayout(*panel, YString(row.caption), YString(row.name),
+                                      MakeGeneratorProperty(&(generator->editedShape.*row.value), row.minimum,
+                                                            row.maximum, row.defaultValue, row.origin,
+                                                            row.phase),
+                                      true);
     ForwardToWindow(knob, window);
     ForwardToSetting(knob, window, generator, row.setting);
     return knob;
@@ -236,7 +239,7 @@ void BuildHarmonicsPanel(YControl* column, YSignalGeneratorSettingsWindow* windo
     auto* grid = new YGridLayout(panel, 3);
     auto* fundamental = new YValueButton(panel, YString(kLiteral, "1"),
                                          MakeGeneratorProperty(&generator->Fundamental, -1.0, 1.0, 1.0, 0.5, false), true);
-    panel->AddLabel(SettingsCaption("1"), fundamental);
+    AddLabel(*panel, SettingsCaption("1"), fundamental);
     grid->NextCell();
     ForwardToWindow(fundamental, window);
     fundamental->onChange.Subscribe(window, [window](const YControlNotifyPayload&) { window->OnSwitchChange(); });
@@ -246,7 +249,7 @@ void BuildHarmonicsPanel(YControl* column, YSignalGeneratorSettingsWindow* windo
         const YString number = YString::FromInteger(n);
         auto* level = new YValueButton(
             panel, number, MakeGeneratorProperty(&generator->editedShape.harmonics[k], -1.0, 1.0, 0.0, 0.5, false), true);
-        panel->AddLabel(YSharedCaption(number, kSettingsCaptionAlignment), level);
+        AddLabel(*panel, YSharedCaption(number, kSettingsCaptionAlignment), level);
         YString phaseName = number;
         phaseName.Append("phase");
         auto* phase = new YValueButton(
@@ -346,8 +349,8 @@ void AddHarmonicsKnobs(YControl* panel, YAudioFileAnalysis* window, YSignalGener
     for (int32_t i = 0; i < count; ++i)
     {
         const HarmonicsKnob& row = rows[i];
-        YKnob* knob = panel->AddKnobToLastLayout(
-            YString(row.caption), YString(row.name),
+        YKnob* knob = AddKnobToLastLayout(
+            *panel, YString(row.caption), YString(row.name),
             MakeGeneratorProperty(&(generator->editedHarmonics.*row.value), row.minimum, 1.0, row.defaultValue,
                                   row.minimum < 0.0 ? 0.5 : 0.0, false),
             true);
@@ -415,7 +418,7 @@ YSignalGeneratorSettingsWindow* BuildSignalGeneratorSettingsWindow(YControl* edi
     window->InitTopLevelWindow(ownerWindow, YString(kLiteral, "Advanced settings"), 1, YPoint{}, YSize{1, 1}, false);
     window->SetFlag(control_flags::kSaveSubControlState, false);
     window->minimalClientSize.width = 300;
-    window->AddCloseButton(YSharedCaption());
+    AddCloseButton(*window, YSharedCaption());
     BuildWindowPresets(window->presets, window.get(), window.get(), "YOscillator_AdvancedSettings");
 
     new YSideLayout(window.get(), kTopSide);
@@ -453,7 +456,7 @@ YAudioFileAnalysis* BuildHarmonicsGeneratorWindow(YControl* editor, YSignalGener
     built->SetFlag(control_flags::kSaveSubControlState, false);
     built->SetHelp(YString("<name>Harmonics generator</name> is a powerful tool, that can generate various "
                            "harmonics-based timbres and even analyze a sample file and extract harmonics from it."));
-    built->AddCloseButton(YSharedCaption());
+    AddCloseButton(*built, YSharedCaption());
     BuildWindowPresets(built->presets, built, built, "YOscillator_HarmonicGenerator");
 
     new YSideLayout(built, kTopSide);
@@ -550,8 +553,8 @@ YAudioFileAnalysis* BuildHarmonicsGeneratorWindow(YControl* editor, YSignalGener
     averaging->defaultValue = 1.0;
     averaging->SetFormat(YString(kLiteral, "{0.1}x"));
     YKnob* averagingKnob =
-        analyzer->AddKnobToLastLayout(YString(kLiteral, "Averaging"), YString(kLiteral, "SampleAveraging"),
-                                      averaging.release(), true);
+        AddKnobToLastLayout(*analyzer, YString(kLiteral, "Averaging"), YString(kLiteral, "SampleAveraging"),
+                            averaging.release(), true);
     averagingKnob->SetHelp(YString(
         "<name>Averaging</name> controls the number of iterations performed when extracting the sample harmonics. "
         "When a single iteration is taken, it is very prone to errors, because the tiny little part of the signal "
@@ -566,7 +569,7 @@ YAudioFileAnalysis* BuildHarmonicsGeneratorWindow(YControl* editor, YSignalGener
     auto mode = std::make_unique<YSampleDetectionModeProperty>();
     mode->holder.pointer = &generator->DetectionMode;
     auto* detection = new YSwitcher(analyzer, YString(kLiteral, "DetectionMode"), mode.release(), true, false);
-    analyzer->AddLabel(SettingsCaption("Detection mode"), detection);
+    AddLabel(*analyzer, SettingsCaption("Detection mode"), detection);
     detection->SetHelp(YString(
         "<name>Detection mode</name> controls the algorithm used to detect the signal properties. <value>Quick</value> "
         "mode is the most efficient when it comes to CPU power, however it provides the least accurate results. All "

@@ -96,22 +96,24 @@ YKnob* CreateKnob(YControl* parent, const YString& captionText, const YString& n
     return knob;
 }
 
-YKnob* YControl::AddKnob(const YSharedCaption& knobLabel, const YString& knobName, YValueProperty* boundValue,
-                         bool ownsBoundValue)
+YKnob* AddKnob(YControl& parent, const YSharedCaption& knobLabel, const YString& knobName,
+               YValueProperty* boundValue, bool ownsBoundValue)
 {
-    auto* knob = new YKnob(this, knobName, boundValue, ownsBoundValue);
+    auto* knob = new YKnob(&parent, knobName, boundValue, ownsBoundValue);
     knob->SetLabel(knobLabel);
     // Each knob takes a whole row of a two-column grid.
-    YLayout* layout = layouts.IsEmpty() ? new YGridLayout(this, 2) : layouts[layouts.Count() - 1];
+    const YArray<YLayout*>& layouts = parent.GetLayouts();
+    YLayout* layout = layouts.IsEmpty() ? new YGridLayout(&parent, 2) : layouts[layouts.Count() - 1];
     layout->Add(knob);
     layout->SetSpan(knob, 2, 1);
     return knob;
 }
 
-YKnob* YControl::AddKnobToLastLayout(const YString& captionText, const YString& knobName, YValueProperty* boundValue,
-                                     bool ownsBoundValue)
+YKnob* AddKnobToLastLayout(YControl& parent, const YString& captionText, const YString& knobName,
+                           YValueProperty* boundValue, bool ownsBoundValue)
 {
-    YKnob* knob = CreateKnob(this, captionText, knobName, boundValue, ownsBoundValue);
+    YKnob* knob = CreateKnob(&parent, captionText, knobName, boundValue, ownsBoundValue);
+    const YArray<YLayout*>& layouts = parent.GetLayouts();
     if (!layouts.IsEmpty())
         layouts[layouts.Count() - 1]->Add(knob);
     return knob;

@@ -9,7 +9,7 @@ namespace corvale
 
 // The knob of the standard controls (GUI types "knob" and "rotator"): a skinned value control
 // with a label, drawn as a square knob with its value text to the right. Made from definitions,
-// by CreateKnob and by YControl::AddKnob. GUI thread.
+// by CreateKnob and by AddKnob. GUI thread.
 class YKnob : public YSkinValueControl
 {
 public:
@@ -55,5 +55,12 @@ public:
 // A knob under the parent labelled with the text (centred).
 YKnob* CreateKnob(YControl* parent, const YString& captionText, const YString& name, YValueProperty* boundValue,
                   bool ownsBoundValue);
+// A knob under the parent with the label, spanning both columns of the parent's last layout, or of
+// a new two-column grid when the parent has none.
+YKnob* AddKnob(YControl& parent, const YSharedCaption& knobLabel, const YString& knobName,
+               YValueProperty* boundValue, bool ownsBoundValue);
+// A knob labelled with the text (CreateKnob), added to the parent's last layout when it has one.
+YKnob* AddKnobToLastLayout(YControl& parent, const YString& captionText, const YString& knobName,
+                           YValueProperty* boundValue, bool ownsBoundValue);
 
 } // namespace corvale

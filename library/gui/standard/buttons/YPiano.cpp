@@ -144,8 +144,8 @@ YPiano::~YPiano()
 
 int32_t YPiano::Scale(int32_t value) const
 {
-    // The control's own style, not the window's variant of it.
-    YLook* look = GetLookOfStyle(GetStyle());
+    // The window's own look, not its variant for the display and zoom.
+    YLook* look = GetWindowLook();
     return look != nullptr ? look->ScaleValue(value) : value;
 }
 

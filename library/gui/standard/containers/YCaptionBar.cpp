@@ -6,7 +6,7 @@
 #include "gui/drawing/YDrawer.h"
 #include "gui/drawing/YStandardNames.h"
 #include "gui/look/YLook.h"
-#include "gui/look/YStyleIds.h"
+#include "gui/look/YLookIds.h"
 
 #include <algorithm>
 

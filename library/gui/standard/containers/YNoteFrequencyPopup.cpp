@@ -2,6 +2,7 @@
 
 #include "gui/controls/YButton.h"
 #include "gui/definitions/YDefinitionLayouts.h"
+#include "gui/standard/buttons/YControlLabels.h"
 #include "gui/standard/edits/YEdit.h"
 #include "gui/standard/buttons/YPiano.h"
 #include "gui/standard/buttons/YValueButton.h"
@@ -61,7 +62,7 @@ YNoteFrequencyPopup::YNoteFrequencyPopup(YValueTextEntry& owner, double lowHertz
     auto* row = new YSideLayout(&owner, kTopSide);
     tuningButton = new YValueButton(&owner, YString(kLiteral, "Tuning"), &tuning, false);
     tuningButton->onDestroy.Subscribe(this, [this](const YControlNotifyPayload&) { tuningButton = nullptr; });
-    owner.AddLabel(YSharedCaption("Tuning", kRowCaptionAlignment), tuningButton);
+    AddLabel(owner, YSharedCaption("Tuning", kRowCaptionAlignment), tuningButton);
     const auto addOctaveButton = [&](const char* text, int64_t direction)
     {
         auto* button = new YButton(&owner, YString(), YSharedCaption(text, kRowCaptionAlignment));

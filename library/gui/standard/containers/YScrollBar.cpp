@@ -3,7 +3,7 @@
 #include "core/maps/YHashedName.h"
 #include "core/numbers/YRounding.h"
 #include "gui/look/YLook.h"
-#include "gui/look/YStyleIds.h"
+#include "gui/look/YLookIds.h"
 #include "io/xml/YXMLNode.h"
 
 #include <algorithm>

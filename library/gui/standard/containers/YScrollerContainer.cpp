@@ -4,6 +4,7 @@
 #include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/controls/YPopupWindow.h"
 #include "gui/definitions/YDefinitionLayouts.h"
+#include "gui/definitions/YDialogButtons.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/look/YLook.h"
 #include "gui/standard/containers/YPanel.h"
@@ -246,9 +247,9 @@ YInformationViewer::YInformationViewer(YControl* owner, const YString& name, con
     viewer->controlType = kViewerControlType;
     SetClientControl(this, viewer);
     if (okCancel)
-        AddOkCancelButtons(0, nullptr, okCaption, cancelCaption);
+        AddOkCancelButtons(*this, 0, nullptr, okCaption, cancelCaption);
     else
-        AddCloseButton(YSharedCaption());
+        AddCloseButton(*this, YSharedCaption());
 }
 
 YInformationViewer::~YInformationViewer() = default;

@@ -3,6 +3,7 @@
 #include "core/values/YValueText.h"
 #include "gui/controls/YButton.h"
 #include "gui/definitions/YDefinitionLayouts.h"
+#include "gui/standard/buttons/YControlLabels.h"
 #include "gui/standard/edits/YEdit.h"
 #include "gui/standard/edits/YSelector.h"
 #include "gui/standard/buttons/YValueControl.h"
@@ -46,7 +47,7 @@ YTempoSyncPopup::YTempoSyncPopup(YValueTextEntry& owner)
     selector = new YSelector(this, YString(kLiteral, "Sync"), &noteValue, true);
     selector->selectorFlags |= YSelector::kGrid;
     selector->columnCount = 3;
-    AddLabel(YSharedCaption("Sync", kPanelCaptionAlignment), selector);
+    AddLabel(*this, YSharedCaption("Sync", kPanelCaptionAlignment), selector);
     selector->onChange.Subscribe(this, [this](const YControlNotifyPayload&) { OnSync(); });
 
     tap = new YButton(this, YString(kLiteral, "Tap"), YSharedCaption("Tap", kPanelCaptionAlignment));

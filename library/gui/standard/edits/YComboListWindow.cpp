@@ -84,10 +84,10 @@ YRect YComboListWindow::GetListWorkArea()
     return area;
 }
 
-void YComboListWindow::PlaceAtCursor(YControl* styleSource)
+void YComboListWindow::PlaceAtCursor(YControl* lookSource)
 {
-    if (styleSource != nullptr)
-        TakeOwnerStyle(styleSource);
+    if (lookSource != nullptr)
+        TakeOwnerLook(lookSource);
     YPoint pointer;
     YNativeWindowSystem* system = GetWindowSystem();
     if (system != nullptr && HasFlag(cf::kNativeWindow))
@@ -239,7 +239,7 @@ void YComboListWindow::OpenSubList(YComboListWindow* subList, int32_t index)
     subList->CloseChildLists();
     // Owned by this list: the cascade counts as one modal run for input and stacking.
     subList->SetOwnerWindow(this);
-    subList->TakeOwnerStyle(this);
+    subList->TakeOwnerLook(this);
     subList->ComputeSizes();
     const YSize own = GetEffectiveSize();
     const YSize shown = subList->GetEffectiveSize();

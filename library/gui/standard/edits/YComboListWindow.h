@@ -37,10 +37,10 @@ public:
     // The list box's selection, then a left release picks the current item.
     void OnItemClick(const YControlEvent& event, int32_t index) override;
 
-    // Takes the style source's style (when given), moves to the pointer inside the work area,
+    // Takes the look source's window look (when given), moves to the pointer inside the work area,
     // runs the size pass, places itself again with the new size and forgets the last run: no
     // chosen item, no links, no owner control, result -1. An owner control sets itself after.
-    void PlaceAtCursor(YControl* styleSource);
+    void PlaceAtCursor(YControl* lookSource);
     // Opens the sub-list beside the row of the item index (null closes the open one).
     void OpenSubList(YComboListWindow* subList, int32_t index);
     // The item's sub-list when the item is enabled and has one; otherwise the open one closes.

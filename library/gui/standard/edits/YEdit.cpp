@@ -10,7 +10,7 @@
 #include "gui/fonts/YFont.h"
 #include "gui/fonts/YTextLayout.h"
 #include "gui/look/YLook.h"
-#include "gui/look/YStyleIds.h"
+#include "gui/look/YLookIds.h"
 #include "gui/standard/YAlternateColors.h"
 #include "gui/standard/edits/YOnScreenKeyboard.h"
 #include "io/xml/YXMLNode.h"

@@ -3,6 +3,7 @@
 #include "core/strings/YFormatter.h"
 #include "gui/controls/YButton.h"
 #include "gui/definitions/YDefinitionLayouts.h"
+#include "gui/definitions/YDialogButtons.h"
 #include "gui/standard/edits/YEdit.h"
 #include "gui/standard/buttons/YLabel.h"
 #include "gui/standard/containers/YNoteFrequencyPopup.h"
@@ -38,7 +39,7 @@ YValueTextEntry::YValueTextEntry(YValueControl& control, bool second)
     edit = new YEdit(this, YString(kLiteral, "Value"), value != nullptr ? value->GetText() : YString(), true);
     stack->Add(edit);
     edit->SelectAll();
-    AddOkCancelButtons(0, &ok, YSharedCaption(), YSharedCaption());
+    AddOkCancelButtons(*this, 0, &ok, YSharedCaption(), YSharedCaption());
     // Ok closes the entry only over a text the value reads (Confirm).
     ok->modalValue = 0;
     ok->onClick.Subscribe(this, [this](const YButtonValuePayload&) { Confirm(); });

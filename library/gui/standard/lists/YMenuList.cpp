@@ -51,8 +51,8 @@ YMenuList* YMenuList::CreateSubmenu() const
     auto sub = std::make_unique<YMenuList>(menuOwner, GetName());
     for (const YControlFlag flag : kInheritedMenuFlags)
         sub->SetFlag(flag, HasFlag(flag));
-    if (YStyle* own = GetStyle(); own != nullptr && own != sub->GetStyle())
-        sub->SetStyle(own);
+    if (YLook* own = GetWindowLook(); own != nullptr && own != sub->GetWindowLook())
+        sub->SetLook(own);
     sub->SetFont(GetFontIndex());
     sub->SetCaption(GetCaptionText(), captionType);
     sub->controlType = controlType;

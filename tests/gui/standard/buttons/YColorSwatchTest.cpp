@@ -16,7 +16,7 @@ TEST(YColorSwatchTest, ASwatchFillsItsClientRectangleAndOnlyAClickableOneShowsTh
     YControl root;
     root.SetFlag(control_flags::kWindowContainer, true);
     auto* window = new YControl(&root, YString("W"));
-    window->windowStyle = &style;
+    window->windowLook = &style;
     auto* swatch = new YColorSwatch(window, YString("ColorBoxPrevious"), 0xFF336699u);
     swatch->clientRect = YRect{1, 1, 4, 2};
     YBitmap bitmap(6, 4);

@@ -228,7 +228,7 @@ TEST_F(YKnobTest, KnobsMadeInCodeFillATwoColumnGridRowByRow)
     YKnob* knobs[3] = {};
     const YSharedCaption given("Knob", 0);
     for (int32_t i = 0; i < 3; ++i)
-        knobs[i] = panel->AddKnob(given, YString("K"), nullptr, false);
+        knobs[i] = AddKnob(*panel, given, YString("K"), nullptr, false);
     // Each knob's label is a copy of its own, centred both ways on one line; the given caption
     // keeps its alignment.
     EXPECT_EQ(knobs[0]->GetLabel().Get()->alignment, 0x19);
@@ -245,7 +245,7 @@ TEST_F(YKnobTest, KnobsMadeInCodeFillATwoColumnGridRowByRow)
         EXPECT_EQ(knobs[row]->GetLabel().GetText(), "Knob");
     }
 
-    YKnob* labelled = panel->AddKnobToLastLayout(YString("Freq"), YString("F"), nullptr, false);
+    YKnob* labelled = AddKnobToLastLayout(*panel, YString("Freq"), YString("F"), nullptr, false);
     EXPECT_EQ(labelled->GetLabel().GetText(), "Freq");
     EXPECT_EQ(grid->GetCell(3, 0), labelled);
     EXPECT_EQ(labelled->horizontalSpan, 1);

@@ -55,7 +55,7 @@ TEST(YProgressBarTest, TheValuesShareOfTheWidthIsFilled)
     YControl root;
     root.SetFlag(control_flags::kWindowContainer, true);
     auto* window = new YControl(&root, YString("W"));
-    window->windowStyle = &style;
+    window->windowLook = &style;
     auto* bar = new YProgressBar(window, YString("P"));
     bar->clientRect = YRect{0, 0, 39, 3};
     bar->SetValue(25);

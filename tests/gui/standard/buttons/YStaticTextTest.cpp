@@ -76,7 +76,7 @@ TEST(YStaticTextTest, TheCaptionIsMeasuredAndDrawnAtTheSofterAlpha)
     YControl root;
     root.SetFlag(cf::kWindowContainer, true);
     auto* window = new YControl(&root, YString("W"));
-    window->windowStyle = &style;
+    window->windowLook = &style;
     auto* text = new YStaticText(window, YString("T"), YSharedCaption("ab", 0x18), true);
     int32_t width = 0;
     int32_t height = 0;

@@ -80,7 +80,7 @@ class TrackerTest : public test::YControlBehaviourFixture
 protected:
     TrackerTest()
     {
-        window->windowStyle = &trackerStyle;
+        window->windowLook = &trackerStyle;
         value.SetDefault(0.5);
         upper.SetDefault(0.75);
     }

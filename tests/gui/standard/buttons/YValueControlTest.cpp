@@ -222,7 +222,7 @@ TEST(YValueControlPaintTest, TheBarRunsFromTheBarOriginToTheValue)
     YControl root;
     root.SetFlag(control_flags::kWindowContainer, true);
     auto* window = new YControl(&root, YString("W"));
-    window->windowStyle = &style;
+    window->windowLook = &style;
     YNumberProperty value;
     value.origin = 0.75;
     auto* control = new YValueControl(window, YString("V"), &value, false);

@@ -6,7 +6,7 @@
 #include "gui/controls/YControlDialogs.h"
 #include "gui/controls/YControlItem.h"
 #include "gui/definitions/YDefinitionLayouts.h"
-#include "gui/look/YStyleIds.h"
+#include "gui/look/YLookIds.h"
 #include "gui/styles/YTexturedStyle.h"
 #include "gui/windows/YControlEvent.h"
 
@@ -117,8 +117,8 @@ TEST_F(YCaptionBarTest, FrameButtonsPaintTheLooksPictureOfTheirAction)
         }
         std::vector<YCaptionPicture> pictures;
     } recording;
-    auto* const fixtureStyle = window->windowStyle;
-    window->windowStyle = &recording;
+    auto* const fixtureStyle = window->windowLook;
+    window->windowLook = &recording;
     window->SetFlag(cf::kCollapsable, true);
     window->SetFlag(cf::kCollapseButton, true);
     window->AddItem(new YControlItem(window, YString("Lock"), YSharedCaption(YString("Lock"), 24),
@@ -148,7 +148,7 @@ TEST_F(YCaptionBarTest, FrameButtonsPaintTheLooksPictureOfTheirAction)
         EXPECT_EQ(picture.rect, (YRect{1, 2, 14, 13}));
         EXPECT_EQ(picture.state, paint_state::kHover);
     }
-    window->windowStyle = fixtureStyle;
+    window->windowLook = fixtureStyle;
 }
 
 TEST_F(YCaptionBarTest, EachButtonRunsItsFrameAction)
@@ -324,7 +324,7 @@ public:
 TEST_F(YCaptionBarTest, LayingOutAWindowOfTheStylePutsTheBarOverItsCaption)
 {
     CaptionedStyle captioned;
-    window->windowStyle = &captioned;
+    window->windowLook = &captioned;
     window->controlType = 2;
     OpenWindow();
     YCaptionBar* bar = YCaptionBar::Find(window);

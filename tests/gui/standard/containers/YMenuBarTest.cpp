@@ -45,7 +45,7 @@ protected:
         module.StartGUI(nullptr, new test::YTestStyle(), nullptr);
         font = test::MakeFakeFont();
         barStyle.font = font.get();
-        window->windowStyle = &barStyle;
+        window->windowLook = &barStyle;
         bar = new YMenuBar(window, YString("bar"));
         bar->size = YSize{300, 20};
         bar->SetFlag(control_flags::kSizePassSetsSize, false);

@@ -6,7 +6,7 @@
 #include "gui/standard/containers/YMenuBar.h"
 #include "gui/opengl/YGPUSettings.h"
 #include "gui/windows/YWindows.h"
-#include "gui/windows/YWindowsModule.h"
+#include "gui/composition/YWindowsModule.h"
 #include "gui/windows/YX11WindowSystem.h"
 #include "module/YGuiTimer.h"
 #include "platform/MonotonicClock.h"
@@ -63,7 +63,7 @@ protected:
         ASSERT_NE(service, nullptr);
         module.StartGUI(nullptr, new test::YTestStyle(), nullptr);
         window = new YControl(module.GetRootControl(), YString("window"));
-        window->windowStyle = &style;
+        window->windowLook = &style;
         window->SetFlag(control_flags::kSkipResizeQuery, true);
         window->SetFlag(control_flags::kAutoSaveState, false);
         window->SetFlag(control_flags::kMoveToScreenCenter, false);

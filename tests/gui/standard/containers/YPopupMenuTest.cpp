@@ -450,7 +450,7 @@ TEST_F(YPopupMenuTest, AnItemWithASubmenuShowsTheArrowCentredInTheLastColumnOfTh
 {
     ArrowStyle arrows;
     arrows.font = font.get();
-    menu->windowStyle = &arrows;
+    menu->windowLook = &arrows;
     Add(menu, "One", 1);
     YListItem* more = Add(menu, "More", 2);
     Submenu(more);
@@ -476,7 +476,7 @@ TEST_F(YPopupMenuTest, AnItemWithASubmenuShowsTheArrowCentredInTheLastColumnOfTh
     EXPECT_EQ(current[10 * 100 + 99 - 9], 0xFF000000u);
     EXPECT_EQ(current[0 * 100 + 99 - 18], 0xFFFFFFFFu);
     EXPECT_EQ(current[0 * 100 + 99 - 17], 0xFF000000u);
-    menu->windowStyle = &style;
+    menu->windowLook = &style;
 }
 
 // With the built-in style a menu is as high as its rows (a one-item menu one row, not a list's

@@ -255,7 +255,7 @@ TEST(YScrollBarTest, TheStyleTakesTheButtonsAndPicksTheCursor)
     YControl root;
     root.SetFlag(control_flags::kWindowContainer, true);
     YControl window(&root, YString("window"));
-    window.windowStyle = &style;
+    window.windowLook = &style;
     YScrollBar bar(&window, YString(), YScrollBar::kVertical, 0, 999, 100, 40);
     bar.size = YSize{12, 200};
     bar.ComputeThumb(16, 8);

@@ -9,7 +9,7 @@
 #include "gui/controls/YButton.h"
 #include "gui/opengl/YGPUSettings.h"
 #include "gui/windows/YWindows.h"
-#include "gui/windows/YWindowsModule.h"
+#include "gui/composition/YWindowsModule.h"
 #include "gui/windows/YX11WindowSystem.h"
 #include "io/xml/YXMLNode.h"
 #include "platform/MonotonicClock.h"
@@ -237,7 +237,7 @@ protected:
         root.SetFlag(cf::kWindowContainer, true);
         root.SetModule(&module);
         window = new YControl(&root, YString("window"));
-        window->windowStyle = &style;
+        window->windowLook = &style;
         window->SetFlag(cf::kSkipResizeQuery, true);
         window->SetFlag(cf::kAutoSaveState, false);
         window->SetFlag(cf::kMoveToScreenCenter, false);

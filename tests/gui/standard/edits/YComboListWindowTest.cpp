@@ -328,7 +328,7 @@ TEST_F(YComboListWindowTest, OnlyRowsWithASubListPaintTheArrowInTheStylesColourO
     root = List("root", {"alpha", "beta", "gamma"});
     mid = List("mid", {"delta"});
     Item(root, 1)->SetSubmenu(mid, false);
-    root->windowStyle = &arrowStyle;
+    root->windowLook = &arrowStyle;
     root->ShowModeless();
     ASSERT_TRUE(root->hasSubLists);
     const YSize shown = root->GetEffectiveSize();
@@ -347,7 +347,7 @@ TEST_F(YComboListWindowTest, OnlyRowsWithASubListPaintTheArrowInTheStylesColourO
         const uint32_t pixel = bitmap.GetPixels()[(rect.top + 10) * shown.width + x];
         EXPECT_EQ(pixel == 0xFFFFFFFFu, index == 1);
     }
-    root->windowStyle = nullptr;
+    root->windowLook = nullptr;
     root->CloseList(2);
 }
 

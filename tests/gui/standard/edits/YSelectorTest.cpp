@@ -45,7 +45,7 @@ class YSelectorTest : public YControlBehaviourFixture, public YEventSubscriber
 protected:
     YSelectorTest()
     {
-        window->windowStyle = &selectorStyle;
+        window->windowLook = &selectorStyle;
         // Colour 1: the base and, with no tint, the selection colour.
         selectorStyle.colors[1] = 0xFF80C0FFu;
         value.SetOptions(kNames, 3);
@@ -327,7 +327,7 @@ protected:
         root.SetFlag(control_flags::kWindowContainer, true);
         root.SetModule(&module);
         window = new YControl(&root, YString("window"));
-        window->windowStyle = &style;
+        window->windowLook = &style;
         window->SetFlag(control_flags::kSkipResizeQuery, true);
         window->SetFlag(control_flags::kAutoSaveState, false);
         window->SetFlag(control_flags::kMoveToScreenCenter, false);

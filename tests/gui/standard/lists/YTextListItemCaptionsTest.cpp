@@ -82,7 +82,7 @@ struct ListFixture
     ListFixture()
     {
         style.font = font.get();
-        list.SetStyle(&style);
+        list.SetLook(&style);
     }
 };
 

@@ -512,7 +512,7 @@ public:
 TEST_F(YTreeControlTest, RowPaintersGetTheNodeStateTheCurrentMarkAndADisabledPaintState)
 {
     RecordingStyle recording;
-    window->windowStyle = &recording;
+    window->windowLook = &recording;
     Build();
     tree->listFlags |= YListControl::kItemChecks;
     Find("root")->SetOpen(false);
@@ -539,7 +539,7 @@ TEST_F(YTreeControlTest, RowPaintersGetTheNodeStateTheCurrentMarkAndADisabledPai
     EXPECT_EQ(recording.rows[0].drawerState, 0x02);
     uint8_t after = 0;
     EXPECT_EQ(drawer.GetState(after), 0x03);
-    window->windowStyle = &style;
+    window->windowLook = &style;
 }
 
 TEST_F(YTreeControlTest, WindowStateKeepsThePathTheOpenAndTheCheckStates)

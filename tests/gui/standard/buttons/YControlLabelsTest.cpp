@@ -1,6 +1,7 @@
-#include "gui/controls/YControl.h"
+#include "gui/standard/buttons/YControlLabels.h"
 
 #include "gui/YControlBehaviourFixture.h"
+#include "gui/controls/YControl.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/standard/buttons/YLabel.h"
 
@@ -20,7 +21,7 @@ TEST_F(YControlLabelsTest, ALabelGoesBesideItsControlInAGridMadeWhenThereIsNoLay
     auto* panel = new YControl(window, YString("panel"));
     auto* gain = new YControl(panel, YString("Gain"));
     ASSERT_TRUE(panel->GetLayouts().IsEmpty());
-    YLabel* label = panel->AddLabel(YSharedCaption("Gain:", 0x18), gain);
+    YLabel* label = AddLabel(*panel, YSharedCaption("Gain:", 0x18), gain);
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->GetName(), YString("GainLabel"));
     EXPECT_EQ(label->GetParent(), panel);
@@ -43,7 +44,7 @@ TEST_F(YControlLabelsTest, ALabelGoesBesideItsControlInAGridMadeWhenThereIsNoLay
 
     // A second label joins the last layout: the next row of the same grid.
     auto* mix = new YControl(panel, YString("Mix"));
-    YLabel* second = panel->AddLabel(YSharedCaption("Mix:", 0x18), mix);
+    YLabel* second = AddLabel(*panel, YSharedCaption("Mix:", 0x18), mix);
     EXPECT_EQ(panel->GetLayouts().Count(), 1);
     EXPECT_EQ(grid->GetCell(1, 0), second);
     EXPECT_EQ(grid->GetCell(1, 1), mix);

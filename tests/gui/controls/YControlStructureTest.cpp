@@ -1,6 +1,5 @@
 #include "gui/YControlBehaviourFixture.h"
 
-#include "gui/controls/YButton.h"
 #include "gui/controls/YLayout.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "io/streams/YMemoryStream.h"
@@ -75,39 +74,10 @@ TEST(YControlStructureTest, StructureOfATree)
     EXPECT_EQ(Attribute(*inner, "VisibleControl"), u"(none)");
 }
 
-TEST(YControlStructureTest, DialogButtonRowsAndFrameKinds)
+TEST(YControlStructureTest, ParentFrameKindIsTheTypeOfTheNearestFrameAncestor)
 {
     YControl root;
     auto* dialog = new YControl(&root, YString("dialog"));
-    new YStackLayout(dialog, 1);
-    YButton* ok = nullptr;
-    YButton* cancel = dialog->AddOkCancelButtons(0, &ok, YSharedCaption(), YSharedCaption("Dismiss", 24));
-    ASSERT_NE(ok, nullptr);
-    ASSERT_EQ(dialog->GetLayouts().Count(), 2);
-    // The button row moved to the front, so it takes its band before the client layout.
-    auto* row = dynamic_cast<YSideLayout*>(dialog->GetLayouts()[0]);
-    ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->side, 3);
-    ASSERT_EQ(row->GetControls().Count(), 2);
-    EXPECT_EQ(ok->modalValue, 1);
-    EXPECT_EQ(cancel->modalValue, 2);
-    EXPECT_TRUE(ok->IsDefaultButton());
-    EXPECT_FALSE(cancel->IsDefaultButton());
-    EXPECT_EQ(ok->GetFontIndex(), 1);
-    EXPECT_EQ(ok->minimalClientSize.height, 24);
-    EXPECT_EQ(ok->GetCaptionCopy().GetText(), "Ok");
-    EXPECT_EQ(cancel->GetCaptionCopy().GetText(), "Dismiss");
-
-    YControl* plain = new YControl(&root, YString("plain"));
-    YButton* close = plain->AddCloseButton(YSharedCaption());
-    EXPECT_TRUE(close->IsDefaultButton());
-    EXPECT_EQ(close->GetCaptionCopy().GetText(), "Close");
-
-    YButton* neither = nullptr;
-    YControl* third = new YControl(&root, YString("third"));
-    third->AddOkCancelButtons(2, &neither, YSharedCaption(), YSharedCaption());
-    EXPECT_FALSE(neither->IsDefaultButton());
-
     auto* panel = new YControl(dialog, YString("panel"));
     panel->controlType = 3;
     auto* button = new YControl(panel, YString("button"));

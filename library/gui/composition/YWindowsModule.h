@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/strings/YString.h"
-#include "module/YModule.h"
+#include "gui/windows/YGuiModule.h"
 
 #include <cstdint>
 
@@ -19,7 +19,7 @@ class YXMLNode;
 // the hub with every module and window of equal settings. Constructed and destroyed wherever the
 // host creates and deletes instances (the hub's count is guarded by the windows lock); the GUI
 // itself starts on the GUI thread when the product first builds its editor (StartGUI).
-class YWindowsModule : public YModule
+class YWindowsModule : public YGuiModule
 {
 public:
     // Where the style settings came from.
@@ -67,17 +67,11 @@ public:
     // then the plain "Neon" variant, until the window plus the margin fits the primary work area;
     // saves the settings when asked and the style changed. True when the window fits; also true
     // when a failure ended the attempt.
-    bool EnsureWindowFitsTheScreen(YControl* window, bool save, int32_t marginX, int32_t marginY);
+    bool EnsureWindowFitsTheScreen(YControl* window, bool save, int32_t marginX, int32_t marginY) override;
 
-    // Gathers the help of the control (its own text or the nearest ancestor's it defers to, and
-    // the list of its sub-controls' and items' texts) and shows it in a modal "Help" box; shows
-    // nothing when there is no text at all. Nothing for no control.
-    void ShowControlHelp(YControl* control);
-    // The sub-control help list of the control in the help mark-up (empty when there is none).
-    static YString CollectSubControlHelp(YControl* control);
-
-    YControl* GetRootControl() const noexcept { return rootControl; }
+    YControl* GetRootControl() const noexcept override { return rootControl; }
     YStyle* GetStyle() const noexcept { return style; }
+    YLook* GetLook() const noexcept override;
     int32_t GetSettingsSource() const noexcept { return settingsSource; }
     void SetSettingsSource(int32_t source) noexcept { settingsSource = source; }
     YControl* GetModalWindow() const noexcept { return modalWindow; }
@@ -86,7 +80,7 @@ public:
     void SetPerModuleSettings(bool perModule) noexcept { perModuleSettings = perModule; }
     // Whether the module's new plug-in windows are fitted to the screen (EnsureWindowFitsTheScreen)
     // when they are placed for a host; on unless a module turns it off.
-    bool GetFitsWindowsToScreen() const noexcept { return fitsWindowsToScreen; }
+    bool GetFitsWindowsToScreen() const noexcept override { return fitsWindowsToScreen; }
     void SetFitsWindowsToScreen(bool fits) noexcept { fitsWindowsToScreen = fits; }
 
 private:

@@ -1,10 +1,10 @@
+#include "gui/definitions/YDialogButtons.h"
+
 #include "core/YException.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YControl.h"
 #include "gui/controls/YLayout.h"
 #include "gui/definitions/YDefinitionLayouts.h"
-#include "gui/drawing/YDrawer.h"
-#include "gui/look/YLook.h"
 
 namespace corvale
 {
@@ -39,11 +39,13 @@ void MoveLastLayoutToFront(YControl& control)
 
 } // namespace
 
-YButton* YControl::AddDialogButton(const YSharedCaption& buttonCaption, int32_t result, bool isDefault)
+YButton* AddDialogButton(YControl& dialog, const YSharedCaption& buttonCaption, int32_t result,
+                         bool isDefault)
 {
+    const YArray<YLayout*>& layouts = dialog.GetLayouts();
     if (layouts.IsEmpty())
         throw YException(YString(kLiteral, "A dialog button needs a layout to go to."), kErrorGeneral);
-    auto* button = new YButton(this, YString(), buttonCaption);
+    auto* button = new YButton(&dialog, YString(), buttonCaption);
     button->Initialize();
     button->minimalClientSize.height = 24;
     button->modalValue = result;
@@ -53,55 +55,32 @@ YButton* YControl::AddDialogButton(const YSharedCaption& buttonCaption, int32_t 
     return button;
 }
 
-YButton* YControl::AddOkCancelButtons(int32_t defaultButton, YButton** okButton, const YSharedCaption& okCaption,
-                                      const YSharedCaption& cancelCaption)
+YButton* AddOkCancelButtons(YControl& dialog, int32_t defaultButton, YButton** okButton,
+                            const YSharedCaption& okCaption, const YSharedCaption& cancelCaption)
 {
-    new YSideLayout(this, 3);
-    YButton* ok = AddDialogButton(YSharedCaption("Ok", kPlainCaptionAlignment), 1, defaultButton == 0);
+    new YSideLayout(&dialog, 3);
+    YButton* ok =
+        AddDialogButton(dialog, YSharedCaption("Ok", kPlainCaptionAlignment), 1, defaultButton == 0);
     if (okButton != nullptr)
         *okButton = ok;
     if (HasContent(okCaption))
         ok->YStatic::SetCaption(okCaption);
-    YButton* cancel = AddDialogButton(YSharedCaption("Cancel", kPlainCaptionAlignment), 2, defaultButton == 1);
+    YButton* cancel =
+        AddDialogButton(dialog, YSharedCaption("Cancel", kPlainCaptionAlignment), 2, defaultButton == 1);
     if (HasContent(cancelCaption))
         cancel->YStatic::SetCaption(cancelCaption);
-    MoveLastLayoutToFront(*this);
+    MoveLastLayoutToFront(dialog);
     return cancel;
 }
 
-YButton* YControl::AddCloseButton(const YSharedCaption& closeCaption)
+YButton* AddCloseButton(YControl& dialog, const YSharedCaption& closeCaption)
 {
-    new YSideLayout(this, 3);
-    YButton* close = AddDialogButton(YSharedCaption("Close", kPlainCaptionAlignment), 1, true);
+    new YSideLayout(&dialog, 3);
+    YButton* close = AddDialogButton(dialog, YSharedCaption("Close", kPlainCaptionAlignment), 1, true);
     if (HasContent(closeCaption))
         close->YStatic::SetCaption(closeCaption);
-    MoveLastLayoutToFront(*this);
+    MoveLastLayoutToFront(dialog);
     return close;
-}
-
-YFont* YControl::GetFont()
-{
-    YLook* look = GetLook();
-    return look != nullptr ? look->GetFont(fontIndex, this, GetControlState()) : nullptr;
-}
-
-uint32_t YControl::GetStyleColor(int32_t index)
-{
-    uint32_t color = 0;
-    if (YLook* look = GetLook())
-        look->GetColor(color, index, this, GetControlState());
-    return color;
-}
-
-int32_t YControl::GetParentFrameKind() const
-{
-    for (const YControl* ancestor = parent; ancestor != nullptr; ancestor = ancestor->parent)
-    {
-        const int32_t type = ancestor->controlType;
-        if (type == 2 || type == 3 || type == 4 || type == 5 || type == 17 || type == 23)
-            return type;
-    }
-    return 2;
 }
 
 } // namespace corvale

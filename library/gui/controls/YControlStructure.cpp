@@ -7,9 +7,9 @@
 #include "gui/controls/YControl.h"
 #include "gui/controls/YControlDialogs.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
+#include "gui/controls/YControlExports.h"
 #include "gui/controls/YLayout.h"
 #include "gui/controls/YWindowPainter.h"
-#include "gui/definitions/YControlExports.h"
 #include "gui/drawing/YOffsetDrawer.h"
 #include "gui/look/YLook.h"
 #include "gui/raster/YDrawerToYBitmap.h"
@@ -32,7 +32,7 @@ constexpr uint8_t kKeyCtrl = 0x10;
 constexpr uint8_t kKeyAlt = 0x20;
 constexpr uint8_t kKeyShift = 0x40;
 
-YString FormatPair(int32_t first, int32_t second)
+YString FormatStructurePair(int32_t first, int32_t second)
 {
     YFormatter formatter{YString(kLiteral, "{0.6},{1.6}")};
     formatter.AddInteger(first);
@@ -164,11 +164,11 @@ void YControl::StoreStructure(YXMLNode& element)
         SetFlagAttribute(element, YHashedName("ResizableX"), false);
     if ((axes & 2) == 0)
         SetFlagAttribute(element, YHashedName("ResizableY"), false);
-    element.SetAttribute(YHashedName("Pos"), YVariant(FormatPair(position.x, position.y)));
-    element.SetAttribute(YHashedName("MinSize"), YVariant(FormatPair(minimalSize.width, minimalSize.height)));
-    element.SetAttribute(YHashedName("Size"), YVariant(FormatPair(shown.width, shown.height)));
-    element.SetAttribute(YHashedName("TotalPos"), YVariant(FormatPair(windowOrigin.x, windowOrigin.y)));
-    element.SetAttribute(YHashedName("LayoutRatio"), YVariant(FormatPair(layoutRatio.x, layoutRatio.y)));
+    element.SetAttribute(YHashedName("Pos"), YVariant(FormatStructurePair(position.x, position.y)));
+    element.SetAttribute(YHashedName("MinSize"), YVariant(FormatStructurePair(minimalSize.width, minimalSize.height)));
+    element.SetAttribute(YHashedName("Size"), YVariant(FormatStructurePair(shown.width, shown.height)));
+    element.SetAttribute(YHashedName("TotalPos"), YVariant(FormatStructurePair(windowOrigin.x, windowOrigin.y)));
+    element.SetAttribute(YHashedName("LayoutRatio"), YVariant(FormatStructurePair(layoutRatio.x, layoutRatio.y)));
     if (clientControl != nullptr)
         element.SetAttribute(YHashedName("ClientLayout"), YVariant(clientControl->GetName()));
     for (YLayout* layout : layouts)

@@ -2,14 +2,14 @@
 
 #include <cstdint>
 
-// The index spaces a style answers by number: control types, paint-state bits, caption-bar
+// The index spaces the look answers by number: control types, paint-state bits, caption-bar
 // pictures, colour table and main colour entries, metrics and standard cursors. Named here once so
 // that a call reads as what it asks for.
 
 namespace corvale
 {
 
-// The control type of a control: which element of the style paints its background and frame.
+// The control type of a control: which element of the look paints its background and frame.
 namespace control_types
 {
 inline constexpr int32_t kEmpty = 0;
@@ -62,14 +62,14 @@ inline constexpr const char* kIconNames[kCount] = {"collapse", "minimize", "maxi
 } // namespace caption_pictures
 
 // The colour table entries of GetColor (each has an alternate form for bright backgrounds).
-namespace style_colors
+namespace look_colors
 {
 inline constexpr int32_t kText = 0;
 inline constexpr int32_t kShape = 1;
 inline constexpr int32_t kRed = 2;
 inline constexpr int32_t kGreen = 3;
 inline constexpr int32_t kBlue = 4;
-} // namespace style_colors
+} // namespace look_colors
 
 // The five main colours of a style definition ("MainColor0" to "MainColor4").
 namespace main_colors
@@ -81,8 +81,8 @@ inline constexpr int32_t kAccent = 3;
 inline constexpr int32_t kInactiveOverlay = 4;
 } // namespace main_colors
 
-// The style metrics, in the order of the style definition's metric attributes.
-namespace style_metrics
+// The look's metrics (GetMetric), in the order of the style definition's metric attributes.
+namespace look_metrics
 {
 inline constexpr int32_t kXSpaceInContent = 0;
 inline constexpr int32_t kYSpaceInContent = 1;
@@ -134,7 +134,7 @@ inline constexpr int32_t kUnitAlphaProgressBar = 46;
 inline constexpr int32_t kUnitColorizeValueButton = 47;
 inline constexpr int32_t kUnitColorizeSwitcher = 48;
 inline constexpr int32_t kUnitColorizeTracker = 49;
-} // namespace style_metrics
+} // namespace look_metrics
 
 // The standard cursors of the native window services.
 namespace std_cursors
