@@ -561,8 +561,9 @@ private:
             Fail("README.md or docs/architecture.md cannot be read");
             return;
         }
-        // Headings are found at a line's start, the first line's too.
-        architecture.insert(0, "\n");
+        // Headings are found at a line's start, the first line's too. (Appended, not inserted:
+        // GCC 12 takes an insert of a literal at 0 for an overlapping copy, -Wrestrict.)
+        architecture = std::string(1, '\n').append(architecture);
         const std::string row = "| `" + area.name + "` |";
         const size_t rowStart = readme.find(row);
         const std::string rowText = rowStart == std::string::npos

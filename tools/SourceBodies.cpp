@@ -430,7 +430,7 @@ private:
         {
             if (Is(i, "~") && IsIdentifier(i + 1))
             {
-                parts.push_back("~" + Text(i + 1));
+                parts.push_back(std::string(1, '~').append(Text(i + 1)));
                 i += 2;
             }
             else if (allowOperator && Is(i, "operator"))
@@ -501,7 +501,9 @@ private:
                 name += "<>";
                 continue;
             }
-            name += (IsIdentifier(i) ? " " : "") + Text(i);
+            if (IsIdentifier(i))
+                name += ' ';
+            name += Text(i);
             ++i;
         }
         return name;
