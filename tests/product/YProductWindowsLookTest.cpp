@@ -16,7 +16,7 @@
 #include "gui/standard/buttons/YSkinValueControl.h"
 #include "gui/standard/containers/YPopupMenu.h"
 #include "gui/standard/containers/YPresetManagerControls.h"
-#include "gui/standard/containers/YTempoSyncPopup.h"
+#include "gui/standard/edits/YTempoSyncPopup.h"
 #include "gui/standard/edits/YValueTextEntry.h"
 #include "gui/styles/YStyle.h"
 #include "gui/windows/YWindows.h"

@@ -1,4 +1,4 @@
-#include "gui/standard/containers/YTempoSyncPopup.h"
+#include "gui/standard/edits/YTempoSyncPopup.h"
 
 #include "core/values/YValueText.h"
 #include "gui/controls/YButton.h"

@@ -1,4 +1,4 @@
-#include "gui/standard/containers/YNoteFrequencyPopup.h"
+#include "gui/standard/edits/YNoteFrequencyPopup.h"
 
 #include "gui/controls/YButton.h"
 #include "gui/definitions/YDefinitionLayouts.h"

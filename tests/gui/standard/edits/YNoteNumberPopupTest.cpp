@@ -1,4 +1,4 @@
-#include "gui/standard/containers/YNoteNumberPopup.h"
+#include "gui/standard/edits/YNoteNumberPopup.h"
 
 #include "gui/YControlBehaviourFixture.h"
 #include "gui/standard/edits/YEdit.h"

@@ -1,4 +1,4 @@
-#include "gui/standard/containers/YNoteNumberPopup.h"
+#include "gui/standard/edits/YNoteNumberPopup.h"
 
 #include "core/values/YValueText.h"
 #include "gui/controls/YLayout.h"
