@@ -4,7 +4,7 @@
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/standard/buttons/YControlLabels.h"
 #include "gui/standard/edits/YEdit.h"
-#include "gui/standard/buttons/YPiano.h"
+#include "gui/standard/containers/YPiano.h"
 #include "gui/standard/buttons/YValueButton.h"
 #include "gui/standard/buttons/YValueControl.h"
 #include "gui/standard/edits/YValueTextEntry.h"

@@ -3,7 +3,7 @@
 #include "core/values/YValueText.h"
 #include "gui/controls/YLayout.h"
 #include "gui/standard/edits/YEdit.h"
-#include "gui/standard/buttons/YPiano.h"
+#include "gui/standard/containers/YPiano.h"
 #include "gui/standard/buttons/YValueControl.h"
 #include "gui/standard/edits/YValueTextEntry.h"
 

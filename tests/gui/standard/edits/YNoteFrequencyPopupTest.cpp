@@ -8,7 +8,7 @@
 #include "gui/standard/buttons/YKnob.h"
 #include "gui/standard/buttons/YLabel.h"
 #include "gui/standard/edits/YNoteNumberPopup.h"
-#include "gui/standard/buttons/YPiano.h"
+#include "gui/standard/containers/YPiano.h"
 #include "gui/standard/edits/YTempoSyncPopup.h"
 #include "gui/standard/buttons/YValueButton.h"
 #include "gui/standard/edits/YValueTextEntry.h"
