@@ -20,7 +20,7 @@
 #include "gui/standard/edits/YSelector.h"
 #include "gui/standard/YStandardElementMakers.h"
 #include "gui/standard/containers/YSwitcher.h"
-#include "gui/standard/containers/YTabSet.h"
+#include "gui/standard/lists/YTabSet.h"
 #include "gui/standard/buttons/YTracker.h"
 #include "gui/standard/buttons/YValueButton.h"
 #include "gui/standard/buttons/YVerticalSlider.h"

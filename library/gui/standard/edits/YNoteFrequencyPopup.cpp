@@ -24,7 +24,7 @@ constexpr int32_t kReferenceNote = 69;
 constexpr double kDefaultTuning = 440.0;
 constexpr uint8_t kRowCaptionAlignment = 0x18;
 constexpr int32_t kDirectionKey = 0;
-constexpr int32_t kTopSide = 2;
+constexpr int32_t kFrequencyPanelTopSide = 2;
 
 YValueHolder<double> DefaultTuning()
 {
@@ -59,7 +59,7 @@ YNoteFrequencyPopup::YNoteFrequencyPopup(YValueTextEntry& owner, double lowHertz
     MarkCurrentNote();
 
     // The tuning row under the piano: the label, the value button and both octave buttons.
-    auto* row = new YSideLayout(&owner, kTopSide);
+    auto* row = new YSideLayout(&owner, kFrequencyPanelTopSide);
     tuningButton = new YValueButton(&owner, YString(kLiteral, "Tuning"), &tuning, false);
     tuningButton->onDestroy.Subscribe(this, [this](const YControlNotifyPayload&) { tuningButton = nullptr; });
     AddLabel(owner, YSharedCaption("Tuning", kRowCaptionAlignment), tuningButton);
