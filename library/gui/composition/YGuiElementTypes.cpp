@@ -18,7 +18,7 @@
 #include "gui/standard/lists/YMenuList.h"
 #include "gui/standard/containers/YScrollBar.h"
 #include "gui/standard/edits/YSelector.h"
-#include "gui/standard/YStandardElementMakers.h"
+#include "gui/composition/YStandardElementMakers.h"
 #include "gui/standard/containers/YSwitcher.h"
 #include "gui/standard/lists/YTabSet.h"
 #include "gui/standard/buttons/YTracker.h"
