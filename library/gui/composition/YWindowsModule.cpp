@@ -9,6 +9,7 @@
 #include "gui/drawing/YDrawer.h"
 #include "gui/analyzer/YSpectrumAnalyzerItems.h"
 #include "gui/graphs/effects/YTapsGraphView.h"
+#include "gui/standard/edits/YStandardValuePopups.h"
 #include "gui/styles/YSharedStyles.h"
 #include "gui/styles/YStyle.h"
 #include "gui/windows/YNativeWindowSystem.h"
@@ -62,6 +63,7 @@ void YWindowsModule::StartGUI(YXMLNode* definition, YStyle* givenStyle, YNativeW
         InstallSystemFileDialogProvider();
         InstallTapsGraphViewFactory();
         InstallSpectrumAnalyzerDisplay();
+        InstallStandardValuePopups();
         if (rootControl == nullptr)
         {
             rootControl = new YControl();
