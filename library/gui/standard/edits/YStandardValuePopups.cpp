@@ -82,13 +82,12 @@ void YStandardValuePopups::ShowValueMenu(YValueControl& control)
     menu->Actualise();
     // The menu of a value's steps opens on the step the value has.
     menu->openingIndex = currentStep;
-    YValueControl* const owner = &control;
-    menu->onClosed.Subscribe(owner, [owner, menu](const YControlNotifyPayload&) {
-        if (menu->chosenValue < 0 || owner->GetValue() == nullptr)
+    menu->onClosed.Subscribe(&control, [&control, menu](const YControlNotifyPayload&) {
+        if (menu->chosenValue < 0 || control.GetValue() == nullptr)
             return;
-        owner->RunGesture(YValueControl::kGestureBegin);
-        owner->ValueEdited(owner->GetValue()->SetStep(menu->chosenValue));
-        owner->RunGesture(YValueControl::kGestureEnd);
+        control.RunGesture(YValueControl::kGestureBegin);
+        control.ValueEdited(control.GetValue()->SetStep(menu->chosenValue));
+        control.RunGesture(YValueControl::kGestureEnd);
     });
     menu->ShowPopup(control.GetCursorPos());
 }
@@ -109,17 +108,16 @@ void YStandardValuePopups::ShowContextMenu(YValueControl& control, YPoint point)
         information->SetEnabled(false);
     }
     menu->Actualise();
-    YValueControl* const owner = &control;
-    menu->onClosed.Subscribe(owner, [owner, menu](const YControlNotifyPayload&) {
+    menu->onClosed.Subscribe(&control, [&control, menu](const YControlNotifyPayload&) {
         switch (menu->chosenValue)
         {
         case kContextHelp:
-            owner->ShowHelpFor(owner);
+            control.ShowHelpFor(&control);
             break;
         case kContextDefault:
-            owner->RunGesture(YValueControl::kGestureBegin);
-            owner->ResetValues();
-            owner->RunGesture(YValueControl::kGestureEnd);
+            control.RunGesture(YValueControl::kGestureBegin);
+            control.ResetValues();
+            control.RunGesture(YValueControl::kGestureEnd);
             break;
         default:
             break;
