@@ -9,7 +9,6 @@
 #include "gui/drawing/YDrawer.h"
 #include "gui/analyzer/YSpectrumAnalyzerItems.h"
 #include "gui/graphs/effects/YTapsGraphView.h"
-#include "gui/standard/edits/YStandardValuePopups.h"
 #include "gui/styles/YSharedStyles.h"
 #include "gui/styles/YStyle.h"
 #include "gui/windows/YNativeWindowSystem.h"
@@ -63,7 +62,6 @@ void YWindowsModule::StartGUI(YXMLNode* definition, YStyle* givenStyle, YNativeW
         InstallSystemFileDialogProvider();
         InstallTapsGraphViewFactory();
         InstallSpectrumAnalyzerDisplay();
-        InstallStandardValuePopups();
         if (rootControl == nullptr)
         {
             rootControl = new YControl();

@@ -10,9 +10,9 @@ class YValueControl;
 
 // The popups a value control opens over itself, made of controls of the rooms above the buttons:
 // the text entry of a value (an edit field) and the menus of its steps and of its context (menu
-// lists). The value control asks the installed popups for them; the GUI module installs the
-// framework's own (YStandardValuePopups) as it starts, and with none installed a value control
-// opens none. GUI thread.
+// lists). The value control asks the installed popups for them; the GUI's start-up installs the
+// framework's own (YStandardValuePopups, through InstallGuiComposition), and with none installed
+// a value control opens none. GUI thread.
 class YValueControlPopups
 {
 public:

@@ -18,7 +18,7 @@ public:
     YPopupMenu* GetLastMenu(const YValueControl& control) override;
 };
 
-// Installs the framework's popups for every value control (the GUI module's start calls it; it
+// Installs the framework's popups for every value control (InstallGuiComposition calls it; it
 // may run more than once).
 void InstallStandardValuePopups() noexcept;
 

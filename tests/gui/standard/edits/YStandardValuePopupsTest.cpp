@@ -18,8 +18,8 @@ namespace standard_value_popups_test
 {
 
 // A value control over an integer 0 .. 4 (default 1, now 3) in the test window of a started GUI
-// module (whose start installs these popups), logging its change ("c") and gesture ("0" begin,
-// "3" end) events.
+// module (the gui tests' start-up installs these popups), logging its change ("c") and gesture
+// ("0" begin, "3" end) events.
 class YStandardValuePopupsTest : public test::YControlBehaviourFixture, public YEventSubscriber
 {
 protected:
