@@ -11,7 +11,7 @@
 #include "gui/dialogs/YFavouritePaths.h"
 #include "gui/dialogs/YFolderCommands.h"
 #include "gui/standard/lists/YDirectoryTree.h"
-#include "gui/standard/containers/YPopupMenu.h"
+#include "gui/standard/lists/YPopupMenu.h"
 #include "gui/styles/YStyle.h"
 #include "gui/composition/YWindowsModule.h"
 #include "io/xml/YXMLNode.h"

@@ -16,7 +16,7 @@
 #include "gui/standard/buttons/YProgressBar.h"
 #include "gui/standard/containers/YScrollBar.h"
 #include "gui/standard/containers/YSplitter.h"
-#include "gui/standard/containers/YTabSet.h"
+#include "gui/standard/lists/YTabSet.h"
 #include "gui/standard/buttons/YValueControl.h"
 #include "gui/standard/containers/YZoomer.h"
 #include "gui/styles/YStyle.h"

@@ -16,7 +16,7 @@
 #include "gui/standard/lists/YListBox.h"
 #include "gui/standard/containers/YScrollBar.h"
 #include "gui/standard/containers/YSplitter.h"
-#include "gui/standard/containers/YTabSet.h"
+#include "gui/standard/lists/YTabSet.h"
 #include "gui/standard/lists/YTextListItem.h"
 #include "gui/standard/lists/YTreeControl.h"
 #include "gui/standard/containers/YZoomer.h"

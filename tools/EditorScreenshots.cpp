@@ -16,7 +16,7 @@
 #include "gui/dialogs/YSystemFileDialog.h"
 #include "gui/skin/YSkinPresetBox.h"
 #include "gui/standard/buttons/YSkinValueControl.h"
-#include "gui/standard/containers/YPopupMenu.h"
+#include "gui/standard/lists/YPopupMenu.h"
 #include "gui/opengl/YGPUSettings.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"

@@ -27,7 +27,7 @@
 #include "gui/presets/YPresetBrowser.h"
 #include "gui/skin/YSkinPresetBox.h"
 #include "gui/standard/buttons/YSkinValueControl.h"
-#include "gui/standard/containers/YPopupMenu.h"
+#include "gui/standard/lists/YPopupMenu.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
 #include "io/files/YFile.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gui/controls/YListItem.h"
-#include "gui/standard/containers/YPopupMenu.h"
+#include "gui/standard/lists/YPopupMenu.h"
 
 #include <gtest/gtest.h>
 

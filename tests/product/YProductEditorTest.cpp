@@ -10,7 +10,7 @@
 #include "gui/skin/YSkinKnob.h"
 #include "gui/skin/YSkinPresetBox.h"
 #include "gui/skin/YSkinText.h"
-#include "gui/standard/containers/YPopupMenu.h"
+#include "gui/standard/lists/YPopupMenu.h"
 #include "io/xml/YXMLNode.h"
 #include "plugin/multiparameters/YMultiParameter.h"
 #include "support/DataRootSandbox.h"

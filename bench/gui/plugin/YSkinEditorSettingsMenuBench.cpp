@@ -3,7 +3,7 @@
 #include "SkinEditorBenchSupport.h"
 
 #include "gui/plugin/YSkinEditorSettingsMenu.h"
-#include "gui/standard/containers/YPopupMenu.h"
+#include "gui/standard/lists/YPopupMenu.h"
 
 #include <benchmark/benchmark.h>
 

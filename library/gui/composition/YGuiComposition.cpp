@@ -4,6 +4,7 @@
 #include "gui/definitions/YControlAttributes.h"
 #include "gui/definitions/YGuiDefinitionTypes.h"
 #include "gui/dialogs/YBaseStyleConfiguration.h"
+#include "gui/standard/edits/YStandardValuePopups.h"
 #include "gui/styles/YTexturedStyle.h"
 
 namespace corvale
@@ -14,6 +15,7 @@ void InstallGuiComposition() noexcept
     InstallDefinitionReader();
     SetGuiDefinitionTypesFiller(&RegisterGuiDefinitionTypes);
     SetStyleSettingsPanelMaker(&CreateStyleSettingsPanel);
+    InstallStandardValuePopups();
 }
 
 } // namespace corvale

@@ -13,7 +13,7 @@
 #include "gui/standard/buttons/YControlLabels.h"
 #include "gui/standard/edits/YEdit.h"
 #include "gui/standard/buttons/YLabel.h"
-#include "gui/standard/containers/YPresetManagerControls.h"
+#include "gui/standard/lists/YPresetManagerControls.h"
 #include "gui/standard/buttons/YTracker.h"
 #include "gui/windows/YControlEvent.h"
 #include "io/xml/YXMLNode.h"

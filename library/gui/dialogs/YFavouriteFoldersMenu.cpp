@@ -3,7 +3,7 @@
 #include "core/YException.h"
 #include "gui/controls/YControlDialogs.h"
 #include "gui/controls/YListItem.h"
-#include "gui/standard/containers/YPopupMenu.h"
+#include "gui/standard/lists/YPopupMenu.h"
 #include "gui/windows/YGuiModule.h"
 #include "io/files/YFile.h"
 #include "io/streams/YFileStream.h"

@@ -16,7 +16,7 @@
 #include "gui/standard/lists/YDirectoryTree.h"
 #include "gui/standard/edits/YEdit.h"
 #include "gui/standard/containers/YPanel.h"
-#include "gui/standard/containers/YPopupMenu.h"
+#include "gui/standard/lists/YPopupMenu.h"
 #include "gui/standard/buttons/YStaticText.h"
 #include "io/files/YFile.h"
 #include "io/files/YPath.h"

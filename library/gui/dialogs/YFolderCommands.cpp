@@ -11,7 +11,7 @@
 #include "gui/dialogs/YFavouritePaths.h"
 #include "gui/drawing/YStandardNames.h"
 #include "gui/standard/lists/YDirectoryTree.h"
-#include "gui/standard/containers/YPopupMenu.h"
+#include "gui/standard/lists/YPopupMenu.h"
 #include "io/files/YFile.h"
 #include "io/files/YPath.h"
 #include "io/xml/YXMLEntities.h"

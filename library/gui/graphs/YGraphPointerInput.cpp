@@ -2,7 +2,7 @@
 
 #include "gui/controls/YListItem.h"
 #include "gui/graphs/YGraphEditor.h"
-#include "gui/standard/containers/YPopupMenu.h"
+#include "gui/standard/lists/YPopupMenu.h"
 #include "gui/windows/YControlEvent.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "dsp/meters/YMeterItem.h"
 #include "gui/controls/YListItem.h"
 #include "gui/drawing/YStandardNames.h"
-#include "gui/standard/containers/YPopupMenu.h"
+#include "gui/standard/lists/YPopupMenu.h"
 
 namespace corvale
 {

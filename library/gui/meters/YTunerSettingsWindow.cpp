@@ -12,7 +12,7 @@
 #include "gui/standard/buttons/YControlLabels.h"
 #include "gui/standard/buttons/YKnob.h"
 #include "gui/standard/containers/YPanel.h"
-#include "gui/standard/containers/YPresetManagerControls.h"
+#include "gui/standard/lists/YPresetManagerControls.h"
 #include "gui/standard/containers/YSwitcher.h"
 #include "gui/standard/buttons/YValueButton.h"
 #include "plugin/properties/YIntegerProperty.h"

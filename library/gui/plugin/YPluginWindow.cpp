@@ -6,7 +6,7 @@
 #include "gui/controls/YListItem.h"
 #include "gui/dialogs/YMessageBox.h"
 #include "gui/look/YLook.h"
-#include "gui/standard/containers/YPopupMenu.h"
+#include "gui/standard/lists/YPopupMenu.h"
 #include "gui/opengl/YGPUSettings.h"
 #include "gui/windows/YControlEvent.h"
 #include "gui/windows/YNativeWindowSystem.h"

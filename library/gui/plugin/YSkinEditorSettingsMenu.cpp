@@ -13,7 +13,7 @@
 #include "gui/dialogs/YSystemFileDialog.h"
 #include "gui/drawing/YStandardNames.h"
 #include "gui/plugin/YSkinEditor.h"
-#include "gui/standard/containers/YPopupMenu.h"
+#include "gui/standard/lists/YPopupMenu.h"
 #include "gui/opengl/YGPUSettings.h"
 #include "gui/windows/YWindows.h"
 #include "io/files/YFileMask.h"

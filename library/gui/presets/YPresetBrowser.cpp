@@ -14,7 +14,7 @@
 #include "gui/presets/YPresetList.h"
 #include "gui/standard/buttons/YControlLabels.h"
 #include "gui/standard/edits/YEdit.h"
-#include "gui/standard/containers/YPresetManagerControls.h"
+#include "gui/standard/lists/YPresetManagerControls.h"
 #include "gui/standard/lists/YPresetNode.h"
 #include "gui/standard/containers/YSplitter.h"
 #include "gui/text/YFormattedText.h"

@@ -9,7 +9,7 @@
 #include "gui/standard/containers/YScrollerContainer.h"
 #include "gui/standard/buttons/YStaticText.h"
 #include "gui/standard/edits/YEdit.h"
-#include "gui/standard/containers/YPopupMenu.h"
+#include "gui/standard/lists/YPopupMenu.h"
 #include "plugin/YParameterMenuEntry.h"
 #include "presets/YPresetManager.h"
 #include "presets/YPresetTarget.h"

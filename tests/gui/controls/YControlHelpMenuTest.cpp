@@ -8,7 +8,7 @@
 #include "gui/composition/YGuiPluginDialogs.h"
 #include "gui/controls/YControlDialogs.h"
 #include "gui/standard/buttons/YKnob.h"
-#include "gui/standard/containers/YPopupMenu.h"
+#include "gui/standard/lists/YPopupMenu.h"
 #include "gui/standard/buttons/YTracker.h"
 #include "plugin/properties/YIntegerProperty.h"
 #include "platform/TextConversion.h"

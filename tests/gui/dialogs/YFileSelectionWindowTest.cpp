@@ -7,7 +7,7 @@
 #include "gui/dialogs/YSystemFileDialog.h"
 #include "gui/standard/lists/YDirectoryTree.h"
 #include "gui/standard/edits/YEdit.h"
-#include "gui/standard/containers/YPopupMenu.h"
+#include "gui/standard/lists/YPopupMenu.h"
 #include "io/files/YFileMask.h"
 #include "io/xml/YXMLNode.h"
 #include "platform/FileDialog.h"

@@ -10,7 +10,7 @@
 #include "gui/raster/YDrawerToYBitmap.h"
 #include "gui/standard/lists/YDirectoryTree.h"
 #include "gui/standard/edits/YEdit.h"
-#include "gui/standard/containers/YPopupMenu.h"
+#include "gui/standard/lists/YPopupMenu.h"
 #include "io/files/YFile.h"
 #include "module/YDataFolders.h"
 

@@ -2,7 +2,7 @@
 
 #include "gui/YFakeFontFace.h"
 #include "gui/YGraphItemTestSupport.h"
-#include "gui/standard/containers/YPopupMenu.h"
+#include "gui/standard/lists/YPopupMenu.h"
 #include "gui/windows/YControlEvent.h"
 
 #include <gtest/gtest.h>

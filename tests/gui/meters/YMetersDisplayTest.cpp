@@ -7,7 +7,7 @@
 #include "gui/graphs/YGraphEditor.h"
 #include "gui/graphs/YValueGraph.h"
 #include "gui/standard/containers/YPanel.h"
-#include "gui/standard/containers/YPopupMenu.h"
+#include "gui/standard/lists/YPopupMenu.h"
 #include "io/store/YStoreContext.h"
 #include "io/store/YStoreKeys.h"
 #include "io/xml/YVariant.h"

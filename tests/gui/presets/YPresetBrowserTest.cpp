@@ -3,7 +3,7 @@
 #include "gui/standard/edits/YEdit.h"
 #include "gui/text/YFormattedText.h"
 #include "gui/standard/containers/YPresetBarButton.h"
-#include "gui/standard/containers/YPresetManagerControls.h"
+#include "gui/standard/lists/YPresetManagerControls.h"
 
 #include <gtest/gtest.h>
 

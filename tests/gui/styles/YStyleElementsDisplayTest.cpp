@@ -4,7 +4,7 @@
 #include "gui/standard/containers/YPanel.h"
 #include "gui/standard/containers/YScrollBar.h"
 #include "gui/standard/containers/YSplitter.h"
-#include "gui/standard/containers/YTabSet.h"
+#include "gui/standard/lists/YTabSet.h"
 #include "gui/styles/YStyle.h"
 #include "gui/opengl/YGPUSettings.h"
 #include "gui/windows/YWindows.h"

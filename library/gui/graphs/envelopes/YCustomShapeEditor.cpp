@@ -5,7 +5,7 @@
 #include "gui/controls/YPopupWindow.h"
 #include "gui/definitions/YDialogButtons.h"
 #include "gui/graphs/YGraphEditor.h"
-#include "gui/standard/containers/YPresetManagerControls.h"
+#include "gui/standard/lists/YPresetManagerControls.h"
 
 namespace corvale
 {

@@ -2,7 +2,7 @@
 
 #include "dsp/envelopes/YEnvelope.h"
 #include "gui/graphs/YGraphEditor.h"
-#include "gui/standard/containers/YPresetManagerControls.h"
+#include "gui/standard/lists/YPresetManagerControls.h"
 
 #include <cmath>
 

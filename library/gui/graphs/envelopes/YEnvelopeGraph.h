@@ -9,7 +9,7 @@
 #include "gui/graphs/YGraph.h"
 #include "gui/graphs/YGraphMapping.h"
 #include "gui/scales/YScale.h"
-#include "gui/standard/containers/YPresetManagerControls.h"
+#include "gui/standard/lists/YPresetManagerControls.h"
 
 #include <cstdint>
 #include <functional>

@@ -6,7 +6,7 @@
 #include "gui/graphs/envelopes/YEnvelopeGraphMenu.h"
 #include "gui/graphs/YGraphEditor.h"
 #include "gui/standard/YStandardHelp.h"
-#include "gui/standard/edits/YValueInput.h"
+#include "gui/standard/buttons/YValueInput.h"
 #include "gui/windows/YControlEvent.h"
 
 #include <algorithm>

@@ -19,8 +19,8 @@
 #include "gui/graphs/envelopes/YStepSequenceEditor.h"
 #include "gui/standard/buttons/YCheckBox.h"
 #include "gui/standard/containers/YPanel.h"
-#include "gui/standard/containers/YPopupMenu.h"
-#include "gui/standard/containers/YPresetManagerControls.h"
+#include "gui/standard/lists/YPopupMenu.h"
+#include "gui/standard/lists/YPresetManagerControls.h"
 #include "gui/standard/edits/YSelector.h"
 #include "module/YExpressionHelp.h"
 

@@ -16,7 +16,7 @@
 #include "gui/standard/buttons/YKnob.h"
 #include "gui/standard/containers/YPanel.h"
 #include "gui/standard/containers/YPresetBarItem.h"
-#include "gui/standard/containers/YPresetManagerControls.h"
+#include "gui/standard/lists/YPresetManagerControls.h"
 #include "io/xml/YXMLNode.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 #include "gui/drawing/YDrawer.h"
 #include "gui/graphs/YGraphClip.h"
 #include "gui/graphs/YGraphEditor.h"
-#include "gui/standard/containers/YPopupMenu.h"
+#include "gui/standard/lists/YPopupMenu.h"
 #include "io/store/YStoreContext.h"
 #include "io/xml/YXMLNode.h"
 

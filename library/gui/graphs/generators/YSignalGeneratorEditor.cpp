@@ -14,7 +14,7 @@
 #include "gui/standard/buttons/YKnob.h"
 #include "gui/standard/containers/YPanel.h"
 #include "gui/standard/buttons/YParameterControlBinding.h"
-#include "gui/standard/containers/YPresetManagerControls.h"
+#include "gui/standard/lists/YPresetManagerControls.h"
 #include "gui/standard/buttons/YStaticText.h"
 #include "gui/standard/buttons/YValueButton.h"
 #include "io/store/YStoreContext.h"

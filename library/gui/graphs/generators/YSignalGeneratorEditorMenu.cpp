@@ -7,7 +7,7 @@
 #include "gui/controls/YListItem.h"
 #include "gui/look/YLook.h"
 #include "gui/standard/buttons/YKnob.h"
-#include "gui/standard/containers/YPopupMenu.h"
+#include "gui/standard/lists/YPopupMenu.h"
 #include "gui/windows/YControlEvent.h"
 
 #include <algorithm>

@@ -23,7 +23,7 @@
 #include "gui/standard/buttons/YKnob.h"
 #include "gui/standard/containers/YPanel.h"
 #include "gui/standard/containers/YPresetBarItem.h"
-#include "gui/standard/containers/YPresetManagerControls.h"
+#include "gui/standard/lists/YPresetManagerControls.h"
 #include "gui/standard/buttons/YValueButton.h"
 #include "gui/drawing/YStandardNames.h"
 #include "plugin/parameters/YNumberProperty.h"

@@ -5,7 +5,7 @@
 #include "gui/windows/YControlEvent.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/standard/YStandardHelp.h"
-#include "gui/standard/edits/YValueInput.h"
+#include "gui/standard/buttons/YValueInput.h"
 #include "io/xml/YXMLNode.h"
 #include "plugin/properties/YProperty.h"
 

@@ -7,7 +7,7 @@
 #include "gui/drawing/YDrawer.h"
 #include "gui/fonts/YTextLayout.h"
 #include "gui/look/YLook.h"
-#include "gui/standard/edits/YValueTextEntry.h"
+#include "gui/standard/buttons/YValueControlPopups.h"
 #include "gui/windows/YControlEvent.h"
 #include "io/xml/YXMLNode.h"
 #include "platform/MonotonicClock.h"
@@ -327,6 +327,37 @@ bool YValueControl::HandleInput(YControlEvent& event)
     }
 }
 
-void YValueControl::EnterValueAsText(bool second) { YValueTextEntry::Run(*this, second); }
+void YValueControl::EnterValueAsText(bool second)
+{
+    if (YValueControlPopups* popups = GetValueControlPopups())
+        popups->EnterValueAsText(*this, second);
+}
+
+void YValueControl::ShowValueMenu()
+{
+    YValueProperty* const shown = GetValue();
+    if (shown == nullptr || (valueFlags & kValueMenuAllowed) == 0)
+        return;
+    // Values of more steps than this offer no menu of them (a 32-bit range would ask for
+    // billions of entries).
+    constexpr int32_t kMaxValueMenuSteps = 1000;
+    const int32_t steps = shown->GetStepCount();
+    if (steps <= 0 || steps > kMaxValueMenuSteps)
+        return;
+    if (YValueControlPopups* popups = GetValueControlPopups())
+        popups->ShowValueMenu(*this);
+}
+
+void YValueControl::ShowContextMenu(YPoint point)
+{
+    if (YValueControlPopups* popups = GetValueControlPopups())
+        popups->ShowContextMenu(*this, point);
+}
+
+YPopupMenu* YValueControl::GetLastMenu() const
+{
+    YValueControlPopups* popups = GetValueControlPopups();
+    return popups != nullptr ? popups->GetLastMenu(*this) : nullptr;
+}
 
 } // namespace corvale

@@ -4,7 +4,7 @@
 #include "gui/fonts/YFont.h"
 #include "gui/look/YLook.h"
 #include "gui/standard/YStandardHelp.h"
-#include "gui/standard/edits/YValueInput.h"
+#include "gui/standard/buttons/YValueInput.h"
 #include "gui/windows/YControlEvent.h"
 #include "io/xml/YXMLNode.h"
 #include "plugin/properties/YProperty.h"

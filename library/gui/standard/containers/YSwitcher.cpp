@@ -4,7 +4,7 @@
 #include "gui/definitions/YDefinitionValueTypes.h"
 #include "gui/standard/buttons/YRepeaterButton.h"
 #include "gui/standard/YStandardHelp.h"
-#include "gui/standard/edits/YValueInput.h"
+#include "gui/standard/buttons/YValueInput.h"
 #include "gui/windows/YControlEvent.h"
 #include "io/xml/YXMLNode.h"
 #include "plugin/properties/YProperty.h"

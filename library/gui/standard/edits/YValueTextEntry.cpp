@@ -6,9 +6,9 @@
 #include "gui/definitions/YDialogButtons.h"
 #include "gui/standard/edits/YEdit.h"
 #include "gui/standard/buttons/YLabel.h"
-#include "gui/standard/containers/YNoteFrequencyPopup.h"
-#include "gui/standard/containers/YNoteNumberPopup.h"
-#include "gui/standard/containers/YTempoSyncPopup.h"
+#include "gui/standard/edits/YNoteFrequencyPopup.h"
+#include "gui/standard/edits/YNoteNumberPopup.h"
+#include "gui/standard/edits/YTempoSyncPopup.h"
 #include "gui/standard/buttons/YValueControl.h"
 #include "plugin/properties/YProperty.h"
 

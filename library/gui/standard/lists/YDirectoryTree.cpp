@@ -5,7 +5,7 @@
 #include "core/strings/YFormatter.h"
 #include "core/strings/YStringArray.h"
 #include "gui/YFileIcon.h"
-#include "gui/standard/containers/YPopupMenu.h"
+#include "gui/standard/lists/YPopupMenu.h"
 #include "gui/standard/containers/YScrollBar.h"
 #include "io/files/YFile.h"
 #include "io/streams/YFileStream.h"

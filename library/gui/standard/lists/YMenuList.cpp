@@ -5,7 +5,7 @@
 #include "gui/controls/YListItem.h"
 #include "gui/drawing/YStandardNames.h"
 #include "gui/look/YLook.h"
-#include "gui/standard/containers/YMenuBar.h"
+#include "gui/standard/lists/YMenuBar.h"
 #include "io/xml/YXMLNode.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/standard/containers/YPopupMenu.h"
+#include "gui/standard/lists/YPopupMenu.h"
 
 namespace corvale
 {

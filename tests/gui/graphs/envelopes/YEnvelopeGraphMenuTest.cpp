@@ -13,7 +13,7 @@
 #include "gui/graphs/YGraphEditor.h"
 #include "gui/graphs/envelopes/YStepSequenceEditor.h"
 #include "gui/standard/buttons/YCheckBox.h"
-#include "gui/standard/containers/YPopupMenu.h"
+#include "gui/standard/lists/YPopupMenu.h"
 #include "gui/standard/edits/YSelector.h"
 #include "gui/windows/YControlEvent.h"
 #include "module/YExpressionHelp.h"

@@ -13,7 +13,7 @@
 #include "gui/scales/YScaleItem.h"
 #include "gui/standard/buttons/YKnob.h"
 #include "gui/standard/containers/YPanel.h"
-#include "gui/standard/containers/YPopupMenu.h"
+#include "gui/standard/lists/YPopupMenu.h"
 #include "io/xml/YXMLNode.h"
 #include "modulators/YLFOShape.h"
 #include "plugin/parameters/YParameter.h"

@@ -3,7 +3,7 @@
 #include "gui/YFakeFontFace.h"
 #include "gui/YGraphItemTestSupport.h"
 #include "gui/graphs/YGraphPointerInput.h"
-#include "gui/standard/containers/YPopupMenu.h"
+#include "gui/standard/lists/YPopupMenu.h"
 #include "gui/windows/YControlEvent.h"
 
 #include <gtest/gtest.h>

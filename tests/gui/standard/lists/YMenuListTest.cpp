@@ -4,7 +4,7 @@
 #include "gui/YDefinitionTestSupport.h"
 #include "gui/YFakeFontFace.h"
 #include "gui/drawing/YStandardNames.h"
-#include "gui/standard/containers/YMenuBar.h"
+#include "gui/standard/lists/YMenuBar.h"
 
 #include <gtest/gtest.h>
 

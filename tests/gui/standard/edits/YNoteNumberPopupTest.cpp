@@ -1,9 +1,9 @@
-#include "gui/standard/containers/YNoteNumberPopup.h"
+#include "gui/standard/edits/YNoteNumberPopup.h"
 
 #include "gui/YControlBehaviourFixture.h"
 #include "gui/standard/edits/YEdit.h"
 #include "gui/standard/buttons/YKnob.h"
-#include "gui/standard/buttons/YPiano.h"
+#include "gui/standard/containers/YPiano.h"
 #include "gui/standard/edits/YValueTextEntry.h"
 #include "io/xml/YXMLNode.h"
 #include "module/YGuiTimer.h"

@@ -1,4 +1,4 @@
-#include "gui/standard/containers/YNoteFrequencyPopup.h"
+#include "gui/standard/edits/YNoteFrequencyPopup.h"
 
 #include "gui/YControlBehaviourFixture.h"
 #include "eq/YLogFrequencyParameter.h"
@@ -7,9 +7,9 @@
 #include "gui/standard/edits/YEdit.h"
 #include "gui/standard/buttons/YKnob.h"
 #include "gui/standard/buttons/YLabel.h"
-#include "gui/standard/containers/YNoteNumberPopup.h"
-#include "gui/standard/buttons/YPiano.h"
-#include "gui/standard/containers/YTempoSyncPopup.h"
+#include "gui/standard/edits/YNoteNumberPopup.h"
+#include "gui/standard/containers/YPiano.h"
+#include "gui/standard/edits/YTempoSyncPopup.h"
 #include "gui/standard/buttons/YValueButton.h"
 #include "gui/standard/edits/YValueTextEntry.h"
 #include "io/xml/YXMLNode.h"

@@ -2,7 +2,7 @@
 #include "GraphBenchSupport.h"
 #include "RatioBenchSupport.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
-#include "gui/standard/buttons/YPiano.h"
+#include "gui/standard/containers/YPiano.h"
 
 #include <benchmark/benchmark.h>
 

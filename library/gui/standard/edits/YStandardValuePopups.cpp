@@ -1,9 +1,11 @@
-// The value control's menus: the menu of all values and the context menu.
+#include "gui/standard/edits/YStandardValuePopups.h"
+
 #include "core/containers/YAttachedObject.h"
 #include "gui/controls/YListItem.h"
 #include "gui/standard/buttons/YParameterControlBinding.h"
 #include "gui/standard/lists/YMenuList.h"
 #include "gui/standard/buttons/YValueControl.h"
+#include "gui/standard/edits/YValueTextEntry.h"
 #include "plugin/parameters/YParameter.h"
 #include "plugin/properties/YProperty.h"
 
@@ -17,10 +19,6 @@ namespace
 // The attachment key of a value control's last menu: "YvMN" as the little-endian value of its
 // four letters.
 constexpr int32_t kValueMenuKey = int32_t('Y') | int32_t('v') << 8 | int32_t('M') << 16 | int32_t('N') << 24;
-
-// Values of more steps than this offer no menu of them (a 32-bit range would ask for billions
-// of entries).
-constexpr int32_t kMaxValueMenuSteps = 1000;
 
 enum : int32_t
 {
@@ -57,21 +55,22 @@ YPoint ToWindowPoint(const YValueControl& control, YPoint point)
 
 } // namespace
 
-YPopupMenu* YValueControl::GetLastMenu() const
+bool YStandardValuePopups::EnterValueAsText(YValueControl& control, bool second)
 {
-    auto* holder = dynamic_cast<YValueMenuHolder*>(GetAttached().GetObject(kValueMenuKey));
+    return YValueTextEntry::Run(control, second);
+}
+
+YPopupMenu* YStandardValuePopups::GetLastMenu(const YValueControl& control)
+{
+    auto* holder = dynamic_cast<YValueMenuHolder*>(control.GetAttached().GetObject(kValueMenuKey));
     return holder != nullptr ? holder->menu : nullptr;
 }
 
-void YValueControl::ShowValueMenu()
+void YStandardValuePopups::ShowValueMenu(YValueControl& control)
 {
-    YValueProperty* const shown = GetValue();
-    if (shown == nullptr || (valueFlags & kValueMenuAllowed) == 0)
-        return;
+    YValueProperty* const shown = control.GetValue();
     const int32_t steps = shown->GetStepCount();
-    if (steps <= 0 || steps > kMaxValueMenuSteps)
-        return;
-    YMenuList* menu = NewValueMenu(*this, "YValueMenu");
+    YMenuList* menu = NewValueMenu(control, "YValueMenu");
     YOwnedItemList& entries = menu->GetMenuItems();
     int32_t currentStep = -1;
     for (int32_t i = 0; i < steps; ++i)
@@ -83,25 +82,25 @@ void YValueControl::ShowValueMenu()
     menu->Actualise();
     // The menu of a value's steps opens on the step the value has.
     menu->openingIndex = currentStep;
-    menu->onClosed.Subscribe(this, [this, menu](const YControlNotifyPayload&) {
-        if (menu->chosenValue < 0 || GetValue() == nullptr)
+    menu->onClosed.Subscribe(&control, [&control, menu](const YControlNotifyPayload&) {
+        if (menu->chosenValue < 0 || control.GetValue() == nullptr)
             return;
-        RunGesture(kGestureBegin);
-        ValueEdited(GetValue()->SetStep(menu->chosenValue));
-        RunGesture(kGestureEnd);
+        control.RunGesture(YValueControl::kGestureBegin);
+        control.ValueEdited(control.GetValue()->SetStep(menu->chosenValue));
+        control.RunGesture(YValueControl::kGestureEnd);
     });
-    menu->ShowPopup(GetCursorPos());
+    menu->ShowPopup(control.GetCursorPos());
 }
 
-void YValueControl::ShowContextMenu(YPoint point)
+void YStandardValuePopups::ShowContextMenu(YValueControl& control, YPoint point)
 {
-    YMenuList* menu = NewValueMenu(*this, "YValueContextMenu");
+    YMenuList* menu = NewValueMenu(control, "YValueContextMenu");
     YOwnedItemList& entries = menu->GetMenuItems();
     entries.Add(new YListItem(YSharedCaption("Help", 0x18), kContextHelp));
     auto* reset = new YListItem(YSharedCaption("Default value", 0x18), kContextDefault);
     entries.Add(reset);
-    reset->SetEnabled(GetValue() != nullptr || GetMaxValue() != nullptr);
-    if (YParameter* parameter = GetControlParameter(this))
+    reset->SetEnabled(control.GetValue() != nullptr || control.GetMaxValue() != nullptr);
+    if (YParameter* parameter = GetControlParameter(&control))
     {
         menu->AddSeparator();
         auto* information = new YListItem(YSharedCaption(parameter->GetName(false), 0x18), 0);
@@ -109,22 +108,28 @@ void YValueControl::ShowContextMenu(YPoint point)
         information->SetEnabled(false);
     }
     menu->Actualise();
-    menu->onClosed.Subscribe(this, [this, menu](const YControlNotifyPayload&) {
+    menu->onClosed.Subscribe(&control, [&control, menu](const YControlNotifyPayload&) {
         switch (menu->chosenValue)
         {
         case kContextHelp:
-            ShowHelpFor(this);
+            control.ShowHelpFor(&control);
             break;
         case kContextDefault:
-            RunGesture(kGestureBegin);
-            ResetValues();
-            RunGesture(kGestureEnd);
+            control.RunGesture(YValueControl::kGestureBegin);
+            control.ResetValues();
+            control.RunGesture(YValueControl::kGestureEnd);
             break;
         default:
             break;
         }
     });
-    menu->ShowPopup(ToWindowPoint(*this, point));
+    menu->ShowPopup(ToWindowPoint(control, point));
+}
+
+void InstallStandardValuePopups() noexcept
+{
+    static YStandardValuePopups popups;
+    SetValueControlPopups(&popups);
 }
 
 } // namespace corvale

@@ -1,4 +1,4 @@
-#include "gui/standard/containers/YTempoSyncPopup.h"
+#include "gui/standard/edits/YTempoSyncPopup.h"
 
 #include "core/values/YValueText.h"
 #include "gui/controls/YButton.h"
@@ -28,7 +28,7 @@ constexpr double kNotesPerWhole[13] = {128, 64, 32, 16, 8, 4, 2, 1, 0.5, 0.25, 0
 
 // Vertically centred on one line.
 constexpr uint8_t kPanelCaptionAlignment = 0x18;
-constexpr int32_t kTopSide = 2;
+constexpr int32_t kTempoPanelTopSide = 2;
 constexpr int32_t kTapMinimumClientWidth = 150;
 constexpr int32_t kTapFont = 4; // "large1"
 
@@ -43,7 +43,7 @@ YTempoSyncPopup::YTempoSyncPopup(YValueTextEntry& owner)
     noteValue.defaultIndex = kDefaultNoteValue;
     noteValue.Write(kDefaultNoteValue);
 
-    new YSideLayout(this, kTopSide);
+    new YSideLayout(this, kTempoPanelTopSide);
     selector = new YSelector(this, YString(kLiteral, "Sync"), &noteValue, true);
     selector->selectorFlags |= YSelector::kGrid;
     selector->columnCount = 3;

@@ -1,4 +1,4 @@
-#include "gui/standard/containers/YPopupMenu.h"
+#include "gui/standard/lists/YPopupMenu.h"
 
 #include "core/numbers/YRounding.h"
 #include "gui/bitmaps/YAlphaMask.h"
@@ -8,7 +8,7 @@
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/look/YLook.h"
-#include "gui/standard/containers/YMenuBar.h"
+#include "gui/standard/lists/YMenuBar.h"
 #include "gui/standard/containers/YScrollBar.h"
 #include "gui/windows/YNativeWindowSystem.h"
 

@@ -1,4 +1,4 @@
-#include "gui/standard/containers/YTabSet.h"
+#include "gui/standard/lists/YTabSet.h"
 
 #include "gui/YControlBehaviourFixture.h"
 #include "gui/YDefinitionTestSupport.h"

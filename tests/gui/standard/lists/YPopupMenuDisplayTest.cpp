@@ -1,9 +1,9 @@
 #include "gui/YTestDisplay.h"
-#include "gui/standard/containers/YPopupMenu.h"
+#include "gui/standard/lists/YPopupMenu.h"
 
 #include "gui/YTestStyle.h"
 #include "gui/controls/YListItem.h"
-#include "gui/standard/containers/YMenuBar.h"
+#include "gui/standard/lists/YMenuBar.h"
 #include "gui/opengl/YGPUSettings.h"
 #include "gui/windows/YWindows.h"
 #include "gui/composition/YWindowsModule.h"

@@ -1,9 +1,9 @@
-#include "gui/standard/containers/YNoteNumberPopup.h"
+#include "gui/standard/edits/YNoteNumberPopup.h"
 
 #include "core/values/YValueText.h"
 #include "gui/controls/YLayout.h"
 #include "gui/standard/edits/YEdit.h"
-#include "gui/standard/buttons/YPiano.h"
+#include "gui/standard/containers/YPiano.h"
 #include "gui/standard/buttons/YValueControl.h"
 #include "gui/standard/edits/YValueTextEntry.h"
 

@@ -1,6 +1,6 @@
 #include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/controls/YListItem.h"
-#include "gui/standard/containers/YPopupMenu.h"
+#include "gui/standard/lists/YPopupMenu.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
 #include "gui/composition/YWindowsModule.h"

@@ -1,4 +1,4 @@
-#include "gui/standard/containers/YPresetManagerControls.h"
+#include "gui/standard/lists/YPresetManagerControls.h"
 
 #include "gui/YControlBehaviourFixture.h"
 #include "gui/YFakeFontFace.h"
@@ -9,7 +9,7 @@
 #include "gui/YBitmap.h"
 #include "gui/drawing/YStandardNames.h"
 #include "gui/graphs/envelopes/YEnvelopeGraph.h"
-#include "gui/standard/containers/YPopupMenu.h"
+#include "gui/standard/lists/YPopupMenu.h"
 #include "gui/standard/containers/YPresetBarButton.h"
 #include "io/xml/YXMLNode.h"
 #include "presets/YPresetManager.h"

@@ -1,11 +1,11 @@
-#include "gui/standard/containers/YMenuBar.h"
+#include "gui/standard/lists/YMenuBar.h"
 
 #include "gui/YControlBehaviourFixture.h"
 #include "gui/YFakeFontFace.h"
 #include "core/YException.h"
 #include "gui/controls/YListItem.h"
 #include "gui/raster/YDrawerToYBitmap.h"
-#include "gui/standard/containers/YPopupMenu.h"
+#include "gui/standard/lists/YPopupMenu.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "gui/standard/buttons/YPiano.h"
+#include "gui/standard/containers/YPiano.h"
 
 #include "gui/YControlBehaviourFixture.h"
 #include "gui/YFakeFontFace.h"

@@ -1,4 +1,4 @@
-#include "gui/standard/containers/YPopupMenu.h"
+#include "gui/standard/lists/YPopupMenu.h"
 
 #include "gui/YBuiltInStyleTestSupport.h"
 #include "gui/YControlBehaviourFixture.h"
@@ -6,7 +6,7 @@
 #include "gui/bitmaps/YAlphaMask.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
-#include "gui/standard/containers/YMenuBar.h"
+#include "gui/standard/lists/YMenuBar.h"
 #include "gui/standard/containers/YScrollBar.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
-#include "gui/standard/containers/YNoteFrequencyPopup.h"
+#include "gui/standard/edits/YNoteFrequencyPopup.h"
 
 #include "gui/controls/YButton.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/standard/buttons/YControlLabels.h"
 #include "gui/standard/edits/YEdit.h"
-#include "gui/standard/buttons/YPiano.h"
+#include "gui/standard/containers/YPiano.h"
 #include "gui/standard/buttons/YValueButton.h"
 #include "gui/standard/buttons/YValueControl.h"
 #include "gui/standard/edits/YValueTextEntry.h"
@@ -24,7 +24,7 @@ constexpr int32_t kReferenceNote = 69;
 constexpr double kDefaultTuning = 440.0;
 constexpr uint8_t kRowCaptionAlignment = 0x18;
 constexpr int32_t kDirectionKey = 0;
-constexpr int32_t kTopSide = 2;
+constexpr int32_t kFrequencyPanelTopSide = 2;
 
 YValueHolder<double> DefaultTuning()
 {
@@ -59,7 +59,7 @@ YNoteFrequencyPopup::YNoteFrequencyPopup(YValueTextEntry& owner, double lowHertz
     MarkCurrentNote();
 
     // The tuning row under the piano: the label, the value button and both octave buttons.
-    auto* row = new YSideLayout(&owner, kTopSide);
+    auto* row = new YSideLayout(&owner, kFrequencyPanelTopSide);
     tuningButton = new YValueButton(&owner, YString(kLiteral, "Tuning"), &tuning, false);
     tuningButton->onDestroy.Subscribe(this, [this](const YControlNotifyPayload&) { tuningButton = nullptr; });
     AddLabel(owner, YSharedCaption("Tuning", kRowCaptionAlignment), tuningButton);

@@ -1,11 +1,11 @@
-#include "gui/standard/containers/YMenuBar.h"
+#include "gui/standard/lists/YMenuBar.h"
 
 #include "core/containers/YAttachedObject.h"
 #include "core/numbers/YRounding.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/look/YLook.h"
-#include "gui/standard/containers/YPopupMenu.h"
+#include "gui/standard/lists/YPopupMenu.h"
 
 #include <algorithm>
 #include <memory>

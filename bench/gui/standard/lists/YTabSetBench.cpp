@@ -1,6 +1,6 @@
 #include "gui/controls/YListItem.h"
 #include "gui/standard/lists/YMenuList.h"
-#include "gui/standard/containers/YTabSet.h"
+#include "gui/standard/lists/YTabSet.h"
 #include "gui/windows/YNativeWindowSystem.h"
 #include "gui/windows/YWindows.h"
 #include "gui/composition/YWindowsModule.h"

@@ -1,4 +1,4 @@
-#include "gui/standard/containers/YTabSet.h"
+#include "gui/standard/lists/YTabSet.h"
 
 #include "core/YErrorReporting.h"
 #include "core/YException.h"

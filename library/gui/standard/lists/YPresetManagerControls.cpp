@@ -1,10 +1,10 @@
-#include "gui/standard/containers/YPresetManagerControls.h"
+#include "gui/standard/lists/YPresetManagerControls.h"
 
 #include "core/YException.h"
 #include "gui/controls/YControl.h"
 #include "gui/controls/YListItem.h"
 #include "gui/drawing/YStandardNames.h"
-#include "gui/standard/containers/YPopupMenu.h"
+#include "gui/standard/lists/YPopupMenu.h"
 #include "gui/standard/containers/YPresetBarButton.h"
 #include "io/xml/YXMLNode.h"
 #include "presets/YPresetManager.h"

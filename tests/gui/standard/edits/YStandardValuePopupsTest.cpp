@@ -1,7 +1,8 @@
-#include "gui/standard/buttons/YValueControl.h"
+#include "gui/standard/edits/YStandardValuePopups.h"
 
 #include "gui/YControlBehaviourFixture.h"
 #include "gui/YFakeFontFace.h"
+#include "gui/standard/buttons/YValueControl.h"
 #include "gui/standard/lists/YMenuList.h"
 #include "plugin/properties/YIntegerProperty.h"
 
@@ -13,15 +14,16 @@
 
 namespace corvale
 {
-namespace value_control_menus_test
+namespace standard_value_popups_test
 {
 
 // A value control over an integer 0 .. 4 (default 1, now 3) in the test window of a started GUI
-// module, logging its change ("c") and gesture ("0" begin, "3" end) events.
-class YValueControlMenusTest : public test::YControlBehaviourFixture, public YEventSubscriber
+// module (the gui tests' start-up installs these popups), logging its change ("c") and gesture
+// ("0" begin, "3" end) events.
+class YStandardValuePopupsTest : public test::YControlBehaviourFixture, public YEventSubscriber
 {
 protected:
-    YValueControlMenusTest() : value(YValueHolder<int32_t>(), 0, 4)
+    YStandardValuePopupsTest() : value(YValueHolder<int32_t>(), 0, 4)
     {
         module.StartGUI(nullptr, new test::YTestStyle(), nullptr);
         font = test::MakeFakeFont();
@@ -35,7 +37,7 @@ protected:
             events += std::to_string(payload.gesture);
         });
     }
-    ~YValueControlMenusTest() override
+    ~YStandardValuePopupsTest() override
     {
         UnsubscribeAll();
         CloseWindow();
@@ -58,7 +60,7 @@ protected:
     std::string events;
 };
 
-TEST_F(YValueControlMenusTest, TheValueMenuListsEveryStepAndAChoiceIsOneGesture)
+TEST_F(YStandardValuePopupsTest, TheValueMenuListsEveryStepAndAChoiceIsOneGesture)
 {
     control->ShowValueMenu();
     YMenuList* menu = NewestMenu();
@@ -85,7 +87,7 @@ TEST_F(YValueControlMenusTest, TheValueMenuListsEveryStepAndAChoiceIsOneGesture)
     EXPECT_EQ(events, "0c3");
 }
 
-TEST_F(YValueControlMenusTest, NoValueMenuWhenNotAllowedWithoutValueOrForHugeRanges)
+TEST_F(YStandardValuePopupsTest, NoValueMenuWhenNotAllowedWithoutValueOrForHugeRanges)
 {
     control->valueFlags &= ~uint32_t(YValueControl::kValueMenuAllowed);
     control->ShowValueMenu();
@@ -99,7 +101,7 @@ TEST_F(YValueControlMenusTest, NoValueMenuWhenNotAllowedWithoutValueOrForHugeRan
     EXPECT_EQ(empty->GetLastMenu(), nullptr);
 }
 
-TEST_F(YValueControlMenusTest, RightClicksOpenTheContextMenuUnlessCtrlAloneResets)
+TEST_F(YStandardValuePopupsTest, RightClicksOpenTheContextMenuUnlessCtrlAloneResets)
 {
     // Ctrl with another modifier is not the reset: the menu opens and the value stays.
     RightPress(YControlEvent::kControlKey | YControlEvent::kShiftKey);
@@ -127,5 +129,5 @@ TEST_F(YValueControlMenusTest, RightClicksOpenTheContextMenuUnlessCtrlAloneReset
     EXPECT_EQ(NewestMenu(), menu);
 }
 
-} // namespace value_control_menus_test
+} // namespace standard_value_popups_test
 } // namespace corvale

@@ -4,7 +4,7 @@
 #include "gui/standard/edits/YEdit.h"
 #include "gui/standard/buttons/YKnob.h"
 #include "gui/standard/edits/YSelector.h"
-#include "gui/standard/containers/YTempoSyncPopup.h"
+#include "gui/standard/edits/YTempoSyncPopup.h"
 #include "gui/standard/edits/YValueTextEntry.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/parameters/YNumberProperty.h"

@@ -1,0 +1,21 @@
+#include "gui/standard/buttons/YValueControlPopups.h"
+
+#include <atomic>
+
+namespace corvale
+{
+namespace
+{
+
+std::atomic<YValueControlPopups*> installedPopups{nullptr};
+
+} // namespace
+
+YValueControlPopups* SetValueControlPopups(YValueControlPopups* popups) noexcept
+{
+    return installedPopups.exchange(popups, std::memory_order_acq_rel);
+}
+
+YValueControlPopups* GetValueControlPopups() noexcept { return installedPopups.load(std::memory_order_acquire); }
+
+} // namespace corvale
