@@ -8,6 +8,7 @@
 #include "io/xml/YXMLNode.h"
 #include "module/YDataFolders.h"
 #include "module/YFreeTypeLibrary.h"
+#include "support/DataRootSandbox.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,9 @@ namespace
 const char* const kDejaVuFolder = "/usr/share/fonts/truetype/dejavu/";
 
 // Fonts tests run against a "Fonts" data folder of their own holding copies of DejaVu files
-// (the scripts install fonts-dejavu-core), so the system's fonts never take part.
+// (the scripts install fonts-dejavu-core), so the system's fonts never take part. Each test has a
+// data root of its own: a shared one may hold the host tests' link from its system font folder to
+// the machine's, which the system-folder test would otherwise write into.
 class YFontTest : public testing::Test
 {
 protected:
@@ -73,6 +76,7 @@ protected:
         return request;
     }
 
+    test::DataRootSandbox sandbox{"fonts"};
     YString fontsFolder;
     YString cachePath;
 };
@@ -122,6 +126,10 @@ TEST_F(YFontTest, SystemFontFoldersOnlyWhenTheDataFolderHasNoFont)
 {
     const YString systemFonts = GetSystemFolderPath(kFolderFonts);
     ASSERT_FALSE(systemFonts.IsEmpty());
+    // The folder this test writes a font into is the data root's, never the machine's.
+    const std::filesystem::path root = std::filesystem::canonical(std::getenv("CORVALE_DATA_ROOT"));
+    const std::filesystem::path folder = std::filesystem::weakly_canonical(std::filesystem::path(systemFonts.ToU16String()));
+    ASSERT_EQ(folder.string().rfind(root.string() + "/", 0), 0u) << folder << " lies outside " << root;
     YFile::CreatePath(systemFonts);
     const YString systemMono = CombinePath(systemFonts, YString("DejaVuSansMono.ttf"));
     YFile::CopyFile(YString(kDejaVuFolder) + YString("DejaVuSansMono.ttf"), systemMono);
