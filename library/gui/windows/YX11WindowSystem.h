@@ -78,6 +78,18 @@ public:
 // override-redirect for popups shown as menus, and XdndAware on every window. One scale serves
 // the whole display (Xft.dpi), 1.0 when "HDPI" is off.
 //
+// Under a window manager a window's position is its client area's and, until it is shown, the one
+// it asked for; a dialog asks for its place with static gravity, for no decoration over its own
+// caption bar, and is transient for the owner's top-level client window, not the manager's frame.
+// No frame of a window is black: it shows its client's ground colour from its map until its first
+// paint and keeps its picture through a resize (the new part in that colour), and an OpenGL window
+// swaps one empty frame at its size before it is mapped. A popup or dialog takes the keyboard
+// focus in the batch of requests that maps it (a managed dialog at its first exposure), a menu
+// also the keyboard grab while it is the last menu open; for half a second after it shows it takes
+// back a focus that went to the host's window or to none (a manager's late focus handling), never
+// one that went to another program; before it unmaps it gives the focus back to the window that
+// had it, unless the focus went elsewhere meanwhile.
+//
 // The connection is taken by Initialize and given back by the destructor. GUI thread only,
 // except Show.
 class YX11WindowSystem : public YNativeWindowSystem, private YTouchTarget
