@@ -398,10 +398,16 @@ protected:
         for (int i = 0; i < 5; ++i)
             Idle();
     }
-    // Resizes the editor through the row of its settings menu (the sizes come first, rows of one
-    // height: the eighth row's middle lies at 39% of the menu's height) and waits for it.
-    bool ChooseSize(int32_t row)
+    // Resizes the editor to the size step of the percent through its entry of the settings menu
+    // and waits for it.
+    bool ChooseSize(int32_t percent)
     {
+        const int32_t row = SettingsMenuSizeRow(percent);
+        if (row < 0)
+        {
+            ADD_FAILURE() << "the settings menu has no " << percent << "%";
+            return false;
+        }
         const size_t asked = host.sizeRequests.size();
         const auto background = At(100, 600);
         Play([&](User& user) {
