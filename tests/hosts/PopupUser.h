@@ -331,10 +331,6 @@ public:
     int settle = 60;
 };
 
-// The user reads windows that may go away meanwhile: its errors are its own to ignore, as a
-// host's toolkit does.
-inline int IgnoreUserError(Display*, XErrorEvent*) { return 0; }
-
 // The shipped object loaded, opened, started and its editor shown in the host's window.
 class Vst2EditorSession : public ::testing::Test
 {

@@ -32,6 +32,25 @@ namespace corvale::test
 // The width of the product's background in design pixels.
 constexpr double kDesignWidth = 2048.0;
 
+// The host and its users read windows that may go away meanwhile (a menu that closes while the
+// root's windows are listed): their errors are their own to ignore, as a host's toolkit does,
+// where Xlib's own handler would end the whole run.
+inline int IgnoreUserError(Display*, XErrorEvent*) { return 0; }
+
+// Ignores the errors of the test's own connections while it lives. Made before the shipped object
+// loads, so that the object's handler passes the errors that are not its own on to it.
+class UserErrorsIgnored
+{
+public:
+    UserErrorsIgnored() : previous(XSetErrorHandler(IgnoreUserError)) {}
+    ~UserErrorsIgnored() { XSetErrorHandler(previous); }
+    UserErrorsIgnored(const UserErrorsIgnored&) = delete;
+    UserErrorsIgnored& operator=(const UserErrorsIgnored&) = delete;
+
+private:
+    XErrorHandler previous;
+};
+
 // The host's side of the X server: its own connection and a mapped top-level window.
 class HostWindow
 {

@@ -391,6 +391,8 @@ protected:
         return asked ? host.sizeRequests.back() : std::pair<int32_t, int32_t>{0, 0};
     }
 
+    // Before the host's window and the object: ignored until both are gone.
+    const test::UserErrorsIgnored userErrors;
     HostWindow parent;
 };
 
