@@ -127,22 +127,23 @@ public:
         }
         return false;
     }
-    // The share of the window's pixels that are not the black of a window nobody painted.
-    double PaintedShare(Window window)
+    // Whether the window shows what its client painted: most of its pixels not black and not one
+    // colour all over. Until its first paint the server shows a window in one colour, its
+    // background (the panel colour the window was created with) or black; every window the
+    // editor opens paints texts and lines over its ground.
+    bool ShowsPaint(Window window)
     {
-        XWindowAttributes attributes{};
-        if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.width < 1)
-            return 0.0;
-        XImage* image = XGetImage(display, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
-                                  AllPlanes, ZPixmap);
-        if (image == nullptr)
-            return 0.0;
-        int64_t painted = 0;
-        for (int y = 0; y < attributes.height; ++y)
-            for (int x = 0; x < attributes.width; ++x)
-                painted += (XGetPixel(image, x, y) & 0xFFFFFF) != 0 ? 1 : 0;
-        XDestroyImage(image);
-        return double(painted) / (double(attributes.width) * attributes.height);
+        const std::vector<uint32_t> pixels = Pixels(window);
+        if (pixels.empty())
+            return false;
+        size_t painted = 0;
+        bool flat = true;
+        for (const uint32_t pixel : pixels)
+        {
+            painted += pixel != 0 ? 1 : 0;
+            flat = flat && pixel == pixels.front();
+        }
+        return !flat && painted * 2 > pixels.size();
     }
     // The window's pixels as the server holds them, row by row (empty when it cannot be read).
     std::vector<uint32_t> Pixels(Window window)
@@ -162,13 +163,13 @@ public:
         XDestroyImage(image);
         return pixels;
     }
-    // Whether the window shows painted pixels before the deadline, without any input meanwhile.
+    // Whether the window shows its paint before the deadline, without any input meanwhile.
     bool PaintsWithoutInput(Window window)
     {
         const auto deadline = std::chrono::steady_clock::now() + kWindowDeadline;
         while (std::chrono::steady_clock::now() < deadline)
         {
-            if (PaintedShare(window) > 0.5)
+            if (ShowsPaint(window))
                 return true;
             Pause(20);
         }
@@ -330,10 +331,6 @@ public:
     int settle = 60;
 };
 
-// The user reads windows that may go away meanwhile: its errors are its own to ignore, as a
-// host's toolkit does.
-inline int IgnoreUserError(Display*, XErrorEvent*) { return 0; }
-
 // The shipped object loaded, opened, started and its editor shown in the host's window.
 class Vst2EditorSession : public ::testing::Test
 {
@@ -397,10 +394,16 @@ protected:
         for (int i = 0; i < 5; ++i)
             Idle();
     }
-    // Resizes the editor through the row of its settings menu (the sizes come first, rows of one
-    // height: the eighth row's middle lies at 39% of the menu's height) and waits for it.
-    bool ChooseSize(int32_t row)
+    // Resizes the editor to the size step of the percent through its entry of the settings menu
+    // and waits for it.
+    bool ChooseSize(int32_t percent)
     {
+        const int32_t row = SettingsMenuSizeRow(percent);
+        if (row < 0)
+        {
+            ADD_FAILURE() << "the settings menu has no " << percent << "%";
+            return false;
+        }
         const size_t asked = host.sizeRequests.size();
         const auto background = At(100, 600);
         Play([&](User& user) {

@@ -4,6 +4,8 @@
 // connection and window, pixels read back, and what a host process provides the editor with.
 // Included only by files built alone (Xlib's macros).
 
+#include "gui/plugin/YSkinEditorSettingsMenu.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -18,6 +20,7 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <link.h>
 #include <thread>
 #include <utility>
@@ -28,6 +31,25 @@ namespace corvale::test
 
 // The width of the product's background in design pixels.
 constexpr double kDesignWidth = 2048.0;
+
+// The host and its users read windows that may go away meanwhile (a menu that closes while the
+// root's windows are listed): their errors are their own to ignore, as a host's toolkit does,
+// where Xlib's own handler would end the whole run.
+inline int IgnoreUserError(Display*, XErrorEvent*) { return 0; }
+
+// Ignores the errors of the test's own connections while it lives. Made before the shipped object
+// loads, so that the object's handler passes the errors that are not its own on to it.
+class UserErrorsIgnored
+{
+public:
+    UserErrorsIgnored() : previous(XSetErrorHandler(IgnoreUserError)) {}
+    ~UserErrorsIgnored() { XSetErrorHandler(previous); }
+    UserErrorsIgnored(const UserErrorsIgnored&) = delete;
+    UserErrorsIgnored& operator=(const UserErrorsIgnored&) = delete;
+
+private:
+    XErrorHandler previous;
+};
 
 // The host's side of the X server: its own connection and a mapped top-level window.
 class HostWindow
@@ -367,9 +389,43 @@ private:
     std::thread thread;
 };
 
+// The size steps of the shipped editor's settings menu in percent, in the order of their entries.
+inline constexpr int32_t kSettingsMenuSizePercents[] = {50, 75, 100, 150, 200};
+static_assert(std::size(kSettingsMenuSizePercents) == size_t(settings_menu::kSizeCount));
+
+// The row (0 the first; separators are not rows) of the entry of the shipped editor's settings
+// menu that answers the user value (settings_menu::k...): the product's descriptor adds no entries
+// of its own, so the size steps come first, then "Copy settings", "Paste settings" and "Save
+// screenshot". -1 for any other value.
+constexpr int32_t SettingsMenuRow(int32_t value)
+{
+    namespace sm = settings_menu;
+    if (value >= sm::kSizeFirst && value < sm::kSizeFirst + sm::kSizeCount)
+        return value - sm::kSizeFirst;
+    switch (value)
+    {
+    case sm::kCopySettings:
+        return sm::kSizeCount;
+    case sm::kPasteSettings:
+        return sm::kSizeCount + 1;
+    case sm::kScreenshot:
+        return sm::kSizeCount + 2;
+    default:
+        return -1;
+    }
+}
+
+// The row of the settings menu's size step of the percent; -1 when no step has it.
+constexpr int32_t SettingsMenuSizeRow(int32_t percent)
+{
+    for (int32_t i = 0; i < settings_menu::kSizeCount; ++i)
+        if (kSettingsMenuSizePercents[i] == percent)
+            return SettingsMenuRow(settings_menu::kSizeFirst + i);
+    return -1;
+}
+
 // A user who right-clicks at the screen point, waits for the settings menu to open and clicks an
-// entry, by default its top one (the sizes come first: 50%, 75%, 100%, 150%, 200%), found by its
-// picture.
+// entry (its row, SettingsMenuRow), by default its top one, found by its picture.
 class SettingsMenuUser : public UserThread
 {
 public:

@@ -233,10 +233,12 @@ private:
             XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
             XSync(display, False);
             std::this_thread::sleep_for(std::chrono::milliseconds(150));
-            // "Save screenshot", the eighth entry (after the five sizes and the two clipboard ones).
-            const std::vector<int32_t> middles = test::WaitForMenuEntryMiddles(display, menu, 8);
+            constexpr int32_t kScreenshotRow = test::SettingsMenuRow(settings_menu::kScreenshot);
+            const std::vector<int32_t> middles =
+                test::WaitForMenuEntryMiddles(display, menu, size_t(kScreenshotRow) + 1);
             XTranslateCoordinates(display, menu, DefaultRootWindow(display), attributes.width / 2,
-                                  middles.size() > 7 ? middles[7] : 0, &x, &y, &child);
+                                  middles.size() > size_t(kScreenshotRow) ? middles[kScreenshotRow] : 0, &x, &y,
+                                  &child);
             XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
             XSync(display, False);
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -372,14 +374,14 @@ protected:
         return shown;
     }
 
-    // Opens the settings menu with a right click on the editor's background and clicks the entry
-    // (0: 50%, then 75%, 100%, 150% and 200%); answers the size the host was asked for, 0 x 0
-    // when none.
-    std::pair<int32_t, int32_t> ChooseSizeEntry(Vst2TestHost& host, Window editor, int32_t width, int32_t entry)
+    // Opens the settings menu with a right click on the editor's background and clicks the size
+    // step of the percent; answers the size the host was asked for, 0 x 0 when none.
+    std::pair<int32_t, int32_t> ChooseSizeEntry(Vst2TestHost& host, Window editor, int32_t width, int32_t percent)
     {
         const double scale = width / test::kDesignWidth;
         const auto background = parent.OnScreen(editor, int32_t(100 * scale), int32_t(600 * scale));
-        test::SettingsMenuUser user(background, test::TopLevelWindows(parent.display), entry);
+        test::SettingsMenuUser user(background, test::TopLevelWindows(parent.display),
+                                    test::SettingsMenuSizeRow(percent));
         const bool asked = IdleUntil(host, [&] { return !host.sizeRequests.empty(); });
         user.Join();
         EXPECT_TRUE(user.menuShown) << "no menu opened";
@@ -389,6 +391,8 @@ protected:
         return asked ? host.sizeRequests.back() : std::pair<int32_t, int32_t>{0, 0};
     }
 
+    // Before the host's window and the object: ignored until both are gone.
+    const test::UserErrorsIgnored userErrors;
     HostWindow parent;
 };
 
@@ -527,7 +531,7 @@ TEST_F(Vst2EditorLoaderTest, TheSettingsMenusSmallestSizeEntryResizesTheEditorAn
     std::pair<int32_t, int32_t> size;
     const Window editor = OpenEditor(host, size);
     ASSERT_NE(editor, Window(0));
-    const std::pair<int32_t, int32_t> asks = ChooseSizeEntry(host, editor, size.first, 0);
+    const std::pair<int32_t, int32_t> asks = ChooseSizeEntry(host, editor, size.first, 50);
     ASSERT_GT(asks.first, 0);
     // The editor opens at 100%.
     EXPECT_NEAR(asks.first, size.first * 0.5, 1.0);
@@ -563,7 +567,7 @@ TEST_F(Vst2EditorLoaderTest, A200PercentTooLargeForTheScreenIsFittedAndStaysTheC
         std::pair<int32_t, int32_t> size;
         const Window editor = OpenEditor(host, size);
         ASSERT_NE(editor, Window(0));
-        fitted = ChooseSizeEntry(host, editor, size.first, 4);
+        fitted = ChooseSizeEntry(host, editor, size.first, 200);
         ASSERT_GT(fitted.first, 0);
         EXPECT_GT(fitted.first, size.first * 3 / 2) << "larger than 150%";
         EXPECT_LE(fitted.first, 1920);

@@ -199,15 +199,16 @@ TEST_F(Vst2PopupFramesTest, NoFrameOfAPopupADialogOrASizeStepIsBlack)
             sampler.Doing("");
         });
     };
-    // Chooses a settings menu row (0 the first) at the background.
-    const auto chooseRow = [&](User& user, int32_t row) {
+    // Chooses the settings menu's entry of the user value (settings_menu) at the background.
+    const auto chooseEntry = [&](User& user, int32_t value) {
+        const int32_t row = test::SettingsMenuRow(value);
         const auto before = test::TopLevelWindows(user.display);
         user.MoveTo(At(100, 600));
         user.Click(3);
         const Shown menu = user.WaitForNew(before);
         ASSERT_NE(menu.window, Window(0)) << "no settings menu opened";
         const std::pair<int32_t, int32_t> entry = user.MenuEntry(menu, row);
-        ASSERT_GE(entry.first, 0) << "no row " << row;
+        ASSERT_GE(entry.first, 0) << "no row " << row << " for the entry of " << value;
         user.MoveTo(entry);
         user.Click(1);
         ASSERT_TRUE(user.WaitUntilGone(menu.window));
@@ -215,14 +216,13 @@ TEST_F(Vst2PopupFramesTest, NoFrameOfAPopupADialogOrASizeStepIsBlack)
     // No clipboard: "Paste settings" answers with a message.
     XSetSelectionOwner(parent.display, XInternAtom(parent.display, "CLIPBOARD", False), None, CurrentTime);
     XSync(parent.display, False);
-    // At 100 %, then after a size step to 150 %, and back at 75 % (the first, third and first
-    // rows of the settings menu).
-    for (const int32_t sizeRow : {-1, 2, 0})
+    // At 100 %, then after a size step up to 150 %, and down to 75 %.
+    for (const int32_t percent : {100, 150, 75})
     {
-        if (sizeRow >= 0)
+        if (percent != 100)
         {
-            sampler.Doing(sizeRow == 2 ? "the size step to 150 %" : "the size step to 75 %");
-            ASSERT_TRUE(ChooseSize(sizeRow));
+            sampler.Doing(percent == 150 ? "the size step to 150 %" : "the size step to 75 %");
+            ASSERT_TRUE(ChooseSize(percent));
             sampler.Doing("");
         }
         const auto knob = At(242 + 82, 338 + 78);
@@ -259,8 +259,10 @@ TEST_F(Vst2PopupFramesTest, NoFrameOfAPopupADialogOrASizeStepIsBlack)
             user.MoveTo(presetName);
             user.Click(1);
         });
-        openAndClose("the message of \"Paste settings\"", [&](User& user) { chooseRow(user, 5); });
-        openAndClose("the \"Save screenshot\" file window", [&](User& user) { chooseRow(user, 6); });
+        openAndClose("the message of \"Paste settings\"",
+                     [&](User& user) { chooseEntry(user, settings_menu::kPasteSettings); });
+        openAndClose("the \"Save screenshot\" file window",
+                     [&](User& user) { chooseEntry(user, settings_menu::kScreenshot); });
     }
     int64_t samples = 0;
     const ScreenSampler::Worst worst = sampler.Finish(samples);

@@ -67,12 +67,12 @@ TEST_F(Vst2PopupLoaderTest, EveryPopupOpensPaintedInPlaceAsAFocusedPopupOfTheHos
         {"file window", "_NET_WM_WINDOW_TYPE_DIALOG", false, false},
     };
     host.sizeWindowAnswer = 1;
-    // At the first size (100%), then at 50% and 150% (the settings menu's first and fourth rows).
-    for (const int32_t sizeRow : {-1, 0, 3})
+    // At the first size (100%), then at 50% and 150%.
+    for (const int32_t percent : {100, 50, 150})
     {
-        if (sizeRow >= 0)
+        if (percent != 100)
         {
-            ASSERT_TRUE(ChooseSize(sizeRow));
+            ASSERT_TRUE(ChooseSize(percent));
         }
         SCOPED_TRACE(testing::Message() << "editor " << width << " x " << height);
         const auto knob = At(242 + 82, 338 + 78);

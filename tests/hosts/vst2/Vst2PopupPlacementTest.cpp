@@ -162,10 +162,11 @@ protected:
                 std::max(0, std::min(point.second, bottom - shown.height))};
     }
 
-    // Opens the settings menu at the point and chooses its entry (0 the first); answers the point
-    // clicked, {-1, -1} when no menu or no such entry showed.
-    static std::pair<int32_t, int32_t> ChooseSettingsRow(User& user, std::pair<int32_t, int32_t> at, int32_t row)
+    // Opens the settings menu at the point and chooses the entry of the user value
+    // (settings_menu); answers the point clicked, {-1, -1} when no menu or no such entry showed.
+    static std::pair<int32_t, int32_t> ChooseSettingsEntry(User& user, std::pair<int32_t, int32_t> at, int32_t value)
     {
+        const int32_t row = test::SettingsMenuRow(value);
         const auto before = test::TopLevelWindows(user.display);
         user.MoveTo(at);
         user.Click(3);
@@ -271,8 +272,10 @@ TEST_P(Vst2PopupPlacementTest, OpensAtThePointerEveryTimeWithOneTitleAsATransien
             }
             else
             {
-                // "Paste settings" (the seventh entry) with no clipboard, or "Save screenshot".
-                pointer = ChooseSettingsRow(user, moved(background), name == "message box" ? 6 : 7);
+                // "Paste settings" with no clipboard, or "Save screenshot".
+                pointer = ChooseSettingsEntry(user, moved(background), name == "message box"
+                                                                           ? settings_menu::kPasteSettings
+                                                                           : settings_menu::kScreenshot);
                 ASSERT_GE(pointer.first, 0) << "no settings menu opened";
             }
             const Shown shown = user.WaitForNew(before);
@@ -419,8 +422,8 @@ protected:
                     user.Click(3);
                     const Shown menu = user.WaitForNew(before);
                     ASSERT_NE(menu.window, Window(0));
-                    // "Save screenshot", the eighth entry.
-                    const std::pair<int32_t, int32_t> entry = user.MenuEntry(menu, 7);
+                    const std::pair<int32_t, int32_t> entry =
+                        user.MenuEntry(menu, test::SettingsMenuRow(settings_menu::kScreenshot));
                     ASSERT_GE(entry.first, 0) << "no \"Save screenshot\" entry";
                     user.MoveTo(entry);
                     user.Click(1);
@@ -447,10 +450,9 @@ TEST_F(Vst2PopupScaleTest, TheWindowsTheEditorOpensFollowItsSizeStep)
     const int32_t baseWidth = width;
     const std::vector<std::pair<int32_t, int32_t>> base = MeasureWindows();
     ASSERT_EQ(base.size(), 4u);
-    // 150 % and 200 %, the settings menu's fourth and fifth entries.
-    for (const int32_t row : {3, 4})
+    for (const int32_t percent : {150, 200})
     {
-        ASSERT_TRUE(ChooseSize(row));
+        ASSERT_TRUE(ChooseSize(percent));
         const double zoom = std::max(1.0, std::round(double(width) / baseWidth * 4.0) / 4.0);
         SCOPED_TRACE(testing::Message() << "editor " << width << " x " << height << ", zoom " << zoom);
         EXPECT_GE(zoom, 1.5);
@@ -663,17 +665,18 @@ TEST_F(Vst2PopupKeysTest, ArrowsMoveTheCurrentRowReturnChoosesItAndEscapeCloses)
     });
     EXPECT_EQ(ParameterText(knobIndex), byDefault) << "Return in the preset list did not load \"keysa\"";
 
-    // The settings menu opens on the editor's size (100%, its third entry): Return at once keeps
+    // The settings menu opens on the editor's size (100%): Return at once keeps
     // it. Before, its first entry was current, and Return made the editor smaller.
     const size_t sizesBefore = host.sizeRequests.size();
     part("settings menu, Return at once", [&](User& user) {
         const Shown menu = open(user, background, 3, 1);
         ASSERT_NE(menu.window, Window(0));
         const int32_t current = user.CurrentRowTop(menu.window);
-        const int32_t third = user.MenuEntry(menu, 2).second - menu.y;
+        const int32_t middle100 = user.MenuEntry(menu, test::SettingsMenuSizeRow(100)).second - menu.y;
+        const int32_t middle75 = user.MenuEntry(menu, test::SettingsMenuSizeRow(75)).second - menu.y;
         EXPECT_GE(current, 0) << "the settings menu opened on no row";
-        EXPECT_LT(current, third) << "the current row lies below the third entry";
-        EXPECT_GT(current, user.MenuEntry(menu, 1).second - menu.y) << "the current row lies above the third entry";
+        EXPECT_LT(current, middle100) << "the current row lies below 100%";
+        EXPECT_GT(current, middle75) << "the current row lies above 100%";
         user.Key(XK_Return);
         closedAndFocusBack(user, menu, focusBefore);
     });

@@ -148,6 +148,8 @@ protected:
         return editor;
     }
 
+    // Before the host's window and the object: ignored until both are gone.
+    const test::UserErrorsIgnored userErrors;
     HostWindow parent;
 };
 
