@@ -18,6 +18,7 @@
 #include "io/xml/YXMLReader.h"
 #include "module/YDataFolders.h"
 #include "module/YFreeTypeLibrary.h"
+#include "support/DataRootSandbox.h"
 
 #include <gtest/gtest.h>
 
@@ -130,9 +131,10 @@ public:
     }
 };
 
-// Skin texts fall back to the style's default faces, down to the first system font: the tests'
-// data folder holds a copy of DejaVu Sans (the scripts install fonts-dejavu-core), so that font
-// list has a face whatever the machine has.
+// Skin texts fall back to the style's default faces, down to the first system font: each test's
+// own data folder holds a copy of DejaVu Sans (the scripts install fonts-dejavu-core) and no other
+// font, so that font list has that face whatever the machine has and whatever other tests left
+// in a shared data root (the built-in style's tests copy Roboto there).
 class YSkinFontTest : public testing::Test
 {
 protected:
@@ -141,7 +143,14 @@ protected:
         YFreeTypeLibrary::Start();
         InstallDejaVuTestFonts();
     }
-    void TearDown() override { YFreeTypeLibrary::Release(); }
+    void TearDown() override
+    {
+        // The list scanned from this test's root would outlive the root.
+        ReleaseFontCaches();
+        YFreeTypeLibrary::Release();
+    }
+
+    DataRootSandbox sandbox{"skin_fonts"};
 };
 
 } // namespace corvale::test

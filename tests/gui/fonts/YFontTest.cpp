@@ -47,6 +47,9 @@ protected:
 
     void TearDown() override
     {
+        // The list scanned from this test's own root would outlive the root: the next test scans
+        // its own.
+        ReleaseFontCaches();
         if (!fontsFolder.IsEmpty())
             YFreeTypeLibrary::Release();
     }

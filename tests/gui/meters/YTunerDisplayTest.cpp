@@ -17,6 +17,7 @@
 #include "io/xml/YXMLNode.h"
 #include "module/YGuiTimer.h"
 #include "plugin/properties/YProperty.h"
+#include "gui/YDejaVuFontTest.h"
 #include "support/DataRootSandbox.h"
 #include "support/FakeClock.h"
 
@@ -52,6 +53,9 @@ protected:
     {
         font = test::MakeFakeFont();
         style.font = font.get();
+        // The polyphonic view's own note font is a system font: the data root gets DejaVu, whatever
+        // the tests before left in it.
+        test::InstallDejaVuTestFonts();
         module.StartGUI(nullptr, new test::YTestStyle(), nullptr);
         OpenWindow();
         analysis.Setup(48000.0);
