@@ -306,18 +306,13 @@ public:
     void FillTransparentColors();
 
     // --- Software rasterizer workers (raster/) -----------------------------------------------
-    // One member per blend mode and operation, named after both (BitBlt_Combine). Each clips to
+    // One member per blend mode and operation, named after both (AlphaMask_Combine). Each clips to
     // the clip rectangle and blends every touched pixel by its mode's pixel operation
     // (raster/YBlendOps.h): colour form for colours (weight = coverage), image form for images
     // (weight = the alpha byte of color, the global alpha). Rectangles passed by non-constant
     // reference are cut in place; none sets the changed flag except the Copy blit and fill.
     // A palette bitmap (or one without pixels) is never drawn into.
 #define CORVALE_BITMAP_WORKERS(value, name)                                                                          \
-    /* The pattern rectangle of source tiled over rect, anchored at (originX, originY). */                          \
-    void PatBlt_##name(YRect& rect, const YBitmap& source, const YRect& pattern, const uint32_t& color,             \
-                       int32_t originX, int32_t originY);                                                           \
-    /* Source pixel (origin.x, origin.y) lands on destination's top-left corner. */                                 \
-    void BitBlt_##name(YRect& destination, const YBitmap& source, YPoint origin, const uint32_t& color);            \
     /* The colour painted through the mask's coverage bytes. */                                                     \
     void AlphaMask_##name(YRect& destination, const YAlphaMask& mask, YPoint origin, const uint32_t& color);        \
     /* The text laid out in rect (text layout flags), each glyph through AlphaMask_<mode>. */                       \
@@ -375,10 +370,6 @@ public:
                               const uint32_t& color, int32_t filter)
     {
         StretchBlt_AlphaBlend(destination, source, x0, y0, x1, y1, color, filter);
-    }
-    void BitBltAlphaBlend(YRect& destination, const YBitmap& source, YPoint origin, const uint32_t& color)
-    {
-        BitBlt_AlphaBlend(destination, source, origin, color);
     }
     void AlignedTextOutCopy(const YRect& rect, const YString& text, YFont& font, int32_t flags, const uint32_t& color)
     {

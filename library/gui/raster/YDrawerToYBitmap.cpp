@@ -4,6 +4,8 @@
 #include "dsp/signals/YSignalBlockArrays.h"
 #include "gui/bitmaps/YAlphaMask.h"
 #include "gui/fonts/YFont.h"
+#include "gui/raster/YBitmapBitBlt.h"
+#include "gui/raster/YBitmapPatBlt.h"
 #include "gui/raster/YBitmapScaling.h"
 #include "gui/raster/YPolygonColumns.h"
 
@@ -42,11 +44,11 @@ struct DrawerSourceArea
     }
 #define CORVALE_DRAWER_CASE_PatBlt(value, name)                                                              \
     case value:                                                                                              \
-        target.PatBlt_##name(rect, source, pattern, color, originX, originY);                                \
+        PatBlt_##name(target, rect, source, pattern, color, originX, originY);                               \
         break;
 #define CORVALE_DRAWER_CASE_BitBlt(value, name)                                                              \
     case value:                                                                                              \
-        target.BitBlt_##name(rect, source, origin, color);                                                   \
+        BitBlt_##name(target, rect, source, origin, color);                                                  \
         break;
 #define CORVALE_DRAWER_CASE_AlphaMask(value, name)                                                           \
     case value:                                                                                              \
