@@ -306,16 +306,14 @@ public:
     void FillTransparentColors();
 
     // --- Software rasterizer workers (raster/) -----------------------------------------------
-    // One member per blend mode and operation, named after both (AlphaMask_Combine). Each clips to
+    // One member per blend mode and operation, named after both (TextOut_Combine). Each clips to
     // the clip rectangle and blends every touched pixel by its mode's pixel operation
     // (raster/YBlendOps.h): colour form for colours (weight = coverage), image form for images
     // (weight = the alpha byte of color, the global alpha). Rectangles passed by non-constant
     // reference are cut in place; none sets the changed flag except the Copy blit and fill.
     // A palette bitmap (or one without pixels) is never drawn into.
 #define CORVALE_BITMAP_WORKERS(value, name)                                                                          \
-    /* The colour painted through the mask's coverage bytes. */                                                     \
-    void AlphaMask_##name(YRect& destination, const YAlphaMask& mask, YPoint origin, const uint32_t& color);        \
-    /* The text laid out in rect (text layout flags), each glyph through AlphaMask_<mode>. */                       \
+    /* The text laid out in rect (text layout flags), each glyph's mask through the mode. */                       \
     void TextOut_##name(const YRect& rect, const YString& text, YFont& font, int32_t flags, const uint32_t& color); \
     /* An anti-aliased line between integer points, both ends at full weight. */                                    \
     void DrawLine_##name(YPoint from, YPoint to, const uint32_t& color);                                           \

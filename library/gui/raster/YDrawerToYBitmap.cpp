@@ -4,6 +4,7 @@
 #include "dsp/signals/YSignalBlockArrays.h"
 #include "gui/bitmaps/YAlphaMask.h"
 #include "gui/fonts/YFont.h"
+#include "gui/raster/YBitmapAlphaMask.h"
 #include "gui/raster/YBitmapBitBlt.h"
 #include "gui/raster/YBitmapPatBlt.h"
 #include "gui/raster/YBitmapScaling.h"
@@ -52,7 +53,7 @@ struct DrawerSourceArea
         break;
 #define CORVALE_DRAWER_CASE_AlphaMask(value, name)                                                           \
     case value:                                                                                              \
-        target.AlphaMask_##name(rect, mask, origin, color);                                                  \
+        AlphaMask_##name(target, rect, mask, origin, color);                                                  \
         break;
 #define CORVALE_DRAWER_CASE_TextOut(value, name)                                                             \
     case value:                                                                                              \
