@@ -14,7 +14,6 @@ namespace corvale
 {
 
 class YAlphaMask;
-class YFont;
 class YStream;
 class YResourceEntry;
 class YSystemBitmap;
@@ -306,15 +305,13 @@ public:
     void FillTransparentColors();
 
     // --- Software rasterizer workers (raster/) -----------------------------------------------
-    // One member per blend mode and operation, named after both (TextOut_Combine). Each clips to
+    // One member per blend mode and operation, named after both (DrawLine_Combine). Each clips to
     // the clip rectangle and blends every touched pixel by its mode's pixel operation
     // (raster/YBlendOps.h): colour form for colours (weight = coverage), image form for images
     // (weight = the alpha byte of color, the global alpha). Rectangles passed by non-constant
     // reference are cut in place; none sets the changed flag except the Copy blit and fill.
     // A palette bitmap (or one without pixels) is never drawn into.
 #define CORVALE_BITMAP_WORKERS(value, name)                                                                          \
-    /* The text laid out in rect (text layout flags), each glyph's mask through the mode. */                       \
-    void TextOut_##name(const YRect& rect, const YString& text, YFont& font, int32_t flags, const uint32_t& color); \
     /* An anti-aliased line between integer points, both ends at full weight. */                                    \
     void DrawLine_##name(YPoint from, YPoint to, const uint32_t& color);                                           \
     /* A sub-pixel line between float points: bilinear splats one unit of length apart. */                          \
@@ -368,10 +365,6 @@ public:
                               const uint32_t& color, int32_t filter)
     {
         StretchBlt_AlphaBlend(destination, source, x0, y0, x1, y1, color, filter);
-    }
-    void AlignedTextOutCopy(const YRect& rect, const YString& text, YFont& font, int32_t flags, const uint32_t& color)
-    {
-        TextOut_Copy(rect, text, font, flags, color);
     }
     void RectangleCopy(const YRect& rect, const uint32_t& color) { Rectangle_Copy(rect, color); }
     void LineToFOverlay(YPointF from, YPointF to, const uint32_t& color) { DrawLineF_Overlay(from, to, color); }

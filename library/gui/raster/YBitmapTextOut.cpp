@@ -1,4 +1,5 @@
-#include "gui/YBitmap.h"
+#include "gui/raster/YBitmapTextOut.h"
+
 #include "gui/bitmaps/YAlphaMask.h"
 #include "gui/fonts/YFont.h"
 #include "gui/fonts/YTextLayout.h"
@@ -28,10 +29,10 @@ void TextOutGlyphs(YBitmap& target, TextOutMaskWorker worker, const YRect& rect,
 } // namespace
 
 #define CORVALE_DEFINE_TEXT_OUT(value, name)                                                                 \
-    void YBitmap::TextOut_##name(const YRect& rect, const YString& text, YFont& font, int32_t flags,         \
-                                 const uint32_t& color)                                                      \
+    void TextOut_##name(YBitmap& target, const YRect& rect, const YString& text, YFont& font, int32_t flags, \
+                        const uint32_t& color)                                                               \
     {                                                                                                        \
-        TextOutGlyphs(*this, &AlphaMask_##name, rect, text, font, flags, color);                             \
+        TextOutGlyphs(target, &AlphaMask_##name, rect, text, font, flags, color);                            \
     }
 CORVALE_BLEND_MODES(CORVALE_DEFINE_TEXT_OUT)
 #undef CORVALE_DEFINE_TEXT_OUT

@@ -8,6 +8,7 @@
 #include "gui/raster/YBitmapBitBlt.h"
 #include "gui/raster/YBitmapPatBlt.h"
 #include "gui/raster/YBitmapScaling.h"
+#include "gui/raster/YBitmapTextOut.h"
 #include "gui/raster/YPolygonColumns.h"
 
 #include <algorithm>
@@ -57,7 +58,7 @@ struct DrawerSourceArea
         break;
 #define CORVALE_DRAWER_CASE_TextOut(value, name)                                                             \
     case value:                                                                                              \
-        target.TextOut_##name(rect, text, font, flags, color);                                               \
+        TextOut_##name(target, rect, text, font, flags, color);                                               \
         break;
 #define CORVALE_DRAWER_CASE_DrawLine(value, name)                                                            \
     case value:                                                                                              \
