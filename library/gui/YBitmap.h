@@ -305,15 +305,13 @@ public:
     void FillTransparentColors();
 
     // --- Software rasterizer workers (raster/) -----------------------------------------------
-    // One member per blend mode and operation, named after both (DrawLine_Combine). Each clips to
+    // One member per blend mode and operation, named after both (DrawLineF_Combine). Each clips to
     // the clip rectangle and blends every touched pixel by its mode's pixel operation
     // (raster/YBlendOps.h): colour form for colours (weight = coverage), image form for images
     // (weight = the alpha byte of color, the global alpha). Rectangles passed by non-constant
     // reference are cut in place; none sets the changed flag except the Copy blit and fill.
     // A palette bitmap (or one without pixels) is never drawn into.
 #define CORVALE_BITMAP_WORKERS(value, name)                                                                          \
-    /* An anti-aliased line between integer points, both ends at full weight. */                                    \
-    void DrawLine_##name(YPoint from, YPoint to, const uint32_t& color);                                           \
     /* A sub-pixel line between float points: bilinear splats one unit of length apart. */                          \
     void DrawLineF_##name(YPointF from, YPointF to, const uint32_t& color);                                        \
     /* The one-pixel outline of the ordered rectangle. */                                                           \

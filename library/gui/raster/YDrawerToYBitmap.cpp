@@ -6,6 +6,7 @@
 #include "gui/fonts/YFont.h"
 #include "gui/raster/YBitmapAlphaMask.h"
 #include "gui/raster/YBitmapBitBlt.h"
+#include "gui/raster/YBitmapLine.h"
 #include "gui/raster/YBitmapPatBlt.h"
 #include "gui/raster/YBitmapScaling.h"
 #include "gui/raster/YBitmapTextOut.h"
@@ -54,15 +55,15 @@ struct DrawerSourceArea
         break;
 #define CORVALE_DRAWER_CASE_AlphaMask(value, name)                                                           \
     case value:                                                                                              \
-        AlphaMask_##name(target, rect, mask, origin, color);                                                  \
+        AlphaMask_##name(target, rect, mask, origin, color);                                                 \
         break;
 #define CORVALE_DRAWER_CASE_TextOut(value, name)                                                             \
     case value:                                                                                              \
-        TextOut_##name(target, rect, text, font, flags, color);                                               \
+        TextOut_##name(target, rect, text, font, flags, color);                                              \
         break;
 #define CORVALE_DRAWER_CASE_DrawLine(value, name)                                                            \
     case value:                                                                                              \
-        target.DrawLine_##name(from, to, color);                                                             \
+        DrawLine_##name(target, from, to, color);                                                            \
         break;
 #define CORVALE_DRAWER_CASE_DrawLineF(value, name)                                                           \
     case value:                                                                                              \
