@@ -305,15 +305,13 @@ public:
     void FillTransparentColors();
 
     // --- Software rasterizer workers (raster/) -----------------------------------------------
-    // One member per blend mode and operation, named after both (DrawLineF_Combine). Each clips to
+    // One member per blend mode and operation, named after both (Rectangle_Combine). Each clips to
     // the clip rectangle and blends every touched pixel by its mode's pixel operation
     // (raster/YBlendOps.h): colour form for colours (weight = coverage), image form for images
     // (weight = the alpha byte of color, the global alpha). Rectangles passed by non-constant
     // reference are cut in place; none sets the changed flag except the Copy blit and fill.
     // A palette bitmap (or one without pixels) is never drawn into.
 #define CORVALE_BITMAP_WORKERS(value, name)                                                                          \
-    /* A sub-pixel line between float points: bilinear splats one unit of length apart. */                          \
-    void DrawLineF_##name(YPointF from, YPointF to, const uint32_t& color);                                        \
     /* The one-pixel outline of the ordered rectangle. */                                                           \
     void Rectangle_##name(const YRect& rect, const uint32_t& color);                                               \
     /* Every pixel of the rectangle, cut in place to the clip rectangle. */                                         \
@@ -365,9 +363,6 @@ public:
         StretchBlt_AlphaBlend(destination, source, x0, y0, x1, y1, color, filter);
     }
     void RectangleCopy(const YRect& rect, const uint32_t& color) { Rectangle_Copy(rect, color); }
-    void LineToFOverlay(YPointF from, YPointF to, const uint32_t& color) { DrawLineF_Overlay(from, to, color); }
-    // A sub-pixel line in the Add blend mode (alpha unchanged).
-    void DrawAntialiasedLine(YPointF from, YPointF to, const uint32_t& color) { DrawLineF_Add(from, to, color); }
     // One-pixel vertical run with alpha accumulation (Overlay).
     void VerticalLine_Overlay(int32_t x, int32_t y1, int32_t y2, const uint32_t* color)
     {

@@ -1,5 +1,6 @@
 #include "YRasterTestSupport.h"
 #include "gui/bitmaps/YLineWalk.h"
+#include "gui/raster/YBitmapLineF.h"
 #include "gui/raster/YBitmapRectangle.h"
 #include "gui/raster/YDrawerToYBitmap.h"
 
@@ -240,13 +241,13 @@ TEST(YBitmapRasterShapesTest, SubPixelLineGeometry)
               ShapesSplats(YPointF{5.5, 0}, YPointF{5, 900}, clip));
     // A clip one column wide takes no float line.
     EXPECT_TRUE(ShapesSplats(YPointF{3, 0}, YPointF{3, 9}, YRect{3, 0, 3, 9}).empty());
-    // Drawn in Add (DrawAntialiasedLine), the rising segment equals the falling one pixel for pixel.
+    // Drawn in Add (DrawLineF_Add), the rising segment equals the falling one pixel for pixel.
     YBitmap rising(8, 950);
     YBitmap falling(8, 950);
     rising.Fill(0);
     falling.Fill(0);
-    rising.DrawAntialiasedLine(YPointF{5, 900}, YPointF{5.5, 0}, 0xFF406080u);
-    falling.DrawAntialiasedLine(YPointF{5.5, 0}, YPointF{5, 900}, 0xFF406080u);
+    DrawLineF_Add(rising, YPointF{5, 900}, YPointF{5.5, 0}, 0xFF406080u);
+    DrawLineF_Add(falling, YPointF{5.5, 0}, YPointF{5, 900}, 0xFF406080u);
     ExpectSameRaster(rising, falling, "rising Add line", kBlendAdd);
 }
 
@@ -403,17 +404,17 @@ TEST(YBitmapRasterShapesTest, OverlayLinesBuildUpAlphaSplatBySplat)
     // a second draw adds alpha up to 255 while mixing the colour into itself.
     YBitmap dot(8, 8);
     dot.Fill(0);
-    dot.LineToFOverlay(YPointF{3, 4}, YPointF{3, 4}, 0x80102030u);
+    DrawLineF_Overlay(dot, YPointF{3, 4}, YPointF{3, 4}, 0x80102030u);
     for (int32_t y = 0; y < 8; ++y)
         for (int32_t x = 0; x < 8; ++x)
             EXPECT_EQ(dot.GetPixels()[x + y * 8], x == 3 && y == 4 ? 0x80102030u : 0u) << x << "," << y;
-    dot.LineToFOverlay(YPointF{3, 4}, YPointF{3, 4}, 0x80102030u);
+    DrawLineF_Overlay(dot, YPointF{3, 4}, YPointF{3, 4}, 0x80102030u);
     EXPECT_EQ(dot.GetPixels()[3 + 4 * 8], 0xFF0F1F2Fu);
 
     // Through the pixel centres y = 10.5 the line spreads over rows 10 and 11 as 128 to 127.
     YBitmap row(10, 14);
     row.Fill(0);
-    row.LineToFOverlay(YPointF{2, 10.5}, YPointF{6, 10.5}, 0xFF204060u);
+    DrawLineF_Overlay(row, YPointF{2, 10.5}, YPointF{6, 10.5}, 0xFF204060u);
     for (int32_t x = 0; x < 10; ++x)
     {
         const bool inside = x >= 2 && x <= 6;
@@ -428,8 +429,8 @@ TEST(YBitmapRasterShapesTest, OverlayLinesBuildUpAlphaSplatBySplat)
     YBitmap up(12, 48);
     down.Fill(0);
     up.Fill(0);
-    down.LineToFOverlay(YPointF{5.3, 2.2}, YPointF{5.31, 40.7}, 0xC0A05030u);
-    up.LineToFOverlay(YPointF{5.31, 40.7}, YPointF{5.3, 2.2}, 0xC0A05030u);
+    DrawLineF_Overlay(down, YPointF{5.3, 2.2}, YPointF{5.31, 40.7}, 0xC0A05030u);
+    DrawLineF_Overlay(up, YPointF{5.31, 40.7}, YPointF{5.3, 2.2}, 0xC0A05030u);
     ExpectSameRaster(up, down, "rising Overlay line", 13);
 }
 

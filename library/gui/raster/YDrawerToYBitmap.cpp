@@ -7,6 +7,7 @@
 #include "gui/raster/YBitmapAlphaMask.h"
 #include "gui/raster/YBitmapBitBlt.h"
 #include "gui/raster/YBitmapLine.h"
+#include "gui/raster/YBitmapLineF.h"
 #include "gui/raster/YBitmapPatBlt.h"
 #include "gui/raster/YBitmapScaling.h"
 #include "gui/raster/YBitmapTextOut.h"
@@ -67,7 +68,7 @@ struct DrawerSourceArea
         break;
 #define CORVALE_DRAWER_CASE_DrawLineF(value, name)                                                           \
     case value:                                                                                              \
-        target.DrawLineF_##name(from, to, color);                                                            \
+        DrawLineF_##name(target, from, to, color);                                                           \
         break;
 #define CORVALE_DRAWER_CASE_Rectangle(value, name)                                                           \
     case value:                                                                                              \
