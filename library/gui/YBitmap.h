@@ -305,21 +305,17 @@ public:
     void FillTransparentColors();
 
     // --- Software rasterizer workers (raster/) -----------------------------------------------
-    // One member per blend mode and operation, named after both (Rectangle_Combine). Each clips to
+    // One member per blend mode and operation, named after both (FillRectangle_Combine). Each clips to
     // the clip rectangle and blends every touched pixel by its mode's pixel operation
     // (raster/YBlendOps.h): colour form for colours (weight = coverage), image form for images
     // (weight = the alpha byte of color, the global alpha). Rectangles passed by non-constant
     // reference are cut in place; none sets the changed flag except the Copy blit and fill.
     // A palette bitmap (or one without pixels) is never drawn into.
 #define CORVALE_BITMAP_WORKERS(value, name)                                                                          \
-    /* The one-pixel outline of the ordered rectangle. */                                                           \
-    void Rectangle_##name(const YRect& rect, const uint32_t& color);                                               \
     /* Every pixel of the rectangle, cut in place to the clip rectangle. */                                         \
     void FillRectangle_##name(YRect& rect, const uint32_t& color);                                                 \
     /* The outline of the ordered rectangle with anti-aliased corners of the radius. */                            \
     void RoundRectangle_##name(const YRect& rect, int32_t radius, const uint32_t& color);                          \
-    /* Column x from row y1 to row y2 (either order) at full coverage. */                                          \
-    void RectangleColumn_##name(int32_t x, int32_t y1, int32_t y2, const uint32_t& color);                          \
     /* The inside of the closed outline of the edges (sorted in place) by the non-zero rule. */                    \
     void FillSpans_##name(YPolygonEdgeList& edges, const uint32_t& color);                                         \
     /* The triangle's and the polygon's edges (corners plus the offset) through FillSpans_<mode>. */                \
@@ -362,31 +358,6 @@ public:
     {
         StretchBlt_AlphaBlend(destination, source, x0, y0, x1, y1, color, filter);
     }
-    void RectangleCopy(const YRect& rect, const uint32_t& color) { Rectangle_Copy(rect, color); }
-    // One-pixel vertical run with alpha accumulation (Overlay).
-    void VerticalLine_Overlay(int32_t x, int32_t y1, int32_t y2, const uint32_t* color)
-    {
-        RectangleColumn_Overlay(x, y1, y2, *color);
-    }
-    void DrawVerticalLine(int32_t x, int32_t y1, int32_t y2, const uint32_t* color)
-    {
-        RectangleColumn_Overlay(x, y1, y2, *color);
-    }
-#define CORVALE_BITMAP_VERTICAL_LINE(name)                                                                           \
-    void VerticalLine_##name(int32_t x, int32_t y1, int32_t y2, const uint32_t& color)                               \
-    {                                                                                                                \
-        RectangleColumn_##name(x, y1, y2, color);                                                                    \
-    }
-    CORVALE_BITMAP_VERTICAL_LINE(Modulate)
-    CORVALE_BITMAP_VERTICAL_LINE(Invert)
-    CORVALE_BITMAP_VERTICAL_LINE(Average)
-    CORVALE_BITMAP_VERTICAL_LINE(Min)
-    CORVALE_BITMAP_VERTICAL_LINE(Max)
-    CORVALE_BITMAP_VERTICAL_LINE(Difference)
-    CORVALE_BITMAP_VERTICAL_LINE(DecContrast)
-    CORVALE_BITMAP_VERTICAL_LINE(LightenByContrast)
-    CORVALE_BITMAP_VERTICAL_LINE(DarkenByContrast)
-#undef CORVALE_BITMAP_VERTICAL_LINE
     static void BlendPixelAt_CopyS(const uint32_t& color, YBitmap& target, int32_t x, int32_t y, uint32_t coverage)
     {
         BlendPixel_CopyS(color, target, x, y, coverage);

@@ -123,14 +123,14 @@ TEST(YBitmapRasterShapesTest, ColumnAndRowRuns)
     target.Fill(RasterPixel(10, 20, 30, 0));
     target.SetClipRect(YRect{0, 0, 6, 11});
     const uint32_t clear = RasterPixel(1, 2, 3, 0);
-    target.RectangleColumn_Average(3, 10, 4, clear);
+    RectangleColumn_Average(target, 3, 10, 4, clear);
     for (int32_t y = 0; y < 12; ++y)
         EXPECT_EQ(target.GetPixels()[3 + y * 8],
                   y >= 4 && y <= 10 ? RasterPixel(1, 2, 3, 0) : RasterPixel(10, 20, 30, 0));
-    target.VerticalLine_Average(7, 0, 11, clear); // right of the clip: nothing
+    RectangleColumn_Average(target, 7, 0, 11, clear); // right of the clip: nothing
     EXPECT_EQ(target.GetPixels()[7], RasterPixel(10, 20, 30, 0));
     target.Fill(RasterPixel(10, 20, 30, 255));
-    target.VerticalLine_DecContrast(2, -5, 5, RasterPixel(0, 0, 255, 255)); // red kept, the rest to 127
+    RectangleColumn_DecContrast(target, 2, -5, 5, RasterPixel(0, 0, 255, 255)); // red kept, the rest to 127
     EXPECT_EQ(target.GetPixels()[2 + 5 * 8], RasterPixel(127, 127, 30, 255));
     EXPECT_EQ(target.GetPixels()[2 + 6 * 8], RasterPixel(10, 20, 30, 255));
     RectangleRow_DecContrast(target, 9, 0, -3, RasterPixel(0, 0, 255, 255));

@@ -9,6 +9,7 @@
 #include "gui/raster/YBitmapLine.h"
 #include "gui/raster/YBitmapLineF.h"
 #include "gui/raster/YBitmapPatBlt.h"
+#include "gui/raster/YBitmapRectangle.h"
 #include "gui/raster/YBitmapScaling.h"
 #include "gui/raster/YBitmapTextOut.h"
 #include "gui/raster/YPolygonColumns.h"
@@ -72,7 +73,7 @@ struct DrawerSourceArea
         break;
 #define CORVALE_DRAWER_CASE_Rectangle(value, name)                                                           \
     case value:                                                                                              \
-        target.Rectangle_##name(rect, color);                                                                \
+        Rectangle_##name(target, rect, color);                                                               \
         break;
 #define CORVALE_DRAWER_CASE_FillRectangle(value, name)                                                       \
     case value:                                                                                              \
