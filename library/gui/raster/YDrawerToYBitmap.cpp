@@ -6,6 +6,7 @@
 #include "gui/fonts/YFont.h"
 #include "gui/raster/YBitmapAlphaMask.h"
 #include "gui/raster/YBitmapBitBlt.h"
+#include "gui/raster/YBitmapFillRectangle.h"
 #include "gui/raster/YBitmapLine.h"
 #include "gui/raster/YBitmapLineF.h"
 #include "gui/raster/YBitmapPatBlt.h"
@@ -77,7 +78,7 @@ struct DrawerSourceArea
         break;
 #define CORVALE_DRAWER_CASE_FillRectangle(value, name)                                                       \
     case value:                                                                                              \
-        target.FillRectangle_##name(rect, color);                                                            \
+        FillRectangle_##name(target, rect, color);                                                           \
         break;
 #define CORVALE_DRAWER_CASE_RoundRectangle(value, name)                                                      \
     case value:                                                                                              \
@@ -528,7 +529,7 @@ void YDrawerToYBitmap::FillRectangle(const YRect& rect, const uint32_t& color, i
                     const uint32_t colorCopy = color;
                     // An opaque colour in AlphaBlend fills as Copy does, alpha included.
                     if (blendMode == kBlendAlphaBlend && (colorCopy >> 24) == 255)
-                        target->FillRectangle_Copy(ordered, colorCopy);
+                        FillRectangle_Copy(*target, ordered, colorCopy);
                     else
                         DrawerFillRectangle(*target, blendMode, ordered, colorCopy);
                 });
