@@ -305,15 +305,13 @@ public:
     void FillTransparentColors();
 
     // --- Software rasterizer workers (raster/) -----------------------------------------------
-    // One member per blend mode and operation, named after both (RoundRectangle_Combine). Each clips to
+    // One member per blend mode and operation, named after both (FillSpans_Combine). Each clips to
     // the clip rectangle and blends every touched pixel by its mode's pixel operation
     // (raster/YBlendOps.h): colour form for colours (weight = coverage), image form for images
     // (weight = the alpha byte of color, the global alpha). Rectangles passed by non-constant
     // reference are cut in place; none sets the changed flag except the Copy blit and fill.
     // A palette bitmap (or one without pixels) is never drawn into.
 #define CORVALE_BITMAP_WORKERS(value, name)                                                                          \
-    /* The outline of the ordered rectangle with anti-aliased corners of the radius. */                            \
-    void RoundRectangle_##name(const YRect& rect, int32_t radius, const uint32_t& color);                          \
     /* The inside of the closed outline of the edges (sorted in place) by the non-zero rule. */                    \
     void FillSpans_##name(YPolygonEdgeList& edges, const uint32_t& color);                                         \
     /* The triangle's and the polygon's edges (corners plus the offset) through FillSpans_<mode>. */                \

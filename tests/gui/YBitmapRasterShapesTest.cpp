@@ -2,6 +2,7 @@
 #include "gui/bitmaps/YLineWalk.h"
 #include "gui/raster/YBitmapLineF.h"
 #include "gui/raster/YBitmapRectangle.h"
+#include "gui/raster/YBitmapRoundRectangle.h"
 #include "gui/raster/YDrawerToYBitmap.h"
 
 #include <gtest/gtest.h>
@@ -266,7 +267,7 @@ ShapesRoundVisits(const YRect& rect, int32_t radius, int32_t width, int32_t heig
 {
     YBitmap marks(width, height);
     marks.Fill(0x00000000u);
-    marks.RoundRectangle_Copy(rect, radius, 0xFF0000FFu);
+    RoundRectangle_Copy(marks, rect, radius, 0xFF0000FFu);
     std::map<std::pair<int32_t, int32_t>, std::vector<uint32_t>> visits;
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width; ++x)
@@ -317,13 +318,13 @@ TEST(YBitmapRasterShapesTest, RoundRectangleZeroWeightsAndPlainOutlines)
     // Radius 5 on (0, 0, 10, 10): the circle passes through pixel centres; Copy writes weight 0.
     YBitmap target(11, 11);
     target.Fill(0x11223344u);
-    target.RoundRectangle_Copy(YRect{0, 0, 10, 10}, 5, RasterPixel(1, 2, 3, 255));
+    RoundRectangle_Copy(target, YRect{0, 0, 10, 10}, 5, RasterPixel(1, 2, 3, 255));
     EXPECT_EQ(target.GetPixels()[2], RasterPixel(1, 2, 3, 0));            // (2, 0) weight 0
     EXPECT_EQ(target.GetPixels()[2 + 1 * 11], RasterPixel(1, 2, 3, 255)); // (2, 1) weight 255
     EXPECT_EQ(target.GetPixels()[1 + 1 * 11], RasterPixel(1, 2, 3, 0));   // last step, weight 0
     // Radius 1: the corner pixels are visited with weight 0 and stay in AlphaBlend.
     target.Fill(0x11223344u);
-    target.RoundRectangle_AlphaBlend(YRect{0, 0, 10, 10}, 1, RasterPixel(1, 2, 3, 255));
+    RoundRectangle_AlphaBlend(target, YRect{0, 0, 10, 10}, 1, RasterPixel(1, 2, 3, 255));
     EXPECT_EQ(target.GetPixels()[0], 0x11223344u);
     EXPECT_EQ(target.GetPixels()[1], RasterPixel(1, 2, 3, 0x11));
     // Radius 0 and a negative radius draw the plain outline, the corners blended twice.
@@ -360,7 +361,7 @@ TEST(YBitmapRasterShapesTest, RoundRectangleBeyondTheThirtyTwoBitSquare)
     // circle, next to the end pixel at the top edge's middle.
     YBitmap target(50010, 2);
     target.Fill(0);
-    target.RoundRectangle_Copy(YRect{0, 0, 100000, 100000}, 50000, 0xFFFFFFFFu);
+    RoundRectangle_Copy(target, YRect{0, 0, 100000, 100000}, 50000, 0xFFFFFFFFu);
     EXPECT_EQ(target.GetPixels()[50000], 0xFFFFFFFFu); // end pixel
     EXPECT_EQ(target.GetPixels()[49999], 0xFFFFFFFFu); // inner arc pixel, weight 255
     EXPECT_EQ(target.GetPixels()[50001], 0xFFFFFFFFu);
@@ -376,7 +377,7 @@ TEST(YBitmapRasterShapesTest, RoundRectangleInAClipDrawsWhatTheWholeOneDrawsTher
     const uint32_t color = RasterPixel(200, 100, 50, 180);
     YBitmap whole(64, 56);
     whole.Fill(background);
-    whole.RoundRectangle_AlphaBlend(rect, 20, color);
+    RoundRectangle_AlphaBlend(whole, rect, 20, color);
     // The first four each reach the arc through one corner centre's offset only (right, left,
     // bottom, top of the arc's steps).
     const YRect clips[] = {{45, 0, 52, 6}, {10, 0, 18, 6},  {58, 35, 63, 40}, {0, 12, 5, 18}, {0, 0, 10, 10},
@@ -386,7 +387,7 @@ TEST(YBitmapRasterShapesTest, RoundRectangleInAClipDrawsWhatTheWholeOneDrawsTher
         YBitmap part(64, 56);
         part.Fill(background);
         part.SetClipRect(clip);
-        part.RoundRectangle_AlphaBlend(rect, 20, color);
+        RoundRectangle_AlphaBlend(part, rect, 20, color);
         for (int32_t y = 0; y < 56; ++y)
             for (int32_t x = 0; x < 64; ++x)
             {

@@ -11,6 +11,7 @@
 #include "gui/raster/YBitmapLineF.h"
 #include "gui/raster/YBitmapPatBlt.h"
 #include "gui/raster/YBitmapRectangle.h"
+#include "gui/raster/YBitmapRoundRectangle.h"
 #include "gui/raster/YBitmapScaling.h"
 #include "gui/raster/YBitmapTextOut.h"
 #include "gui/raster/YPolygonColumns.h"
@@ -82,7 +83,7 @@ struct DrawerSourceArea
         break;
 #define CORVALE_DRAWER_CASE_RoundRectangle(value, name)                                                      \
     case value:                                                                                              \
-        target.RoundRectangle_##name(rect, radius, color);                                                   \
+        RoundRectangle_##name(target, rect, radius, color);                                                  \
         break;
 #define CORVALE_DRAWER_CASE_FillTriangle(value, name)                                                        \
     case value:                                                                                              \
