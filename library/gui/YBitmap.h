@@ -4,11 +4,9 @@
 #include "core/containers/YAttachmentTable.h"
 #include "core/strings/YString.h"
 #include "gui/YBlendMode.h"
-#include "gui/YPolygonEdge.h"
 
 #include <cstdint>
 #include <memory>
-#include <span>
 
 namespace corvale
 {
@@ -305,19 +303,13 @@ public:
     void FillTransparentColors();
 
     // --- Software rasterizer workers (raster/) -----------------------------------------------
-    // One member per blend mode and operation, named after both (FillSpans_Combine). Each clips to
+    // One member per blend mode and operation, named after both (StretchBlt_Combine). Each clips to
     // the clip rectangle and blends every touched pixel by its mode's pixel operation
     // (raster/YBlendOps.h): colour form for colours (weight = coverage), image form for images
     // (weight = the alpha byte of color, the global alpha). Rectangles passed by non-constant
     // reference are cut in place; none sets the changed flag except the Copy blit and fill.
     // A palette bitmap (or one without pixels) is never drawn into.
 #define CORVALE_BITMAP_WORKERS(value, name)                                                                          \
-    /* The inside of the closed outline of the edges (sorted in place) by the non-zero rule. */                    \
-    void FillSpans_##name(YPolygonEdgeList& edges, const uint32_t& color);                                         \
-    /* The triangle's and the polygon's edges (corners plus the offset) through FillSpans_<mode>. */                \
-    void FillTriangle_##name(const YPoint (&points)[3], const uint32_t& color);                                    \
-    void FillPolygon_##name(std::span<const YPoint> points, const YPoint& offset, const uint32_t& color);          \
-    void FillPolygonF_##name(std::span<const YPointF> points, const YPoint& offset, const uint32_t& color);        \
     /* The source area x0 .. x1, y0 .. y1 (positions of the first and last pixels) scaled into the destination, */ \
     /* cut in place; filter 0 nearest, 1 bilinear, 2 cubic. */                                                     \
     void StretchBlt_##name(YRect& destination, const YBitmap& source, float x0, float y0, float x1, float y1,      \

@@ -10,6 +10,7 @@
 #include "gui/raster/YBitmapLine.h"
 #include "gui/raster/YBitmapLineF.h"
 #include "gui/raster/YBitmapPatBlt.h"
+#include "gui/raster/YBitmapPolygon.h"
 #include "gui/raster/YBitmapRectangle.h"
 #include "gui/raster/YBitmapRoundRectangle.h"
 #include "gui/raster/YBitmapScaling.h"
@@ -87,15 +88,15 @@ struct DrawerSourceArea
         break;
 #define CORVALE_DRAWER_CASE_FillTriangle(value, name)                                                        \
     case value:                                                                                              \
-        target.FillTriangle_##name(points, color);                                                           \
+        FillTriangle_##name(target, points, color);                                                          \
         break;
 #define CORVALE_DRAWER_CASE_FillPolygon(value, name)                                                         \
     case value:                                                                                              \
-        target.FillPolygon_##name(points, offset, color);                                                    \
+        FillPolygon_##name(target, points, offset, color);                                                   \
         break;
 #define CORVALE_DRAWER_CASE_FillPolygonF(value, name)                                                        \
     case value:                                                                                              \
-        target.FillPolygonF_##name(points, offset, color);                                                   \
+        FillPolygonF_##name(target, points, offset, color);                                                  \
         break;
 #define CORVALE_DRAWER_CASE_StretchBlt(value, name)                                                          \
     case value:                                                                                              \
