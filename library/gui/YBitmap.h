@@ -303,23 +303,13 @@ public:
     void FillTransparentColors();
 
     // --- Software rasterizer workers (raster/) -----------------------------------------------
-    // One member per blend mode and operation, named after both (StretchBlt_Combine). Each clips to
+    // One member per blend mode and operation, named after both (RotatedBlt_Combine). Each clips to
     // the clip rectangle and blends every touched pixel by its mode's pixel operation
     // (raster/YBlendOps.h): colour form for colours (weight = coverage), image form for images
     // (weight = the alpha byte of color, the global alpha). Rectangles passed by non-constant
     // reference are cut in place; none sets the changed flag except the Copy blit and fill.
     // A palette bitmap (or one without pixels) is never drawn into.
 #define CORVALE_BITMAP_WORKERS(value, name)                                                                          \
-    /* The source area x0 .. x1, y0 .. y1 (positions of the first and last pixels) scaled into the destination, */ \
-    /* cut in place; filter 0 nearest, 1 bilinear, 2 cubic. */                                                     \
-    void StretchBlt_##name(YRect& destination, const YBitmap& source, float x0, float y0, float x1, float y1,      \
-                           const uint32_t& color, int32_t filter);                                                 \
-    /* Scaled across from left to right; source rows top .. bottom repeated down from destination's top. */        \
-    void StretchBltH_##name(YRect& destination, const YBitmap& source, float left, int32_t top, float right,       \
-                            int32_t bottom, const uint32_t& color);                                                \
-    /* Scaled down from top to bottom; source columns left .. right repeated from destination's left. */          \
-    void StretchBltV_##name(YRect& destination, const YBitmap& source, int32_t left, float top, int32_t right,     \
-                            float bottom, const uint32_t& color);                                                  \
     /* The source area turned by the angle about its centre, seen through the destination (alpha of *color). */    \
     void RotatedBlt_##name(YRect& destination, const YBitmap& source, float x0, float y0, float x1, float y1,      \
                            float angle, const uint32_t* color);                                                    \
@@ -341,11 +331,6 @@ public:
 #undef CORVALE_BITMAP_WORKERS
 
     // Members that other code knows by their own names.
-    void StretchBltAlphaBlend(YRect& destination, const YBitmap& source, float x0, float y0, float x1, float y1,
-                              const uint32_t& color, int32_t filter)
-    {
-        StretchBlt_AlphaBlend(destination, source, x0, y0, x1, y1, color, filter);
-    }
     static void BlendPixelAt_CopyS(const uint32_t& color, YBitmap& target, int32_t x, int32_t y, uint32_t coverage)
     {
         BlendPixel_CopyS(color, target, x, y, coverage);

@@ -14,6 +14,7 @@
 #include "gui/raster/YBitmapRectangle.h"
 #include "gui/raster/YBitmapRoundRectangle.h"
 #include "gui/raster/YBitmapScaling.h"
+#include "gui/raster/YBitmapStretchBlt.h"
 #include "gui/raster/YBitmapTextOut.h"
 #include "gui/raster/YPolygonColumns.h"
 
@@ -100,17 +101,17 @@ struct DrawerSourceArea
         break;
 #define CORVALE_DRAWER_CASE_StretchBlt(value, name)                                                          \
     case value:                                                                                              \
-        target.StretchBlt_##name(rect, source, area.left, area.top, area.right, area.bottom, color, 1);      \
+        StretchBlt_##name(target, rect, source, area.left, area.top, area.right, area.bottom, color, 1);     \
         break;
 #define CORVALE_DRAWER_CASE_StretchBltH(value, name)                                                         \
     case value:                                                                                              \
-        target.StretchBltH_##name(rect, source, float(area.left), area.top, float(area.right), area.bottom,  \
-                                  color);                                                                    \
+        StretchBltH_##name(target, rect, source, float(area.left), area.top, float(area.right), area.bottom, \
+                           color);                                                                           \
         break;
 #define CORVALE_DRAWER_CASE_StretchBltV(value, name)                                                         \
     case value:                                                                                              \
-        target.StretchBltV_##name(rect, source, area.left, float(area.top), area.right, float(area.bottom),  \
-                                  color);                                                                    \
+        StretchBltV_##name(target, rect, source, area.left, float(area.top), area.right, float(area.bottom), \
+                           color);                                                                           \
         break;
 #define CORVALE_DRAWER_CASE_RotatedBlt(value, name)                                                          \
     case value:                                                                                              \
