@@ -12,6 +12,7 @@
 #include "gui/raster/YBitmapPatBlt.h"
 #include "gui/raster/YBitmapPolygon.h"
 #include "gui/raster/YBitmapRectangle.h"
+#include "gui/raster/YBitmapRotatedBlt.h"
 #include "gui/raster/YBitmapRoundRectangle.h"
 #include "gui/raster/YBitmapScaling.h"
 #include "gui/raster/YBitmapStretchBlt.h"
@@ -115,7 +116,8 @@ struct DrawerSourceArea
         break;
 #define CORVALE_DRAWER_CASE_RotatedBlt(value, name)                                                          \
     case value:                                                                                              \
-        target.RotatedBlt_##name(rect, source, area.left, area.top, area.right, area.bottom, angle, &color); \
+        RotatedBlt_##name(target, rect, source, area.left, area.top, area.right, area.bottom, angle,         \
+                          &color);                                                                           \
         break;
 #define CORVALE_DRAWER_CASE_StretchBltArc(value, name)                                                       \
     case value:                                                                                              \
