@@ -303,17 +303,13 @@ public:
     void FillTransparentColors();
 
     // --- Software rasterizer workers (raster/) -----------------------------------------------
-    // One member per blend mode and operation, named after both (StretchBltArc_Combine). Each clips to
+    // One member per blend mode and operation, named after both (FillCircle_Combine). Each clips to
     // the clip rectangle and blends every touched pixel by its mode's pixel operation
     // (raster/YBlendOps.h): colour form for colours (weight = coverage), image form for images
     // (weight = the alpha byte of color, the global alpha). Rectangles passed by non-constant
     // reference are cut in place; none sets the changed flag except the Copy blit and fill.
     // A palette bitmap (or one without pixels) is never drawn into.
 #define CORVALE_BITMAP_WORKERS(value, name)                                                                          \
-    /* A truncating stretch drawn only where the direction from the destination's centre (0 straight down, */       \
-    /* clockwise, up to 2 pi) lies between the two angles. */                                                      \
-    void StretchBltArc_##name(YRect& destination, const YBitmap& source, float x0, float y0, float x1, float y1,   \
-                              double angle1, double angle2, const uint32_t* color);                                \
     /* An anti-aliased disc and circle outline about the centre; a filled rectangle with anti-aliased */            \
     /* quarter-circle corners (the rectangle ordered, the radius limited by the caller). */                          \
     void FillCircle_##name(const YPoint* centre, int32_t radius, const uint32_t* color);                          \

@@ -16,6 +16,7 @@
 #include "gui/raster/YBitmapRoundRectangle.h"
 #include "gui/raster/YBitmapScaling.h"
 #include "gui/raster/YBitmapStretchBlt.h"
+#include "gui/raster/YBitmapStretchBltArc.h"
 #include "gui/raster/YBitmapTextOut.h"
 #include "gui/raster/YPolygonColumns.h"
 
@@ -121,8 +122,8 @@ struct DrawerSourceArea
         break;
 #define CORVALE_DRAWER_CASE_StretchBltArc(value, name)                                                       \
     case value:                                                                                              \
-        target.StretchBltArc_##name(rect, source, area.left, area.top, area.right, area.bottom, angle1,      \
-                                    angle2, &color);                                                         \
+        StretchBltArc_##name(target, rect, source, area.left, area.top, area.right, area.bottom, angle1,     \
+                             angle2, &color);                                                                \
         break;
 #define CORVALE_DRAWER_CASE_FillCircle(value, name)                                                          \
     case value:                                                                                              \
