@@ -303,18 +303,13 @@ public:
     void FillTransparentColors();
 
     // --- Software rasterizer workers (raster/) -----------------------------------------------
-    // One member per blend mode and operation, named after both (FillCircle_Combine). Each clips to
+    // One member per blend mode and operation, named after both (BlendPixel_Combine). Each clips to
     // the clip rectangle and blends every touched pixel by its mode's pixel operation
     // (raster/YBlendOps.h): colour form for colours (weight = coverage), image form for images
     // (weight = the alpha byte of color, the global alpha). Rectangles passed by non-constant
     // reference are cut in place; none sets the changed flag except the Copy blit and fill.
     // A palette bitmap (or one without pixels) is never drawn into.
 #define CORVALE_BITMAP_WORKERS(value, name)                                                                          \
-    /* An anti-aliased disc and circle outline about the centre; a filled rectangle with anti-aliased */            \
-    /* quarter-circle corners (the rectangle ordered, the radius limited by the caller). */                          \
-    void FillCircle_##name(const YPoint* centre, int32_t radius, const uint32_t* color);                          \
-    void Circle_##name(const YPoint* centre, int32_t radius, const uint32_t* color);                              \
-    void FillRoundRectangle_##name(const YRect* rect, int32_t radius, const uint32_t* color);                     \
     /* One pixel, already clipped by the caller: colour form at a coverage (only its low byte counts). */          \
     static void BlendPixel_##name(const uint32_t& color, YBitmap& target, int32_t x, int32_t y, uint32_t coverage); \
     /* One pixel, image form: pixelCopy's alpha byte is first overwritten with its effective weight. */             \

@@ -6,6 +6,7 @@
 #include "gui/fonts/YFont.h"
 #include "gui/raster/YBitmapAlphaMask.h"
 #include "gui/raster/YBitmapBitBlt.h"
+#include "gui/raster/YBitmapCircle.h"
 #include "gui/raster/YBitmapFillRectangle.h"
 #include "gui/raster/YBitmapLine.h"
 #include "gui/raster/YBitmapLineF.h"
@@ -127,15 +128,15 @@ struct DrawerSourceArea
         break;
 #define CORVALE_DRAWER_CASE_FillCircle(value, name)                                                          \
     case value:                                                                                              \
-        target.FillCircle_##name(&centre, radius, &color);                                                   \
+        FillCircle_##name(target, &centre, radius, &color);                                                  \
         break;
 #define CORVALE_DRAWER_CASE_Circle(value, name)                                                              \
     case value:                                                                                              \
-        target.Circle_##name(&centre, radius, &color);                                                       \
+        Circle_##name(target, &centre, radius, &color);                                                      \
         break;
 #define CORVALE_DRAWER_CASE_FillRoundRectangle(value, name)                                                  \
     case value:                                                                                              \
-        target.FillRoundRectangle_##name(&rect, radius, &color);                                             \
+        FillRoundRectangle_##name(target, &rect, radius, &color);                                            \
         break;
 
 CORVALE_DRAWER_DISPATCH(DrawerPatBlt,
