@@ -3,7 +3,6 @@
 #include "core/containers/YAttachedObject.h"
 #include "core/containers/YAttachmentTable.h"
 #include "core/strings/YString.h"
-#include "gui/YBlendMode.h"
 
 #include <cstdint>
 #include <memory>
@@ -11,7 +10,6 @@
 namespace corvale
 {
 
-class YAlphaMask;
 class YStream;
 class YResourceEntry;
 class YSystemBitmap;
@@ -301,42 +299,6 @@ public:
     void Rotate90();
     // Gives fully transparent pixels the colour of nearby visible pixels (alpha stays 0).
     void FillTransparentColors();
-
-    // --- Software rasterizer workers (raster/) -----------------------------------------------
-    // One member per blend mode and operation, named after both (BlendPixel_Combine). Each clips to
-    // the clip rectangle and blends every touched pixel by its mode's pixel operation
-    // (raster/YBlendOps.h): colour form for colours (weight = coverage), image form for images
-    // (weight = the alpha byte of color, the global alpha). Rectangles passed by non-constant
-    // reference are cut in place; none sets the changed flag except the Copy blit and fill.
-    // A palette bitmap (or one without pixels) is never drawn into.
-#define CORVALE_BITMAP_WORKERS(value, name)                                                                          \
-    /* One pixel, already clipped by the caller: colour form at a coverage (only its low byte counts). */          \
-    static void BlendPixel_##name(const uint32_t& color, YBitmap& target, int32_t x, int32_t y, uint32_t coverage); \
-    /* One pixel, image form: pixelCopy's alpha byte is first overwritten with its effective weight. */             \
-    static void BlendImagePixel_##name(const uint32_t& color, YBitmap& target, int32_t x, int32_t y,                \
-                                       uint32_t* pixelCopy);
-    CORVALE_BLEND_MODES(CORVALE_BITMAP_WORKERS)
-#undef CORVALE_BITMAP_WORKERS
-
-    // Members that other code knows by their own names.
-    static void BlendPixelAt_CopyS(const uint32_t& color, YBitmap& target, int32_t x, int32_t y, uint32_t coverage)
-    {
-        BlendPixel_CopyS(color, target, x, y, coverage);
-    }
-    static void BlendPixelAt_CopyV(const uint32_t& color, YBitmap& target, int32_t x, int32_t y, uint32_t coverage)
-    {
-        BlendPixel_CopyV(color, target, x, y, coverage);
-    }
-    static void BlendPixelCoverage_CopyS(const uint32_t& color, YBitmap& target, int32_t x, int32_t y,
-                                         uint32_t coverage)
-    {
-        BlendPixel_CopyS(color, target, x, y, coverage);
-    }
-    static void BlendPixelCoverage_CopyV(const uint32_t& color, YBitmap& target, int32_t x, int32_t y,
-                                         uint32_t coverage)
-    {
-        BlendPixel_CopyV(color, target, x, y, coverage);
-    }
 
     // The current points of line runs: the integer one of LineTo and the integer poly-line, the
     // float one of LineToF and the float poly-line. Both start at (0, 0).
