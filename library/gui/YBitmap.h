@@ -3,18 +3,13 @@
 #include "core/containers/YAttachedObject.h"
 #include "core/containers/YAttachmentTable.h"
 #include "core/strings/YString.h"
-#include "gui/YBlendMode.h"
-#include "gui/YPolygonEdge.h"
 
 #include <cstdint>
 #include <memory>
-#include <span>
 
 namespace corvale
 {
 
-class YAlphaMask;
-class YFont;
 class YStream;
 class YResourceEntry;
 class YSystemBitmap;
@@ -304,132 +299,6 @@ public:
     void Rotate90();
     // Gives fully transparent pixels the colour of nearby visible pixels (alpha stays 0).
     void FillTransparentColors();
-
-    // --- Software rasterizer workers (raster/) -----------------------------------------------
-    // One member per blend mode and operation, named after both (BitBlt_Combine). Each clips to
-    // the clip rectangle and blends every touched pixel by its mode's pixel operation
-    // (raster/YBlendOps.h): colour form for colours (weight = coverage), image form for images
-    // (weight = the alpha byte of color, the global alpha). Rectangles passed by non-constant
-    // reference are cut in place; none sets the changed flag except the Copy blit and fill.
-    // A palette bitmap (or one without pixels) is never drawn into.
-#define CORVALE_BITMAP_WORKERS(value, name)                                                                          \
-    /* The pattern rectangle of source tiled over rect, anchored at (originX, originY). */                          \
-    void PatBlt_##name(YRect& rect, const YBitmap& source, const YRect& pattern, const uint32_t& color,             \
-                       int32_t originX, int32_t originY);                                                           \
-    /* Source pixel (origin.x, origin.y) lands on destination's top-left corner. */                                 \
-    void BitBlt_##name(YRect& destination, const YBitmap& source, YPoint origin, const uint32_t& color);            \
-    /* The colour painted through the mask's coverage bytes. */                                                     \
-    void AlphaMask_##name(YRect& destination, const YAlphaMask& mask, YPoint origin, const uint32_t& color);        \
-    /* The text laid out in rect (text layout flags), each glyph through AlphaMask_<mode>. */                       \
-    void TextOut_##name(const YRect& rect, const YString& text, YFont& font, int32_t flags, const uint32_t& color); \
-    /* An anti-aliased line between integer points, both ends at full weight. */                                    \
-    void DrawLine_##name(YPoint from, YPoint to, const uint32_t& color);                                           \
-    /* A sub-pixel line between float points: bilinear splats one unit of length apart. */                          \
-    void DrawLineF_##name(YPointF from, YPointF to, const uint32_t& color);                                        \
-    /* The one-pixel outline of the ordered rectangle. */                                                           \
-    void Rectangle_##name(const YRect& rect, const uint32_t& color);                                               \
-    /* Every pixel of the rectangle, cut in place to the clip rectangle. */                                         \
-    void FillRectangle_##name(YRect& rect, const uint32_t& color);                                                 \
-    /* The outline of the ordered rectangle with anti-aliased corners of the radius. */                            \
-    void RoundRectangle_##name(const YRect& rect, int32_t radius, const uint32_t& color);                          \
-    /* Column x from row y1 to row y2 (either order) at full coverage. */                                          \
-    void RectangleColumn_##name(int32_t x, int32_t y1, int32_t y2, const uint32_t& color);                          \
-    /* The inside of the closed outline of the edges (sorted in place) by the non-zero rule. */                    \
-    void FillSpans_##name(YPolygonEdgeList& edges, const uint32_t& color);                                         \
-    /* The triangle's and the polygon's edges (corners plus the offset) through FillSpans_<mode>. */                \
-    void FillTriangle_##name(const YPoint (&points)[3], const uint32_t& color);                                    \
-    void FillPolygon_##name(std::span<const YPoint> points, const YPoint& offset, const uint32_t& color);          \
-    void FillPolygonF_##name(std::span<const YPointF> points, const YPoint& offset, const uint32_t& color);        \
-    /* The source area x0 .. x1, y0 .. y1 (positions of the first and last pixels) scaled into the destination, */ \
-    /* cut in place; filter 0 nearest, 1 bilinear, 2 cubic. */                                                     \
-    void StretchBlt_##name(YRect& destination, const YBitmap& source, float x0, float y0, float x1, float y1,      \
-                           const uint32_t& color, int32_t filter);                                                 \
-    /* Scaled across from left to right; source rows top .. bottom repeated down from destination's top. */        \
-    void StretchBltH_##name(YRect& destination, const YBitmap& source, float left, int32_t top, float right,       \
-                            int32_t bottom, const uint32_t& color);                                                \
-    /* Scaled down from top to bottom; source columns left .. right repeated from destination's left. */          \
-    void StretchBltV_##name(YRect& destination, const YBitmap& source, int32_t left, float top, int32_t right,     \
-                            float bottom, const uint32_t& color);                                                  \
-    /* The source area turned by the angle about its centre, seen through the destination (alpha of *color). */    \
-    void RotatedBlt_##name(YRect& destination, const YBitmap& source, float x0, float y0, float x1, float y1,      \
-                           float angle, const uint32_t* color);                                                    \
-    /* A truncating stretch drawn only where the direction from the destination's centre (0 straight down, */       \
-    /* clockwise, up to 2 pi) lies between the two angles. */                                                      \
-    void StretchBltArc_##name(YRect& destination, const YBitmap& source, float x0, float y0, float x1, float y1,   \
-                              double angle1, double angle2, const uint32_t* color);                                \
-    /* An anti-aliased disc and circle outline about the centre; a filled rectangle with anti-aliased */            \
-    /* quarter-circle corners (the rectangle ordered, the radius limited by the caller). */                          \
-    void FillCircle_##name(const YPoint* centre, int32_t radius, const uint32_t* color);                          \
-    void Circle_##name(const YPoint* centre, int32_t radius, const uint32_t* color);                              \
-    void FillRoundRectangle_##name(const YRect* rect, int32_t radius, const uint32_t* color);                     \
-    /* One pixel, already clipped by the caller: colour form at a coverage (only its low byte counts). */          \
-    static void BlendPixel_##name(const uint32_t& color, YBitmap& target, int32_t x, int32_t y, uint32_t coverage); \
-    /* One pixel, image form: pixelCopy's alpha byte is first overwritten with its effective weight. */             \
-    static void BlendImagePixel_##name(const uint32_t& color, YBitmap& target, int32_t x, int32_t y,                \
-                                       uint32_t* pixelCopy);
-    CORVALE_BLEND_MODES(CORVALE_BITMAP_WORKERS)
-#undef CORVALE_BITMAP_WORKERS
-
-    // Members that other code knows by their own names.
-    void StretchBltAlphaBlend(YRect& destination, const YBitmap& source, float x0, float y0, float x1, float y1,
-                              const uint32_t& color, int32_t filter)
-    {
-        StretchBlt_AlphaBlend(destination, source, x0, y0, x1, y1, color, filter);
-    }
-    void BitBltAlphaBlend(YRect& destination, const YBitmap& source, YPoint origin, const uint32_t& color)
-    {
-        BitBlt_AlphaBlend(destination, source, origin, color);
-    }
-    void AlignedTextOutCopy(const YRect& rect, const YString& text, YFont& font, int32_t flags, const uint32_t& color)
-    {
-        TextOut_Copy(rect, text, font, flags, color);
-    }
-    void RectangleCopy(const YRect& rect, const uint32_t& color) { Rectangle_Copy(rect, color); }
-    void LineToFOverlay(YPointF from, YPointF to, const uint32_t& color) { DrawLineF_Overlay(from, to, color); }
-    // A sub-pixel line in the Add blend mode (alpha unchanged).
-    void DrawAntialiasedLine(YPointF from, YPointF to, const uint32_t& color) { DrawLineF_Add(from, to, color); }
-    // One-pixel vertical run with alpha accumulation (Overlay).
-    void VerticalLine_Overlay(int32_t x, int32_t y1, int32_t y2, const uint32_t* color)
-    {
-        RectangleColumn_Overlay(x, y1, y2, *color);
-    }
-    void DrawVerticalLine(int32_t x, int32_t y1, int32_t y2, const uint32_t* color)
-    {
-        RectangleColumn_Overlay(x, y1, y2, *color);
-    }
-#define CORVALE_BITMAP_VERTICAL_LINE(name)                                                                           \
-    void VerticalLine_##name(int32_t x, int32_t y1, int32_t y2, const uint32_t& color)                               \
-    {                                                                                                                \
-        RectangleColumn_##name(x, y1, y2, color);                                                                    \
-    }
-    CORVALE_BITMAP_VERTICAL_LINE(Modulate)
-    CORVALE_BITMAP_VERTICAL_LINE(Invert)
-    CORVALE_BITMAP_VERTICAL_LINE(Average)
-    CORVALE_BITMAP_VERTICAL_LINE(Min)
-    CORVALE_BITMAP_VERTICAL_LINE(Max)
-    CORVALE_BITMAP_VERTICAL_LINE(Difference)
-    CORVALE_BITMAP_VERTICAL_LINE(DecContrast)
-    CORVALE_BITMAP_VERTICAL_LINE(LightenByContrast)
-    CORVALE_BITMAP_VERTICAL_LINE(DarkenByContrast)
-#undef CORVALE_BITMAP_VERTICAL_LINE
-    static void BlendPixelAt_CopyS(const uint32_t& color, YBitmap& target, int32_t x, int32_t y, uint32_t coverage)
-    {
-        BlendPixel_CopyS(color, target, x, y, coverage);
-    }
-    static void BlendPixelAt_CopyV(const uint32_t& color, YBitmap& target, int32_t x, int32_t y, uint32_t coverage)
-    {
-        BlendPixel_CopyV(color, target, x, y, coverage);
-    }
-    static void BlendPixelCoverage_CopyS(const uint32_t& color, YBitmap& target, int32_t x, int32_t y,
-                                         uint32_t coverage)
-    {
-        BlendPixel_CopyS(color, target, x, y, coverage);
-    }
-    static void BlendPixelCoverage_CopyV(const uint32_t& color, YBitmap& target, int32_t x, int32_t y,
-                                         uint32_t coverage)
-    {
-        BlendPixel_CopyV(color, target, x, y, coverage);
-    }
 
     // The current points of line runs: the integer one of LineTo and the integer poly-line, the
     // float one of LineToF and the float poly-line. Both start at (0, 0).

@@ -9,7 +9,7 @@ namespace corvale
 
 // The blend mode of every drawing operation: 1 AlphaBlend to 26 DarkenByContrast draw, 0 None and
 // every other value draw nothing. The list below is the one place that names the modes; the
-// per-mode members of YBitmap are declared from it.
+// per-mode workers of the software rasterizer (raster/) are declared from it.
 #define CORVALE_BLEND_MODES(X)                                                                               \
     X(1, AlphaBlend)                                                                                         \
     X(2, Combine)                                                                                            \

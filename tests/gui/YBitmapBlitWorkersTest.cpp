@@ -3,6 +3,7 @@
 #include "gui/YBlendMode.h"
 #include "gui/bitmaps/YAlphaMask.h"
 #include "gui/raster/YBitmapAlphaMask.h"
+#include "gui/raster/YBitmapStretchBlt.h"
 #include "gui/raster/YDrawerToYBitmap.h"
 
 #include <gtest/gtest.h>
@@ -99,8 +100,8 @@ TEST(YBitmapBlitWorkersTest, AlphaBlendBlitsWeighBySourceAndGlobalAlpha)
             YBitmap stretched(8, 8);
             stretched.Fill(kTarget);
             YRect area{1, 1, 3, 2};
-            stretched.StretchBltAlphaBlend(area, source, 0.0f, 0.0f, 2.0f, 1.0f, RasterPixel(0, 0, 0, c.globalAlpha),
-                                           filter);
+            StretchBlt_AlphaBlend(stretched, area, source, 0.0f, 0.0f, 2.0f, 1.0f,
+                                  RasterPixel(0, 0, 0, c.globalAlpha), filter);
             ExpectPixels(stretched, YRect{1, 1, 3, 2}, kTarget, [&](int32_t x, int32_t y, uint32_t pixel) {
                 EXPECT_EQ(pixel, expected) << "filter " << filter << " at " << x << "," << y;
             });
@@ -120,7 +121,7 @@ TEST(YBitmapBlitWorkersTest, NearestStretchBlendsEachPixelWithItsOwnAlpha)
     YBitmap target(7, 1);
     target.Fill(kTarget);
     YRect destination{0, 0, 6, 0};
-    target.StretchBltAlphaBlend(destination, source, 0.0f, 0.0f, 3.0f, 0.0f, RasterPixel(0, 0, 0, 255), 0);
+    StretchBlt_AlphaBlend(target, destination, source, 0.0f, 0.0f, 3.0f, 0.0f, RasterPixel(0, 0, 0, 255), 0);
     const int32_t sampled[7] = {0, 0, 1, 2, 2, 2, 3};
     for (int32_t x = 0; x < 7; ++x)
     {

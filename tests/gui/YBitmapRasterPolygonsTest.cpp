@@ -1,5 +1,6 @@
 #include "YRasterTestSupport.h"
 #include "gui/YPolygonEdge.h"
+#include "gui/raster/YBitmapPolygon.h"
 #include "gui/raster/YDrawerToYBitmap.h"
 
 #include <gtest/gtest.h>
@@ -241,7 +242,7 @@ TEST(YBitmapRasterPolygonsTest, OpenOutlinesHandedToTheFillerDropTheUnclosedSpan
     YPolygonEdgeList edges;
     edges.Add(YPolygonEdge{2 << 16, 2, 1, 2, 6, 1});
     const uint32_t color = RasterPixel(1, 2, 3, 255);
-    target.FillSpans_Copy(edges, color);
+    FillSpans_Copy(target, edges, color);
     for (int32_t i = 0; i < 64; ++i)
         ASSERT_EQ(target.GetPixels()[i], 0u) << i;
 }

@@ -1,4 +1,5 @@
 #include "YRasterTestSupport.h"
+#include "gui/raster/YBitmapStretchBlt.h"
 #include "gui/raster/YDrawerToYBitmap.h"
 
 #include <gtest/gtest.h>
@@ -377,7 +378,7 @@ TEST(YBitmapRasterScaledBlitsTest, AStretchOntoItsOwnBitmapReadsEarlierWrites)
         }
     YRect destination{3, 2, 11, 9};
     // Each row reads its own row two columns back, already written from column 5 on.
-    bitmap.StretchBlt_Add(destination, bitmap, 1.0f, 2.0f, 9.0f, 9.0f, color, 0);
+    StretchBlt_Add(bitmap, destination, bitmap, 1.0f, 2.0f, 9.0f, 9.0f, color, 0);
     test::ExpectSameRaster(bitmap, expected, "self stretch", kBlendAdd);
 }
 

@@ -1,6 +1,8 @@
 #include "YRasterTestSupport.h"
 #include "gui/bitmaps/YLineWalk.h"
+#include "gui/raster/YBitmapLineF.h"
 #include "gui/raster/YBitmapRectangle.h"
+#include "gui/raster/YBitmapRoundRectangle.h"
 #include "gui/raster/YDrawerToYBitmap.h"
 
 #include <gtest/gtest.h>
@@ -122,14 +124,14 @@ TEST(YBitmapRasterShapesTest, ColumnAndRowRuns)
     target.Fill(RasterPixel(10, 20, 30, 0));
     target.SetClipRect(YRect{0, 0, 6, 11});
     const uint32_t clear = RasterPixel(1, 2, 3, 0);
-    target.RectangleColumn_Average(3, 10, 4, clear);
+    RectangleColumn_Average(target, 3, 10, 4, clear);
     for (int32_t y = 0; y < 12; ++y)
         EXPECT_EQ(target.GetPixels()[3 + y * 8],
                   y >= 4 && y <= 10 ? RasterPixel(1, 2, 3, 0) : RasterPixel(10, 20, 30, 0));
-    target.VerticalLine_Average(7, 0, 11, clear); // right of the clip: nothing
+    RectangleColumn_Average(target, 7, 0, 11, clear); // right of the clip: nothing
     EXPECT_EQ(target.GetPixels()[7], RasterPixel(10, 20, 30, 0));
     target.Fill(RasterPixel(10, 20, 30, 255));
-    target.VerticalLine_DecContrast(2, -5, 5, RasterPixel(0, 0, 255, 255)); // red kept, the rest to 127
+    RectangleColumn_DecContrast(target, 2, -5, 5, RasterPixel(0, 0, 255, 255)); // red kept, the rest to 127
     EXPECT_EQ(target.GetPixels()[2 + 5 * 8], RasterPixel(127, 127, 30, 255));
     EXPECT_EQ(target.GetPixels()[2 + 6 * 8], RasterPixel(10, 20, 30, 255));
     RectangleRow_DecContrast(target, 9, 0, -3, RasterPixel(0, 0, 255, 255));
@@ -240,13 +242,13 @@ TEST(YBitmapRasterShapesTest, SubPixelLineGeometry)
               ShapesSplats(YPointF{5.5, 0}, YPointF{5, 900}, clip));
     // A clip one column wide takes no float line.
     EXPECT_TRUE(ShapesSplats(YPointF{3, 0}, YPointF{3, 9}, YRect{3, 0, 3, 9}).empty());
-    // Drawn in Add (DrawAntialiasedLine), the rising segment equals the falling one pixel for pixel.
+    // Drawn in Add (DrawLineF_Add), the rising segment equals the falling one pixel for pixel.
     YBitmap rising(8, 950);
     YBitmap falling(8, 950);
     rising.Fill(0);
     falling.Fill(0);
-    rising.DrawAntialiasedLine(YPointF{5, 900}, YPointF{5.5, 0}, 0xFF406080u);
-    falling.DrawAntialiasedLine(YPointF{5.5, 0}, YPointF{5, 900}, 0xFF406080u);
+    DrawLineF_Add(rising, YPointF{5, 900}, YPointF{5.5, 0}, 0xFF406080u);
+    DrawLineF_Add(falling, YPointF{5.5, 0}, YPointF{5, 900}, 0xFF406080u);
     ExpectSameRaster(rising, falling, "rising Add line", kBlendAdd);
 }
 
@@ -265,7 +267,7 @@ ShapesRoundVisits(const YRect& rect, int32_t radius, int32_t width, int32_t heig
 {
     YBitmap marks(width, height);
     marks.Fill(0x00000000u);
-    marks.RoundRectangle_Copy(rect, radius, 0xFF0000FFu);
+    RoundRectangle_Copy(marks, rect, radius, 0xFF0000FFu);
     std::map<std::pair<int32_t, int32_t>, std::vector<uint32_t>> visits;
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width; ++x)
@@ -316,13 +318,13 @@ TEST(YBitmapRasterShapesTest, RoundRectangleZeroWeightsAndPlainOutlines)
     // Radius 5 on (0, 0, 10, 10): the circle passes through pixel centres; Copy writes weight 0.
     YBitmap target(11, 11);
     target.Fill(0x11223344u);
-    target.RoundRectangle_Copy(YRect{0, 0, 10, 10}, 5, RasterPixel(1, 2, 3, 255));
+    RoundRectangle_Copy(target, YRect{0, 0, 10, 10}, 5, RasterPixel(1, 2, 3, 255));
     EXPECT_EQ(target.GetPixels()[2], RasterPixel(1, 2, 3, 0));            // (2, 0) weight 0
     EXPECT_EQ(target.GetPixels()[2 + 1 * 11], RasterPixel(1, 2, 3, 255)); // (2, 1) weight 255
     EXPECT_EQ(target.GetPixels()[1 + 1 * 11], RasterPixel(1, 2, 3, 0));   // last step, weight 0
     // Radius 1: the corner pixels are visited with weight 0 and stay in AlphaBlend.
     target.Fill(0x11223344u);
-    target.RoundRectangle_AlphaBlend(YRect{0, 0, 10, 10}, 1, RasterPixel(1, 2, 3, 255));
+    RoundRectangle_AlphaBlend(target, YRect{0, 0, 10, 10}, 1, RasterPixel(1, 2, 3, 255));
     EXPECT_EQ(target.GetPixels()[0], 0x11223344u);
     EXPECT_EQ(target.GetPixels()[1], RasterPixel(1, 2, 3, 0x11));
     // Radius 0 and a negative radius draw the plain outline, the corners blended twice.
@@ -359,7 +361,7 @@ TEST(YBitmapRasterShapesTest, RoundRectangleBeyondTheThirtyTwoBitSquare)
     // circle, next to the end pixel at the top edge's middle.
     YBitmap target(50010, 2);
     target.Fill(0);
-    target.RoundRectangle_Copy(YRect{0, 0, 100000, 100000}, 50000, 0xFFFFFFFFu);
+    RoundRectangle_Copy(target, YRect{0, 0, 100000, 100000}, 50000, 0xFFFFFFFFu);
     EXPECT_EQ(target.GetPixels()[50000], 0xFFFFFFFFu); // end pixel
     EXPECT_EQ(target.GetPixels()[49999], 0xFFFFFFFFu); // inner arc pixel, weight 255
     EXPECT_EQ(target.GetPixels()[50001], 0xFFFFFFFFu);
@@ -375,7 +377,7 @@ TEST(YBitmapRasterShapesTest, RoundRectangleInAClipDrawsWhatTheWholeOneDrawsTher
     const uint32_t color = RasterPixel(200, 100, 50, 180);
     YBitmap whole(64, 56);
     whole.Fill(background);
-    whole.RoundRectangle_AlphaBlend(rect, 20, color);
+    RoundRectangle_AlphaBlend(whole, rect, 20, color);
     // The first four each reach the arc through one corner centre's offset only (right, left,
     // bottom, top of the arc's steps).
     const YRect clips[] = {{45, 0, 52, 6}, {10, 0, 18, 6},  {58, 35, 63, 40}, {0, 12, 5, 18}, {0, 0, 10, 10},
@@ -385,7 +387,7 @@ TEST(YBitmapRasterShapesTest, RoundRectangleInAClipDrawsWhatTheWholeOneDrawsTher
         YBitmap part(64, 56);
         part.Fill(background);
         part.SetClipRect(clip);
-        part.RoundRectangle_AlphaBlend(rect, 20, color);
+        RoundRectangle_AlphaBlend(part, rect, 20, color);
         for (int32_t y = 0; y < 56; ++y)
             for (int32_t x = 0; x < 64; ++x)
             {
@@ -403,17 +405,17 @@ TEST(YBitmapRasterShapesTest, OverlayLinesBuildUpAlphaSplatBySplat)
     // a second draw adds alpha up to 255 while mixing the colour into itself.
     YBitmap dot(8, 8);
     dot.Fill(0);
-    dot.LineToFOverlay(YPointF{3, 4}, YPointF{3, 4}, 0x80102030u);
+    DrawLineF_Overlay(dot, YPointF{3, 4}, YPointF{3, 4}, 0x80102030u);
     for (int32_t y = 0; y < 8; ++y)
         for (int32_t x = 0; x < 8; ++x)
             EXPECT_EQ(dot.GetPixels()[x + y * 8], x == 3 && y == 4 ? 0x80102030u : 0u) << x << "," << y;
-    dot.LineToFOverlay(YPointF{3, 4}, YPointF{3, 4}, 0x80102030u);
+    DrawLineF_Overlay(dot, YPointF{3, 4}, YPointF{3, 4}, 0x80102030u);
     EXPECT_EQ(dot.GetPixels()[3 + 4 * 8], 0xFF0F1F2Fu);
 
     // Through the pixel centres y = 10.5 the line spreads over rows 10 and 11 as 128 to 127.
     YBitmap row(10, 14);
     row.Fill(0);
-    row.LineToFOverlay(YPointF{2, 10.5}, YPointF{6, 10.5}, 0xFF204060u);
+    DrawLineF_Overlay(row, YPointF{2, 10.5}, YPointF{6, 10.5}, 0xFF204060u);
     for (int32_t x = 0; x < 10; ++x)
     {
         const bool inside = x >= 2 && x <= 6;
@@ -428,8 +430,8 @@ TEST(YBitmapRasterShapesTest, OverlayLinesBuildUpAlphaSplatBySplat)
     YBitmap up(12, 48);
     down.Fill(0);
     up.Fill(0);
-    down.LineToFOverlay(YPointF{5.3, 2.2}, YPointF{5.31, 40.7}, 0xC0A05030u);
-    up.LineToFOverlay(YPointF{5.31, 40.7}, YPointF{5.3, 2.2}, 0xC0A05030u);
+    DrawLineF_Overlay(down, YPointF{5.3, 2.2}, YPointF{5.31, 40.7}, 0xC0A05030u);
+    DrawLineF_Overlay(up, YPointF{5.31, 40.7}, YPointF{5.3, 2.2}, 0xC0A05030u);
     ExpectSameRaster(up, down, "rising Overlay line", 13);
 }
 

@@ -1,4 +1,5 @@
 #include "gui/YBitmap.h"
+#include "gui/raster/YBitmapRectangle.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ TEST(YBitmapTransformsTest, QuarterTurnAndVerticalLine)
     YBitmap column = Pixels(1, 2, {0xC8000000u, 0x00000000u});
     column.SetChanged(false);
     const uint32_t color = 0x64FFFFFFu;
-    column.VerticalLine_Overlay(0, 5, -5, &color);
+    RectangleColumn_Overlay(column, 0, 5, -5, color);
     EXPECT_EQ(column.GetPixels()[0] >> 24, 255u);
     EXPECT_EQ(column.GetPixels()[1], 0x64FFFFFFu);
     EXPECT_FALSE(column.IsChanged());

@@ -1,5 +1,6 @@
 #include "RatioBenchSupport.h"
 #include "gui/YBitmap.h"
+#include "gui/raster/YBitmapLineF.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,9 +42,9 @@ void DrawSegments(YBitmap& bitmap, const std::vector<Segment>& segments, bool ov
     for (const Segment& segment : segments)
     {
         if (overlay)
-            bitmap.LineToFOverlay(segment.from, segment.to, 0xC0E08040u);
+            DrawLineF_Overlay(bitmap, segment.from, segment.to, 0xC0E08040u);
         else
-            bitmap.DrawLineF_AlphaBlend(segment.from, segment.to, 0xC0E08040u);
+            DrawLineF_AlphaBlend(bitmap, segment.from, segment.to, 0xC0E08040u);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "gui/YBitmap.h"
 #include "gui/bitmaps/YAlphaMask.h"
 #include "gui/fonts/YFont.h"
+#include "gui/raster/YBitmapStretchBlt.h"
 #include "gui/raster/YDrawerToYBitmap.h"
 #include "io/files/YFile.h"
 #include "io/streams/YFileStream.h"
@@ -407,8 +408,8 @@ void WorkerStretch(benchmark::State& state, int32_t size, bool fitted)
         else
         {
             YRect area = whole;
-            target.StretchBltAlphaBlend(area, source, 0.0f, 0.0f, float(width / 2 - 1), float(height / 2 - 1),
-                                        0xFF000000u, 1);
+            StretchBlt_AlphaBlend(target, area, source, 0.0f, 0.0f, float(width / 2 - 1), float(height / 2 - 1),
+                                  0xFF000000u, 1);
         }
         benchmark::ClobberMemory();
     };

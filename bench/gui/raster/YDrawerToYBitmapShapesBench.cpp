@@ -1,6 +1,7 @@
 #include "RasterBenchSupport.h"
 #include "RatioBenchSupport.h"
 #include "gui/YBitmap.h"
+#include "gui/YBlendMode.h"
 #include "gui/drawing/YColorPair.h"
 #include "gui/raster/YDrawerToYBitmap.h"
 

@@ -89,10 +89,10 @@ void AlphaMaskWorker(YBitmap& target, YRect& destination, const YAlphaMask& mask
 } // namespace
 
 #define CORVALE_DEFINE_ALPHA_MASK(value, name)                                                               \
-    void YBitmap::AlphaMask_##name(YRect& destination, const YAlphaMask& mask, YPoint origin,                \
-                                   const uint32_t& color)                                                    \
+    void AlphaMask_##name(YBitmap& target, YRect& destination, const YAlphaMask& mask, YPoint origin,        \
+                          const uint32_t& color)                                                             \
     {                                                                                                        \
-        AlphaMaskWorker<blend::name>(*this, destination, mask, origin, color);                               \
+        AlphaMaskWorker<blend::name>(target, destination, mask, origin, color);                              \
     }
 CORVALE_BLEND_MODES(CORVALE_DEFINE_ALPHA_MASK)
 #undef CORVALE_DEFINE_ALPHA_MASK
@@ -102,7 +102,7 @@ void AlphaMaskCopy(YBitmap& target, YRect& destination, const YAlphaMask& mask, 
 {
     if (!invert)
     {
-        target.AlphaMask_Copy(destination, mask, origin, color);
+        AlphaMask_Copy(target, destination, mask, origin, color);
         return;
     }
     if (target.GetPixels() == nullptr || mask.GetCoverage() == nullptr ||

@@ -1,4 +1,5 @@
-#include "gui/YBitmap.h"
+#include "gui/raster/YBitmapBitBlt.h"
+
 #include "gui/raster/YBlendOps.h"
 #include "gui/raster/YBlendRows.h"
 
@@ -54,10 +55,10 @@ void BitBltWorker<blend::Copy>(YBitmap& target, YRect& destination, const YBitma
 } // namespace
 
 #define CORVALE_DEFINE_BITBLT(value, name)                                                                   \
-    void YBitmap::BitBlt_##name(YRect& destination, const YBitmap& source, YPoint origin,                    \
-                                const uint32_t& color)                                                       \
+    void BitBlt_##name(YBitmap& target, YRect& destination, const YBitmap& source, YPoint origin,            \
+                       const uint32_t& color)                                                                \
     {                                                                                                        \
-        BitBltWorker<blend::name>(*this, destination, source, origin, color);                                \
+        BitBltWorker<blend::name>(target, destination, source, origin, color);                               \
     }
 CORVALE_BLEND_MODES(CORVALE_DEFINE_BITBLT)
 #undef CORVALE_DEFINE_BITBLT

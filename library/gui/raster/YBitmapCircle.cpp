@@ -1,4 +1,5 @@
-#include "gui/YBitmap.h"
+#include "gui/raster/YBitmapCircle.h"
+
 #include "gui/raster/YBlendOps.h"
 #include "gui/raster/YBlendRows.h"
 
@@ -272,21 +273,22 @@ void FillRoundRectangleGeometry(const ShapeCanvas& canvas, const YRect& rect, in
 } // namespace
 
 #define CORVALE_DEFINE_CIRCLES(value, name)                                                                  \
-    void YBitmap::FillCircle_##name(const YPoint* centre, int32_t radius, const uint32_t* color)             \
+    void FillCircle_##name(YBitmap& target, const YPoint* centre, int32_t radius, const uint32_t* color)     \
     {                                                                                                        \
-        const ShapeCanvas canvas(*this, *color, &blend::BlendOutOfLine<blend::name>,                         \
+        const ShapeCanvas canvas(target, *color, &blend::BlendOutOfLine<blend::name>,                        \
                                  &blend::BlendRowSolid<blend::name>);                                        \
         FillCircleGeometry(canvas, centre->x, centre->y, radius);                                            \
     }                                                                                                        \
-    void YBitmap::Circle_##name(const YPoint* centre, int32_t radius, const uint32_t* color)                 \
+    void Circle_##name(YBitmap& target, const YPoint* centre, int32_t radius, const uint32_t* color)         \
     {                                                                                                        \
-        const ShapeCanvas canvas(*this, *color, &blend::BlendOutOfLine<blend::name>,                         \
+        const ShapeCanvas canvas(target, *color, &blend::BlendOutOfLine<blend::name>,                        \
                                  &blend::BlendRowSolid<blend::name>);                                        \
         CircleGeometry(canvas, centre->x, centre->y, radius);                                                \
     }                                                                                                        \
-    void YBitmap::FillRoundRectangle_##name(const YRect* rect, int32_t radius, const uint32_t* color)        \
+    void FillRoundRectangle_##name(YBitmap& target, const YRect* rect, int32_t radius,                       \
+                                   const uint32_t* color)                                                    \
     {                                                                                                        \
-        const ShapeCanvas canvas(*this, *color, &blend::BlendOutOfLine<blend::name>,                         \
+        const ShapeCanvas canvas(target, *color, &blend::BlendOutOfLine<blend::name>,                        \
                                  &blend::BlendRowSolid<blend::name>);                                        \
         FillRoundRectangleGeometry(canvas, *rect, radius);                                                   \
     }

@@ -1,4 +1,5 @@
-#include "gui/YBitmap.h"
+#include "gui/raster/YBitmapFillRectangle.h"
+
 #include "gui/raster/YBlendOps.h"
 #include "gui/raster/YBlendRows.h"
 
@@ -44,9 +45,9 @@ template <> void FillRectangleWorker<blend::Copy>(YBitmap& target, YRect& rect, 
 } // namespace
 
 #define CORVALE_DEFINE_FILL_RECTANGLE(value, name)                                                           \
-    void YBitmap::FillRectangle_##name(YRect& rect, const uint32_t& color)                                   \
+    void FillRectangle_##name(YBitmap& target, YRect& rect, const uint32_t& color)                           \
     {                                                                                                        \
-        FillRectangleWorker<blend::name>(*this, rect, color);                                                \
+        FillRectangleWorker<blend::name>(target, rect, color);                                               \
     }
 CORVALE_BLEND_MODES(CORVALE_DEFINE_FILL_RECTANGLE)
 #undef CORVALE_DEFINE_FILL_RECTANGLE

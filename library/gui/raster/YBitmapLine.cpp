@@ -1,4 +1,5 @@
-#include "gui/YBitmap.h"
+#include "gui/raster/YBitmapLine.h"
+
 #include "gui/bitmaps/YLineClipping.h"
 #include "gui/raster/YBlendOps.h"
 
@@ -81,9 +82,9 @@ void DrawLineSteps(YBitmap& target, YPoint from, YPoint to, uint32_t color, blen
 } // namespace
 
 #define CORVALE_DEFINE_DRAW_LINE(value, name)                                                                \
-    void YBitmap::DrawLine_##name(YPoint from, YPoint to, const uint32_t& color)                             \
+    void DrawLine_##name(YBitmap& target, YPoint from, YPoint to, const uint32_t& color)                     \
     {                                                                                                        \
-        DrawLineSteps(*this, from, to, color, &blend::BlendOutOfLine<blend::name>);                          \
+        DrawLineSteps(target, from, to, color, &blend::BlendOutOfLine<blend::name>);                         \
     }
 CORVALE_BLEND_MODES(CORVALE_DEFINE_DRAW_LINE)
 #undef CORVALE_DEFINE_DRAW_LINE

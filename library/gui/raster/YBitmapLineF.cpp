@@ -1,4 +1,5 @@
-#include "gui/YBitmap.h"
+#include "gui/raster/YBitmapLineF.h"
+
 #include "gui/bitmaps/YLineWalk.h"
 #include "gui/raster/YBlendOps.h"
 
@@ -27,9 +28,9 @@ void DrawLineFWalk(YBitmap& target, YPointF from, YPointF to, uint32_t color, bl
 } // namespace
 
 #define CORVALE_DEFINE_DRAW_LINE_F(value, name)                                                              \
-    void YBitmap::DrawLineF_##name(YPointF from, YPointF to, const uint32_t& color)                          \
+    void DrawLineF_##name(YBitmap& target, YPointF from, YPointF to, const uint32_t& color)                  \
     {                                                                                                        \
-        DrawLineFWalk(*this, from, to, color, &blend::BlendOutOfLine<blend::name>);                          \
+        DrawLineFWalk(target, from, to, color, &blend::BlendOutOfLine<blend::name>);                         \
     }
 CORVALE_BLEND_MODES(CORVALE_DEFINE_DRAW_LINE_F)
 #undef CORVALE_DEFINE_DRAW_LINE_F

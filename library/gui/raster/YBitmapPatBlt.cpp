@@ -1,4 +1,5 @@
-#include "gui/YBitmap.h"
+#include "gui/raster/YBitmapPatBlt.h"
+
 #include "gui/raster/YBlendOps.h"
 #include "gui/raster/YBlendRows.h"
 
@@ -76,10 +77,10 @@ void PatBltWorker(YBitmap& target, YRect& rect, const YBitmap& source, const YRe
 } // namespace
 
 #define CORVALE_DEFINE_PAT_BLT(value, name)                                                                  \
-    void YBitmap::PatBlt_##name(YRect& rect, const YBitmap& source, const YRect& pattern,                    \
-                                const uint32_t& color, int32_t originX, int32_t originY)                     \
+    void PatBlt_##name(YBitmap& target, YRect& rect, const YBitmap& source, const YRect& pattern,            \
+                       const uint32_t& color, int32_t originX, int32_t originY)                              \
     {                                                                                                        \
-        PatBltWorker<blend::name>(*this, rect, source, pattern, color, originX, originY);                    \
+        PatBltWorker<blend::name>(target, rect, source, pattern, color, originX, originY);                   \
     }
 CORVALE_BLEND_MODES(CORVALE_DEFINE_PAT_BLT)
 #undef CORVALE_DEFINE_PAT_BLT

@@ -1,5 +1,5 @@
-#include "gui/YBitmap.h"
-#include "gui/YPolygonEdge.h"
+#include "gui/raster/YBitmapPolygon.h"
+
 #include "gui/raster/YBlendOps.h"
 #include "gui/raster/YBlendRows.h"
 #include "gui/raster/YPolygonColumns.h"
@@ -324,29 +324,29 @@ private:
 } // namespace
 
 #define CORVALE_DEFINE_POLYGON(value, name)                                                                  \
-    void YBitmap::FillSpans_##name(YPolygonEdgeList& edges, const uint32_t& color)                           \
+    void FillSpans_##name(YBitmap& target, YPolygonEdgeList& edges, const uint32_t& color)                   \
     {                                                                                                        \
-        PolygonFillSpans(*this, edges, color, &blend::BlendRowSolid<blend::name>);                           \
+        PolygonFillSpans(target, edges, color, &blend::BlendRowSolid<blend::name>);                          \
     }                                                                                                        \
-    void YBitmap::FillTriangle_##name(const YPoint (&points)[3], const uint32_t& color)                      \
+    void FillTriangle_##name(YBitmap& target, const YPoint (&points)[3], const uint32_t& color)              \
     {                                                                                                        \
         YPolygonEdgeList edges;                                                                              \
         BuildTriangleEdges(edges, points[0], points[1], points[2]);                                          \
-        FillSpans_##name(edges, color);                                                                      \
+        FillSpans_##name(target, edges, color);                                                              \
     }                                                                                                        \
-    void YBitmap::FillPolygon_##name(std::span<const YPoint> points, const YPoint& offset,                   \
-                                     const uint32_t& color)                                                  \
+    void FillPolygon_##name(YBitmap& target, std::span<const YPoint> points, const YPoint& offset,           \
+                            const uint32_t& color)                                                           \
     {                                                                                                        \
         YPolygonEdgeList edges;                                                                              \
         BuildPolygonEdges(edges, points.data(), int32_t(points.size()), offset);                             \
-        FillSpans_##name(edges, color);                                                                      \
+        FillSpans_##name(target, edges, color);                                                              \
     }                                                                                                        \
-    void YBitmap::FillPolygonF_##name(std::span<const YPointF> points, const YPoint& offset,                 \
-                                      const uint32_t& color)                                                 \
+    void FillPolygonF_##name(YBitmap& target, std::span<const YPointF> points, const YPoint& offset,         \
+                             const uint32_t& color)                                                          \
     {                                                                                                        \
         YPolygonEdgeList edges;                                                                              \
         if (BuildPolygonEdgesF(edges, points.data(), int32_t(points.size()), offset))                        \
-            FillSpans_##name(edges, color);                                                                  \
+            FillSpans_##name(target, edges, color);                                                          \
     }
 CORVALE_BLEND_MODES(CORVALE_DEFINE_POLYGON)
 #undef CORVALE_DEFINE_POLYGON

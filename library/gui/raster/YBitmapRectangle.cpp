@@ -57,13 +57,13 @@ template <typename Mode> void RectangleOutline(YBitmap& target, const YRect& rec
 } // namespace
 
 #define CORVALE_DEFINE_RECTANGLE(value, name)                                                                \
-    void YBitmap::Rectangle_##name(const YRect& rect, const uint32_t& color)                                 \
+    void Rectangle_##name(YBitmap& target, const YRect& rect, const uint32_t& color)                         \
     {                                                                                                        \
-        RectangleOutline<blend::name>(*this, rect, color);                                                   \
+        RectangleOutline<blend::name>(target, rect, color);                                                  \
     }                                                                                                        \
-    void YBitmap::RectangleColumn_##name(int32_t x, int32_t y1, int32_t y2, const uint32_t& color)           \
+    void RectangleColumn_##name(YBitmap& target, int32_t x, int32_t y1, int32_t y2, const uint32_t& color)   \
     {                                                                                                        \
-        RectangleColumnRun<blend::name>(*this, x, y1, y2, color);                                            \
+        RectangleColumnRun<blend::name>(target, x, y1, y2, color);                                           \
     }
 CORVALE_BLEND_MODES(CORVALE_DEFINE_RECTANGLE)
 #undef CORVALE_DEFINE_RECTANGLE

@@ -1,4 +1,5 @@
-#include "gui/YBitmap.h"
+#include "gui/raster/YBitmapRotatedBlt.h"
+
 #include "gui/YBilinearSample.h"
 #include "gui/raster/YBlendOps.h"
 #include "gui/raster/YBlendRows.h"
@@ -77,10 +78,10 @@ void RotateBlendGeometry(YBitmap& target, YRect& d, const YBitmap& source, float
 }
 
 #define CORVALE_DEFINE_ROTATED_BLT(value, name)                                                              \
-    void YBitmap::RotatedBlt_##name(YRect& destination, const YBitmap& source, float x0, float y0, float x1, \
-                                    float y1, float angle, const uint32_t* color)                            \
+    void RotatedBlt_##name(YBitmap& target, YRect& destination, const YBitmap& source, float x0, float y0,   \
+                           float x1, float y1, float angle, const uint32_t* color)                           \
     {                                                                                                        \
-        RotateBlendGeometry(*this, destination, source, x0, y0, x1, y1, angle,                               \
+        RotateBlendGeometry(target, destination, source, x0, y0, x1, y1, angle,                              \
                             color != nullptr ? (*color >> 24) : 255u, &blend::BlendImageRow<blend::name>);   \
     }
 CORVALE_BLEND_MODES(CORVALE_DEFINE_ROTATED_BLT)

@@ -1,4 +1,5 @@
-#include "gui/YBitmap.h"
+#include "gui/raster/YBitmapRoundRectangle.h"
+
 #include "gui/raster/YBlendOps.h"
 
 #include <algorithm>
@@ -160,9 +161,9 @@ void RoundRectangleGeometry(YBitmap& target, const YRect& rect, int32_t radius, 
 } // namespace
 
 #define CORVALE_DEFINE_ROUND_RECTANGLE(value, name)                                                          \
-    void YBitmap::RoundRectangle_##name(const YRect& rect, int32_t radius, const uint32_t& color)            \
+    void RoundRectangle_##name(YBitmap& target, const YRect& rect, int32_t radius, const uint32_t& color)    \
     {                                                                                                        \
-        RoundRectangleGeometry(*this, rect, radius, color, &blend::BlendOutOfLine<blend::name>);             \
+        RoundRectangleGeometry(target, rect, radius, color, &blend::BlendOutOfLine<blend::name>);            \
     }
 CORVALE_BLEND_MODES(CORVALE_DEFINE_ROUND_RECTANGLE)
 #undef CORVALE_DEFINE_ROUND_RECTANGLE

@@ -1,4 +1,5 @@
-#include "gui/YBitmap.h"
+#include "gui/raster/YBitmapStretchBlt.h"
+
 #include "gui/YBilinearSample.h"
 #include "gui/bitmaps/YStretchSetup.h"
 #include "gui/raster/YBlendOps.h"
@@ -142,22 +143,22 @@ void StretchBlendGeometry(YBitmap& target, YRect& destination, const YBitmap& so
 }
 
 #define CORVALE_DEFINE_STRETCH_BLT(value, name)                                                              \
-    void YBitmap::StretchBlt_##name(YRect& destination, const YBitmap& source, float x0, float y0, float x1, \
-                                    float y1, const uint32_t& color, int32_t filter)                         \
+    void StretchBlt_##name(YBitmap& target, YRect& destination, const YBitmap& source, float x0, float y0,   \
+                           float x1, float y1, const uint32_t& color, int32_t filter)                        \
     {                                                                                                        \
-        StretchBlendGeometry(*this, destination, source, x0, y0, x1, y1, color >> 24, filter,                \
+        StretchBlendGeometry(target, destination, source, x0, y0, x1, y1, color >> 24, filter,               \
                              &blend::BlendImageRow<blend::name>);                                            \
     }                                                                                                        \
-    void YBitmap::StretchBltH_##name(YRect& destination, const YBitmap& source, float left, int32_t top,     \
-                                     float right, int32_t bottom, const uint32_t& color)                     \
+    void StretchBltH_##name(YBitmap& target, YRect& destination, const YBitmap& source, float left,          \
+                            int32_t top, float right, int32_t bottom, const uint32_t& color)                 \
     {                                                                                                        \
-        StretchBlitOneAxis(*this, destination, source, true, left, right, top, bottom, color >> 24,          \
+        StretchBlitOneAxis(target, destination, source, true, left, right, top, bottom, color >> 24,         \
                            &blend::BlendImageRow<blend::name>);                                              \
     }                                                                                                        \
-    void YBitmap::StretchBltV_##name(YRect& destination, const YBitmap& source, int32_t left, float top,     \
-                                     int32_t right, float bottom, const uint32_t& color)                     \
+    void StretchBltV_##name(YBitmap& target, YRect& destination, const YBitmap& source, int32_t left,        \
+                            float top, int32_t right, float bottom, const uint32_t& color)                   \
     {                                                                                                        \
-        StretchBlitOneAxis(*this, destination, source, false, top, bottom, left, right, color >> 24,         \
+        StretchBlitOneAxis(target, destination, source, false, top, bottom, left, right, color >> 24,        \
                            &blend::BlendImageRow<blend::name>);                                              \
     }
 CORVALE_BLEND_MODES(CORVALE_DEFINE_STRETCH_BLT)

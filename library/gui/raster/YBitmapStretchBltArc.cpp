@@ -1,4 +1,5 @@
-#include "gui/YBitmap.h"
+#include "gui/raster/YBitmapStretchBltArc.h"
+
 #include "gui/bitmaps/YStretchSetup.h"
 #include "gui/raster/YBlendOps.h"
 #include "gui/raster/YBlendRows.h"
@@ -73,11 +74,11 @@ void StretchArcGeometry(YBitmap& target, YRect& d, const YBitmap& source, float 
 } // namespace
 
 #define CORVALE_DEFINE_STRETCH_BLT_ARC(value, name)                                                          \
-    void YBitmap::StretchBltArc_##name(YRect& destination, const YBitmap& source, float x0, float y0,        \
-                                       float x1, float y1, double angle1, double angle2,                     \
-                                       const uint32_t* color)                                                \
+    void StretchBltArc_##name(YBitmap& target, YRect& destination, const YBitmap& source, float x0,          \
+                              float y0, float x1, float y1, double angle1, double angle2,                    \
+                              const uint32_t* color)                                                         \
     {                                                                                                        \
-        StretchArcGeometry(*this, destination, source, x0, y0, x1, y1, angle1, angle2,                       \
+        StretchArcGeometry(target, destination, source, x0, y0, x1, y1, angle1, angle2,                      \
                            color != nullptr ? (*color >> 24) : 255u, &blend::BlendImageRow<blend::name>);    \
     }
 CORVALE_BLEND_MODES(CORVALE_DEFINE_STRETCH_BLT_ARC)

@@ -1,6 +1,5 @@
 #include "gui/raster/YBlendPixel.h"
 
-#include "gui/YBitmap.h"
 #include "gui/raster/YBlendOps.h"
 
 // The per-pixel operations of the 26 modes, for the workers that blend pixel by pixel rather than
@@ -19,13 +18,12 @@ uint32_t& BlendPixelTarget(YBitmap& target, int32_t x, int32_t y) noexcept
 } // namespace
 
 #define CORVALE_DEFINE_BLEND_PIXEL(value, name)                                                              \
-    void YBitmap::BlendPixel_##name(const uint32_t& color, YBitmap& target, int32_t x, int32_t y,            \
-                                    uint32_t coverage)                                                       \
+    void BlendPixel_##name(const uint32_t& color, YBitmap& target, int32_t x, int32_t y, uint32_t coverage)  \
     {                                                                                                        \
         blend::name::Blend(BlendPixelTarget(target, x, y), color, blend::Weight(color >> 24, coverage));     \
     }                                                                                                        \
-    void YBitmap::BlendImagePixel_##name(const uint32_t& color, YBitmap& target, int32_t x, int32_t y,       \
-                                         uint32_t* pixelCopy)                                                \
+    void BlendImagePixel_##name(const uint32_t& color, YBitmap& target, int32_t x, int32_t y,                \
+                                uint32_t* pixelCopy)                                                         \
     {                                                                                                        \
         const uint32_t m = blend::Weight(*pixelCopy >> 24, color >> 24);                                     \
         *pixelCopy = (*pixelCopy & 0x00FFFFFFu) | (m << 24);                                                 \

@@ -1,6 +1,30 @@
 #pragma once
 
+#include "gui/YBitmap.h"
+#include "gui/YBlendMode.h"
+
 #include <cstdint>
+
+namespace corvale
+{
+
+// The single-pixel workers, one pair per blend mode (BlendPixel_AlphaBlend,
+// BlendImagePixel_AlphaBlend, ...), for the shapes that blend pixel by pixel. Neither clips: the
+// caller passes a pixel inside target's clip rectangle. The changed flag is left alone. The
+// painting thread.
+// - BlendPixel_<mode>: pixel (x, y) blended with color in the colour form at a coverage (only its
+//   low byte counts), weight ((colour alpha + 1) x coverage) >> 8.
+// - BlendImagePixel_<mode>: pixel (x, y) blended with *pixelCopy in the image form, the alpha
+//   byte of color as global alpha; pixelCopy's alpha byte is first overwritten with the effective
+//   weight.
+#define CORVALE_DECLARE_BLEND_PIXEL(value, name)                                                             \
+    void BlendPixel_##name(const uint32_t& color, YBitmap& target, int32_t x, int32_t y, uint32_t coverage); \
+    void BlendImagePixel_##name(const uint32_t& color, YBitmap& target, int32_t x, int32_t y,                \
+                                uint32_t* pixelCopy);
+CORVALE_BLEND_MODES(CORVALE_DECLARE_BLEND_PIXEL)
+#undef CORVALE_DECLARE_BLEND_PIXEL
+
+} // namespace corvale
 
 namespace corvale::blend
 {

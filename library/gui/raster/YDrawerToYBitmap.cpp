@@ -4,7 +4,21 @@
 #include "dsp/signals/YSignalBlockArrays.h"
 #include "gui/bitmaps/YAlphaMask.h"
 #include "gui/fonts/YFont.h"
+#include "gui/raster/YBitmapAlphaMask.h"
+#include "gui/raster/YBitmapBitBlt.h"
+#include "gui/raster/YBitmapCircle.h"
+#include "gui/raster/YBitmapFillRectangle.h"
+#include "gui/raster/YBitmapLine.h"
+#include "gui/raster/YBitmapLineF.h"
+#include "gui/raster/YBitmapPatBlt.h"
+#include "gui/raster/YBitmapPolygon.h"
+#include "gui/raster/YBitmapRectangle.h"
+#include "gui/raster/YBitmapRotatedBlt.h"
+#include "gui/raster/YBitmapRoundRectangle.h"
 #include "gui/raster/YBitmapScaling.h"
+#include "gui/raster/YBitmapStretchBlt.h"
+#include "gui/raster/YBitmapStretchBltArc.h"
+#include "gui/raster/YBitmapTextOut.h"
 #include "gui/raster/YPolygonColumns.h"
 
 #include <algorithm>
@@ -42,86 +56,87 @@ struct DrawerSourceArea
     }
 #define CORVALE_DRAWER_CASE_PatBlt(value, name)                                                              \
     case value:                                                                                              \
-        target.PatBlt_##name(rect, source, pattern, color, originX, originY);                                \
+        PatBlt_##name(target, rect, source, pattern, color, originX, originY);                               \
         break;
 #define CORVALE_DRAWER_CASE_BitBlt(value, name)                                                              \
     case value:                                                                                              \
-        target.BitBlt_##name(rect, source, origin, color);                                                   \
+        BitBlt_##name(target, rect, source, origin, color);                                                  \
         break;
 #define CORVALE_DRAWER_CASE_AlphaMask(value, name)                                                           \
     case value:                                                                                              \
-        target.AlphaMask_##name(rect, mask, origin, color);                                                  \
+        AlphaMask_##name(target, rect, mask, origin, color);                                                 \
         break;
 #define CORVALE_DRAWER_CASE_TextOut(value, name)                                                             \
     case value:                                                                                              \
-        target.TextOut_##name(rect, text, font, flags, color);                                               \
+        TextOut_##name(target, rect, text, font, flags, color);                                              \
         break;
 #define CORVALE_DRAWER_CASE_DrawLine(value, name)                                                            \
     case value:                                                                                              \
-        target.DrawLine_##name(from, to, color);                                                             \
+        DrawLine_##name(target, from, to, color);                                                            \
         break;
 #define CORVALE_DRAWER_CASE_DrawLineF(value, name)                                                           \
     case value:                                                                                              \
-        target.DrawLineF_##name(from, to, color);                                                            \
+        DrawLineF_##name(target, from, to, color);                                                           \
         break;
 #define CORVALE_DRAWER_CASE_Rectangle(value, name)                                                           \
     case value:                                                                                              \
-        target.Rectangle_##name(rect, color);                                                                \
+        Rectangle_##name(target, rect, color);                                                               \
         break;
 #define CORVALE_DRAWER_CASE_FillRectangle(value, name)                                                       \
     case value:                                                                                              \
-        target.FillRectangle_##name(rect, color);                                                            \
+        FillRectangle_##name(target, rect, color);                                                           \
         break;
 #define CORVALE_DRAWER_CASE_RoundRectangle(value, name)                                                      \
     case value:                                                                                              \
-        target.RoundRectangle_##name(rect, radius, color);                                                   \
+        RoundRectangle_##name(target, rect, radius, color);                                                  \
         break;
 #define CORVALE_DRAWER_CASE_FillTriangle(value, name)                                                        \
     case value:                                                                                              \
-        target.FillTriangle_##name(points, color);                                                           \
+        FillTriangle_##name(target, points, color);                                                          \
         break;
 #define CORVALE_DRAWER_CASE_FillPolygon(value, name)                                                         \
     case value:                                                                                              \
-        target.FillPolygon_##name(points, offset, color);                                                    \
+        FillPolygon_##name(target, points, offset, color);                                                   \
         break;
 #define CORVALE_DRAWER_CASE_FillPolygonF(value, name)                                                        \
     case value:                                                                                              \
-        target.FillPolygonF_##name(points, offset, color);                                                   \
+        FillPolygonF_##name(target, points, offset, color);                                                  \
         break;
 #define CORVALE_DRAWER_CASE_StretchBlt(value, name)                                                          \
     case value:                                                                                              \
-        target.StretchBlt_##name(rect, source, area.left, area.top, area.right, area.bottom, color, 1);      \
+        StretchBlt_##name(target, rect, source, area.left, area.top, area.right, area.bottom, color, 1);     \
         break;
 #define CORVALE_DRAWER_CASE_StretchBltH(value, name)                                                         \
     case value:                                                                                              \
-        target.StretchBltH_##name(rect, source, float(area.left), area.top, float(area.right), area.bottom,  \
-                                  color);                                                                    \
+        StretchBltH_##name(target, rect, source, float(area.left), area.top, float(area.right), area.bottom, \
+                           color);                                                                           \
         break;
 #define CORVALE_DRAWER_CASE_StretchBltV(value, name)                                                         \
     case value:                                                                                              \
-        target.StretchBltV_##name(rect, source, area.left, float(area.top), area.right, float(area.bottom),  \
-                                  color);                                                                    \
+        StretchBltV_##name(target, rect, source, area.left, float(area.top), area.right, float(area.bottom), \
+                           color);                                                                           \
         break;
 #define CORVALE_DRAWER_CASE_RotatedBlt(value, name)                                                          \
     case value:                                                                                              \
-        target.RotatedBlt_##name(rect, source, area.left, area.top, area.right, area.bottom, angle, &color); \
+        RotatedBlt_##name(target, rect, source, area.left, area.top, area.right, area.bottom, angle,         \
+                          &color);                                                                           \
         break;
 #define CORVALE_DRAWER_CASE_StretchBltArc(value, name)                                                       \
     case value:                                                                                              \
-        target.StretchBltArc_##name(rect, source, area.left, area.top, area.right, area.bottom, angle1,      \
-                                    angle2, &color);                                                         \
+        StretchBltArc_##name(target, rect, source, area.left, area.top, area.right, area.bottom, angle1,     \
+                             angle2, &color);                                                                \
         break;
 #define CORVALE_DRAWER_CASE_FillCircle(value, name)                                                          \
     case value:                                                                                              \
-        target.FillCircle_##name(&centre, radius, &color);                                                   \
+        FillCircle_##name(target, &centre, radius, &color);                                                  \
         break;
 #define CORVALE_DRAWER_CASE_Circle(value, name)                                                              \
     case value:                                                                                              \
-        target.Circle_##name(&centre, radius, &color);                                                       \
+        Circle_##name(target, &centre, radius, &color);                                                      \
         break;
 #define CORVALE_DRAWER_CASE_FillRoundRectangle(value, name)                                                  \
     case value:                                                                                              \
-        target.FillRoundRectangle_##name(&rect, radius, &color);                                             \
+        FillRoundRectangle_##name(target, &rect, radius, &color);                                            \
         break;
 
 CORVALE_DRAWER_DISPATCH(DrawerPatBlt,
@@ -521,7 +536,7 @@ void YDrawerToYBitmap::FillRectangle(const YRect& rect, const uint32_t& color, i
                     const uint32_t colorCopy = color;
                     // An opaque colour in AlphaBlend fills as Copy does, alpha included.
                     if (blendMode == kBlendAlphaBlend && (colorCopy >> 24) == 255)
-                        target->FillRectangle_Copy(ordered, colorCopy);
+                        FillRectangle_Copy(*target, ordered, colorCopy);
                     else
                         DrawerFillRectangle(*target, blendMode, ordered, colorCopy);
                 });

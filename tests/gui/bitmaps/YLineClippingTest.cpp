@@ -1,5 +1,6 @@
 #include "gui/bitmaps/YAlphaMask.h"
 #include "gui/bitmaps/YLineClipping.h"
+#include "gui/raster/YBitmapLineF.h"
 
 #include <gtest/gtest.h>
 
@@ -85,7 +86,7 @@ TEST(YLineClippingTest, AntialiasedLinesInMasksAndBitmaps)
     YBitmap bitmap(4, 2);
     bitmap.Fill(0x80102030u);
     for (int pass = 0; pass < 2; ++pass)
-        bitmap.DrawAntialiasedLine(YPointF{0, 0}, YPointF{3, 0}, 0xFFFFFFFFu);
+        DrawLineF_Add(bitmap, YPointF{0, 0}, YPointF{3, 0}, 0xFFFFFFFFu);
     EXPECT_EQ(bitmap.GetPixels()[2], 0x80FFFFFFu);
 }
 

@@ -80,10 +80,10 @@ BlendOpsRoads BlendOpsThroughEveryRoad(int32_t mode, uint32_t target, uint32_t s
 #define BLEND_OPS_ROAD(value, name)                                                                          \
     case value:                                                                                              \
         pixel.GetPixels()[0] = target;                                                                       \
-        YBitmap::BlendPixel_##name(opaque, pixel, 0, 0, m);                                                  \
+        BlendPixel_##name(opaque, pixel, 0, 0, m);                                                           \
         out.colour = pixel.GetPixels()[0];                                                                   \
         pixel.GetPixels()[0] = target;                                                                       \
-        YBitmap::BlendImagePixel_##name(globalAlpha, pixel, 0, 0, &copy);                                    \
+        BlendImagePixel_##name(globalAlpha, pixel, 0, 0, &copy);                                             \
         out.image = pixel.GetPixels()[0];                                                                    \
         break;
         CORVALE_BLEND_MODES(BLEND_OPS_ROAD)
@@ -246,7 +246,7 @@ TEST(YBlendOpsTest, PixelFormsOfCopySAndCopyVCarryTheWeightInTheValue)
     // The coordinate forms compute the weight from alpha and coverage: 128 x 128 -> 64.
     YBitmap bitmap(2, 1);
     bitmap.GetPixels()[1] = kBlendOpsTarget;
-    YBitmap::BlendPixelAt_CopyS(RasterPixel(200, 100, 30, 128), bitmap, 1, 0, 128);
+    BlendPixel_CopyS(RasterPixel(200, 100, 30, 128), bitmap, 1, 0, 128);
     uint32_t expected = kBlendOpsTarget;
     blend::CopyS::Blend(expected, kBlendOpsSource, 64);
     EXPECT_EQ(bitmap.GetPixels()[1], expected);

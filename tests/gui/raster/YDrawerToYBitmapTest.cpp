@@ -4,6 +4,7 @@
 #include "core/YException.h"
 #include "gui/bitmaps/YAlphaMask.h"
 #include "gui/raster/YBitmapScaling.h"
+#include "gui/raster/YBitmapStretchBlt.h"
 #include "gui/raster/YDrawerToYBitmap.h"
 
 #include <gtest/gtest.h>
@@ -199,7 +200,7 @@ void SamplingStretch(YBitmap& target, int32_t mode, YRect rect, const YBitmap& s
     {
 #define CORVALE_SAMPLING_STRETCH_CASE(value, name)                                                           \
     case value:                                                                                              \
-        target.StretchBlt_##name(rect, source, x0, y0, x1, y1, color, 1);                                   \
+        StretchBlt_##name(target, rect, source, x0, y0, x1, y1, color, 1);                                  \
         break;
         CORVALE_BLEND_MODES(CORVALE_SAMPLING_STRETCH_CASE)
 #undef CORVALE_SAMPLING_STRETCH_CASE

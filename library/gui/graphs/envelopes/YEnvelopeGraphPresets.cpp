@@ -8,6 +8,7 @@
 #include "gui/controls/YControl.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/look/YLook.h"
+#include "gui/raster/YBitmapRectangle.h"
 #include "io/store/YStoreContext.h"
 #include "io/xml/YXMLNode.h"
 #include "presets/YPresetManager.h"
@@ -110,7 +111,7 @@ bool YEnvelopeGraph::GetPresetCaption(YXMLNode& preset, YSharedCaption& caption,
     const uint32_t color = asking.GetStyleColor(4);
     picture->bitmap.Fill(color & 0x00FFFFFFu);
     const uint32_t alpha = (((color >> 24) + 1) >> 3) & 0xFFu;
-    picture->bitmap.RectangleCopy(YRect{0, 0, side - 1, side - 1}, (color & 0x00FFFFFFu) | (alpha << 24));
+    Rectangle_Copy(picture->bitmap, YRect{0, 0, side - 1, side - 1}, (color & 0x00FFFFFFu) | (alpha << 24));
     YControlDrawerToYBitmap drawer(&asking, &picture->bitmap);
     RenderPreview(local, drawer, kOverlayBlend);
     return true;
