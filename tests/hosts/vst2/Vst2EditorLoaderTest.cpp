@@ -808,42 +808,12 @@ TEST_F(Vst2EditorLoaderTest, TheBypassSwitchTellsTheHostOfNoParameterItDoesNotKn
         EXPECT_TRUE(automation.index >= 0 && automation.index < announced) << automation.index;
 }
 
-// Over knob 1, F1 and the "Help" entry of the knob's right-click menu each open a box titled
-// "Help" as wide as the knob's one-line help text ("Predelay controls the pre-delay time of
-// Corvale"); Escape closes it.
-TEST_F(Vst2EditorLoaderTest, F1AndTheKnobMenusHelpEntryShowTheKnobsHelp)
-{
-    LoadedHost loaded;
-    ASSERT_TRUE(loaded.Open()) << loaded.object.error;
-    Vst2TestHost& host = loaded.host;
-    std::pair<int32_t, int32_t> size;
-    const Window editor = OpenEditor(host, size);
-    ASSERT_NE(editor, Window(0));
-    const double scale = size.first / test::kDesignWidth;
-    const auto knob = parent.OnScreen(editor, int32_t((242 + 80) * scale), int32_t((338 + 80) * scale));
-    for (const HelpUser::Ask ask : {HelpUser::Ask::F1Key, HelpUser::Ask::MenuEntry})
-    {
-        SCOPED_TRACE(ask == HelpUser::Ask::F1Key ? "F1" : "menu");
-        HelpUser user(ask, knob, test::TopLevelWindows(parent.display));
-        IdleUntil(host, [&] { return user.done.load(); });
-        user.Join();
-        if (ask == HelpUser::Ask::MenuEntry)
-        {
-            EXPECT_TRUE(user.menuShown) << "no menu opened";
-        }
-        EXPECT_TRUE(user.boxShown) << "no help box opened";
-        EXPECT_EQ(user.title, "Help");
-        EXPECT_GT(user.boxSize.first, 250);
-        EXPECT_TRUE(user.boxClosed);
-    }
-    host.Dispatch(vst2::kEffEditClose);
-    host.Close();
-}
-
-// Over the copy button and over the captions the background paints beside "12 bit" and the
-// bypass, F1 and the one-item "Help" menu of a right click each open the "Help" box (the buttons
-// had no help, and F1 over a caption found only the window); Escape closes it.
-TEST_F(Vst2EditorLoaderTest, F1AndTheHelpMenuExplainTheButtonsAndTheCaptions)
+// Over knob 1, over the copy button and over the captions the background paints beside "12 bit"
+// and the bypass, F1 and the "Help" entry of a right click's menu (the knob's own menu, else the
+// one-item "Help" menu) each open a box titled "Help"; the knob's is as wide as its one-line help
+// text ("Predelay controls the pre-delay time of Corvale"). Escape closes it. The buttons had no
+// help, and F1 over a caption found only the window.
+TEST_F(Vst2EditorLoaderTest, F1AndTheHelpMenuExplainTheKnobsTheButtonsAndTheCaptions)
 {
     LoadedHost loaded;
     ASSERT_TRUE(loaded.Open()) << loaded.object.error;
@@ -856,7 +826,11 @@ TEST_F(Vst2EditorLoaderTest, F1AndTheHelpMenuExplainTheButtonsAndTheCaptions)
     {
         const char* what;
         int32_t x, y;
-    } places[] = {{"copy", 386 + 44, 3 + 22}, {"12 bit caption", 1827, 685}, {"bypass caption", 1827, 490}};
+        int32_t leastBoxWidth;
+    } places[] = {{"knob 1", 242 + 80, 338 + 80, 251},
+                  {"copy", 386 + 44, 3 + 22, 0},
+                  {"12 bit caption", 1827, 685, 0},
+                  {"bypass caption", 1827, 490, 0}};
     for (const auto& place : places)
     {
         SCOPED_TRACE(place.what);
@@ -873,6 +847,7 @@ TEST_F(Vst2EditorLoaderTest, F1AndTheHelpMenuExplainTheButtonsAndTheCaptions)
             }
             EXPECT_TRUE(user.boxShown) << "no help box opened";
             EXPECT_EQ(user.title, "Help");
+            EXPECT_GE(user.boxSize.first, place.leastBoxWidth);
             EXPECT_TRUE(user.boxClosed);
         }
     }
