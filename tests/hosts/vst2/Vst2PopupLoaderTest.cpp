@@ -180,6 +180,7 @@ TEST_F(Vst2PopupLoaderTest, ARightClickOpensTheHelpMenuOnlyWhereTheControlHasNoM
 {
     const auto selector = At(812 + 103, 149 + 38);
     const auto knob = At(242 + 82, 338 + 78);
+    std::atomic<int> idles{0};
     Play([&](User& user) {
         auto before = test::TopLevelWindows(user.display);
         user.MoveTo(selector);
@@ -203,6 +204,15 @@ TEST_F(Vst2PopupLoaderTest, ARightClickOpensTheHelpMenuOnlyWhereTheControlHasNoM
         EXPECT_TRUE(user.PaintsWithoutInput(help.window));
         user.Key(XK_Escape);
         EXPECT_TRUE(user.WaitUntilGone(help.window));
+        // A hidden popup swallows the presses of the next 100 ms (the press that closed it
+        // reaches nothing below), counted from the hide, which comes after the unmap seen above.
+        // Under load the help box hid late and the knob's right click fell inside that interval:
+        // wait until the host's idle calls that ran when it was gone have returned (the hide is
+        // done), then for the interval to pass.
+        const int idlesWhenGone = idles;
+        while (idles < idlesWhenGone + 2)
+            User::Pause(5);
+        User::Pause(150);
 
         before = test::TopLevelWindows(user.display);
         user.MoveTo(knob);
@@ -226,7 +236,7 @@ TEST_F(Vst2PopupLoaderTest, ARightClickOpensTheHelpMenuOnlyWhereTheControlHasNoM
         XSync(user.display, False);
         User::Pause(600);
         EXPECT_EQ(test::NewTopLevel(user.display, before), Window(0)) << "a menu opened over the reset knob";
-    });
+    }, [&] { ++idles; });
 }
 
 // A short keyboard grab by another client (a window manager's or an input method's shortcut)
