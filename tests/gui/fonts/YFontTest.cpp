@@ -37,11 +37,8 @@ protected:
                 GTEST_SKIP() << "fonts-dejavu-core is not installed (" << file << ")";
         YFreeTypeLibrary::Start();
         fontsFolder = YDataFolders::Process()->GetDataPath_Global(YString("Fonts"));
-        YFile::DeleteAllFiles(fontsFolder);
         YFile::CreatePath(fontsFolder);
         cachePath = YDataFolders::Process()->GetDataPath_File_User(YString(), YString("SystemFonts11all.cache"), false);
-        if (YFile::Exists(cachePath))
-            YFile::Delete(cachePath);
         ReleaseFontCaches();
     }
 
