@@ -1,6 +1,7 @@
 // Test-time tool: reads every #include "..." line and every body of library/ and product/ and
-// fails on an include that runs against the order of the areas or of an area's rooms, and on a
-// body that lies outside the room of the header that declares it.
+// fails on an include that runs against the order of the areas or of a named area's rooms, and on
+// a body that lies outside the area of the header that declares it or, in a named area, outside
+// that header's room.
 //
 // Usage: CheckIncludeOrder <source root> [AREA...]
 //
@@ -14,12 +15,14 @@
 // SUBDIRS lists a parent before its sub-rooms, a sub-room's file may include its parent's top files
 // and the sub-rooms before it, and the parent's top includes none of its sub-rooms.
 //
-// The body rule, for every area: a body (a member function's, a static data member's, or that of a
-// function or extern variable a header declares at namespace scope; SourceBodies.h says how they
-// are found) lies in the room of the header that declares it, the room being the file's folder
-// below its area (the area's top, a room or a sub-room). A body in a later room than its
-// declaration lies above it and makes the rooms depend on each other at link time while their
-// includes run in order; a body in another area defines what that area declares.
+// The body rule: a body (a member function's, a static data member's, or that of a function or
+// extern variable a header declares at namespace scope; SourceBodies.h says how they are found)
+// lies in the area of the header that declares it, in every area: a body in another area defines
+// what that area declares. In each AREA named it lies in that header's room as well, the room
+// being the file's folder below its area (the area's top, a room or a sub-room): a body in a later
+// room than its declaration lies above it and makes the rooms depend on each other at link time
+// while their includes run in order. The rooms of an area not named have no order, and a body may
+// lie in any room of its declaration's area.
 //
 // The includes that break the room rule today are listed in tools/include-order-exceptions.txt,
 // the bodies that break the body rule in tools/body-room-exceptions.txt; a fault missing from its
@@ -620,9 +623,9 @@ private:
         std::printf("%d includes against the room order still allowed (%s), %zu room pairs:\n",
                     Total(includesAllowedByPair), kIncludeExceptionsFile, includesAllowedByPair.size());
         PrintPairs(includesAllowedByPair);
-        std::printf(
-            "%d bodies of %d source files checked against the rooms of their declarations in %d headers\n",
-            bodyCount, bodyFileCount, headerCount);
+        std::printf("%d bodies of %d source files checked against the areas of their declarations in %d "
+                    "headers, and in %s against their rooms\n",
+                    bodyCount, bodyFileCount, headerCount, JoinWords(orderedAreas).c_str());
         std::printf("%d bodies outside their declaration's room still allowed (%s), %zu room pairs (body -> "
                     "declaration):\n",
                     Total(bodiesAllowedByPair), kBodyExceptionsFile, bodiesAllowedByPair.size());

@@ -2,8 +2,8 @@
 # them, count the allowed include and body and fail; the same tree with the faults mended has to
 # pass.
 #   cmake -DCHECKER=<CheckIncludeOrder> -DWORK=<empty folder> -P CheckIncludeOrderTest.cmake
-# Areas: low, high (on low) and ui (on low) with the rooms a, its sub-rooms a/inner and a/outer,
-# then b.
+# Areas: low, high (on low) with the room r, and ui (on low) with the rooms a, its sub-rooms
+# a/inner and a/outer, then b; only ui's rooms are checked in their order.
 
 # The bodies that the faulty tree moves out of their declarations' rooms: a member, a static data
 # member and a free function that ui/a/Widget.h declares, and a member of low's class.
@@ -13,12 +13,15 @@ set(low_body "int corvale::Low::Twice() const { return 2; }\n")
 function(write_tree root readme_rooms stale_entry stale_body)
   file(REMOVE_RECURSE ${root})
   file(WRITE ${root}/library/low/CMakeLists.txt "corvale_area(low)\n")
-  file(WRITE ${root}/library/high/CMakeLists.txt "corvale_area(high DEPS low)\n")
+  file(WRITE ${root}/library/high/CMakeLists.txt "corvale_area(high DEPS low SUBDIRS r)\n")
   file(WRITE ${root}/library/ui/CMakeLists.txt "# rooms\ncorvale_area(ui DEPS low\n  SUBDIRS a a/inner a/outer b)\n")
   file(WRITE ${root}/library/low/L.h "#pragma once\nnamespace corvale\n{\nstruct Low\n{\n    int Value() const;\n    int Twice() const;\n};\n}\n")
   file(WRITE ${root}/library/low/L.cpp "#include \"low/L.h\"\nint corvale::Low::Value() const { return 1; }\n")
   file(WRITE ${root}/library/high/H.h "#include \"low/L.h\"\n")
+  # In an area whose rooms have no order a body may lie in another room than its declaration's.
+  file(WRITE ${root}/library/high/r/R.h "#pragma once\nnamespace corvale\n{\nint Rise();\n}\n")
   file(WRITE ${root}/library/high/H.cpp "#include \"high/H.h\"\n")
+  file(WRITE ${root}/library/high/Rise.cpp "#include \"high/r/R.h\"\nint corvale::Rise() { return 1; }\n")
   file(WRITE ${root}/library/ui/a/A.h "#include \"ui/Top.h\"\n")
   # A sub-room includes its parent's top and the sub-rooms before it.
   file(WRITE ${root}/library/ui/a/inner/I.h "#include \"ui/a/A.h\"\n")
@@ -67,6 +70,10 @@ set(allowed
   "  (top) -> b "
   "1 bodies outside their declaration's room still allowed"
   "  ui/b -> ui/a ")
+# What the checker says it checked: the bodies against their areas everywhere, against their rooms
+# in ui alone.
+set(summary
+  "8 bodies of 6 source files checked against the areas of their declarations in 9 headers, and in ui against their rooms")
 
 # The faults: low includes high, a includes b, an include not below an area, a stale exception,
 # the README naming the rooms out of order, a parent's top including its sub-room and a sub-room
@@ -94,6 +101,7 @@ set(expected
   "tools/body-room-exceptions.txt: ui/b/B.cpp ui/a/Widget.h Widget::Gone: no such body lies outside its declaration's room any more"
   "README.md: the ui row names the rooms b a instead of a b"
   ${allowed}
+  ${summary}
   "12 failures")
 foreach(line ${expected})
   string(FIND "${output}" "${line}" found)
@@ -112,7 +120,7 @@ file(APPEND ${mended}/library/ui/a/Widget.cpp "${widget_bodies}}\n")
 file(APPEND ${mended}/library/ui/b/B.cpp "}\n")
 file(APPEND ${mended}/library/low/L.cpp "${low_body}")
 run_checker(${mended} result output)
-foreach(line ${allowed})
+foreach(line ${allowed} ${summary})
   string(FIND "${output}" "${line}" found)
   if(NOT result EQUAL 0 OR found EQUAL -1)
     message(FATAL_ERROR "The checker answered ${result} for a tree in order (0 expected, with\n  ${line}):\n${output}")

@@ -76,6 +76,22 @@ constexpr int32_t kLoadPasses = 3;
 constexpr double kSleepSeconds = 30.0;
 // Seconds of each parameter's sweep row.
 constexpr double kSweepSeconds = 6.0;
+// A host's move is judged by the worst block from it to the next, by its own work, in % of the
+// block's period: at most these at 64 and 256 (no goal at 1,024).
+constexpr double kGoalMoveShare64 = 10.0;
+constexpr double kGoalMoveShare256 = 5.0;
+
+// The goal of a move's worst block at a block size in % of its period; 0 where there is none.
+double MoveShareGoal(int32_t block)
+{
+    return block == 64 ? kGoalMoveShare64 : block == 256 ? kGoalMoveShare256 : 0.0;
+}
+
+// Work of so many microseconds in % of the period of a block at kRate.
+double PercentOfPeriod(double microseconds, int32_t block)
+{
+    return 100.0 * microseconds * 1e-6 * kRate / double(block);
+}
 
 struct Load
 {
@@ -638,8 +654,6 @@ std::string PluginName(const std::string& path)
 // The paced row (MeasurePacedMoves) of the product and of each peer, at 64, 256 and 1,024.
 void PrintPacedMoves(const std::string& productPath, const std::vector<std::string>& peerPaths)
 {
-    constexpr double kGoalShare64 = 10.0;
-    constexpr double kGoalShare256 = 5.0;
     constexpr double kGoalAfterResume = 3.0;
     constexpr double kGoalAudibleMilliseconds = 50.0;
     const int32_t blocks[3] = {64, 256, 1024};
@@ -657,14 +671,11 @@ void PrintPacedMoves(const std::string& productPath, const std::vector<std::stri
                 "in %% of the block's period (goal at most %.0f %% at 64 and %.0f %% at 256). The host's bypass\n"
                 "leaves the plug-in out for %.0f ms, the resume suspends it as long; a peer's \"Algorithm\"\n"
                 "stands in for \"Mode\" (- where a plug-in has no such move)\n",
-                kLoadPasses, kGoalShare64, kGoalShare256, 1e3 * kPacedGapSeconds);
+                kLoadPasses, kGoalMoveShare64, kGoalMoveShare256, 1e3 * kPacedGapSeconds);
     // A column per plug-in, as wide as its name; the product's with its goal beside it.
     std::vector<int> widths;
     for (const std::string& name : names)
         widths.push_back(std::max(int(name.size()), 16));
-    const auto goalShare = [&](int32_t block) {
-        return block == 64 ? kGoalShare64 : block == 256 ? kGoalShare256 : 0.0;
-    };
     std::printf("%-19s %5s", "move", "block");
     for (size_t p = 0; p < names.size(); ++p)
         std::printf("  %*s%s", widths[p], names[p].c_str(), p == 0 ? "  goal" : "");
@@ -673,7 +684,7 @@ void PrintPacedMoves(const std::string& productPath, const std::vector<std::stri
         char text[32] = "-";
         if (microseconds >= 0.0)
             std::snprintf(text, sizeof(text), "%.1f us %5.1f%%", microseconds,
-                          100.0 * microseconds * 1e-6 * kRate / double(block));
+                          PercentOfPeriod(microseconds, block));
         return std::string(text);
     };
     const auto goalText = [](double value, const char* unit) {
@@ -700,7 +711,7 @@ void PrintPacedMoves(const std::string& productPath, const std::vector<std::stri
         lines(
             kPacedMoveNames[move],
             [&](const PacedMoves& moves, int32_t block) { return share(moves.worstMicroseconds[move], block); },
-            [&](int32_t block) { return goalText(goalShare(block), "%"); });
+            [&](int32_t block) { return goalText(MoveShareGoal(block), "%"); });
     lines(
         "steady block", [&](const PacedMoves& moves, int32_t block) { return share(moves.meanMicroseconds, block); },
         [](int32_t) { return std::string(); });
@@ -1173,9 +1184,10 @@ int main(int argc, char** argv)
     const bool hallBeside = other && otherName.find("Hall") != std::string::npos;
     std::printf("\nCPU load at 48 kHz stereo, blocks back to back (%% of real time, wall clock, %d passes of %.0f s of\n"
                 "noise, the thread pinned to one core; worst/mean: the worst block over the mean, the first block\n"
-                "after the start included (goal at most %.0fx);\n"
+                "after the start included (no goal: the wall clock holds the time the thread did not run, the\n"
+                "machine's preemption more than the code; the own work below is judged instead);\n"
                 "ratio: Corvale's mean over %s's (goal at most %.2fx Dragonfly Hall's at 64, %.2fx at 256)\n",
-                kLoadPasses, kLoadSeconds, kGoalWorstOverMean, otherName.c_str(), kGoalOverHall64, kGoalOverHall256);
+                kLoadPasses, kLoadSeconds, otherName.c_str(), kGoalOverHall64, kGoalOverHall256);
     std::printf("%-6s %13s %14s %11s %26s %10s %11s %7s %6s\n", "block", "Corvale mean", "Corvale worst",
                 "worst/mean", (otherName + " mean").c_str(), "worst", "worst/mean", "ratio", "goal");
     Load mine[3];
@@ -1244,15 +1256,18 @@ int main(int argc, char** argv)
     // and the first over the mean shown apart; the worst block's moved parameter (the one moved
     // last before it) and how many blocks after that move it came are shown beside it.
     std::printf("The host moving one parameter a second in turn, each to a value of its own (%.0f s, all %d\n"
-                "parameters about %.1f times each): own work, the worst block after the first over the mean (goal\n"
-                "at most %.0fx), the parameter moved last before that block and the blocks since; first/mean\n"
-                "apart; after one pass not counted, so that every counted pass finds what the moves switch on\n"
-                "set up\n",
+                "parameters about %.1f times each): own work, the worst block after the first in us and in %% of\n"
+                "the block's period (goal at most %.0f %% at 64 and %.0f %% at 256, as for the paced moves below)\n"
+                "and over the mean (no goal: a move brings work that a steady block does not, and is judged by\n"
+                "its share of the period), the parameter moved last before that block and the blocks since;\n"
+                "first/mean apart; after one pass not counted, so that every counted pass finds what the moves\n"
+                "switch on set up\n",
                 kLoadSeconds, product.ParameterCount(),
-                (kLoadSeconds - 1.0) / double(std::max(product.ParameterCount(), 1)), kGoalWorstOverMean);
-    std::printf("%-6s %13s %10s %11s %11s %-20s %26s %10s %11s %11s %-14s\n", "block", "Corvale mean", "worst",
-                "worst/mean", "first/mean", "  moved last", (otherName + " mean").c_str(), "worst", "worst/mean",
-                "first/mean", "  moved last");
+                (kLoadSeconds - 1.0) / double(std::max(product.ParameterCount(), 1)), kGoalMoveShare64,
+                kGoalMoveShare256);
+    std::printf("%-6s %13s %10s %9s %5s %11s %11s %-20s %26s %10s %9s %11s %11s %-14s\n", "block", "Corvale mean",
+                "worst", "% period", "goal", "worst/mean", "first/mean", "  moved last", (otherName + " mean").c_str(),
+                "worst", "% period", "worst/mean", "first/mean", "  moved last");
     // The parameter the host moved last before a block of a moves run, and the blocks since.
     const auto movedBefore = [](Instance& instance, int32_t block, int32_t at) {
         const int32_t blocksPerSecond = int32_t(kRate) / block;
@@ -1271,19 +1286,26 @@ int main(int argc, char** argv)
     {
         mineMoved[k] = MeasureLoad(product, blocks[k], LoadInput::NoiseWithMoves);
         const Load& mine = mineMoved[k];
-        std::printf("%-6d %10.2f us %7.1f us %10.1fx %10.1fx   %-18s", blocks[k], mine.ownMeanMicroseconds,
-                    mine.ownWorstAfterFirstMicroseconds, mine.OwnWorstAfterFirstOverMean(), mine.OwnFirstOverMean(),
+        char goal[16] = "-";
+        if (MoveShareGoal(blocks[k]) > 0.0)
+            std::snprintf(goal, sizeof(goal), "%.0f%%", MoveShareGoal(blocks[k]));
+        std::printf("%-6d %10.2f us %7.1f us %8.1f%% %5s %10.1fx %10.1fx   %-18s", blocks[k],
+                    mine.ownMeanMicroseconds, mine.ownWorstAfterFirstMicroseconds,
+                    PercentOfPeriod(mine.ownWorstAfterFirstMicroseconds, blocks[k]), goal,
+                    mine.OwnWorstAfterFirstOverMean(), mine.OwnFirstOverMean(),
                     movedBefore(product, blocks[k], mine.ownWorstAfterFirstBlock).c_str());
         if (other)
         {
             theirsMoved[k] = MeasureLoad(*other, blocks[k], LoadInput::NoiseWithMoves);
             const Load& peer = theirsMoved[k];
-            std::printf(" %23.2f us %7.1f us %10.1fx %10.1fx   %s", peer.ownMeanMicroseconds,
-                        peer.ownWorstAfterFirstMicroseconds, peer.OwnWorstAfterFirstOverMean(), peer.OwnFirstOverMean(),
+            std::printf(" %23.2f us %7.1f us %8.1f%% %10.1fx %10.1fx   %s", peer.ownMeanMicroseconds,
+                        peer.ownWorstAfterFirstMicroseconds,
+                        PercentOfPeriod(peer.ownWorstAfterFirstMicroseconds, blocks[k]),
+                        peer.OwnWorstAfterFirstOverMean(), peer.OwnFirstOverMean(),
                         movedBefore(*other, blocks[k], peer.ownWorstAfterFirstBlock).c_str());
         }
         else
-            std::printf(" %26s %10s %11s %11s", "-", "-", "-", "-");
+            std::printf(" %26s %10s %9s %11s %11s", "-", "-", "-", "-", "-");
         std::printf("\n");
     }
     // Each parameter swept over its whole range once a second on its own (SweepValue): the worst

@@ -16,6 +16,7 @@ namespace corvale
 // whole pixels, the mask's shape going into the alpha bytes (only the pixels on the mask's runs
 // when it has a run list). A target without 32-bit pixels or a mask without coverage draws
 // nothing; the changed flag is left alone. The painting thread.
+// Makes AlphaMask_<mode> for every mode of CORVALE_BLEND_MODES (gui/YBlendMode.h): AlphaBlend, Combine, Modulate, Screen, ModulateScreen, ScreenModulate, Color, ColorWithSaturation, ColorMulSaturation, CopyS, CopyV, Copy, Overlay, Invert, Add, Subtract, Average, Min, Max, Lighten, Darken, Difference, IncContrast, DecContrast, LightenByContrast, DarkenByContrast.
 #define CORVALE_DECLARE_ALPHA_MASK(value, name)                                                              \
     void AlphaMask_##name(YBitmap& target, YRect& destination, const YAlphaMask& mask, YPoint origin,        \
                           const uint32_t& color);

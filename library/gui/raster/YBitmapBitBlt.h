@@ -15,6 +15,7 @@ namespace corvale
 // destination is cut in place to the clip rectangle and the source. Copy copies whole pixels
 // (YBitmap::CopyBlit, which marks target changed); the other modes leave the changed flag alone.
 // A target or source without 32-bit pixels draws nothing. The painting thread.
+// Makes BitBlt_<mode> for every mode of CORVALE_BLEND_MODES (gui/YBlendMode.h): AlphaBlend, Combine, Modulate, Screen, ModulateScreen, ScreenModulate, Color, ColorWithSaturation, ColorMulSaturation, CopyS, CopyV, Copy, Overlay, Invert, Add, Subtract, Average, Min, Max, Lighten, Darken, Difference, IncContrast, DecContrast, LightenByContrast, DarkenByContrast.
 #define CORVALE_DECLARE_BITBLT(value, name)                                                                  \
     void BitBlt_##name(YBitmap& target, YRect& destination, const YBitmap& source, YPoint origin,            \
                        const uint32_t& color);

@@ -16,6 +16,7 @@ namespace corvale
 //   the centre.
 // - FillRoundRectangle_<mode>: the filled rectangle with anti-aliased quarter-circle corners of the
 //   radius (the rectangle ordered and the radius limited by the caller).
+// Makes FillCircle_<mode>, Circle_<mode> and FillRoundRectangle_<mode> for every mode of CORVALE_BLEND_MODES (gui/YBlendMode.h): AlphaBlend, Combine, Modulate, Screen, ModulateScreen, ScreenModulate, Color, ColorWithSaturation, ColorMulSaturation, CopyS, CopyV, Copy, Overlay, Invert, Add, Subtract, Average, Min, Max, Lighten, Darken, Difference, IncContrast, DecContrast, LightenByContrast, DarkenByContrast.
 #define CORVALE_DECLARE_CIRCLES(value, name)                                                                 \
     void FillCircle_##name(YBitmap& target, const YPoint* centre, int32_t radius, const uint32_t* color);    \
     void Circle_##name(YBitmap& target, const YPoint* centre, int32_t radius, const uint32_t* color);        \

@@ -14,6 +14,7 @@ namespace corvale
 // global alpha. rect is cut in place to the clip rectangle; a pattern that is empty or reaches
 // outside the source draws nothing, and so does a target or source without 32-bit pixels. The
 // changed flag is left alone. The painting thread.
+// Makes PatBlt_<mode> for every mode of CORVALE_BLEND_MODES (gui/YBlendMode.h): AlphaBlend, Combine, Modulate, Screen, ModulateScreen, ScreenModulate, Color, ColorWithSaturation, ColorMulSaturation, CopyS, CopyV, Copy, Overlay, Invert, Add, Subtract, Average, Min, Max, Lighten, Darken, Difference, IncContrast, DecContrast, LightenByContrast, DarkenByContrast.
 #define CORVALE_DECLARE_PAT_BLT(value, name)                                                                 \
     void PatBlt_##name(YBitmap& target, YRect& rect, const YBitmap& source, const YRect& pattern,            \
                        const uint32_t& color, int32_t originX, int32_t originY);

@@ -18,6 +18,7 @@ namespace corvale
 // - FillTriangle_<mode>, FillPolygon_<mode>, FillPolygonF_<mode>: the edges of the triangle, of
 //   the polygon through the integer corners plus the offset and of the one through the float
 //   corners plus the offset (nothing when a corner is not a number), through FillSpans_<mode>.
+// Makes FillSpans_<mode>, FillTriangle_<mode>, FillPolygon_<mode> and FillPolygonF_<mode> for every mode of CORVALE_BLEND_MODES (gui/YBlendMode.h): AlphaBlend, Combine, Modulate, Screen, ModulateScreen, ScreenModulate, Color, ColorWithSaturation, ColorMulSaturation, CopyS, CopyV, Copy, Overlay, Invert, Add, Subtract, Average, Min, Max, Lighten, Darken, Difference, IncContrast, DecContrast, LightenByContrast, DarkenByContrast.
 #define CORVALE_DECLARE_POLYGON(value, name)                                                                 \
     void FillSpans_##name(YBitmap& target, YPolygonEdgeList& edges, const uint32_t& color);                  \
     void FillTriangle_##name(YBitmap& target, const YPoint (&points)[3], const uint32_t& color);             \

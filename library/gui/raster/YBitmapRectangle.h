@@ -15,6 +15,7 @@ namespace corvale
 //   bottom, left, right; the corners belong to the rows.
 // - RectangleColumn_<mode>: column x from row y1 to row y2 (either order), the run the sides are
 //   drawn with.
+// Makes Rectangle_<mode> and RectangleColumn_<mode> for every mode of CORVALE_BLEND_MODES (gui/YBlendMode.h): AlphaBlend, Combine, Modulate, Screen, ModulateScreen, ScreenModulate, Color, ColorWithSaturation, ColorMulSaturation, CopyS, CopyV, Copy, Overlay, Invert, Add, Subtract, Average, Min, Max, Lighten, Darken, Difference, IncContrast, DecContrast, LightenByContrast, DarkenByContrast.
 #define CORVALE_DECLARE_RECTANGLE(value, name)                                                               \
     void Rectangle_##name(YBitmap& target, const YRect& rect, const uint32_t& color);                        \
     void RectangleColumn_##name(YBitmap& target, int32_t x, int32_t y1, int32_t y2, const uint32_t& color);

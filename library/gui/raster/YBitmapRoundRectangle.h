@@ -14,6 +14,7 @@ namespace corvale
 // clipped to the clip rectangle. The radius is limited to half the width and height (minus one
 // pixel); a negative radius draws the plain outline. The changed flag is left alone. The painting
 // thread.
+// Makes RoundRectangle_<mode> for every mode of CORVALE_BLEND_MODES (gui/YBlendMode.h): AlphaBlend, Combine, Modulate, Screen, ModulateScreen, ScreenModulate, Color, ColorWithSaturation, ColorMulSaturation, CopyS, CopyV, Copy, Overlay, Invert, Add, Subtract, Average, Min, Max, Lighten, Darken, Difference, IncContrast, DecContrast, LightenByContrast, DarkenByContrast.
 #define CORVALE_DECLARE_ROUND_RECTANGLE(value, name)                                                         \
     void RoundRectangle_##name(YBitmap& target, const YRect& rect, int32_t radius, const uint32_t& color);
 CORVALE_BLEND_MODES(CORVALE_DECLARE_ROUND_RECTANGLE)

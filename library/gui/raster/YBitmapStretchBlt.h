@@ -20,6 +20,7 @@ namespace corvale
 //   from destination's top.
 // - StretchBltV_<mode>: scaled down from top to bottom; source columns left .. right repeated
 //   from destination's left.
+// Makes StretchBlt_<mode>, StretchBltH_<mode> and StretchBltV_<mode> for every mode of CORVALE_BLEND_MODES (gui/YBlendMode.h): AlphaBlend, Combine, Modulate, Screen, ModulateScreen, ScreenModulate, Color, ColorWithSaturation, ColorMulSaturation, CopyS, CopyV, Copy, Overlay, Invert, Add, Subtract, Average, Min, Max, Lighten, Darken, Difference, IncContrast, DecContrast, LightenByContrast, DarkenByContrast.
 #define CORVALE_DECLARE_STRETCH_BLT(value, name)                                                             \
     void StretchBlt_##name(YBitmap& target, YRect& destination, const YBitmap& source, float x0, float y0,   \
                            float x1, float y1, const uint32_t& color, int32_t filter);                       \

@@ -16,6 +16,7 @@ namespace corvale
 // the clip rectangle. Blended into target in the image form of the mode with the alpha byte of
 // *color as global alpha (255 without a colour); the changed flag is left alone. The painting
 // thread.
+// Makes StretchBltArc_<mode> for every mode of CORVALE_BLEND_MODES (gui/YBlendMode.h): AlphaBlend, Combine, Modulate, Screen, ModulateScreen, ScreenModulate, Color, ColorWithSaturation, ColorMulSaturation, CopyS, CopyV, Copy, Overlay, Invert, Add, Subtract, Average, Min, Max, Lighten, Darken, Difference, IncContrast, DecContrast, LightenByContrast, DarkenByContrast.
 #define CORVALE_DECLARE_STRETCH_BLT_ARC(value, name)                                                         \
     void StretchBltArc_##name(YBitmap& target, YRect& destination, const YBitmap& source, float x0,          \
                               float y0, float x1, float y1, double angle1, double angle2,                    \

@@ -17,6 +17,7 @@ namespace corvale
 // - BlendImagePixel_<mode>: pixel (x, y) blended with *pixelCopy in the image form, the alpha
 //   byte of color as global alpha; pixelCopy's alpha byte is first overwritten with the effective
 //   weight.
+// Makes BlendPixel_<mode> and BlendImagePixel_<mode> for every mode of CORVALE_BLEND_MODES (gui/YBlendMode.h): AlphaBlend, Combine, Modulate, Screen, ModulateScreen, ScreenModulate, Color, ColorWithSaturation, ColorMulSaturation, CopyS, CopyV, Copy, Overlay, Invert, Add, Subtract, Average, Min, Max, Lighten, Darken, Difference, IncContrast, DecContrast, LightenByContrast, DarkenByContrast.
 #define CORVALE_DECLARE_BLEND_PIXEL(value, name)                                                             \
     void BlendPixel_##name(const uint32_t& color, YBitmap& target, int32_t x, int32_t y, uint32_t coverage); \
     void BlendImagePixel_##name(const uint32_t& color, YBitmap& target, int32_t x, int32_t y,                \

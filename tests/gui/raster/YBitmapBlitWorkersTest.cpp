@@ -1,5 +1,5 @@
-#include "YRasterTestSupport.h"
-#include "YRecordingDrawer.h"
+#include "gui/YRasterTestSupport.h"
+#include "gui/YRecordingDrawer.h"
 #include "gui/YBlendMode.h"
 #include "gui/bitmaps/YAlphaMask.h"
 #include "gui/raster/YBitmapAlphaMask.h"

@@ -1,4 +1,4 @@
-#include "YRasterTestSupport.h"
+#include "gui/YRasterTestSupport.h"
 #include "gui/bitmaps/YLineWalk.h"
 #include "gui/raster/YBitmapLineF.h"
 #include "gui/raster/YBitmapRectangle.h"

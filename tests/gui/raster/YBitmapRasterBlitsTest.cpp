@@ -1,5 +1,5 @@
-#include "YDejaVuFontTest.h"
-#include "YRasterTestSupport.h"
+#include "gui/YDejaVuFontTest.h"
+#include "gui/YRasterTestSupport.h"
 #include "gui/bitmaps/YAlphaMask.h"
 #include "gui/fonts/YFont.h"
 #include "gui/fonts/YTextLayout.h"

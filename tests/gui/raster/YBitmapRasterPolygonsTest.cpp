@@ -1,4 +1,4 @@
-#include "YRasterTestSupport.h"
+#include "gui/YRasterTestSupport.h"
 #include "gui/YPolygonEdge.h"
 #include "gui/raster/YBitmapPolygon.h"
 #include "gui/raster/YDrawerToYBitmap.h"

@@ -1,4 +1,4 @@
-#include "YRasterTestSupport.h"
+#include "gui/YRasterTestSupport.h"
 #include "gui/raster/YDrawerToYBitmap.h"
 
 #include <gtest/gtest.h>
