@@ -174,7 +174,7 @@ YSize YPluginWindow::FitToScreen(YSize chosen)
 YSize YPluginWindow::GetChosenSizePixels()
 {
     const YSize shown = GetEffectiveSize();
-    return HostAppliedSizeIsCurrent() || ShowsStoredSizeFitted(shown) ? GetStoredSizePixels() : shown;
+    return ShowsStoredSizeFitted(shown) ? GetStoredSizePixels() : shown;
 }
 
 bool YPluginWindow::ShowsStoredSizeFitted(YSize laid)

@@ -190,8 +190,8 @@ public:
     static constexpr int32_t kSizeStepPercents[] = {50, 75, 100, 150, 200};
     // The window's size at a step, in pixels at the display scale of the window.
     YSize GetSizeStep(int32_t percent);
-    // The step whose size the window shows (or shows fitted to the screen, or would show
-    // without a host's size); 0 when it shows none.
+    // The step whose size the window shows (or shows fitted to the screen); 0 when it shows
+    // none, as at a size the host applied that is no step.
     int32_t GetCurrentSizeStep();
     // The border width (design pixels, "ResizingBorderSize") times the element scale, rounded.
     int32_t GetResizingBorderSize() const;
