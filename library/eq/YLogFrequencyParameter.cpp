@@ -48,9 +48,10 @@ bool YLogFrequencyProperty::ReadText(const YString& text, double& value) const
         return true;
     }
     const double hertz = ParseFrequencyText(text);
-    if (!(hertz > 0.0) || !std::isfinite(hertz))
+    if (std::isnan(hertz))
         return false;
-    value = std::log10(hertz);
+    // 0 Hz and below have no logarithm: like every frequency below the range, the lower end.
+    value = hertz > 0.0 ? std::log10(hertz) : minimum;
     return true;
 }
 

@@ -9,8 +9,9 @@ namespace corvale
 
 // A frequency held as the decimal logarithm of hertz (the equalizer's band and pass-filter
 // frequencies) with the identity law over its range: shown as a frequency ("632.5 Hz",
-// "6.32 kHz"), typed in hertz or kilohertz; a typed frequency that is not above 0 is refused. An
-// end of the range may show an end text ("Off") instead. Owners serialise access.
+// "6.32 kHz"), typed in hertz or kilohertz; a typed frequency below the range, 0 Hz and negative
+// ones included, reads as the lower end, a text without a number is refused. An end of the range
+// may show an end text ("Off") instead. Owners serialise access.
 class YLogFrequencyProperty : public YNumberProperty
 {
 public:
@@ -41,7 +42,8 @@ class YLogFrequencyParameter : public YPropertyParameterOf<YLogFrequencyProperty
 {
 public:
     YString NormalizedToText(double normalized) const override { return property.FormatNormalized(normalized); }
-    // The position of log10 of the typed frequency; NaN for a text that gives no frequency above 0.
+    // The position of log10 of the typed frequency (0 for one not above 0 Hz); NaN for a text
+    // without a number.
     double TextToNormalized(const YString& text) const override { return property.ParseNormalized(text); }
 
     // Where the applied value lives, for readers on the audio thread.

@@ -139,28 +139,44 @@ TEST(YLogFrequencyParameterTest, TypedFrequenciesReadAsPositionsOfTheirLogarithm
         const char* text;
         double normalized;
     };
+    // Below the range, 0 Hz and negative frequencies included, is the lower end.
     const Case cases[] = {
         {"440", 0.4474742269}, {"1 kHz", (3.0 - kL) / 3.0}, {"10", 0.0}, {"50000", 1.0},
+        {"0", 0.0},            {"-3", 0.0},                  {"-20 kHz", 0.0},
     };
+    YHighPassFrequencyParameter highPass;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.text);
         EXPECT_NEAR(frequency.TextToNormalized(YString(c.text)), c.normalized, 1e-9);
+        // Typed into the value: the property reads it the same way.
+        frequency.property.SetDefault(2.0);
+        EXPECT_TRUE(frequency.property.SetText(YString(c.text)));
+        EXPECT_NEAR(frequency.property.GetNormalized(), c.normalized, 1e-9);
+        // The high-pass shows its lower end as "Off".
+        highPass.property.SetDefault(2.0);
+        EXPECT_TRUE(highPass.property.SetText(YString(c.text)));
+        if (c.normalized == 0.0)
+        {
+            EXPECT_EQ(Text(highPass.property.FormatValue()), "Off");
+            EXPECT_EQ(Text(highPass.NormalizedToText(highPass.TextToNormalized(YString(c.text)))), "Off");
+        }
     }
-    // No frequency above 0, and an end text the parameter does not show, give no position.
-    for (const char* text : {"0", "-20", "Off", "abc"})
-        EXPECT_TRUE(std::isnan(frequency.TextToNormalized(YString(text)))) << text;
+    // A text without a number, and an end text the parameter does not show, give no position and
+    // leave the value alone.
+    frequency.property.SetDefault(2.0);
+    for (const char* text : {"Off", "abc", "", "-", "NaN", "kHz"})
+    {
+        SCOPED_TRACE(text);
+        EXPECT_TRUE(std::isnan(frequency.TextToNormalized(YString(text))));
+        EXPECT_FALSE(frequency.property.SetText(YString(text)));
+        EXPECT_DOUBLE_EQ(frequency.property.Get(), 2.0);
+    }
     // The end text the parameter shows reads as its end.
-    YHighPassFrequencyParameter highPass;
     EXPECT_DOUBLE_EQ(highPass.TextToNormalized(YString("off")), 0.0);
     YLowPassFrequencyParameter lowPass;
     EXPECT_DOUBLE_EQ(lowPass.TextToNormalized(YString("Off")), 1.0);
     EXPECT_EQ(Text(frequency.NormalizedToText(0.5)), Text(FormatFrequency(std::pow(10.0, kL + 1.5))));
-    // A typed frequency that is not above 0 leaves the value alone.
-    frequency.property.SetDefault(2.0);
-    EXPECT_FALSE(frequency.property.SetText(YString::Literal("-3")));
-    EXPECT_TRUE(frequency.property.SetText(YString::Literal("1 kHz")));
-    EXPECT_DOUBLE_EQ(frequency.property.Get(), 3.0);
 }
 
 TEST(YBandSubParameterTest, ChangesMarkTheEqualizerAndSyncBringsEveryBandUpToDate)

@@ -160,8 +160,11 @@ TEST(YReverbValuePropertiesTest, LogFrequencyHoldsTheDecimalLogarithmOfHertz)
     EXPECT_EQ(Text(cutoff.property.FormatValue()), Text(FormatFrequency(1000.0)));
     EXPECT_NEAR(cutoff.TextToNormalized(YString::Literal("10 kHz")), (4.0 - std::log10(20.0)) / 3.0, 1e-12);
     EXPECT_NEAR(cutoff.TextToNormalized(YString::Literal("200")), (std::log10(200.0) - std::log10(20.0)) / 3.0, 1e-12);
-    EXPECT_FALSE(cutoff.property.SetText(YString::Literal("-5")));
+    // A text without a number leaves the value; a frequency not above 0 Hz is the lower end.
+    EXPECT_FALSE(cutoff.property.SetText(YString::Literal("abc")));
     EXPECT_EQ(cutoff.property.Get(), 3.0);
+    EXPECT_TRUE(cutoff.property.SetText(YString::Literal("-5")));
+    EXPECT_EQ(cutoff.property.Get(), cutoff.property.minimum);
 }
 
 TEST(YReverbValuePropertiesTest, TapsStartAtFullTimeAndSilentLevel)

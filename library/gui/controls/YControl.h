@@ -283,7 +283,11 @@ public:
     // The size shown: while collapsed the larger of width and collapsed width, and the
     // collapsed height.
     YSize GetEffectiveSize() const noexcept;
+    // A top-level window with a native window is cut to the work area of its monitor.
     void SetSize(YSize size);
+    // The size as SetSize leaves it: cut to the work area of the monitor of a top-level window
+    // with a native window, else the size itself.
+    YSize CutToWorkArea(YSize size);
     void SetWindowSize(YSize size);
     void LayoutWindow();
     void UpdatePlacementTree();

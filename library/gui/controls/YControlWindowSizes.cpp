@@ -33,14 +33,9 @@ void YControl::SetSize(YSize newSize)
     {
         if (HasFlag(cf::kLaidOut))
             LayoutWindow();
-        YNativeWindowSystem* system = GetWindowSystem();
-        if (system != nullptr && HasFlag(cf::kNativeWindow))
+        if (GetWindowSystem() != nullptr && HasFlag(cf::kNativeWindow))
         {
-            YRect area;
-            system->GetWindowWorkArea(area, this);
-            if (!area.IsEmpty())
-                size = YSize{std::min(size.width, area.right - area.left + 1),
-                             std::min(size.height, area.bottom - area.top + 1)};
+            size = CutToWorkArea(size);
             if (HasFlag(cf::kLaidOut))
                 MoveNativeWindow();
         }
@@ -57,6 +52,19 @@ void YControl::SetSize(YSize newSize)
     {
         Invalidate();
     }
+}
+
+YSize YControl::CutToWorkArea(YSize proposed)
+{
+    YNativeWindowSystem* system = GetWindowSystem();
+    if (system == nullptr || !IsTopLevelWindow() || !HasFlag(cf::kNativeWindow))
+        return proposed;
+    YRect area;
+    system->GetWindowWorkArea(area, this);
+    if (area.IsEmpty())
+        return proposed;
+    return YSize{std::min(proposed.width, area.right - area.left + 1),
+                 std::min(proposed.height, area.bottom - area.top + 1)};
 }
 
 void YControl::SetWindowSize(YSize newSize)

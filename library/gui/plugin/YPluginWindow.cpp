@@ -174,7 +174,7 @@ YSize YPluginWindow::FitToScreen(YSize chosen)
 YSize YPluginWindow::GetChosenSizePixels()
 {
     const YSize shown = GetEffectiveSize();
-    return HostAppliedSizeIsCurrent() || ShowsStoredSizeFitted(shown) ? GetStoredSizePixels() : shown;
+    return ShowsStoredSizeFitted(shown) ? GetStoredSizePixels() : shown;
 }
 
 bool YPluginWindow::ShowsStoredSizeFitted(YSize laid)
@@ -326,7 +326,8 @@ void YPluginWindow::ConstrainSize(int32_t& width, int32_t& height)
 {
     width = std::clamp(std::max(width, minimalSize.width), 1, std::max(1, maximalSize.width));
     height = std::clamp(std::max(height, minimalSize.height), 1, std::max(1, maximalSize.height));
-    const YSize adjusted = AdjustDragSize(YSize{width, height});
+    // What SetSize keeps of it: a host that applies the answer gets it.
+    const YSize adjusted = CutToWorkArea(AdjustDragSize(YSize{width, height}));
     width = adjusted.width;
     height = adjusted.height;
 }

@@ -107,8 +107,9 @@ public:
     virtual bool FitsScreenBySize() const { return false; }
     // The stored editor size in pixels at the window style's scale (0 x 0: none stored).
     YSize GetStoredSizePixels() const;
-    // The size the user chose, in pixels: the stored size while the window shows it fitted to
-    // the screen or shows a size the host applied, else the window's size.
+    // The size the window shows as the user's choice, in pixels: the stored size while the
+    // window shows it fitted to the screen, else the window's size (also a size the host
+    // applied, which the window shows instead of the stored one).
     YSize GetChosenSizePixels();
 
 protected:

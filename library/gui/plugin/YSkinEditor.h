@@ -167,14 +167,17 @@ public:
     // The skin's ground colour: its opaque bottom colour, or the lowest left pixel of a loaded
     // background variant (none is decoded for it); the look's until one is loaded.
     uint32_t GetGroundColor() override;
-    // The aspect rule of user resizing: keeps the background's aspect from the proposed size.
+    // The aspect rule of user resizing: the proposed size's side along the background's longer
+    // one, the other side the background's proportion of it, rounded.
     YSize ConstrainSize(YSize proposed) const;
     YSize AdjustDragSize(YSize size) override { return ConstrainSize(size); }
-    // The largest size with the background's aspect inside the available one.
+    // The largest size inside the available one that ConstrainSize gives; given such a size, the
+    // size itself.
     YSize FitInside(YSize available) const;
     // A host's proposed size: not below the window's least size (half its first size), and
-    // else the largest size with the background's aspect inside it, so that the skin fills what
-    // the host then gives.
+    // else the largest size with the background's aspect inside it and inside the work area
+    // (what SetSize keeps), so that the skin fills what the host then gives. An answer given
+    // back is answered with itself.
     void ConstrainSize(int32_t& width, int32_t& height) override;
     // The chosen size, cut to the screen with the background's aspect kept.
     YSize FitToScreen(YSize chosen) override;
@@ -187,8 +190,8 @@ public:
     static constexpr int32_t kSizeStepPercents[] = {50, 75, 100, 150, 200};
     // The window's size at a step, in pixels at the display scale of the window.
     YSize GetSizeStep(int32_t percent);
-    // The step whose size the window shows (or shows fitted to the screen, or would show
-    // without a host's size); 0 when it shows none.
+    // The step whose size the window shows (or shows fitted to the screen); 0 when it shows
+    // none, as at a size the host applied that is no step.
     int32_t GetCurrentSizeStep();
     // The border width (design pixels, "ResizingBorderSize") times the element scale, rounded.
     int32_t GetResizingBorderSize() const;

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace corvale
@@ -196,14 +197,49 @@ uint32_t YSkinEditor::GetGroundColor()
     return YPluginWindow::GetGroundColor();
 }
 
+namespace
+{
+
+// The sizes with the background's aspect: the longer side of the design (the width when the
+// design is as wide as high) at any length, the shorter one its proportion of that length
+// rounded to the nearest pixel, so that it is never half a pixel off the skin's.
+struct YAspectSides
+{
+    explicit YAspectSides(YSize design) noexcept
+        : wide(design.width >= design.height), longDesign(wide ? design.width : design.height),
+          shortDesign(wide ? design.height : design.width)
+    {
+    }
+    int64_t LongOf(YSize size) const noexcept { return wide ? size.width : size.height; }
+    int64_t ShortOf(YSize size) const noexcept { return wide ? size.height : size.width; }
+    // The size whose longer side has the length, at least 1 x 1.
+    YSize AtLength(int64_t length) const noexcept
+    {
+        const int64_t longSide = std::clamp<int64_t>(length, 1, INT32_MAX);
+        const int64_t shortSide = (2 * longSide * shortDesign + longDesign) / (2 * longDesign);
+        const YSize size{int32_t(longSide), int32_t(std::clamp<int64_t>(shortSide, 1, INT32_MAX))};
+        return wide ? size : YSize{size.height, size.width};
+    }
+    // The longest length whose shorter side fits the room: rounded, L s / l + 1/2 < room + 1.
+    int64_t LongestFor(int64_t shortRoom) const noexcept
+    {
+        return (longDesign * (2 * shortRoom + 1) - 1) / (2 * shortDesign);
+    }
+
+    bool wide;
+    int64_t longDesign;
+    int64_t shortDesign;
+};
+
+} // namespace
+
 YSize YSkinEditor::ConstrainSize(YSize proposed) const
 {
     const YSize design = GetDesignSize();
     if (design.width <= 0 || design.height <= 0)
         return proposed;
-    if (design.width < design.height)
-        return YSize{design.width * proposed.height / design.height, proposed.height};
-    return YSize{proposed.width, design.height * proposed.width / design.width};
+    const YAspectSides sides(design);
+    return sides.AtLength(sides.LongOf(proposed));
 }
 
 YSize YSkinEditor::FitInside(YSize available) const
@@ -211,10 +247,9 @@ YSize YSkinEditor::FitInside(YSize available) const
     const YSize design = GetDesignSize();
     if (design.width <= 0 || design.height <= 0 || available.width < 1 || available.height < 1)
         return available;
-    if (int64_t(available.width) * design.height <= int64_t(available.height) * design.width)
-        return YSize{available.width,
-                     std::max(1, int32_t(int64_t(design.height) * available.width / design.width))};
-    return YSize{std::max(1, int32_t(int64_t(design.width) * available.height / design.height)), available.height};
+    // One of the sizes ConstrainSize gives, so that it is its own answer.
+    const YAspectSides sides(design);
+    return sides.AtLength(std::min(sides.LongOf(available), sides.LongestFor(sides.ShortOf(available))));
 }
 
 void YSkinEditor::ConstrainSize(int32_t& width, int32_t& height)
@@ -226,7 +261,7 @@ void YSkinEditor::ConstrainSize(int32_t& width, int32_t& height)
     }
     const YSize limited{std::clamp(std::max(width, minimalSize.width), 1, std::max(1, maximalSize.width)),
                         std::clamp(std::max(height, minimalSize.height), 1, std::max(1, maximalSize.height))};
-    const YSize fitted = FitInside(limited);
+    const YSize fitted = FitInside(CutToWorkArea(limited));
     // Inside the proposal, but never below the least size.
     width = std::max(fitted.width, minimalSize.width);
     height = std::max(fitted.height, minimalSize.height);

@@ -282,9 +282,10 @@ tresult YAudioPluginVST3Adapter::YEditor::onFocus(TBool state)
 
 tresult YAudioPluginVST3Adapter::YEditor::setFrame(vst3::IPlugFrame* frame)
 {
-    if (adapter != nullptr)
-        adapter->plugFrame = frame;
-    return vst3::kResultFalse;
+    if (adapter == nullptr)
+        return vst3::kResultFalse;
+    adapter->plugFrame = frame;
+    return vst3::kResultTrue;
 }
 
 tresult YAudioPluginVST3Adapter::YEditor::canResize() { return vst3::kResultTrue; }

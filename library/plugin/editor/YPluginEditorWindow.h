@@ -124,7 +124,8 @@ public:
     virtual int32_t GetTickMilliseconds() const { return 40; }
     // Brings the window's scale up to date with its monitor.
     virtual void UpdateScale() {}
-    // The size the window takes for a proposed size: never below its minimum, within its limits.
+    // The size the window takes for a proposed size: never below its minimum, within its limits,
+    // and one SetHostSize keeps as it is; proposed again, an answer is its own answer.
     virtual void ConstrainSize(int32_t& width, int32_t& height)
     {
         (void)width;

@@ -329,6 +329,22 @@ TEST_F(YSkinEditorSettingsMenuTest, SizeEntriesFollowTheBackgroundAndTheDisplayS
     PressReturn();
     EXPECT_FALSE(returnChose);
     EXPECT_EQ(editor->size, (YSize{130, 65}));
+
+    // A size the host gives the window marks what the window shows, not the stored 100% it
+    // returns to: 90 x 70 (the skin at 90%) none, 75 x 38 the 75%.
+    Choose(sm::kSizeFirst + 2);
+    editor->SetFlag(control_flags::kHosted, true);
+    const std::pair<YSize, const char*> applied[] = {{{90, 70}, "none"}, {{75, 38}, "75% bold [zoomout] 1"}};
+    for (const auto& [size, marked] : applied)
+    {
+        SCOPED_TRACE(marked);
+        editor->AdoptNativeSize(size);
+        Choose(-1);
+        EXPECT_EQ(openedOn, marked);
+        EXPECT_EQ(boldRows().size(), openedOn == "none" ? 0u : 1u);
+        EXPECT_EQ(editor->GetStoredSizePixels(), (YSize{100, 50}));
+    }
+    editor->SetFlag(control_flags::kHosted, false);
 }
 
 // A background of 1920 x 1080 on a display of scale 1: 100% is 960 x 540, 50% (the least size,

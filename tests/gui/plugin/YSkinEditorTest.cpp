@@ -170,6 +170,52 @@ TEST_F(YSkinEditorTest, ConstrainSizeKeepsTheBackgroundsAspect)
     }
 }
 
+// The largest size of the background's aspect inside a room (the sizes ConstrainSize gives: the
+// longer side, the other rounded to the nearest pixel) is its own answer: 800 x 453 of a
+// 2048 x 1160 skin stays 800 x 453 (it was cut to 799 x 453, then 799 x 452, on and on). Each
+// answer lies inside the room, and the next longer size of the aspect does not; where the exact
+// proportion fits (20 x 10 in 40 x 10), the answer has it.
+TEST_F(YSkinEditorTest, TheFitOfASizeOfTheBackgroundsAspectIsTheSizeItself)
+{
+    struct Case
+    {
+        YSize background;
+        YSize room;
+        YSize fitted;
+    };
+    const Case cases[] = {
+        {{2048, 1160}, {800, 453}, {800, 453}},     {{2048, 1160}, {800, 600}, {800, 453}},
+        {{2048, 1160}, {799, 453}, {799, 453}},     {{2048, 1160}, {799, 452}, {798, 452}},
+        {{2048, 1160}, {600, 300}, {530, 300}},     {{2048, 1160}, {2000, 1200}, {2000, 1133}},
+        {{2048, 1160}, {900, 700}, {900, 510}},     {{2048, 1160}, {1, 1}, {1, 1}},
+        {{2048, 1160}, {3, 1}, {2, 1}},             {{2048, 1160}, {1, 700}, {1, 1}},
+        {{2048, 1160}, {100000, 100000}, {100000, 56641}},
+        {{200, 100}, {1200, 900}, {1200, 600}},     {{200, 100}, {1201, 601}, {1201, 601}},
+        {{20, 10}, {40, 10}, {20, 10}},             {{100, 200}, {1200, 900}, {450, 900}},
+        {{100, 200}, {451, 901}, {451, 901}},       {{190, 107}, {1000, 1000}, {1000, 563}},
+        {{190, 107}, {333, 187}, {332, 187}},       {{300, 300}, {40, 70}, {40, 40}},
+        {{1000, 3}, {999, 2}, {833, 2}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.background.width << " x " << c.background.height << " in "
+                                        << c.room.width << " x " << c.room.height);
+        images.map.Clear();
+        images.Add("plugin", test::PlainPicture(c.background.width, c.background.height, 0xFF000000u));
+        Build("<plugin/>");
+        const YSize fitted = editor->FitInside(c.room);
+        EXPECT_EQ(fitted, c.fitted);
+        EXPECT_EQ(editor->FitInside(fitted), fitted);
+        EXPECT_EQ(editor->ConstrainSize(fitted), fitted);
+        EXPECT_LE(fitted.width, c.room.width);
+        EXPECT_LE(fitted.height, c.room.height);
+        const bool wide = c.background.width >= c.background.height;
+        const YSize longer =
+            editor->ConstrainSize(wide ? YSize{fitted.width + 1, 1} : YSize{1, fitted.height + 1});
+        EXPECT_TRUE(longer.width > c.room.width || longer.height > c.room.height);
+    }
+}
+
 // A new window opens at the skin's size (100%) or the stored one; its least size is half the
 // skin's size (50%), whatever size was stored.
 TEST_F(YSkinEditorTest, ANewResizableWindowStartsAtTheStoredSizeOrTheSkinSize)

@@ -226,11 +226,11 @@ TEST_F(Vst3EditorLoaderTest, AHostResizeKeepsTheBackgroundsAspect)
 }
 
 // A host that gives the view 600 x 300 (as the SDK's editorhost does), out of the skin's
-// proportions: the size constraint answers the background's aspect inside it, 529 x 300, above
-// the least size (50%, 512 x 290), and given 600 x 300 all the same the view
-// is 600 x 300 and shows the whole skin inside it, 529 x 300 and centred, its lowest part (the
-// OUT meter) included, on the skin's own ground colour. Before, the constraint answered
-// 600 x 339 and the view drew that, cut at 300.
+// proportions: the size constraint answers the background's aspect inside it, 530 x 300 (the
+// widest skin whose height, rounded, is 300), above the least size (50%, 512 x 290), and
+// given 600 x 300 all the same the view is 600 x 300 and shows the whole skin inside it,
+// 530 x 300 and centred, its lowest part (the OUT meter) included, on the skin's own ground
+// colour. Before, the constraint answered 600 x 339 and the view drew that, cut at 300.
 TEST_F(Vst3EditorLoaderTest, AHostSizeOutOfTheSkinsProportionsShowsTheWholeSkinInsideIt)
 {
     const test::EditorSizeForgetter forget;
@@ -242,15 +242,15 @@ TEST_F(Vst3EditorLoaderTest, AHostSizeOutOfTheSkinsProportionsShowsTheWholeSkinI
         ASSERT_NE(AttachShown(host, attached), Window(0));
         vst3::ViewRect constrained{0, 0, 600, 300};
         EXPECT_EQ(attached.view->checkSizeConstraint(&constrained), vst3::kResultOk);
+        const int32_t skinWidth = (601 * 2048 - 1) / 2320;
         EXPECT_EQ(std::make_pair(constrained.right - constrained.left, constrained.bottom - constrained.top),
-                  std::make_pair(attached.width * 300 / attached.height, 300));
+                  std::make_pair(skinWidth, 300));
 
         vst3::ViewRect given{0, 0, 600, 300};
         EXPECT_EQ(attached.view->onSize(&given), vst3::kResultTrue);
         Window editor = 0;
         EXPECT_TRUE(PumpUntil(attached.runLoop, [&] { return (editor = parent.ShownChild(600, 300)) != 0; }))
             << "no child of 600 x 300";
-        const int32_t skinWidth = 2048 * 300 / 1160;
         const std::pair<int32_t, int32_t> origin{(600 - skinWidth) / 2, 0};
         EXPECT_TRUE(PumpUntil(attached.runLoop, [&] { return editor != 0 && ShowsTheSkin(parent, editor, skinWidth, origin); }));
         if (editor != 0)
@@ -262,6 +262,54 @@ TEST_F(Vst3EditorLoaderTest, AHostSizeOutOfTheSkinsProportionsShowsTheWholeSkinI
         vst3::ViewRect reported{};
         EXPECT_EQ(attached.view->getSize(&reported), vst3::kResultOk);
         EXPECT_EQ(std::make_pair(reported.right - reported.left, reported.bottom - reported.top), std::make_pair(600, 300));
+    }
+}
+
+// The sizes a host checks and then applies, as hosts do while the user drags their window: every
+// answer of checkSizeConstraint given back is its own answer (800 x 453 was cut to 799 x 453,
+// then 799 x 452, on and on, walking the view down to its least size), lies inside the
+// proposal unless the proposal is below the least size (50%, 512 x 290), keeps inside the
+// private server's 1920 x 1080 screen (2000 x 1200 was answered 2000 x 1132, which onSize then
+// cut to the screen and refused), and onSize takes it: the view has it and says so.
+TEST_F(Vst3EditorLoaderTest, EveryAnswerOfTheSizeConstraintIsItsOwnAnswerAndTheViewTakesIt)
+{
+    const test::EditorSizeForgetter forget;
+    StartedInstance started;
+    ASSERT_TRUE(started.Open()) << started.module.error;
+    {
+        AttachedView attached;
+        ASSERT_NE(AttachShown(started.host, attached), Window(0));
+        const std::pair<int32_t, int32_t> proposals[] = {
+            {800, 453},   {800, 600},  {799, 453},   {1023, 579}, {1025, 581}, {1537, 871},  {600, 300},
+            {2000, 1200}, {1920, 1080}, {4000, 900}, {513, 2000}, {3000, 200}, {1, 1},       {0, 0},
+            {-40, -40},   {100000, 100000},         {1024, 580}, {777, 777},  {1367, 1000},
+        };
+        for (const auto& [width, height] : proposals)
+        {
+            SCOPED_TRACE(testing::Message() << width << " x " << height);
+            vst3::ViewRect rect{10, 20, 10 + width, 20 + height};
+            ASSERT_EQ(attached.view->checkSizeConstraint(&rect), vst3::kResultOk);
+            const vst3::ViewRect answer = rect;
+            const int32_t answerWidth = answer.right - answer.left;
+            const int32_t answerHeight = answer.bottom - answer.top;
+            EXPECT_EQ(std::make_pair(answer.left, answer.top), std::make_pair(10, 20));
+            EXPECT_GE(answerWidth, 512);
+            EXPECT_GE(answerHeight, 290);
+            EXPECT_LE(answerWidth, std::max(width, 512));
+            EXPECT_LE(answerHeight, std::max(height, 290));
+            EXPECT_LE(answerWidth, 1920);
+            EXPECT_LE(answerHeight, 1080);
+            EXPECT_EQ(attached.view->checkSizeConstraint(&rect), vst3::kResultOk);
+            EXPECT_EQ(std::make_pair(rect.right - rect.left, rect.bottom - rect.top),
+                      std::make_pair(answerWidth, answerHeight))
+                << "given back, " << answerWidth << " x " << answerHeight << " is answered otherwise";
+            rect = answer;
+            EXPECT_EQ(attached.view->onSize(&rect), vst3::kResultTrue);
+            vst3::ViewRect reported{};
+            EXPECT_EQ(attached.view->getSize(&reported), vst3::kResultOk);
+            EXPECT_EQ(std::make_pair(reported.right - reported.left, reported.bottom - reported.top),
+                      std::make_pair(answerWidth, answerHeight));
+        }
     }
 }
 

@@ -212,7 +212,8 @@ TEST_F(YAudioPluginVST3AdapterEditorTest, SizesAreReportedConstrainedAndNegotiat
     EXPECT_EQ(rect.bottom, 100);
     EXPECT_EQ(view->canResize(), vst3::kResultTrue);
 
-    view->setFrame(&frame);
+    // The frame is taken, and the view says so.
+    EXPECT_EQ(view->setFrame(&frame), vst3::kResultTrue);
     frame.runLoop = &runLoop;
     ASSERT_EQ(view->attached(reinterpret_cast<void*>(uintptr_t(0x3c0001)), "X11EmbedWindowID"), vst3::kResultOk);
     // Requests while attaching asked nothing.
