@@ -13,6 +13,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -153,7 +154,8 @@ private:
 // A host's answer to a notice from the plug-in that calls into the plug-in on a thread of its own
 // and waits for that call, as a host that hands the notice to its main thread does. A call the
 // plug-in keeps waiting (a lock the notice was sent under) is given up on after kPatience; it
-// ends when the plug-in lets it, at the latest when the answer is destroyed.
+// ends when the plug-in lets it, at the latest when the answer is destroyed. Notices may come
+// from several threads at once.
 class CallBackFromAnotherThread
 {
 public:
@@ -171,15 +173,26 @@ public:
     // Inside the host's callback, on the plug-in's thread.
     void operator()()
     {
-        calls.push_back(std::async(std::launch::async, call));
-        if (calls.back().wait_for(kPatience) == std::future_status::ready)
-            ++answered;
+        std::future<void> started = std::async(std::launch::async, call);
+        const bool ready = started.wait_for(kPatience) == std::future_status::ready;
+        std::lock_guard<std::mutex> hold(lock);
+        calls.push_back(std::move(started));
+        answered += ready ? 1 : 0;
     }
-    int32_t Started() const { return int32_t(calls.size()); }
-    int32_t Answered() const { return answered; }
+    int32_t Started() const
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return int32_t(calls.size());
+    }
+    int32_t Answered() const
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return answered;
+    }
 
 private:
     std::function<void()> call;
+    mutable std::mutex lock;
     std::vector<std::future<void>> calls;
     int32_t answered = 0;
 };
