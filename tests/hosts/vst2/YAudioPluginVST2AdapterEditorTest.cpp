@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -175,26 +174,17 @@ TEST_F(YAudioPluginVST2AdapterEditorTest, LatencyReportsServedInAnotherInstances
         EXPECT_EQ(reporting.GetParameter(0), 0.5f);
         EXPECT_EQ(std::atomic_ref<int32_t>(reporting.effect->initialDelay).load(), 0);
     });
-    std::atomic<int32_t> underLock{0};
-    reporting.onIOChanged = [&callBack, &underLock] {
-        if (YHostMessageThread::IsLockHeldHere())
-            ++underLock;
-        callBack();
-    };
-    std::atomic<bool> stop{false};
-    std::thread loader([&] {
-        while (!stop.load())
-            EXPECT_EQ(reporting.SetChunk(state), 1);
-    });
-    while (callBack.Started() < kReports)
+    reporting.onIOChanged = [&callBack] { callBack(); };
     {
-        editing.Dispatch(vst2::kEffEditIdle);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        test::CallRepeatedly loader([&] { EXPECT_EQ(reporting.SetChunk(state), 1); });
+        while (callBack.Started() < kReports)
+        {
+            editing.Dispatch(vst2::kEffEditIdle);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
-    stop.store(true);
-    loader.join();
     reporting.onIOChanged = nullptr;
-    EXPECT_EQ(underLock.load(), 0);
+    EXPECT_EQ(callBack.SentUnderMessageLock(), 0);
     EXPECT_EQ(callBack.Answered(), callBack.Started());
     reporting.Close();
     editing.Close();

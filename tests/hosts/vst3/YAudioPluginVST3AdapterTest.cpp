@@ -900,30 +900,22 @@ TEST_F(YAudioPluginVST3AdapterTest, LatencyReportsOfTheMessageThreadReachTheHost
         EXPECT_DOUBLE_EQ(reporting.controller->getParamNormalized(0), 0.5);
         EXPECT_EQ(reporting.processor->getLatencySamples(), 0u);
     });
-    std::atomic<int32_t> underLock{0};
-    reporting.handler.onRestart = [&callBack, &underLock](int32_t flags) {
-        if (flags != vst3::kLatencyChanged)
-            return;
-        if (YHostMessageThread::IsLockHeldHere())
-            ++underLock;
-        callBack();
+    reporting.handler.onRestart = [&callBack](int32_t flags) {
+        if (flags == vst3::kLatencyChanged)
+            callBack();
     };
-    std::atomic<bool> stop{false};
-    std::thread loader([&] {
-        while (!stop.load())
-            EXPECT_EQ(other.SetState(otherState), vst3::kResultOk);
-    });
-    // Each mark asks the tick for a report, as a load of the state does.
-    while (callBack.Started() < kReports)
     {
-        reportingAdapter.MarkLatencyChanged(2);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        test::CallRepeatedly loader([&] { EXPECT_EQ(other.SetState(otherState), vst3::kResultOk); });
+        // Each mark asks the tick for a report, as a load of the state does.
+        while (callBack.Started() < kReports)
+        {
+            reportingAdapter.MarkLatencyChanged(2);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
-    stop.store(true);
-    loader.join();
     // Taken away while no report is on its way to the handler.
     YHostMessageThread::RunBetweenHostCalls([&reporting] { reporting.handler.onRestart = nullptr; });
-    EXPECT_EQ(underLock.load(), 0);
+    EXPECT_EQ(callBack.SentUnderMessageLock(), 0);
     EXPECT_EQ(callBack.Answered(), callBack.Started());
 }
 
