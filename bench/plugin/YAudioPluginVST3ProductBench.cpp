@@ -1,13 +1,14 @@
 // The VST3 adapter's share of a block of the product: each iteration processes one block of the
 // product through the adapter's process call (with a process context and empty parameter and
 // event lists, as hosts call it) and one block of a second product instance through a direct call
-// of the interface's ProcessAudio. The row's time is the adapter path's; "ratio" is its total time
-// over the direct path's. Blocks of 64 and 256 samples at 48 kHz, stereo.
+// of the interface's ProcessAudio. Both instances are made and set up as a host makes them,
+// through the module's dispatch and the adapter's calls, so that the message thread's tick never
+// runs beside their making. The row's time is the adapter path's; "ratio" is its total time over
+// the direct path's. Blocks of 64 and 256 samples at 48 kHz, stereo.
 #include "PluginBenchSupport.h"
 
-#include "hosts/YPluginDispatch.h"
+#include "hosts/vst3/YAudioPluginVST3Adapter.h"
 #include "hosts/vst3/YVST3Dispatch.h"
-#include "plugin/YAudioPlugin.h"
 #include "product/YProductStartup.h"
 
 #include <benchmark/benchmark.h>
@@ -31,23 +32,21 @@ void BM_VST3ProductProcess(benchmark::State& state)
     RegisterProductKinds();
 
     platform::vst3::FUnknown* instance = YVST3DispatchCreateInstance(nullptr, "Corvale", "Reverb");
-    if (instance == nullptr)
+    platform::vst3::FUnknown* second = YVST3DispatchCreateInstance(nullptr, "Corvale", "Reverb");
+    if (instance == nullptr || second == nullptr)
     {
+        for (platform::vst3::FUnknown* made : {instance, second})
+        {
+            if (made != nullptr)
+                made->release();
+        }
         state.SkipWithError("the product could not be created");
         return;
     }
     bench::Vst3Instance adapted(instance, n, kRate);
-
-    bench::SilentHost direct;
-    {
-        YDispatchScope scope("Corvale", "Reverb");
-        YAudioPlugin* plugin = CreateProductPlugin(scope.GetRecord());
-        direct.AttachPlugin(plugin, YString("VST3"));
-        direct.SetSampleRate(kRate);
-        direct.SetChannels(2, 2);
-        plugin->SetHostMaxBlockSize(n);
-        direct.UpdateSetup(false);
-    }
+    bench::Vst3Instance other(second, n, kRate);
+    // The second instance's blocks go straight into the interface under its adapter.
+    YAudioPluginInterface& direct = *static_cast<YAudioPluginVST3Adapter*>(other.component);
 
     std::vector<std::vector<float>> data(6, std::vector<float>(size_t(n), 0.0f));
     for (int32_t i = 0; i < n; i += 97)

@@ -7,6 +7,7 @@
 #include "module/YGuiTimer.h"
 #include "module/YThread.h"
 #include "platform/Sync.h"
+#include "plugin/YAudioPluginInterface.h"
 
 #include <atomic>
 #include <memory>
@@ -22,10 +23,12 @@ thread_local int32_t tickHolds = 0;
 // after, so a thread that sees it low holds nothing, and the audio thread's host calls skip the
 // look at their own count.
 std::atomic<bool> tickHoldsLock{false};
-// Whether this thread is the message thread inside a host call that gave the lock back.
-thread_local bool inHostCallWindow = false;
-// The same, for other threads to see.
-std::atomic<bool> tickInHostCall{false};
+// The calls into the host open with the message lock given back (a tick's call, a release that
+// tells the host of the latency reports it kept): this thread's, and every thread's.
+thread_local int32_t ownHostCalls = 0;
+std::atomic<int32_t> openHostCalls{0};
+// The message lock's holds of this thread.
+thread_local int32_t messageHolds = 0;
 // The native editors that run the GUI ticks on the GUI thread.
 std::atomic<int32_t> tickPauses{0};
 
@@ -57,6 +60,59 @@ public:
     }
 };
 
+// One open call into the host with the lock given back, from its start to its end.
+class YOpenHostCall
+{
+public:
+    explicit YOpenHostCall(bool open) noexcept : open(open)
+    {
+        if (!open)
+            return;
+        ++ownHostCalls;
+        openHostCalls.fetch_add(1, std::memory_order_acq_rel);
+    }
+    ~YOpenHostCall()
+    {
+        if (!open)
+            return;
+        openHostCalls.fetch_sub(1, std::memory_order_acq_rel);
+        --ownHostCalls;
+    }
+    YOpenHostCall(const YOpenHostCall&) = delete;
+    YOpenHostCall& operator=(const YOpenHostCall&) = delete;
+
+private:
+    bool open;
+};
+
+// The message lock: while a thread holds it, the latency reports of every instance made on that
+// thread are kept back, and its last unlock tells the host of them once the lock is free. Counted
+// as an open host call from before the lock is given back, so that no instance is destroyed while
+// the host hears of it.
+class YMessageLock final : public YTicketLock
+{
+public:
+    bool Lock(bool wait, bool exclusive, bool spin) override
+    {
+        if (!YTicketLock::Lock(wait, exclusive, spin))
+            return false;
+        if (messageHolds++ == 0)
+            YAudioPluginInterface::HoldThreadLatencyReports();
+        return true;
+    }
+    void Unlock(bool exclusive) override
+    {
+        if (--messageHolds > 0)
+        {
+            YTicketLock::Unlock(exclusive);
+            return;
+        }
+        const YOpenHostCall reports(YAudioPluginInterface::HasThreadLatencyReports());
+        YTicketLock::Unlock(exclusive);
+        YAudioPluginInterface::ReleaseThreadLatencyReports();
+    }
+};
+
 struct YMessageThreadState
 {
     // Serialises starting and stopping; never taken by the tick, so stopping may wait for it.
@@ -65,7 +121,7 @@ struct YMessageThreadState
     std::unique_ptr<YTickThread> thread;
     // Served in turn: host threads that restore one instance after another, back to back, would
     // otherwise keep every other host thread (and the tick) out for as long as they go on.
-    YTicketLock messageLock;
+    YMessageLock messageLock;
 };
 
 YMessageThreadState& GetState() noexcept
@@ -114,8 +170,8 @@ YHostMessageThread::YHostCallWindow::YHostCallWindow() noexcept
     // count is kept and restored around it.
     released = tickHolds;
     tickHolds = 0;
-    inHostCallWindow = true;
-    tickInHostCall.store(true, std::memory_order_release);
+    ++ownHostCalls;
+    openHostCalls.fetch_add(1, std::memory_order_acq_rel);
     for (int32_t i = 0; i < released; ++i)
         GetState().messageLock.Unlock(true);
 }
@@ -126,15 +182,17 @@ YHostMessageThread::YHostCallWindow::~YHostCallWindow()
         return;
     for (int32_t i = 0; i < released; ++i)
         GetState().messageLock.Lock(true, true, false);
-    tickInHostCall.store(false, std::memory_order_release);
-    inHostCallWindow = false;
+    openHostCalls.fetch_sub(1, std::memory_order_acq_rel);
+    --ownHostCalls;
     tickHolds = released;
 }
 
-bool YHostMessageThread::IsTickInHostCallElsewhere() noexcept
+bool YHostMessageThread::IsHostCallOpenElsewhere() noexcept
 {
-    return !inHostCallWindow && tickInHostCall.load(std::memory_order_acquire);
+    return openHostCalls.load(std::memory_order_acquire) > ownHostCalls;
 }
+
+bool YHostMessageThread::IsLockHeldHere() noexcept { return messageHolds > 0; }
 
 void YHostMessageThread::PauseTicks() noexcept { tickPauses.fetch_add(1, std::memory_order_acq_rel); }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/threads/YLockable.h"
+#include "core/threads/YScopedLock.h"
+#include "platform/Sync.h"
 
 #include <cstdint>
 
@@ -12,8 +14,10 @@ namespace corvale
 // first user starts it, the last one stops and joins it, so that nothing of it outlives the last
 // instance (a host may unload the library right after). The tick runs under the message lock;
 // host entries that reach the GUI side of a plug-in (creation, destruction, state, set-up) take
-// the same lock, so they never run beside a tick. AddUser and RemoveUser are called outside the
-// message lock, from any host thread.
+// the same lock, so they never run beside a tick. No latency report reaches the host from under
+// the lock: a thread that holds it keeps every instance's reports back and tells the host of them
+// once its last hold is given back. AddUser and RemoveUser are called outside the message lock,
+// from any host thread.
 class YHostMessageThread
 {
 public:
@@ -25,8 +29,12 @@ public:
     // Gives one use back; the last stops the thread and waits for it. Never throws.
     static void RemoveUser() noexcept;
     // The lock held while a tick runs (recursive per thread; its waiters enter in the order they
-    // came, whatever the thread that left it does next).
+    // came, whatever the thread that left it does next). While a thread holds it, the latency
+    // reports that any instance makes on that thread wait; its last unlock reports them, after
+    // the lock is free.
     static YLockable& GetLock() noexcept;
+    // Whether the calling thread holds the message lock.
+    static bool IsLockHeldHere() noexcept;
     // Whether the thread exists.
     static bool IsRunning() noexcept;
     // While a plug-in's native editor window exists every GUI tick runs on the GUI thread (host
@@ -53,9 +61,31 @@ public:
     private:
         int32_t released = 0;
     };
-    // Whether the message thread is inside a host call with its lock given back, asked from
-    // another thread: an instance must not be destroyed meanwhile (the tick returns into it).
-    static bool IsTickInHostCallElsewhere() noexcept;
+    // Whether another thread than the calling one is inside a call into the host with the message
+    // lock given back: the message thread's tick (YHostCallWindow), or a thread telling the host
+    // of the latency reports it kept under the lock. Asked under the lock: an instance must not be
+    // destroyed meanwhile, as the call returns into it.
+    static bool IsHostCallOpenElsewhere() noexcept;
+    // Runs the body under the message lock at a moment when no other thread is inside a call into
+    // the host with the lock given back; until then the lock is given back and taken again, so
+    // that such a call may take it meanwhile. Every host's release destroys its instance so: the
+    // call returns into the instance.
+    template <typename Body>
+    static void RunBetweenHostCalls(Body&& body)
+    {
+        for (;;)
+        {
+            {
+                YScopedLock hold(GetLock());
+                if (!IsHostCallOpenElsewhere())
+                {
+                    body();
+                    return;
+                }
+            }
+            platform::YieldThread();
+        }
+    }
 };
 
 } // namespace corvale

@@ -2,6 +2,7 @@
 
 #include "core/YException.h"
 #include "core/strings/YFormatter.h"
+#include "hosts/YHostMessageThread.h"
 #include "module/YModule.h"
 
 #include <atomic>
@@ -54,6 +55,7 @@ YAudioPlugin* CreateProductPlugin(const YPluginCreateInfo& record)
 }
 
 YDispatchScope::YDispatchScope(const char* productName, const char* category)
+    : messageHold(YHostMessageThread::GetLock())
 {
     const YString name = WidenBytes(productName);
     // The reference keeps the module alive while the plug-in is built: without it another

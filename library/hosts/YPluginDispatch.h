@@ -2,6 +2,7 @@
 
 #include "core/YErrorReporting.h"
 #include "core/strings/YString.h"
+#include "core/threads/YScopedLock.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/parameters/YParameterOwner.h"
 
@@ -29,10 +30,13 @@ YProductPluginFactory GetProductPluginFactory() noexcept;
 // product name and rethrown; any other exception passes through unchanged.
 YAudioPlugin* CreateProductPlugin(const YPluginCreateInfo& record);
 
-// The common steps of every host's dispatch: the product name and category widened byte by byte
-// to framework strings, the product's module found or created and held by a reference of the
-// dispatch's own until the adapter has attached the plug-in (and taken its reference), and the
-// creation record. The destructor gives the dispatch's reference back. Host creating thread.
+// The common steps of every host's dispatch: the message lock (YHostMessageThread) held for the
+// scope, so that no GUI tick runs beside the plug-in's construction, initialisation and first
+// set-up (which post events of the plug-in that the tick runs) or beside its destruction when the
+// dispatch fails; the product name and category widened byte by byte to framework strings, the
+// product's module found or created and held by a reference of the dispatch's own until the
+// adapter has attached the plug-in (and taken its reference), and the creation record. The
+// destructor gives the dispatch's reference back, then the lock. Host creating thread.
 class YDispatchScope
 {
 public:
@@ -45,6 +49,8 @@ public:
     YModule* GetModule() const noexcept { return module; }
 
 private:
+    // First: taken before the module is looked up and given back after its reference.
+    YScopedLock messageHold;
     YModule* module = nullptr;
     YPluginCreateInfo record;
 };

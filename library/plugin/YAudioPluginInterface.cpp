@@ -24,6 +24,78 @@ namespace
 // that the pass runs only when some interface of the process has something to do.
 std::atomic<uint32_t> timerWakes{0};
 
+// The calling thread's holds of every instance's latency reports, and whether it kept one since
+// its last release.
+thread_local int32_t threadReportHolds = 0;
+thread_local bool threadReportsKept = false;
+
+// An interface whose report a thread keeps, with that thread (the address of its hold count).
+struct YThreadKeptReport
+{
+    YAudioPluginInterface* owner;
+    const void* thread;
+};
+
+// The reports the threads keep, under their own lock: an interface that goes takes its own off,
+// from whichever thread releases it.
+struct YThreadKeptReports
+{
+    YCriticalSection lock;
+    YArray<YThreadKeptReport> reports;
+};
+
+YThreadKeptReports& GetThreadKeptReports() noexcept
+{
+    static YThreadKeptReports kept;
+    return kept;
+}
+
+// Notes the owner's report for the calling thread's last release, once however often it reports
+// meanwhile; false when there was no room to note it.
+bool KeepForThread(YAudioPluginInterface* owner) noexcept
+{
+    return GuardedCall("YAudioPluginInterface::KeepLatency", false, [owner] {
+        YThreadKeptReports& kept = GetThreadKeptReports();
+        YScopedLock hold(kept.lock);
+        for (const YThreadKeptReport& report : kept.reports)
+        {
+            if (report.owner == owner && report.thread == &threadReportHolds)
+                return true;
+        }
+        kept.reports.Add({owner, &threadReportHolds});
+        threadReportsKept = true;
+        return true;
+    });
+}
+
+// Takes the next report the calling thread kept off the list; null when none is left.
+YAudioPluginInterface* TakeThreadReport() noexcept
+{
+    YThreadKeptReports& kept = GetThreadKeptReports();
+    YScopedLock hold(kept.lock);
+    for (int32_t i = 0; i < kept.reports.Count(); ++i)
+    {
+        if (kept.reports[i].thread == &threadReportHolds)
+        {
+            YAudioPluginInterface* owner = kept.reports[i].owner;
+            kept.reports.RemoveAt(i);
+            return owner;
+        }
+    }
+    return nullptr;
+}
+
+void ForgetThreadReports(const YAudioPluginInterface* owner) noexcept
+{
+    YThreadKeptReports& kept = GetThreadKeptReports();
+    YScopedLock hold(kept.lock);
+    for (int32_t i = kept.reports.Count() - 1; i >= 0; --i)
+    {
+        if (kept.reports[i].owner == owner)
+            kept.reports.RemoveAt(i);
+    }
+}
+
 } // namespace
 
 // The one timer of the process that hands the audio-thread edits of every interface's plug-in to
@@ -208,6 +280,9 @@ YAudioPluginInterface::~YAudioPluginInterface()
 
 void YAudioPluginInterface::ReleasePlugin() noexcept
 {
+    // A report kept for a thread's release goes with the interface (the destructor's second call
+    // also takes one that the plug-in's shutdown made).
+    ForgetThreadReports(this);
     YEditRelay::Leave(*this);
     if (audioPlugin != nullptr)
     {
@@ -345,15 +420,39 @@ void YAudioPluginInterface::ReleaseLatencyReports() noexcept
         GuardedCall("YAudioPluginInterface::ReleaseLatencyReports", [this] { ReportLatency(GetReportedLatency()); });
 }
 
+void YAudioPluginInterface::HoldThreadLatencyReports() noexcept { ++threadReportHolds; }
+
+void YAudioPluginInterface::ReleaseThreadLatencyReports() noexcept
+{
+    if (--threadReportHolds > 0 || !threadReportsKept)
+        return;
+    threadReportsKept = false;
+    // One at a time, each taken off the list before the host hears of it: an interface released
+    // inside the host's answer has taken its own off by then, and reports the host's calls make
+    // on this thread meanwhile go out with the rest.
+    while (YAudioPluginInterface* owner = TakeThreadReport())
+    {
+        GuardedCall("YAudioPluginInterface::ReleaseThreadLatencyReports",
+                    [owner] { owner->ReportLatency(owner->GetReportedLatency()); });
+    }
+}
+
+bool YAudioPluginInterface::HasThreadLatencyReports() noexcept { return threadReportsKept; }
+
 bool YAudioPluginInterface::KeepLatency(int32_t latencySamples) noexcept
 {
     YAudioPluginInterface::ReportLatency(latencySamples);
-    if (latencyHolds.load(std::memory_order_seq_cst) == 0)
-        return true;
-    latencyKept.store(true, std::memory_order_seq_cst);
-    // The last hold may have been released between the two looks, and seen nothing kept: then
-    // this report goes out now (exactly one of the two takes the mark).
-    return latencyHolds.load(std::memory_order_seq_cst) == 0 && latencyKept.exchange(false, std::memory_order_seq_cst);
+    if (latencyHolds.load(std::memory_order_seq_cst) > 0)
+    {
+        latencyKept.store(true, std::memory_order_seq_cst);
+        // The last hold may have been released between the two looks, and seen nothing kept: then
+        // this report goes on (exactly one of the two takes the mark).
+        if (latencyHolds.load(std::memory_order_seq_cst) > 0 || !latencyKept.exchange(false, std::memory_order_seq_cst))
+            return false;
+    }
+    // A thread that holds every instance's reports back tells the host at its last release; a
+    // report it has no room to keep goes out now.
+    return threadReportHolds == 0 || !KeepForThread(this);
 }
 
 void YAudioPluginInterface::SetupLocked(bool onlyWhenChanged)

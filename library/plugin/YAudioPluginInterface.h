@@ -138,6 +138,16 @@ public:
     // reports of every thread wait for the last release.
     void HoldLatencyReports() noexcept;
     void ReleaseLatencyReports() noexcept;
+    // Keeps back the latency reports that any instance makes on the calling thread, from
+    // HoldThreadLatencyReports to the thread's matching ReleaseThreadLatencyReports, whose last
+    // release tells the host of each, once, on this thread. A lock that instances share (the
+    // hosts' message lock) holds them for as long as a thread holds it: a host may answer a report
+    // on a thread of its own that needs the lock and wait for it, so no report may reach it from
+    // under the lock, whichever instance's call took it. Holds nest; each thread has its own.
+    static void HoldThreadLatencyReports() noexcept;
+    static void ReleaseThreadLatencyReports() noexcept;
+    // Whether the calling thread kept reports that its last release will tell the host of.
+    static bool HasThreadLatencyReports() noexcept;
     class YLatencyReportHold
     {
     public:
@@ -222,7 +232,8 @@ public:
 
 protected:
     // Stores the latency as ReportLatency does and answers whether the adapter tells its host now;
-    // false while reports are held back, whose last release reports again.
+    // false while reports are held back (the instance's or the calling thread's), whose last
+    // release reports again.
     bool KeepLatency(int32_t latencySamples) noexcept;
 
     // Shuts the attached plug-in down, lets it go with its module reference and unlinks a linked

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "module/YGuiTimer.h"
 #include "plugin/editor/YPluginEditorWindow.h"
 
 #include <algorithm>
@@ -56,7 +57,12 @@ public:
         keys.push_back({type, keyCode, character});
         return usesKeys ? 1 : 0;
     }
-    void RunGuiPass() override { ++guiPasses; }
+    void RunGuiPass() override
+    {
+        ++guiPasses;
+        if (runsGuiTick)
+            RunGuiTick();
+    }
     int32_t GetEventDescriptor() const override { return 7; }
     int32_t GetTickMilliseconds() const override { return 25; }
     void UpdateScale() override { ++scaleUpdates; }
@@ -75,6 +81,8 @@ public:
     YParameter* GetParameterAt(int32_t x, int32_t y) override { return x == 30 && y == 30 ? parameterAt : nullptr; }
 
     bool hasDisplay = true;
+    // Whether a GUI pass runs the framework's tick (timers, deferred events), as the GUI's does.
+    bool runsGuiTick = false;
     bool shown = false;
     bool usesKeys = false;
     uintptr_t parent = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/YException.h"
+#include "hosts/YHostMessageThread.h"
 #include "platform/MessageBox.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/YAudioPluginInterface.h"
@@ -13,6 +14,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -153,7 +155,8 @@ private:
 // A host's answer to a notice from the plug-in that calls into the plug-in on a thread of its own
 // and waits for that call, as a host that hands the notice to its main thread does. A call the
 // plug-in keeps waiting (a lock the notice was sent under) is given up on after kPatience; it
-// ends when the plug-in lets it, at the latest when the answer is destroyed.
+// ends when the plug-in lets it, at the latest when the answer is destroyed. Notices may come
+// from several threads at once; those sent while their thread held the message lock are counted.
 class CallBackFromAnotherThread
 {
 public:
@@ -171,17 +174,57 @@ public:
     // Inside the host's callback, on the plug-in's thread.
     void operator()()
     {
-        calls.push_back(std::async(std::launch::async, call));
-        if (calls.back().wait_for(kPatience) == std::future_status::ready)
-            ++answered;
+        if (YHostMessageThread::IsLockHeldHere())
+            ++underLock;
+        std::future<void> started = std::async(std::launch::async, call);
+        const bool ready = started.wait_for(kPatience) == std::future_status::ready;
+        std::lock_guard<std::mutex> hold(lock);
+        calls.push_back(std::move(started));
+        answered += ready ? 1 : 0;
     }
-    int32_t Started() const { return int32_t(calls.size()); }
-    int32_t Answered() const { return answered; }
+    int32_t Started() const
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return int32_t(calls.size());
+    }
+    int32_t Answered() const
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return answered;
+    }
+    int32_t SentUnderMessageLock() const { return underLock.load(); }
 
 private:
     std::function<void()> call;
+    mutable std::mutex lock;
     std::vector<std::future<void>> calls;
     int32_t answered = 0;
+    std::atomic<int32_t> underLock{0};
+};
+
+// A host thread that makes one call back to back (a load of a state, say) from its construction
+// to its destruction.
+class CallRepeatedly
+{
+public:
+    explicit CallRepeatedly(std::function<void()> call)
+        : thread([this, call = std::move(call)] {
+              while (!stop.load())
+                  call();
+          })
+    {
+    }
+    ~CallRepeatedly()
+    {
+        stop.store(true);
+        thread.join();
+    }
+    CallRepeatedly(const CallRepeatedly&) = delete;
+    CallRepeatedly& operator=(const CallRepeatedly&) = delete;
+
+private:
+    std::atomic<bool> stop{false};
+    std::thread thread;
 };
 
 // The root element name as 8-bit text (settings root names are ASCII).

@@ -1,11 +1,17 @@
 #include "HostsTestSupport.h"
 
+#include "hosts/aax/YAAXDispatch.h"
+#include "hosts/aax/YAudioPluginAAXAdapter.h"
+#include "hosts/YHostMessageThread.h"
 #include "hosts/YPluginDispatch.h"
+#include "hosts/vst2/YVST2Dispatch.h"
+#include "hosts/vst3/YVST3Dispatch.h"
 #include "module/YModule.h"
 #include "plugin/YAudioPluginInterface.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
 #include <string>
 
@@ -52,6 +58,36 @@ struct FactoryProbe
         return new HostTestPlugin(record);
     }
 };
+
+// A plug-in that counts the steps of its making and going (construction, the definition of its
+// parameters, destruction) that ran without the message lock held on their thread.
+class LockNotingPlugin final : public HostTestPlugin
+{
+public:
+    explicit LockNotingPlugin(const YPluginCreateInfo& record) : HostTestPlugin(record) { Note(); }
+    ~LockNotingPlugin() override { Note(); }
+    void DefineParameters() override
+    {
+        Note();
+        HostTestPlugin::DefineParameters();
+    }
+
+    static YAudioPlugin* Create(const YPluginCreateInfo& record) { return new LockNotingPlugin(record); }
+    static void Note()
+    {
+        ++steps;
+        if (!YHostMessageThread::IsLockHeldHere())
+            ++stepsOutsideLock;
+    }
+
+    static inline std::atomic<int32_t> steps{0};
+    static inline std::atomic<int32_t> stepsOutsideLock{0};
+};
+
+intptr_t AnsweringVst2Host(platform::vst2::Effect*, int32_t opcode, int32_t, intptr_t, void*, float)
+{
+    return opcode == platform::vst2::kHostVersion ? 2400 : 0;
+}
 
 class YPluginDispatchTest : public ::testing::Test
 {
@@ -160,6 +196,44 @@ TEST_F(YPluginDispatchTest, AnAdapterThatThrowsDeletesThePlugin)
                                                        });
     EXPECT_TRUE(reached);
     EXPECT_EQ(adapter, nullptr);
+}
+
+// Every host's dispatch makes the product's plug-in under the message lock, the AAX plug-in
+// information's passing instance as well, and every host's release destroys it under the lock:
+// the GUI tick, which runs the events of a plug-in's set-ups, never meets one half made or half
+// gone. Before, the AAX information made, initialised and destroyed its instance outside the lock,
+// beside the ticks of the message thread that another instance started.
+TEST_F(YPluginDispatchTest, EveryHostMakesAndDestroysThePluginUnderTheMessageLock)
+{
+    SetProductPluginFactory(&LockNotingPlugin::Create);
+    const auto check = [](const char* host, const auto& makeAndDestroy) {
+        SCOPED_TRACE(host);
+        LockNotingPlugin::steps = 0;
+        LockNotingPlugin::stepsOutsideLock = 0;
+        makeAndDestroy();
+        EXPECT_GE(LockNotingPlugin::steps.load(), 3);
+        EXPECT_EQ(LockNotingPlugin::stepsOutsideLock.load(), 0);
+    };
+    check("VST2", [] {
+        platform::vst2::Effect* effect = CreateVST2Effect(&AnsweringVst2Host, "Corvale", "Reverb", 1);
+        ASSERT_NE(effect, nullptr);
+        effect->dispatcher(effect, platform::vst2::kEffClose, 0, 0, nullptr, 0.0f);
+    });
+    check("VST3", [] {
+        platform::vst3::FUnknown* instance = YVST3DispatchCreateInstance(nullptr, "Corvale", "Reverb");
+        ASSERT_NE(instance, nullptr);
+        EXPECT_EQ(instance->release(), 0u);
+    });
+    check("AAX", [] {
+        YAudioPluginAAXAdapter* adapter = YAAXDispatchCreateInstance("Corvale", "Reverb");
+        ASSERT_NE(adapter, nullptr);
+        EXPECT_EQ(adapter->Release(), 0u);
+    });
+    check("AAX plug-in information", [] {
+        YAAXPluginInformation information;
+        EXPECT_TRUE(YAAXDispatchGetPluginInformation("Corvale", "Reverb", &information));
+    });
+    EXPECT_FALSE(YHostMessageThread::IsRunning());
 }
 
 } // namespace

@@ -2,7 +2,6 @@
 
 #include "hosts/aax/YAudioPluginAAXAdapter.h"
 #include "core/YErrorReporting.h"
-#include "core/threads/YScopedLock.h"
 #include "hosts/YHostMessageThread.h"
 #include "hosts/YPluginDispatch.h"
 
@@ -20,7 +19,6 @@ YAudioPluginAAXAdapter* YAAXDispatchCreateInstance(const char* productName, cons
     if (!counted)
         return nullptr;
     YAudioPluginAAXAdapter* instance = GuardedCall<YAudioPluginAAXAdapter*>("AAX Plugin main", nullptr, [&] {
-        YScopedLock hold(YHostMessageThread::GetLock());
         return DispatchCreateInstance(productName, category, "AAX Plugin main",
                                       [](std::unique_ptr<YAudioPlugin> plugin) -> YAudioPluginAAXAdapter* {
                                           auto* adapter = new YAudioPluginAAXAdapter(std::move(plugin));

@@ -92,10 +92,8 @@ YAudioPluginAAXAdapter::~YAudioPluginAAXAdapter()
 void YAudioPluginAAXAdapter::DestroyObject()
 {
     const bool user = messageThreadUser;
-    GuardedCall("YAudioPluginAAXAdapter::Release", [this] {
-        YScopedLock hold(YHostMessageThread::GetLock());
-        delete this;
-    });
+    GuardedCall("YAudioPluginAAXAdapter::Release",
+                [this] { YHostMessageThread::RunBetweenHostCalls([this] { delete this; }); });
     // Outside the message lock: the last instance waits here for the message thread's end.
     if (user)
         YHostMessageThread::RemoveUser();

@@ -238,21 +238,9 @@ intptr_t YAudioPluginVST2Adapter::DispatcherEntry(Effect* effect, int32_t opcode
     if (opcode == vst2::kEffClose)
     {
         GuardedCall("YAudioPluginVST2Adapter::close", [adapter] {
-            // Not while the message thread waits in a host call: its tick returns into the
-            // instance afterwards. It takes the lock back before it goes on, so once the lock is
-            // ours and no such call is open, the tick is nowhere inside the instance.
-            for (;;)
-            {
-                {
-                    YScopedLock hold(YHostMessageThread::GetLock());
-                    if (!YHostMessageThread::IsTickInHostCallElsewhere())
-                    {
-                        delete adapter;
-                        return;
-                    }
-                }
-                platform::YieldThread();
-            }
+            // Not while another thread waits in a host call with the lock given back (a tick, a
+            // latency report): it returns into the instance afterwards.
+            YHostMessageThread::RunBetweenHostCalls([adapter] { delete adapter; });
         });
         // Outside the message lock: the last instance waits here for the message thread's end.
         YHostMessageThread::RemoveUser();

@@ -1,7 +1,6 @@
 #include "hosts/vst2/YVST2Dispatch.h"
 
 #include "core/YErrorReporting.h"
-#include "core/threads/YScopedLock.h"
 #include "hosts/vst2/YAudioPluginVST2Adapter.h"
 #include "hosts/YHostMessageThread.h"
 #include "hosts/YPluginDispatch.h"
@@ -27,7 +26,6 @@ YAudioPluginVST2Adapter* YVST2DispatchCreateInstance(const char* productName, co
     if (!counted)
         return nullptr;
     YAudioPluginVST2Adapter* adapter = GuardedCall<YAudioPluginVST2Adapter*>("VST Plugin main", nullptr, [&] {
-        YScopedLock hold(YHostMessageThread::GetLock());
         return DispatchCreateInstance(productName, category, "VST Plugin main",
                                       [&](std::unique_ptr<YAudioPlugin> plugin) {
                                           plugin->options.editorFlags[3] &= uint8_t(~kMultiChannelOption);

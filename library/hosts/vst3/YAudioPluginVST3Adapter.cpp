@@ -97,10 +97,8 @@ YAudioPluginVST3Adapter::~YAudioPluginVST3Adapter()
 void YAudioPluginVST3Adapter::DestroyObject()
 {
     const bool user = messageThreadUser;
-    GuardedCall("YAudioPluginVST3Adapter::release", [this] {
-        YScopedLock hold(YHostMessageThread::GetLock());
-        delete this;
-    });
+    GuardedCall("YAudioPluginVST3Adapter::release",
+                [this] { YHostMessageThread::RunBetweenHostCalls([this] { delete this; }); });
     // Outside the message lock: the last instance waits here for the message thread's end.
     if (user)
         YHostMessageThread::RemoveUser();
@@ -399,8 +397,14 @@ void YAudioPluginVST3Adapter::ReservePointerArrays()
 
 void YAudioPluginVST3Adapter::ReportLatency(int32_t latencySamples)
 {
-    // While a set-up or a load holds the report back it comes again once their locks are free;
-    // a report that comes again inside setActive or setProcessing finds the busy flag taken.
+    // A report inside setActive or setProcessing finds the busy flag taken and is only stored:
+    // the host reads the latency after the switch. While a set-up, a load or the message lock
+    // holds a report back it comes again once their locks are free.
+    if (busy.load(std::memory_order_acquire) != 0)
+    {
+        YAudioPluginInterface::ReportLatency(latencySamples);
+        return;
+    }
     if (!KeepLatency(latencySamples))
         return;
     vst3::IComponentHandler* host = handler.load(std::memory_order_acquire);

@@ -1,7 +1,6 @@
 #include "hosts/vst3/YVST3Dispatch.h"
 
 #include "core/YErrorReporting.h"
-#include "core/threads/YScopedLock.h"
 #include "hosts/vst3/YAudioPluginVST3Adapter.h"
 #include "hosts/YHostMessageThread.h"
 #include "hosts/YPluginDispatch.h"
@@ -78,7 +77,6 @@ vst3::FUnknown* YVST3DispatchCreateInstance(void* context, const char* productNa
     if (!counted)
         return nullptr;
     vst3::FUnknown* instance = GuardedCall<vst3::FUnknown*>("VST3 Plugin main", nullptr, [&] {
-        YScopedLock hold(YHostMessageThread::GetLock());
         return DispatchCreateInstance(productName, category, "VST3 Plugin main",
                                       [](std::unique_ptr<YAudioPlugin> plugin) -> vst3::FUnknown* {
                                           auto* adapter = new YAudioPluginVST3Adapter(std::move(plugin));

@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vst2_adapter_editor_test
@@ -147,6 +149,45 @@ TEST_F(YAudioPluginVST2AdapterEditorTest, OpenEmbedsInTheParentPausesTheMessageT
     // Closing the instance with the editor open gives the pause back.
     host.Close();
     EXPECT_FALSE(YHostMessageThread::AreTicksPaused());
+}
+
+// One instance's editor idle runs the GUI tick, which serves a second instance's latency changes
+// (each load of its state marks one) while another host thread loads that state back to back. The
+// host hears of each report only once the idle call has given the message lock back, and a host
+// that answers on a thread of its own (the state, a value and the latency, waiting for them) gets
+// every answer. Before, the report went out inside the idle call, whose lock kept the host's
+// thread out until the host gave up.
+TEST_F(YAudioPluginVST2AdapterEditorTest, LatencyReportsServedInAnotherInstancesIdleReachTheHostOutsideTheLock)
+{
+    constexpr int32_t kReports = 8;
+    Vst2TestHost editing;
+    ASSERT_NE(editing.Open(&EditorTestEntry), nullptr);
+    ASSERT_EQ(editing.Dispatch(vst2::kEffEditOpen, 0, 0, reinterpret_cast<void*>(uintptr_t(0x2a0001))), 1);
+    EditorRecipe::windows[0]->runsGuiTick = true;
+    // Current from here on: every callback, the editing instance's too, reaches this host.
+    Vst2TestHost reporting;
+    ASSERT_NE(reporting.Open(&EditorTestEntry), nullptr);
+    reporting.Start(48000.0f, 256);
+    const std::vector<uint8_t> state = reporting.GetChunk();
+    test::CallBackFromAnotherThread callBack([&reporting] {
+        EXPECT_FALSE(reporting.GetChunk().empty());
+        EXPECT_EQ(reporting.GetParameter(0), 0.5f);
+        EXPECT_EQ(std::atomic_ref<int32_t>(reporting.effect->initialDelay).load(), 0);
+    });
+    reporting.onIOChanged = [&callBack] { callBack(); };
+    {
+        test::CallRepeatedly loader([&] { EXPECT_EQ(reporting.SetChunk(state), 1); });
+        while (callBack.Started() < kReports)
+        {
+            editing.Dispatch(vst2::kEffEditIdle);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    reporting.onIOChanged = nullptr;
+    EXPECT_EQ(callBack.SentUnderMessageLock(), 0);
+    EXPECT_EQ(callBack.Answered(), callBack.Started());
+    reporting.Close();
+    editing.Close();
 }
 
 TEST_F(YAudioPluginVST2AdapterEditorTest, WithoutADisplayOpenFailsAndTheInstanceStillProcesses)

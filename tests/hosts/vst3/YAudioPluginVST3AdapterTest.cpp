@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <cmath>
 #include <cstring>
@@ -876,6 +877,45 @@ TEST_F(YAudioPluginVST3AdapterTest, TheLatencyIsReportedAfterTheSetupHasGivenIts
     EXPECT_EQ(processor->setupProcessing(setup), vst3::kResultOk);
     handler.onRestart = nullptr;
     EXPECT_GE(callBack.Started(), 1);
+    EXPECT_EQ(callBack.Answered(), callBack.Started());
+}
+
+// The message thread's tick serves an instance's latency changes while another host thread loads a
+// second instance's state back to back. The host hears of each report only once the tick has
+// given the message lock back, and a host that answers on a thread of its own (the state, a value
+// and the latency, waiting for them) gets every answer. Before, restartComponent came from inside
+// the tick, whose lock kept the host's thread out until the host gave up.
+TEST_F(YAudioPluginVST3AdapterTest, LatencyReportsOfTheMessageThreadReachTheHostOutsideTheLock)
+{
+    constexpr int32_t kReports = 8;
+    Vst3ModuleHost reporting;
+    Vst3ModuleHost other;
+    ASSERT_TRUE(reporting.Open(&YVST3GetPluginFactory));
+    ASSERT_TRUE(other.Open(&YVST3GetPluginFactory));
+    reporting.Start(48000.0, 256);
+    auto& reportingAdapter = *static_cast<YAudioPluginVST3Adapter*>(reporting.component);
+    const std::vector<uint8_t> otherState = other.GetState();
+    test::CallBackFromAnotherThread callBack([&reporting] {
+        EXPECT_FALSE(reporting.GetState().empty());
+        EXPECT_DOUBLE_EQ(reporting.controller->getParamNormalized(0), 0.5);
+        EXPECT_EQ(reporting.processor->getLatencySamples(), 0u);
+    });
+    reporting.handler.onRestart = [&callBack](int32_t flags) {
+        if (flags == vst3::kLatencyChanged)
+            callBack();
+    };
+    {
+        test::CallRepeatedly loader([&] { EXPECT_EQ(other.SetState(otherState), vst3::kResultOk); });
+        // Each mark asks the tick for a report, as a load of the state does.
+        while (callBack.Started() < kReports)
+        {
+            reportingAdapter.MarkLatencyChanged(2);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    // Taken away while no report is on its way to the handler.
+    YHostMessageThread::RunBetweenHostCalls([&reporting] { reporting.handler.onRestart = nullptr; });
+    EXPECT_EQ(callBack.SentUnderMessageLock(), 0);
     EXPECT_EQ(callBack.Answered(), callBack.Started());
 }
 
