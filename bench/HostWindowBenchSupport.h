@@ -47,6 +47,29 @@ inline platform::vst2::EntryProc LoadVst2Entry(const char* path, platform::Share
     return entry;
 }
 
+// The editor's size in pixels from effEditGetRect (0 x 0 without an answer).
+struct EditorSize
+{
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+// Starts the effect as a host does before it shows the editor: opened, at 48 kHz and blocks of
+// 256, resumed; answers the editor's size.
+inline EditorSize StartEffectForEditor(platform::vst2::Effect* effect)
+{
+    namespace vst2 = platform::vst2;
+    effect->dispatcher(effect, vst2::kEffOpen, 0, 0, nullptr, 0.0f);
+    effect->dispatcher(effect, vst2::kEffSetSampleRate, 0, 0, nullptr, 48000.0f);
+    effect->dispatcher(effect, vst2::kEffSetBlockSize, 0, 256, nullptr, 0.0f);
+    effect->dispatcher(effect, vst2::kEffMainsChanged, 0, 1, nullptr, 0.0f);
+    vst2::EditorRect* rect = nullptr;
+    effect->dispatcher(effect, vst2::kEffEditGetRect, 0, 0, &rect, 0.0f);
+    if (rect == nullptr)
+        return {};
+    return {rect->right - rect->left, rect->bottom - rect->top};
+}
+
 // The host's mapped top-level window, the editor's parent; window 0 without a display.
 class HostParentWindow
 {

@@ -59,6 +59,7 @@ check BlockInstructions "$build/tools/BlockInstructions" "$plugin"
 check CreationInstructions "$build/tools/CreationInstructions" "$plugin"
 check EditorScreenshots "$build/tools/EditorScreenshots" @OUT@
 check WindowScreenshots "$build/tools/WindowScreenshots" @OUT@ 1
+check EditorCycleMemory "$build/tools/EditorCycleMemory" "$plugin" 2 1
 # The rows that open the editor (font cache, window state) and run the plug-in (FFT wisdom).
 check corvale_bench "$build/bench/corvale_bench" --benchmark_min_time=0.01 \
   '--benchmark_filter=^(BM_SkinEditorBuild|BM_VST2AdapterProcessReplacing/64)$'

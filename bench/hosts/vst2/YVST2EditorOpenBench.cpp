@@ -69,14 +69,7 @@ OpenTimes OpenOnce(vst2::EntryProc entry, const HostParentWindow& parent)
                                    float option = 0.0f) {
         return effect->dispatcher(effect, opcode, index, value, pointer, option);
     };
-    dispatch(vst2::kEffOpen);
-    dispatch(vst2::kEffSetSampleRate, 0, 0, nullptr, 48000.0f);
-    dispatch(vst2::kEffSetBlockSize, 0, 256);
-    dispatch(vst2::kEffMainsChanged, 0, 1);
-    vst2::EditorRect* rect = nullptr;
-    dispatch(vst2::kEffEditGetRect, 0, 0, &rect);
-    const int32_t width = rect != nullptr ? rect->right - rect->left : 0;
-    const int32_t height = rect != nullptr ? rect->bottom - rect->top : 0;
+    const auto [width, height] = bench::StartEffectForEditor(effect);
     const HostParentWindow::Samples unopened = parent.Sample(width, height);
     const Clock::time_point openStart = Clock::now();
     const bool opened = width > 4 && height > 4 && dispatch(vst2::kEffEditOpen, 0, 0, reinterpret_cast<void*>(parent.window)) != 0;

@@ -239,9 +239,11 @@ int32_t YDrawerOpenGL::UpdateOffscreenBuffer()
     gl.DrawBuffers(1, &drawBuffer);
     if (gl.CheckFramebufferStatus(gl::kFramebuffer) == gl::kFramebufferComplete)
         return 2;
+    gl.BindFramebuffer(gl::kFramebuffer, 0);
+    gl.DeleteFramebuffers(1, &offscreenBuffer);
+    gl.DeleteTextures(1, &offscreenTexture);
     offscreenBuffer = 0;
     offscreenTexture = 0;
-    gl.BindFramebuffer(gl::kFramebuffer, 0);
     return 0;
 }
 
@@ -354,6 +356,8 @@ int32_t YDrawerOpenGL::GetScreenShot(YBitmap& bitmap) noexcept
 
 void YDrawerOpenGL::ReleaseContext() noexcept
 {
+    const uint32_t buffer = offscreenBuffer;
+    const uint32_t texture = offscreenTexture;
     frameWidth = 0;
     frameHeight = 0;
     offscreenBuffer = 0;
@@ -369,6 +373,22 @@ void YDrawerOpenGL::ReleaseContext() noexcept
     renderingContext = nullptr;
     deviceContext = false;
     windowHandle = 0;
+    // The window-sized texture lives in the namespace the window's context shared with the global
+    // one and outlives the context; so does the frame buffer that holds it where the driver shares
+    // frame buffers too (Mesa does). Both are deleted through the global context, which the window
+    // need not exist for; a driver that kept the frame buffer in the window's context has already
+    // deleted it, and the global context makes none of its own that the name could meet.
+    const DrawerOpenGLGlobal& global = DrawerOpenGLGlobals();
+    if (texture == 0 || global.globalContext == nullptr || !platform::IsDisplayOpen() ||
+        !platform::MakeGLCurrent(global.hiddenWindow, global.globalContext))
+        return;
+    GuardedCall("YDrawerOpenGL::ReleaseContext", [&] {
+        const platform::GLFunctions& gl = GL();
+        if (buffer != 0)
+            gl.DeleteFramebuffers(1, &buffer);
+        gl.DeleteTextures(1, &texture);
+    });
+    platform::MakeGLCurrent(0, nullptr);
 }
 
 void YDrawerOpenGL::ReleaseGlobalGLResources() noexcept

@@ -52,7 +52,8 @@ public:
     // Reads the current frame into the bitmap (alpha 255, top row first); 1 on success, 0 when no
     // context can be current or the read fails.
     int32_t GetScreenShot(YBitmap& bitmap) noexcept;
-    // Lets go of the window's context and forgets the window.
+    // Lets go of the window's context, deletes its off-screen frame buffer and texture (through
+    // the global context: they may outlive the window's) and forgets the window.
     void ReleaseContext() noexcept;
     // Releases every OpenGL resource of the process (the last GUI module goes).
     static void ReleaseGlobalGLResources() noexcept;

@@ -13,6 +13,7 @@
 #include "gui/opengl/YGPUSettings.h"
 #include "io/streams/YFileStream.h"
 #include "module/YFreeTypeLibrary.h"
+#include "platform/x11/GLFunctions.h"
 #include "platform/x11/GLXContext.h"
 #include "platform/x11/SystemImage.h"
 #include "platform/x11/XDisplay.h"
@@ -24,6 +25,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -201,6 +203,109 @@ TEST_F(YDrawerOpenGLDisplayTest, OffscreenBufferKeepsItsContentAndIsPresentedToT
         EXPECT_EQ(drawer.GetOffscreenTextureHeight(), c.textureHeight);
         EXPECT_EQ(drawer.UpdateOffscreenBuffer(), 1);
         drawer.EndFrame();
+    }
+}
+
+// The real OpenGL table with the texture and frame-buffer names counted as they are made and
+// deleted, and the completeness of frame buffers refused when the test asks.
+struct NameLedger
+{
+    p::GLFunctions real{};
+    std::set<uint32_t> textures;
+    std::set<uint32_t> buffers;
+    bool refuseBuffers = false;
+};
+
+NameLedger& Ledger()
+{
+    static NameLedger ledger;
+    return ledger;
+}
+
+class CountedNames
+{
+public:
+    explicit CountedNames(bool refuseBuffers)
+    {
+        Ledger() = NameLedger{};
+        Ledger().real = p::GL();
+        Ledger().refuseBuffers = refuseBuffers;
+        table = Ledger().real;
+        table.GenTextures = [](int32_t count, uint32_t* names) {
+            Ledger().real.GenTextures(count, names);
+            Ledger().textures.insert(names, names + count);
+        };
+        table.DeleteTextures = [](int32_t count, const uint32_t* names) {
+            Ledger().real.DeleteTextures(count, names);
+            for (int32_t i = 0; i < count; ++i)
+                Ledger().textures.erase(names[i]);
+        };
+        table.GenFramebuffers = [](int32_t count, uint32_t* names) {
+            Ledger().real.GenFramebuffers(count, names);
+            Ledger().buffers.insert(names, names + count);
+        };
+        table.DeleteFramebuffers = [](int32_t count, const uint32_t* names) {
+            Ledger().real.DeleteFramebuffers(count, names);
+            for (int32_t i = 0; i < count; ++i)
+                Ledger().buffers.erase(names[i]);
+        };
+        table.CheckFramebufferStatus = [](uint32_t target) {
+            const uint32_t status = Ledger().real.CheckFramebufferStatus(target);
+            return Ledger().refuseBuffers ? 0u : status;
+        };
+        p::SetGLFunctions(&table);
+    }
+    ~CountedNames() { p::SetGLFunctions(nullptr); }
+    CountedNames(const CountedNames&) = delete;
+    CountedNames& operator=(const CountedNames&) = delete;
+
+private:
+    p::GLFunctions table{};
+};
+
+// A window's off-screen buffer is window-sized: each window gives its frame buffer and texture
+// back when it goes (the texture lives in the namespace shared with the global context, which
+// outlives every window), also when the window itself is already gone, and at once when the
+// driver refuses the frame buffer.
+TEST_F(YDrawerOpenGLDisplayTest, OffscreenBufferAndTextureGoWithTheirWindow)
+{
+    GetGPUSettings().enableOpenGL = 1;
+    struct Case
+    {
+        const char* name;
+        bool refuseBuffers;
+        bool windowGoneFirst;
+    };
+    for (const Case& c : {Case{"released", false, false}, Case{"window destroyed before the release", false, true},
+                          Case{"frame buffer refused", true, false}})
+    {
+        SCOPED_TRACE(c.name);
+        const CountedNames names(c.refuseBuffers);
+        YDrawerOpenGL& drawer = Drawer(64, 32);
+        drawer.BeginFrame(64, 32);
+        drawer.FillRectangle(YRect{0, 0, 63, 31}, 0xFF336699u, 12);
+        drawer.EndFrame();
+        if (c.refuseBuffers)
+        {
+            EXPECT_EQ(drawer.GetOffscreenBuffer(), 0u);
+            EXPECT_TRUE(Ledger().textures.empty());
+            EXPECT_TRUE(Ledger().buffers.empty());
+        }
+        else
+        {
+            ASSERT_NE(drawer.GetOffscreenBuffer(), 0u) << "Mesa offers frame-buffer objects";
+            EXPECT_EQ(Ledger().textures.size(), 1u);
+            EXPECT_EQ(Ledger().buffers.size(), 1u);
+        }
+        if (c.windowGoneFirst)
+        {
+            p::DestroyNativeWindow(drawer.GetWindowHandle());
+            windows.pop_back();
+            p::SyncDisplay();
+        }
+        drawer.ReleaseContext();
+        EXPECT_TRUE(Ledger().textures.empty());
+        EXPECT_TRUE(Ledger().buffers.empty());
     }
 }
 
