@@ -712,6 +712,95 @@ TEST_F(Vst2PopupKeysTest, ArrowsMoveTheCurrentRowReturnChoosesItAndEscapeCloses)
     EXPECT_GT(host.sizeRequests.back().first, width) << "Return chose a size below 150%";
 }
 
+// A row the pointer passed is no longer current once the pointer left the menu, with and without
+// a window manager: Return then chooses nothing, and the row is current again when the pointer
+// comes back to it. In the knob menu over "Default value" (Predelay at 30 ms), and in the settings
+// menu over 150%, whose opening frame on the editor's size (100%) stays while the pointer leaves
+// without framing another row. Before, Return chose the row the pointer had left: Predelay jumped
+// to 80 ms, and the editor grew to 150%.
+TEST_F(Vst2PopupKeysTest, ARowThePointerLeftIsNoLongerCurrentAndReturnThenChoosesNothing)
+{
+    host.sizeWindowAnswer = 1;
+    const auto knob = At(242 + 82, 338 + 78);
+    const auto background = At(100, 600);
+    const auto beside = [](const Shown& menu) { return std::pair{menu.x + menu.width + 40, menu.y + menu.height / 2}; };
+    Part("value entry", [&](User& user) { TypeInto(user, knob, "30", focusBefore); });
+    ASSERT_FALSE(host.automations.empty()) << "the typed value was not applied";
+    const int32_t knobIndex = host.automations.back().index;
+    const std::string typed = ParameterText(knobIndex);
+    ASSERT_EQ(typed, "30 ms");
+
+    // The middle of "Default value", the second row (the knob menu's rows have no pictures to
+    // find them by): the rows the Down arrow makes current, in a menu closed again.
+    std::pair<int32_t, int32_t> defaultValue{-1, -1};
+    Part("knob menu, its rows", [&](User& user) {
+        const Shown menu = Open(user, knob, 3, 1);
+        ASSERT_NE(menu.window, Window(0));
+        user.Key(XK_Down);
+        const int32_t help = user.WaitForCurrentRowToMove(menu.window, -1);
+        user.Key(XK_Down);
+        const int32_t reset = user.WaitForCurrentRowToMove(menu.window, help);
+        ASSERT_GT(reset, help);
+        defaultValue = {menu.x + menu.width / 2, menu.y + reset + (reset - help) / 2};
+        user.Key(XK_Escape);
+        ClosedAndFocusBack(user, menu, focusBefore);
+    });
+    ASSERT_GE(defaultValue.first, 0);
+    host.automations.clear();
+    Part("knob menu, in, out, Return and back", [&](User& user) {
+        const Shown menu = Open(user, knob, 3, 1);
+        ASSERT_NE(menu.window, Window(0));
+        user.MoveTo(defaultValue);
+        const int32_t framed = user.WaitForCurrentRowToMove(menu.window, -1);
+        ASSERT_GE(framed, 0) << "the pointer framed no row";
+        user.MoveTo(beside(menu));
+        EXPECT_EQ(user.WaitForCurrentRowToMove(menu.window, framed), -1) << "the row stayed framed";
+        user.Key(XK_Return);
+        EXPECT_FALSE(user.WaitUntilGone(menu.window, std::chrono::milliseconds(500)))
+            << "Return chose the row the pointer had left";
+        user.MoveTo(defaultValue);
+        EXPECT_EQ(user.WaitForCurrentRowToMove(menu.window, -1), framed) << "the row the pointer came back to";
+        user.Key(XK_Escape);
+        ClosedAndFocusBack(user, menu, focusBefore);
+    });
+    EXPECT_EQ(ParameterText(knobIndex), typed);
+    EXPECT_TRUE(host.automations.empty()) << "the host was sent " << host.automations.front().value;
+    Part("knob menu, Return over the row", [&](User& user) {
+        const Shown menu = Open(user, knob, 3, 1);
+        ASSERT_NE(menu.window, Window(0));
+        user.MoveTo(defaultValue);
+        EXPECT_GE(user.WaitForCurrentRowToMove(menu.window, -1), 0);
+        user.Key(XK_Return);
+        ClosedAndFocusBack(user, menu, focusBefore);
+    });
+    EXPECT_EQ(ParameterText(knobIndex), "80 ms") << "the row was not \"Default value\"";
+
+    const size_t sizes = host.sizeRequests.size();
+    Part("settings menu", [&](User& user) {
+        const Shown menu = Open(user, background, 3, 1);
+        ASSERT_NE(menu.window, Window(0));
+        const int32_t opening = user.CurrentRowTop(menu.window);
+        ASSERT_GE(opening, 0) << "the settings menu opened on no row";
+        // The pointer leaves the menu on the way to the entry.
+        const auto larger = user.MenuEntry(menu, test::SettingsMenuSizeRow(150));
+        ASSERT_GE(larger.first, 0);
+        User::Pause(200);
+        EXPECT_EQ(user.CurrentRowTop(menu.window), opening) << "the opening frame went with the pointer";
+        user.MoveTo(larger);
+        const int32_t framed = user.WaitForCurrentRowToMove(menu.window, opening);
+        EXPECT_GT(framed, opening);
+        user.MoveTo(beside(menu));
+        EXPECT_EQ(user.WaitForCurrentRowToMove(menu.window, framed), -1) << "150% stayed framed";
+        user.Key(XK_Return);
+        EXPECT_FALSE(user.WaitUntilGone(menu.window, std::chrono::milliseconds(500)))
+            << "Return chose the row the pointer had left";
+        user.Key(XK_Escape);
+        ClosedAndFocusBack(user, menu, focusBefore);
+    });
+    EXPECT_EQ(host.sizeRequests.size(), sizes) << "the editor was resized";
+    EXPECT_NE(parent.ShownChild(width, height), Window(0));
+}
+
 // Whether another client can grab the keyboard now (it lets go at once): nobody of ours holds it.
 bool KeyboardIsFree(Display* display)
 {

@@ -100,6 +100,7 @@ int32_t YListBox::GetSelection() const
 
 void YListBox::ClearSelection()
 {
+    pointerRow = false;
     if (!mayHaveNoSelection || selection.Get() < 0)
         return;
     selection.Set(-1);
@@ -155,6 +156,7 @@ void YListBox::SetSelection(const YBoundValue<int32_t>& value, bool notify)
         return;
     if (!selection.Assign(value))
         return;
+    pointerRow = false;
     anchor = GetSelection();
     Invalidate();
     EnsureItemVisible(anchor);
@@ -172,6 +174,7 @@ void YListBox::SelectItem(int32_t index, bool notify)
     if (index < 0 || index >= GetCount())
         return;
     selection.Set(index);
+    pointerRow = false;
     anchor = index;
     Invalidate();
     EnsureItemVisible(index);
@@ -577,6 +580,12 @@ bool YListBox::OnItemRightPress(int32_t) { return false; }
 
 bool YListBox::OnDeleteKey() { return false; }
 
+void YListBox::OnPointerOffRows()
+{
+    if (pointerRow)
+        ClearSelection();
+}
+
 void YListBox::OnItemClick(const YControlEvent& event, int32_t index)
 {
     const int32_t count = GetCount();
@@ -749,7 +758,16 @@ int32_t YListBox::HandleEvent(YControlEvent& event)
     case YControlEvent::kMouseMove:
     {
         if ((boxFlags & kSelectOnMove) != 0)
-            return HandlePress(event);
+        {
+            const int32_t before = GetSelection();
+            HandlePress(event);
+            const YPoint local = ToLocal(event.position);
+            if (!ListContains(clientRect, local) || ItemAtPoint(local) < 0)
+                OnPointerOffRows();
+            else if (GetSelection() != before)
+                pointerRow = true;
+            return 1;
+        }
         if (!pressed)
             break;
         const int32_t index = ItemAtPoint(ToLocal(event.position));
@@ -759,6 +777,10 @@ int32_t YListBox::HandleEvent(YControlEvent& event)
             DragItemsTo(index);
         return 1;
     }
+    case YControlEvent::kMouseLeave:
+        if ((boxFlags & kSelectOnMove) != 0)
+            OnPointerOffRows();
+        break;
     case YControlEvent::kWheel:
         if ((event.modifiers & (YControlEvent::kControlKey | YControlEvent::kAltKey | YControlEvent::kShiftKey)) != 0)
             break;

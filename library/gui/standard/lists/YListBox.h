@@ -136,6 +136,10 @@ public:
     virtual bool OnItemDoubleClick(int32_t index);
     virtual bool OnItemRightPress(int32_t index);
     virtual bool OnDeleteKey();
+    // The pointer left a select-on-move list or lies on none of its rows: a current row that the
+    // pointer made is let go where the list may have none (a menu), so that Enter chooses nothing
+    // the user no longer points at; a row that a key or the opening made stays.
+    virtual void OnPointerOffRows();
 
     // PaintItem's work with the selection over the row and the check box and caption in the
     // content rectangle (inside the row), the paint copy left as the selection set it for what
@@ -189,6 +193,8 @@ private:
     int32_t dragOrigin = -1;
     int32_t dragTarget = -1;
     int32_t pendingVisible = -1;
+    // The current row is the one the moving pointer made current (select-on-move).
+    bool pointerRow = false;
 
     void PostSelection();
     void RefreshModel() const;
