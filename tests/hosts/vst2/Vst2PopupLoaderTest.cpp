@@ -42,6 +42,30 @@ constexpr const char* kProductPath = test::kVst2ObjectPath;
 // The shipped object loaded, opened, started and its editor shown in the host's window.
 class Vst2PopupLoaderTest : public test::Vst2EditorSession
 {
+protected:
+    // The lit letter of A and B as the editor shows it: 'A' or 'B' when that letter's button shows
+    // the lit letter's cyan and the other's none, '?' otherwise.
+    char LitLetter(User& user)
+    {
+        const std::vector<uint32_t> pixels = user.Pixels(editor);
+        const double scale = width / test::kDesignWidth;
+        // The share of the letter's button that shows the cyan.
+        const auto lit = [&](int32_t left) {
+            int32_t cyan = 0, all = 0;
+            for (int32_t y = int32_t(3 * scale); y < int32_t(48 * scale); ++y)
+                for (int32_t x = int32_t(left * scale); x < int32_t((left + 45) * scale); ++x)
+                {
+                    const uint32_t pixel = pixels.at(size_t(y) * size_t(width) + size_t(x));
+                    const int32_t red = int32_t(pixel >> 16 & 0xFF), green = int32_t(pixel >> 8 & 0xFF),
+                                  blue = int32_t(pixel & 0xFF);
+                    cyan += red < 110 && green > 150 && blue > 180 ? 1 : 0;
+                    ++all;
+                }
+            return double(cyan) / double(all);
+        };
+        const double a = lit(266), b = lit(326);
+        return a > 0.02 && b < 0.005 ? 'A' : b > 0.02 && a < 0.005 ? 'B' : '?';
+    }
 };
 // How one popup is opened and where it belongs: the user's hands that open it (answering the
 // point it should open at or under), the window manager's type it has, and whether it opens at
@@ -334,40 +358,21 @@ TEST_F(Vst2PopupLoaderTest, UndoAndRedoOfAnABSwitchLightTheLetterOnScreen)
     const auto b = At(326 + 22, 3 + 22);
     const auto undo = At(490 + 22, 3 + 22);
     const auto redo = At(550 + 22, 3 + 22);
-    const double scale = width / test::kDesignWidth;
-    // The share of the letter's button that shows the lit letter's cyan.
-    const auto lit = [&](User& user, int32_t left) {
-        const std::vector<uint32_t> pixels = user.Pixels(editor);
-        int32_t cyan = 0, all = 0;
-        for (int32_t y = int32_t(3 * scale); y < int32_t(48 * scale); ++y)
-            for (int32_t x = int32_t(left * scale); x < int32_t((left + 45) * scale); ++x)
-            {
-                const uint32_t pixel = pixels.at(size_t(y) * size_t(width) + size_t(x));
-                const int32_t red = int32_t(pixel >> 16 & 0xFF), green = int32_t(pixel >> 8 & 0xFF),
-                              blue = int32_t(pixel & 0xFF);
-                cyan += red < 110 && green > 150 && blue > 180 ? 1 : 0;
-                ++all;
-            }
-        return double(cyan) / double(all);
-    };
-    std::vector<std::pair<double, double>> shown; // A's and B's lit shares after each click
+    std::vector<char> shown; // the lit letter after each click
     Play([&](User& user) {
         for (const auto& click : {b, undo, redo, a})
         {
             user.MoveTo(click);
             user.Click(1);
             User::Pause(400);
-            shown.emplace_back(lit(user, 266), lit(user, 326));
+            shown.push_back(LitLetter(user));
         }
     });
     ASSERT_EQ(shown.size(), 4u);
-    const auto letter = [](const std::pair<double, double>& shares) {
-        return shares.first > 0.02 && shares.second < 0.005 ? 'A' : shares.second > 0.02 && shares.first < 0.005 ? 'B' : '?';
-    };
-    EXPECT_EQ(letter(shown[0]), 'B') << "after the switch";
-    EXPECT_EQ(letter(shown[1]), 'A') << "after its undo";
-    EXPECT_EQ(letter(shown[2]), 'B') << "after the redo";
-    EXPECT_EQ(letter(shown[3]), 'A') << "after the switch back";
+    EXPECT_EQ(shown[0], 'B') << "after the switch";
+    EXPECT_EQ(shown[1], 'A') << "after its undo";
+    EXPECT_EQ(shown[2], 'B') << "after the redo";
+    EXPECT_EQ(shown[3], 'A') << "after the switch back";
 }
 
 // The presets window gone behind the host's window comes to the front again at the next click
