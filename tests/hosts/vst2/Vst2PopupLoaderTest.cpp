@@ -375,6 +375,63 @@ TEST_F(Vst2PopupLoaderTest, UndoAndRedoOfAnABSwitchLightTheLetterOnScreen)
     EXPECT_EQ(shown[3], 'A') << "after the switch back";
 }
 
+// Whatever the mouse does on A or B, the lit letter stays the active slot: a right click on
+// either opens the one-item "Help" menu, as on the other icon buttons, and lights nothing; a press
+// on the unlit letter dragged off before the release switches nothing; the host hears no value.
+// Before, a right click on the unlit letter lit it too (both letters lit) and opened no menu.
+TEST_F(Vst2PopupLoaderTest, ARightClickOnALetterOpensTheHelpMenuAndTheLitLetterStaysTheActiveSlot)
+{
+    const auto a = At(266 + 22, 3 + 22);
+    const auto b = At(326 + 22, 3 + 22);
+    const auto background = At(100, 600);
+    host.automations.clear();
+    std::atomic<int> idles{0};
+    std::vector<std::string> shown; // what each gesture showed: "menu " or "", then the lit letter
+    Play(
+        [&](User& user) {
+            shown.push_back(std::string("at the start ") + LitLetter(user));
+            for (const auto& [letter, name] : {std::pair{b, "B"}, std::pair{a, "A"}})
+            {
+                auto before = test::TopLevelWindows(user.display);
+                user.MoveTo(letter);
+                user.Click(3);
+                const Shown menu = user.WaitForNew(before);
+                std::string seen = std::string("right click on ") + name + (menu.window != 0 ? " menu " : " ");
+                if (menu.window != 0)
+                {
+                    // One row, as on the other icon buttons.
+                    EXPECT_LT(menu.height, 100);
+                    user.Key(XK_Escape);
+                    EXPECT_TRUE(user.WaitUntilGone(menu.window));
+                    // A hidden popup swallows the presses of the next 100 ms, counted from the
+                    // hide: wait until the idle calls running when it was gone have returned.
+                    const int idlesWhenGone = idles;
+                    while (idles < idlesWhenGone + 2)
+                        User::Pause(5);
+                    User::Pause(150);
+                }
+                else
+                {
+                    User::Pause(400);
+                }
+                shown.push_back(seen + LitLetter(user));
+            }
+            user.MoveTo(b);
+            XTestFakeButtonEvent(user.display, 1, True, CurrentTime);
+            XSync(user.display, False);
+            User::Pause(200);
+            user.MoveTo(background);
+            XTestFakeButtonEvent(user.display, 1, False, CurrentTime);
+            XSync(user.display, False);
+            User::Pause(400);
+            shown.push_back(std::string("press on B dragged off ") + LitLetter(user));
+        },
+        [&] { ++idles; });
+    EXPECT_EQ(shown, (std::vector<std::string>{"at the start A", "right click on B menu A", "right click on A menu A",
+                                               "press on B dragged off A"}));
+    EXPECT_TRUE(host.automations.empty()) << "the host was sent " << host.automations.size() << " values";
+}
+
 // The presets window gone behind the host's window comes to the front again at the next click
 // on the preset name; the click after that, with the window in view, closes it.
 TEST_F(Vst2PopupLoaderTest, APresetsWindowBehindTheHostComesBackAtTheNextClickAndTheOneAfterClosesIt)
