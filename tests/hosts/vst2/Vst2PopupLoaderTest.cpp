@@ -303,7 +303,8 @@ TEST_F(Vst2PopupLoaderTest, AShortKeyboardGrabOfAnotherClientKeepsTheValueEntryA
 
 // Typed "abc" and Return, the value entry refuses the text: it stays open and says what the value
 // takes, Predelay keeps its value and the host hears nothing (Predelay went to 0 ms, and the host
-// was sent 0.0). Retyped as a time, Return applies it.
+// was sent 0.0). Refused again, the entry keeps its size (each refusal made it 3 pixels wider).
+// Retyped as a time, Return applies it.
 TEST_F(Vst2PopupLoaderTest, TheValueEntryRefusesATextThatIsNoValueAndStaysOpenForAnother)
 {
     const auto knob = At(242 + 82, 338 + 78);
@@ -330,6 +331,19 @@ TEST_F(Vst2PopupLoaderTest, TheValueEntryRefusesATextThatIsNoValueAndStaysOpenFo
         titleChanged = stayedOpen && user.Pixels(entry.window) != typed;
         if (!stayedOpen)
             return;
+        // Refused again and again, the entry keeps the size it took for the hint.
+        Shown refused = entry;
+        user.Measure(refused);
+        for (int i = 0; i < 4; ++i)
+        {
+            user.Type("abc");
+            user.Key(XK_Return);
+            User::Pause(300);
+            Shown again = entry;
+            user.Measure(again);
+            EXPECT_EQ(again.width, refused.width) << "after " << i + 2 << " refusals";
+            EXPECT_EQ(again.height, refused.height) << "after " << i + 2 << " refusals";
+        }
         // The refused text is selected: what is typed now replaces it.
         user.Type("12");
         user.Key(XK_Return);
