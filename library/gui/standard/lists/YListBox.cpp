@@ -253,25 +253,6 @@ void YListBox::ToggleItemCheck(int32_t index, bool notify)
         SetItemCheck(index, inverse, notify);
 }
 
-int32_t YListBox::GetScrollPosition() const
-{
-    const int32_t position = scrollBar->GetPosition();
-    if (!wholeRows || rowHeight <= 0)
-        return position;
-    // The bar moves by pixels (its arrows, the wheel, the thumb); the list shows the nearest row.
-    const int64_t last = std::max<int64_t>(0, int64_t(scrollBar->GetMaximum()) - scrollBar->GetPage() + 1);
-    const int64_t row = (int64_t(position) + rowHeight / 2) / rowHeight * rowHeight;
-    return SaturateToInt32(std::clamp<int64_t>(row, 0, last));
-}
-
-int64_t YListBox::GetRowsAreaHeight() const
-{
-    const int64_t clientHeight = std::max<int64_t>(int64_t(clientRect.bottom) - clientRect.top + 1, 0);
-    if (!wholeRows || rowHeight <= 0)
-        return clientHeight;
-    return std::max<int64_t>(rowHeight, clientHeight / rowHeight * rowHeight);
-}
-
 int32_t YListBox::GetPageHeight() const { return scrollBar->GetPage(); }
 
 void YListBox::EnsureItemVisible(int32_t index)

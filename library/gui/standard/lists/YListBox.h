@@ -172,9 +172,6 @@ public:
     // The list may have no current item (a menu until a key or the pointer picks one): no row is
     // shown current then, and the first key down or up goes to the first or last item.
     bool mayHaveNoSelection = false;
-    // The list shows whole rows only: its page is the rows that fit in it whole, it scrolls by
-    // rows, and the strip below the last whole row stays empty, so that no row shows cut.
-    bool wholeRows = false;
     // The type text of a drag out.
     YString dragText;
     int32_t columnCount = 1;
@@ -212,10 +209,6 @@ private:
     int32_t HandleKey(YControlEvent& event);
     int32_t HandlePress(YControlEvent& event);
     YPoint ToLocal(YPoint windowPoint) const noexcept;
-    int32_t GetScrollPosition() const;
-    // The height of the client area that shows rows: all of it, or with wholeRows the rows that
-    // fit in it whole (at least one).
-    int64_t GetRowsAreaHeight() const;
     int32_t GetPageHeight() const;
     bool IsOverCheckBox(int32_t index, YPoint local);
 };
