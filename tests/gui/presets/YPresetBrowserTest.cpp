@@ -1,6 +1,5 @@
 #include "gui/YPresetBrowserTestSupport.h"
 #include "core/numbers/YRandomGenerator.h"
-#include "gui/raster/YDrawerToYBitmap.h"
 #include "gui/standard/edits/YEdit.h"
 #include "gui/text/YFormattedText.h"
 #include "gui/standard/containers/YPresetBarButton.h"
@@ -168,24 +167,13 @@ TEST_F(YPresetBrowserTest, TheTreeAndTheListShowTheirLastRowWhole)
         for (const auto& [list, lastRow] : lists)
         {
             SCOPED_TRACE(testing::Message() << height << " " << test::BrowserText(list->name));
-            const YRect client = list->clientRect;
-            const int32_t row = list->rowHeight;
-            ASSERT_GT(row, 0);
-            const int32_t wholeBottom = client.top + (client.bottom - client.top + 1) / row * row - 1;
-            YBitmap bitmap;
-            bitmap.SetSize(list->size.width, list->size.height);
-            bitmap.Fill(0xFF123456u);
-            YDrawerToYBitmap drawer(&bitmap);
-            list->Paint(drawer);
-            bool stripUntouched = true;
-            for (int32_t y = wholeBottom + 1; y <= client.bottom; ++y)
-                for (int32_t x = client.left; x <= client.right; ++x)
-                    stripUntouched = stripUntouched && bitmap.GetPixels()[x + y * bitmap.GetWidth()] == 0xFF123456u;
-            EXPECT_TRUE(stripUntouched);
-            stripsSeen += wholeBottom < client.bottom ? 1 : 0;
+            ASSERT_GT(list->rowHeight, 0);
+            const test::YWholeRowsStrip strip = test::PaintBelowWholeRows(*list);
+            EXPECT_TRUE(strip.untouched);
+            stripsSeen += strip.present ? 1 : 0;
             const YRect last = lastRow();
-            EXPECT_LE(last.bottom, wholeBottom);
-            EXPECT_GE(last.top, client.top);
+            EXPECT_LE(last.bottom, strip.wholeBottom);
+            EXPECT_GE(last.top, list->clientRect.top);
         }
     }
     EXPECT_GT(stripsSeen, 0) << "no height left a strip below the whole rows";

@@ -43,6 +43,17 @@ constexpr const char* kProductPath = test::kVst2ObjectPath;
 class Vst2PopupLoaderTest : public test::Vst2EditorSession
 {
 protected:
+    // A hidden popup swallows the presses of the next 100 ms (the press that closed it reaches
+    // nothing below), counted from the hide, which comes after the unmap the user saw: waits
+    // until the host's idle calls (counted by the play's watch) that ran when it was gone have
+    // returned (the hide is done), then for the interval to pass.
+    static void WaitOutTheHide(const std::atomic<int>& idles)
+    {
+        const int idlesWhenGone = idles;
+        while (idles < idlesWhenGone + 2)
+            User::Pause(5);
+        User::Pause(150);
+    }
     // The lit letter of A and B as the editor shows it: 'A' or 'B' when that letter's button shows
     // the lit letter's cyan and the other's none, '?' otherwise.
     char LitLetter(User& user)
@@ -228,15 +239,9 @@ TEST_F(Vst2PopupLoaderTest, ARightClickOpensTheHelpMenuOnlyWhereTheControlHasNoM
         EXPECT_TRUE(user.PaintsWithoutInput(help.window));
         user.Key(XK_Escape);
         EXPECT_TRUE(user.WaitUntilGone(help.window));
-        // A hidden popup swallows the presses of the next 100 ms (the press that closed it
-        // reaches nothing below), counted from the hide, which comes after the unmap seen above.
-        // Under load the help box hid late and the knob's right click fell inside that interval:
-        // wait until the host's idle calls that ran when it was gone have returned (the hide is
-        // done), then for the interval to pass.
-        const int idlesWhenGone = idles;
-        while (idles < idlesWhenGone + 2)
-            User::Pause(5);
-        User::Pause(150);
+        // Under load the help box hid late and the knob's right click fell inside the interval
+        // in which a hidden popup swallows presses.
+        WaitOutTheHide(idles);
 
         before = test::TopLevelWindows(user.display);
         user.MoveTo(knob);
@@ -417,12 +422,7 @@ TEST_F(Vst2PopupLoaderTest, ARightClickOnALetterOpensTheHelpMenuAndTheLitLetterS
                     EXPECT_LT(menu.height, 100);
                     user.Key(XK_Escape);
                     EXPECT_TRUE(user.WaitUntilGone(menu.window));
-                    // A hidden popup swallows the presses of the next 100 ms, counted from the
-                    // hide: wait until the idle calls running when it was gone have returned.
-                    const int idlesWhenGone = idles;
-                    while (idles < idlesWhenGone + 2)
-                        User::Pause(5);
-                    User::Pause(150);
+                    WaitOutTheHide(idles);
                 }
                 else
                 {

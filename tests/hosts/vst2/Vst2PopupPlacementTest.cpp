@@ -723,7 +723,15 @@ TEST_F(Vst2PopupKeysTest, ARowThePointerLeftIsNoLongerCurrentAndReturnThenChoose
     host.sizeWindowAnswer = 1;
     const auto knob = At(242 + 82, 338 + 78);
     const auto background = At(100, 600);
-    const auto beside = [](const Shown& menu) { return std::pair{menu.x + menu.width + 40, menu.y + menu.height / 2}; };
+    // The pointer leaves the menu with the row framed: no row stays framed, and Return chooses
+    // nothing.
+    const auto leaveAndReturn = [](User& user, const Shown& menu, int32_t framed) {
+        user.MoveTo({menu.x + menu.width + 40, menu.y + menu.height / 2});
+        EXPECT_EQ(user.WaitForCurrentRowToMove(menu.window, framed), -1) << "the row stayed framed";
+        user.Key(XK_Return);
+        EXPECT_FALSE(user.WaitUntilGone(menu.window, std::chrono::milliseconds(500)))
+            << "Return chose the row the pointer had left";
+    };
     Part("value entry", [&](User& user) { TypeInto(user, knob, "30", focusBefore); });
     ASSERT_FALSE(host.automations.empty()) << "the typed value was not applied";
     const int32_t knobIndex = host.automations.back().index;
@@ -753,11 +761,7 @@ TEST_F(Vst2PopupKeysTest, ARowThePointerLeftIsNoLongerCurrentAndReturnThenChoose
         user.MoveTo(defaultValue);
         const int32_t framed = user.WaitForCurrentRowToMove(menu.window, -1);
         ASSERT_GE(framed, 0) << "the pointer framed no row";
-        user.MoveTo(beside(menu));
-        EXPECT_EQ(user.WaitForCurrentRowToMove(menu.window, framed), -1) << "the row stayed framed";
-        user.Key(XK_Return);
-        EXPECT_FALSE(user.WaitUntilGone(menu.window, std::chrono::milliseconds(500)))
-            << "Return chose the row the pointer had left";
+        leaveAndReturn(user, menu, framed);
         user.MoveTo(defaultValue);
         EXPECT_EQ(user.WaitForCurrentRowToMove(menu.window, -1), framed) << "the row the pointer came back to";
         user.Key(XK_Escape);
@@ -789,11 +793,7 @@ TEST_F(Vst2PopupKeysTest, ARowThePointerLeftIsNoLongerCurrentAndReturnThenChoose
         user.MoveTo(larger);
         const int32_t framed = user.WaitForCurrentRowToMove(menu.window, opening);
         EXPECT_GT(framed, opening);
-        user.MoveTo(beside(menu));
-        EXPECT_EQ(user.WaitForCurrentRowToMove(menu.window, framed), -1) << "150% stayed framed";
-        user.Key(XK_Return);
-        EXPECT_FALSE(user.WaitUntilGone(menu.window, std::chrono::milliseconds(500)))
-            << "Return chose the row the pointer had left";
+        leaveAndReturn(user, menu, framed);
         user.Key(XK_Escape);
         ClosedAndFocusBack(user, menu, focusBefore);
     });

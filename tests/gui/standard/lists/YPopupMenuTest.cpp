@@ -82,6 +82,16 @@ protected:
         item->SetSubmenu(sub, true);
         return sub;
     }
+    // "One" (1), "More" (2) with a submenu of "Deep" (21), "Three" (3); answers the submenu.
+    YPopupMenu* AddRowsWithSubmenu()
+    {
+        Add(menu, "One", 1);
+        YListItem* more = Add(menu, "More", 2);
+        Add(menu, "Three", 3);
+        YPopupMenu* sub = Submenu(more);
+        Add(sub, "Deep", 21);
+        return sub;
+    }
     int32_t Key(YPopupMenu* target, int32_t key)
     {
         YControlEvent down = Event(target, YControlEvent::kKeyDown, {}, key);
@@ -280,11 +290,7 @@ TEST_F(YPopupMenuTest, RightOpensASubmenuBesideItsItemLeftClosesItAndAChoiceClos
 
 TEST_F(YPopupMenuTest, ThePointerSelectsOpensSubmenusOnTheTickAndAReleaseChooses)
 {
-    Add(menu, "One", 1);
-    YListItem* more = Add(menu, "More", 2);
-    Add(menu, "Three", 3);
-    YPopupMenu* sub = Submenu(more);
-    Add(sub, "Deep", 21);
+    YPopupMenu* sub = AddRowsWithSubmenu();
     menu->ShowPopup(YPoint{100, 100});
     const YPoint origin = menu->windowOrigin;
     const auto row = [&](int32_t index) {
@@ -325,11 +331,7 @@ TEST_F(YPopupMenuTest, ThePointerSelectsOpensSubmenusOnTheTickAndAReleaseChooses
 // framed and Enter chose it.
 TEST_F(YPopupMenuTest, ARowThePointerLeftIsLetGoAndEnterThenChoosesNothing)
 {
-    Add(menu, "One", 1);
-    YListItem* more = Add(menu, "More", 2);
-    Add(menu, "Three", 3);
-    YPopupMenu* sub = Submenu(more);
-    Add(sub, "Deep", 21);
+    YPopupMenu* sub = AddRowsWithSubmenu();
     const auto row = [&](int32_t index) {
         const YRect rect = menu->GetItemRect(index);
         return YPoint{menu->windowOrigin.x + rect.left + 5, menu->windowOrigin.y + rect.top + 5};
