@@ -1,13 +1,13 @@
 // Writes screenshots of every window the product's editor opens, as the built-in style draws
 // them: the presets popup (with enough presets to overflow its list), the "Create new preset"
-// dialog, the file window of "Save screenshot" and of "Load settings", a message box, the error,
-// information and question boxes, the settings menu, the preset browser (over an index with
-// enough folders and presets to overflow its tree and its list), a knob's context menu, its value
-// entry (a time: with the tempo grid), the one-item "Help" menu and the help box; drawn by the
-// software drawer at the display scale given (1, 1.5 or 2: told to the X server as its "Xft.dpi"
-// resource before the GUI starts), as PNG files into the folder given; beside each,
-// NAME-shown-SCALEx.png, the mapped native window's pixels as the server holds them. Needs an X
-// display of its own (run.sh starts a private Xvfb).
+// dialog, the file window of "Save screenshot" and of "Load settings", the question before a
+// preset is replaced, the error, information and question boxes, the settings menu, the preset
+// browser (over an index with enough folders and presets to overflow its tree and its list), a
+// knob's context menu, its value entry (a time: with the tempo grid), the one-item "Help" menu
+// and the help box; drawn by the software drawer at the display scale given (1, 1.5 or 2: told to
+// the X server as its "Xft.dpi" resource before the GUI starts), as PNG files into the folder
+// given; beside each, NAME-shown-SCALEx.png, the mapped native window's pixels as the server holds
+// them. Needs an X display of its own (run.sh starts a private Xvfb).
 //   WindowScreenshots FOLDER SCALE
 
 #include "ScreenshotSupport.h"
@@ -21,7 +21,6 @@
 #include "gui/dialogs/YEditDialog.h"
 #include "gui/dialogs/YFileSelectionWindow.h"
 #include "gui/dialogs/YFileSelector.h"
-#include "gui/dialogs/YMessageBox.h"
 #include "gui/dialogs/YPresetsPopup.h"
 #include "gui/plugin/YSkinEditorSettingsMenu.h"
 #include "gui/presets/YPresetBrowser.h"
@@ -263,17 +262,8 @@ int main(int argc, char** argv)
             return files.get();
         });
         files.reset();
-        std::unique_ptr<YMessageBox> message;
-        shoot("message-box", [&]() -> YControl* {
-            message = std::make_unique<YMessageBox>(
-                rig.editor, YString("Question"),
-                YSharedCaption("The preset \"Hall\" exists already. Replace it?", 0x18), 2, 0);
-            message->SetButton(0, YSharedCaption("Yes", 0x18), 1);
-            message->SetButton(1, YSharedCaption("No", 0x18), 2);
-            message->ShowModeless();
-            return message.get();
-        });
-        message.reset();
+        // The question the presets window asks before it replaces a preset.
+        shootModal("message-box", [&] { AskToReplacePreset(rig.editor, YString("Hall")); });
         std::unique_ptr<YPopupMenu> menu;
         std::vector<YMultiParameter*> switches;
         shoot("settings-menu", [&]() -> YControl* {

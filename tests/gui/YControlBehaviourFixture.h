@@ -4,11 +4,14 @@
 #include "YTestStyle.h"
 #include "gui/controls/YControl.h"
 #include "gui/controls/YWindowPainter.h"
+#include "gui/raster/YDrawerToYBitmap.h"
+#include "gui/standard/lists/YListControl.h"
 #include "gui/windows/YWindows.h"
 #include "gui/composition/YWindowsModule.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -129,5 +132,34 @@ protected:
     std::vector<std::string> log;
     YLoggingControl* window = nullptr;
 };
+
+// What a list control of whole rows paints below them: the bottom of the rows that fit its client
+// area whole (control coordinates), whether a strip lies below it, and whether the list's paint
+// left that strip as it was.
+struct YWholeRowsStrip
+{
+    int32_t wholeBottom = 0;
+    bool present = false;
+    bool untouched = true;
+};
+
+inline YWholeRowsStrip PaintBelowWholeRows(YListControl& list)
+{
+    YWholeRowsStrip strip;
+    const YRect client = list.clientRect;
+    const int32_t row = std::max(list.rowHeight, 1);
+    strip.wholeBottom = client.top + (client.bottom - client.top + 1) / row * row - 1;
+    strip.present = strip.wholeBottom < client.bottom;
+    constexpr uint32_t kGround = 0xFF123456u;
+    YBitmap bitmap;
+    bitmap.SetSize(list.size.width, list.size.height);
+    bitmap.Fill(kGround);
+    YDrawerToYBitmap drawer(&bitmap);
+    list.Paint(drawer);
+    for (int32_t y = strip.wholeBottom + 1; y <= client.bottom; ++y)
+        for (int32_t x = client.left; x <= client.right; ++x)
+            strip.untouched = strip.untouched && bitmap.GetPixels()[x + y * bitmap.GetWidth()] == kGround;
+    return strip;
+}
 
 } // namespace corvale::test

@@ -57,8 +57,6 @@ int32_t FindName(const YStringArray& names, const YString& text)
     return -1;
 }
 
-constexpr const char* kReplaceQuestion = "Are you sure you want to replace preset '{0}'?";
-
 // The question about a preset, "No" the default.
 bool AskAboutPreset(YControl* owner, const char* question, const YString& name)
 {
@@ -245,7 +243,7 @@ void YPresetsPopup::OnNewPreset()
     if (!ShowEditDialog(this, YString(kLiteral, "Create new preset"), name))
         return;
     // A name that is taken is replaced only when the user agrees.
-    if (FindName(presetNames, name) >= 0 && !AskAboutPreset(this, kReplaceQuestion, name))
+    if (FindName(presetNames, name) >= 0 && !AskToReplacePreset(this, name))
         return;
     SavePreset(name);
 }
@@ -255,7 +253,7 @@ void YPresetsPopup::OnReplace()
     if (presetNames.Count() == 0)
         return;
     const YString name = GetSelectedPreset();
-    if (!AskAboutPreset(this, kReplaceQuestion, name))
+    if (!AskToReplacePreset(this, name))
         return;
     SavePreset(name);
 }
@@ -269,6 +267,11 @@ void YPresetsPopup::OnDelete()
         return;
     Guarded([&] { YFile::Delete(definition.GetPresetFilePath(plugin, GetSelectedFolder(), name, id)); });
     Guarded([this] { FillPresets(); });
+}
+
+bool AskToReplacePreset(YControl* owner, const YString& name)
+{
+    return AskAboutPreset(owner, "Are you sure you want to replace preset '{0}'?", name);
 }
 
 void ShowPresetsPopup(std::unique_ptr<YPresetsPopup>& slot, YControl* box, YAudioPlugin& plugin,

@@ -66,6 +66,10 @@ private:
     YStringArray presetNames;
 };
 
+// The question before the preset of the name is replaced (a taken name given to "New", or
+// "Replace"): "Are you sure you want to replace preset '{0}'?", "No" the default; true for "Yes".
+bool AskToReplacePreset(YControl* owner, const YString& name);
+
 // The presets box's click: closes and forgets the popup in the slot when it is shown (a second
 // click closes it), else replaces it with a new popup of the ID and shows it. A framework
 // exception is shown in an error box owned by the box.

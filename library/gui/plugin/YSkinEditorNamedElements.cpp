@@ -137,7 +137,11 @@ void YSkinEditor::CreateNamedElement(YSkinElementBuild& build, YSkinBuildState& 
         element->onLeftClick.Subscribe(this, [this, command](const YControlClickPayload&) { (this->*command)(); });
     };
     if (IsTarget(target, "a") || IsTarget(target, "b"))
+    {
+        // The lit letter is the active slot, which only the switch of the slots sets.
+        element->stateByCommand = true;
         onClick(&YSkinEditor::SwitchAB);
+    }
     else if (IsTarget(target, "copyab"))
         onClick(&YSkinEditor::CopyABOrSettingsFile);
     else if (IsTarget(target, "undo"))

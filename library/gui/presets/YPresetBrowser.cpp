@@ -269,6 +269,8 @@ YPresetBrowser::YPresetBrowser(YPresetManager& presetManager, YControl* openingC
     folderTree->SetCaption(YString(kLiteral, "Folders"), 1);
     folderTree->onSelect.Subscribe(this, [this](const YControlNotifyPayload&) { Refresh(); });
     folderTree->layoutRatio.x = 1;
+    // However tall the window, the tree and the list end on a whole row.
+    folderTree->wholeRows = true;
     folderTree->SetOpenPathOnSelect(autoOpen != 0);
     folderTree->SetHelp(YString(
         kLiteral,
@@ -323,6 +325,7 @@ YPresetBrowser::YPresetBrowser(YPresetManager& presetManager, YControl* openingC
     presetList = new YPresetList(splitter, YString(kLiteral, "listbox"), this);
     presetList->SetCaption(YString(kLiteral, "Presets"), 1);
     presetList->minimalClientSize = YSize{150, 300};
+    presetList->wholeRows = true;
     presetList->onSelect.Subscribe(this, [this](const YControlNotifyPayload&) { OnPresetSelected(); });
     presetList->onLeftDoubleClick.Subscribe(this, [this](const YControlClickPayload&) { OnLoadPreset(); });
     presetList->onActivate.Subscribe(this, [this](const YControlNotifyPayload&) { OnLoadPreset(); });

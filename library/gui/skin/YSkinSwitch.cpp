@@ -269,7 +269,7 @@ int32_t YSkinSwitch::HandleEvent(YControlEvent& event)
     if (momentary)
         return HandleMomentaryEvent(event);
     YValueProperty* value = GetValue();
-    if (value == nullptr)
+    if (value == nullptr || stateByCommand)
     {
         if (event.kind == YControlEvent::kLeftDown || event.kind == YControlEvent::kRightDown)
             return 1;

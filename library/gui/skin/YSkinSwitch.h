@@ -58,6 +58,10 @@ public:
     bool IsAnimating() const noexcept { return animationTimer.IsTimerRunning(); }
 
     bool clickSwitching = true;
+    // The value shows a state that the click's command sets (the A and B letters over the active
+    // slot): the mouse is taken as by a switch without a value, whose left click runs the click
+    // event and whose right click the base takes (the "Help" menu), and no gesture edits the value.
+    bool stateByCommand = false;
     bool arrows = false;
     bool verticalStates = false;
     bool rectanglesEnabled = false;

@@ -1,12 +1,10 @@
 #include "gui/dialogs/YPresetsPopup.h"
 
-#include "gui/YBitmap.h"
 #include "gui/YControlBehaviourFixture.h"
 #include "gui/YFakeFontFace.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YControlDialogs.h"
 #include "gui/dialogs/YEditDialog.h"
-#include "gui/raster/YDrawerToYBitmap.h"
 #include "gui/skin/YSkinPresetBox.h"
 #include "gui/standard/edits/YEdit.h"
 #include "gui/standard/lists/YListBox.h"
@@ -207,25 +205,14 @@ TEST_F(YPresetsPopupTest, TheListsShowTheirLastRowWhole)
         for (YListBox* list : {popup->GetFolderList(), popup->GetPresetList()})
         {
             SCOPED_TRACE(testing::Message() << height << " " << Text(list->name));
-            const YRect client = list->clientRect;
-            const int32_t row = list->GetItemRect(1).top - list->GetItemRect(0).top;
-            ASSERT_GT(row, 0);
-            const int32_t wholeBottom = client.top + (client.bottom - client.top + 1) / row * row - 1;
-            YBitmap bitmap;
-            bitmap.SetSize(list->size.width, list->size.height);
-            bitmap.Fill(0xFF123456u);
-            YDrawerToYBitmap drawer(&bitmap);
-            list->Paint(drawer);
-            bool stripUntouched = true;
-            for (int32_t y = wholeBottom + 1; y <= client.bottom; ++y)
-                for (int32_t x = client.left; x <= client.right; ++x)
-                    stripUntouched = stripUntouched && bitmap.GetPixels()[x + y * bitmap.GetWidth()] == 0xFF123456u;
-            EXPECT_TRUE(stripUntouched);
-            stripsSeen += wholeBottom < client.bottom ? 1 : 0;
+            ASSERT_EQ(list->GetItemRect(1).top - list->GetItemRect(0).top, list->rowHeight);
+            const test::YWholeRowsStrip strip = test::PaintBelowWholeRows(*list);
+            EXPECT_TRUE(strip.untouched);
+            stripsSeen += strip.present ? 1 : 0;
             // The last row, reached with End, lies whole inside the list.
             list->SelectItem(list->GetCount() - 1, false);
-            EXPECT_LE(list->GetItemRect(list->GetCount() - 1).bottom, wholeBottom);
-            EXPECT_GE(list->GetItemRect(list->GetCount() - 1).top, client.top);
+            EXPECT_LE(list->GetItemRect(list->GetCount() - 1).bottom, strip.wholeBottom);
+            EXPECT_GE(list->GetItemRect(list->GetCount() - 1).top, list->clientRect.top);
         }
     }
     EXPECT_GT(stripsSeen, 0) << "no height left a strip below the whole rows";

@@ -6,6 +6,7 @@
 #include "core/YException.h"
 #include "core/numbers/YRandomGenerator.h"
 #include "gui/controls/YClipboard.h"
+#include "gui/controls/YControlDialogs.h"
 #include "gui/skin/YSkinPresetBox.h"
 #include "gui/skin/YSkinSwitch.h"
 #include "gui/standard/edits/YEdit.h"
@@ -23,6 +24,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace corvale
@@ -334,6 +336,64 @@ TEST_F(YSkinEditorCommandsTest, ABUndoRedoRandomAndPanicReachThePlugin)
     const int32_t reports = host.latencyReports;
     Click(Switch("panic"));
     EXPECT_EQ(host.latencyReports, reports + 1);
+}
+
+// The lit letter is the active slot whatever the mouse does on A or B: a press lights nothing by
+// itself (dragged off before the release it switches nothing), and a right click, also with Ctrl,
+// steps and resets no letter but asks for the letter's "Help" menu, as on the other icon
+// buttons. The click alone switches, on either letter. Before, a right click on the unlit letter
+// lit it too, and a press dragged off lit both.
+TEST_F(YSkinEditorCommandsTest, TheLitLetterIsTheActiveSlotWhateverTheMouseDoes)
+{
+    struct HelpMenus final : YControlDialogs
+    {
+        bool ShowHelpMenu(YControl* owner, YPoint) override
+        {
+            asked.push_back(owner);
+            return false;
+        }
+        std::vector<YControl*> asked;
+    } menus;
+    YControlDialogs* const previous = SetControlDialogs(&menus);
+    // The letters as the product's plug-in starts: A lit.
+    definition.UpdateABButtons();
+    YSkinSwitch* a = Switch("a");
+    YSkinSwitch* b = Switch("b");
+    const auto lit = [&] { return std::pair<int32_t, int32_t>(definition.aButton.Get(), definition.bButton.Get()); };
+    const auto send = [](YSkinSwitch* letter, int32_t kind, uint8_t modifiers) {
+        YControlEvent event;
+        event.target = letter;
+        event.kind = kind;
+        event.modifiers = modifiers;
+        event.position = YPoint{letter->windowOrigin.x + 2, letter->windowOrigin.y + 2};
+        letter->DispatchEvent(event);
+    };
+    for (const int32_t slot : {0, 1})
+    {
+        SCOPED_TRACE(slot);
+        ASSERT_EQ(definition.activeSlot, slot);
+        const std::pair<int32_t, int32_t> shown{slot == 0 ? 1 : 0, slot == 0 ? 0 : 1};
+        ASSERT_EQ(lit(), shown);
+        for (YSkinSwitch* letter : {a, b})
+        {
+            SCOPED_TRACE(letter == a ? "A" : "B");
+            Press(letter);
+            EXPECT_EQ(lit(), shown) << "a press";
+            for (const uint8_t keys : {uint8_t(0), YControlEvent::kControlKey})
+            {
+                menus.asked.clear();
+                send(letter, YControlEvent::kRightDown, keys);
+                send(letter, YControlEvent::kRightUp, keys);
+                EXPECT_EQ(lit(), shown) << "a right click, keys " << int(keys);
+                EXPECT_EQ(menus.asked, std::vector<YControl*>{letter}) << "keys " << int(keys);
+            }
+        }
+        EXPECT_EQ(definition.activeSlot, slot);
+        Click(b);
+    }
+    EXPECT_EQ(definition.activeSlot, 0) << "a click on the lit letter switches too";
+    EXPECT_EQ(lit(), (std::pair<int32_t, int32_t>(1, 0)));
+    SetControlDialogs(previous);
 }
 
 TEST_F(YSkinEditorCommandsTest, TheLayoutSwitchWaitsForTheTimer)

@@ -9,8 +9,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace corvale
@@ -128,6 +130,53 @@ TEST_F(YPresetBrowserTest, AutoOpenStartsOnFromTwentyFoldersAndShowsOnlyTheFirst
         // The root and "Top", and with the tree open every inner folder.
         EXPECT_EQ(browser->folderTree->GetRowCount(), folders == 20 ? 2 : folders + 1);
     }
+}
+
+// However tall the window, the folder tree and the preset list end on a whole row, as the presets
+// popup's lists do: what they paint stops above the strip that no whole row fills, and the last
+// row, made current, lies whole inside. Before, both showed their last row cut in half.
+TEST_F(YPresetBrowserTest, TheTreeAndTheListShowTheirLastRowWhole)
+{
+    std::string content;
+    for (int32_t i = 1; i <= 150; ++i)
+        content += Preset(("Preset " + std::to_string(i)).c_str());
+    for (int32_t i = 1; i <= 40; ++i)
+        content += Folder(("Folder " + std::to_string(i)).c_str(), Preset("x"));
+    WriteIndex(content);
+    Open();
+    YTreeControl* const tree = browser->folderTree;
+    YListBox* const presets = browser->presetList;
+    // Each list with the rectangle of its last row once that row is current.
+    const std::pair<YListControl*, std::function<YRect()>> lists[] = {
+        {tree,
+         [&] {
+             tree->SelectRow(tree->GetRowCount() - 1, false);
+             return tree->GetRowRect(tree->GetRowCount() - 1);
+         }},
+        {presets, [&] {
+             presets->SelectItem(presets->GetCount() - 1, false);
+             return presets->GetItemRect(presets->GetCount() - 1);
+         }}};
+    int32_t stripsSeen = 0;
+    for (const int32_t height : {500, 511, 527, 545})
+    {
+        browser->SetSize(YSize{600, height});
+        browser->LayoutWindow();
+        tree->SelectRow(0, false);
+        presets->SelectItem(0, false);
+        for (const auto& [list, lastRow] : lists)
+        {
+            SCOPED_TRACE(testing::Message() << height << " " << test::BrowserText(list->name));
+            ASSERT_GT(list->rowHeight, 0);
+            const test::YWholeRowsStrip strip = test::PaintBelowWholeRows(*list);
+            EXPECT_TRUE(strip.untouched);
+            stripsSeen += strip.present ? 1 : 0;
+            const YRect last = lastRow();
+            EXPECT_LE(last.bottom, strip.wholeBottom);
+            EXPECT_GE(last.top, list->clientRect.top);
+        }
+    }
+    EXPECT_GT(stripsSeen, 0) << "no height left a strip below the whole rows";
 }
 
 TEST_F(YPresetBrowserTest, FoldersAreSortedByNameAndRandomizerFoldersHiddenAtAnyDepth)

@@ -42,6 +42,41 @@ constexpr const char* kProductPath = test::kVst2ObjectPath;
 // The shipped object loaded, opened, started and its editor shown in the host's window.
 class Vst2PopupLoaderTest : public test::Vst2EditorSession
 {
+protected:
+    // A hidden popup swallows the presses of the next 100 ms (the press that closed it reaches
+    // nothing below), counted from the hide, which comes after the unmap the user saw: waits
+    // until the host's idle calls (counted by the play's watch) that ran when it was gone have
+    // returned (the hide is done), then for the interval to pass.
+    static void WaitOutTheHide(const std::atomic<int>& idles)
+    {
+        const int idlesWhenGone = idles;
+        while (idles < idlesWhenGone + 2)
+            User::Pause(5);
+        User::Pause(150);
+    }
+    // The lit letter of A and B as the editor shows it: 'A' or 'B' when that letter's button shows
+    // the lit letter's cyan and the other's none, '?' otherwise.
+    char LitLetter(User& user)
+    {
+        const std::vector<uint32_t> pixels = user.Pixels(editor);
+        const double scale = width / test::kDesignWidth;
+        // The share of the letter's button that shows the cyan.
+        const auto lit = [&](int32_t left) {
+            int32_t cyan = 0, all = 0;
+            for (int32_t y = int32_t(3 * scale); y < int32_t(48 * scale); ++y)
+                for (int32_t x = int32_t(left * scale); x < int32_t((left + 45) * scale); ++x)
+                {
+                    const uint32_t pixel = pixels.at(size_t(y) * size_t(width) + size_t(x));
+                    const int32_t red = int32_t(pixel >> 16 & 0xFF), green = int32_t(pixel >> 8 & 0xFF),
+                                  blue = int32_t(pixel & 0xFF);
+                    cyan += red < 110 && green > 150 && blue > 180 ? 1 : 0;
+                    ++all;
+                }
+            return double(cyan) / double(all);
+        };
+        const double a = lit(266), b = lit(326);
+        return a > 0.02 && b < 0.005 ? 'A' : b > 0.02 && a < 0.005 ? 'B' : '?';
+    }
 };
 // How one popup is opened and where it belongs: the user's hands that open it (answering the
 // point it should open at or under), the window manager's type it has, and whether it opens at
@@ -204,15 +239,9 @@ TEST_F(Vst2PopupLoaderTest, ARightClickOpensTheHelpMenuOnlyWhereTheControlHasNoM
         EXPECT_TRUE(user.PaintsWithoutInput(help.window));
         user.Key(XK_Escape);
         EXPECT_TRUE(user.WaitUntilGone(help.window));
-        // A hidden popup swallows the presses of the next 100 ms (the press that closed it
-        // reaches nothing below), counted from the hide, which comes after the unmap seen above.
-        // Under load the help box hid late and the knob's right click fell inside that interval:
-        // wait until the host's idle calls that ran when it was gone have returned (the hide is
-        // done), then for the interval to pass.
-        const int idlesWhenGone = idles;
-        while (idles < idlesWhenGone + 2)
-            User::Pause(5);
-        User::Pause(150);
+        // Under load the help box hid late and the knob's right click fell inside the interval
+        // in which a hidden popup swallows presses.
+        WaitOutTheHide(idles);
 
         before = test::TopLevelWindows(user.display);
         user.MoveTo(knob);
@@ -279,7 +308,8 @@ TEST_F(Vst2PopupLoaderTest, AShortKeyboardGrabOfAnotherClientKeepsTheValueEntryA
 
 // Typed "abc" and Return, the value entry refuses the text: it stays open and says what the value
 // takes, Predelay keeps its value and the host hears nothing (Predelay went to 0 ms, and the host
-// was sent 0.0). Retyped as a time, Return applies it.
+// was sent 0.0). Refused again, the entry keeps its size (each refusal made it 3 pixels wider).
+// Retyped as a time, Return applies it.
 TEST_F(Vst2PopupLoaderTest, TheValueEntryRefusesATextThatIsNoValueAndStaysOpenForAnother)
 {
     const auto knob = At(242 + 82, 338 + 78);
@@ -306,6 +336,19 @@ TEST_F(Vst2PopupLoaderTest, TheValueEntryRefusesATextThatIsNoValueAndStaysOpenFo
         titleChanged = stayedOpen && user.Pixels(entry.window) != typed;
         if (!stayedOpen)
             return;
+        // Refused again and again, the entry keeps the size it took for the hint.
+        Shown refused = entry;
+        user.Measure(refused);
+        for (int i = 0; i < 4; ++i)
+        {
+            user.Type("abc");
+            user.Key(XK_Return);
+            User::Pause(300);
+            Shown again = entry;
+            user.Measure(again);
+            EXPECT_EQ(again.width, refused.width) << "after " << i + 2 << " refusals";
+            EXPECT_EQ(again.height, refused.height) << "after " << i + 2 << " refusals";
+        }
         // The refused text is selected: what is typed now replaces it.
         user.Type("12");
         user.Key(XK_Return);
@@ -334,40 +377,73 @@ TEST_F(Vst2PopupLoaderTest, UndoAndRedoOfAnABSwitchLightTheLetterOnScreen)
     const auto b = At(326 + 22, 3 + 22);
     const auto undo = At(490 + 22, 3 + 22);
     const auto redo = At(550 + 22, 3 + 22);
-    const double scale = width / test::kDesignWidth;
-    // The share of the letter's button that shows the lit letter's cyan.
-    const auto lit = [&](User& user, int32_t left) {
-        const std::vector<uint32_t> pixels = user.Pixels(editor);
-        int32_t cyan = 0, all = 0;
-        for (int32_t y = int32_t(3 * scale); y < int32_t(48 * scale); ++y)
-            for (int32_t x = int32_t(left * scale); x < int32_t((left + 45) * scale); ++x)
-            {
-                const uint32_t pixel = pixels.at(size_t(y) * size_t(width) + size_t(x));
-                const int32_t red = int32_t(pixel >> 16 & 0xFF), green = int32_t(pixel >> 8 & 0xFF),
-                              blue = int32_t(pixel & 0xFF);
-                cyan += red < 110 && green > 150 && blue > 180 ? 1 : 0;
-                ++all;
-            }
-        return double(cyan) / double(all);
-    };
-    std::vector<std::pair<double, double>> shown; // A's and B's lit shares after each click
+    std::vector<char> shown; // the lit letter after each click
     Play([&](User& user) {
         for (const auto& click : {b, undo, redo, a})
         {
             user.MoveTo(click);
             user.Click(1);
             User::Pause(400);
-            shown.emplace_back(lit(user, 266), lit(user, 326));
+            shown.push_back(LitLetter(user));
         }
     });
     ASSERT_EQ(shown.size(), 4u);
-    const auto letter = [](const std::pair<double, double>& shares) {
-        return shares.first > 0.02 && shares.second < 0.005 ? 'A' : shares.second > 0.02 && shares.first < 0.005 ? 'B' : '?';
-    };
-    EXPECT_EQ(letter(shown[0]), 'B') << "after the switch";
-    EXPECT_EQ(letter(shown[1]), 'A') << "after its undo";
-    EXPECT_EQ(letter(shown[2]), 'B') << "after the redo";
-    EXPECT_EQ(letter(shown[3]), 'A') << "after the switch back";
+    EXPECT_EQ(shown[0], 'B') << "after the switch";
+    EXPECT_EQ(shown[1], 'A') << "after its undo";
+    EXPECT_EQ(shown[2], 'B') << "after the redo";
+    EXPECT_EQ(shown[3], 'A') << "after the switch back";
+}
+
+// Whatever the mouse does on A or B, the lit letter stays the active slot: a right click on
+// either opens the one-item "Help" menu, as on the other icon buttons, and lights nothing; a press
+// on the unlit letter dragged off before the release switches nothing; the host hears no value.
+// Before, a right click on the unlit letter lit it too (both letters lit) and opened no menu.
+TEST_F(Vst2PopupLoaderTest, ARightClickOnALetterOpensTheHelpMenuAndTheLitLetterStaysTheActiveSlot)
+{
+    const auto a = At(266 + 22, 3 + 22);
+    const auto b = At(326 + 22, 3 + 22);
+    const auto background = At(100, 600);
+    host.automations.clear();
+    std::atomic<int> idles{0};
+    std::vector<std::string> shown; // what each gesture showed: "menu " or "", then the lit letter
+    Play(
+        [&](User& user) {
+            shown.push_back(std::string("at the start ") + LitLetter(user));
+            for (const auto& [letter, name] : {std::pair{b, "B"}, std::pair{a, "A"}})
+            {
+                auto before = test::TopLevelWindows(user.display);
+                user.MoveTo(letter);
+                user.Click(3);
+                const Shown menu = user.WaitForNew(before);
+                std::string seen = std::string("right click on ") + name + (menu.window != 0 ? " menu " : " ");
+                if (menu.window != 0)
+                {
+                    // One row, as on the other icon buttons.
+                    EXPECT_LT(menu.height, 100);
+                    user.Key(XK_Escape);
+                    EXPECT_TRUE(user.WaitUntilGone(menu.window));
+                    WaitOutTheHide(idles);
+                }
+                else
+                {
+                    User::Pause(400);
+                }
+                shown.push_back(seen + LitLetter(user));
+            }
+            user.MoveTo(b);
+            XTestFakeButtonEvent(user.display, 1, True, CurrentTime);
+            XSync(user.display, False);
+            User::Pause(200);
+            user.MoveTo(background);
+            XTestFakeButtonEvent(user.display, 1, False, CurrentTime);
+            XSync(user.display, False);
+            User::Pause(400);
+            shown.push_back(std::string("press on B dragged off ") + LitLetter(user));
+        },
+        [&] { ++idles; });
+    EXPECT_EQ(shown, (std::vector<std::string>{"at the start A", "right click on B menu A", "right click on A menu A",
+                                               "press on B dragged off A"}));
+    EXPECT_TRUE(host.automations.empty()) << "the host was sent " << host.automations.size() << " values";
 }
 
 // The presets window gone behind the host's window comes to the front again at the next click

@@ -508,6 +508,55 @@ protected:
         host.Dispatch(platform::vst2::kEffGetParamDisplay, index, 0, text);
         return text;
     }
+    // Runs one part as the user, its windows closed again should it fail. The host's GUI thread
+    // (the test's) reads the host's records between the parts.
+    void Part(const char* what, const std::function<void(User&)>& script)
+    {
+        Play([&](User& user) {
+            SCOPED_TRACE(what);
+            user.settle = 25;
+            const std::vector<Window> atStart = test::TopLevelWindows(user.display);
+            // A window manager focuses the host's window for the first click into the editor,
+            // the one that opens the first popup; without one the focus stays where it is.
+            if (focusBefore == 0)
+                focusBefore = UnderWindowManager() ? parent.window : user.Focus();
+            script(user);
+            if (::testing::Test::HasFailure())
+                user.CloseNewWindows(atStart);
+        });
+    }
+    // Opens what the hands open and answers it, painted as a person sees it before typing.
+    static Shown Open(User& user, std::pair<int32_t, int32_t> at, int button, int clicks)
+    {
+        const auto before = test::TopLevelWindows(user.display);
+        user.MoveTo(at);
+        for (int i = 0; i < clicks; ++i)
+            user.Click(button);
+        const Shown shown = user.WaitForNew(before);
+        EXPECT_NE(shown.window, Window(0)) << "nothing opened";
+        if (shown.window != 0)
+        {
+            EXPECT_TRUE(user.PaintsWithoutInput(shown.window));
+        }
+        return shown;
+    }
+    static void ClosedAndFocusBack(User& user, const Shown& shown, Window focus)
+    {
+        EXPECT_TRUE(user.WaitUntilGone(shown.window)) << "the keys did not close it";
+        User::Pause(kAfterClosing);
+        EXPECT_TRUE(user.WaitForFocus(focus)) << "the focus went to " << std::hex << user.Focus();
+    }
+    static void TypeInto(User& user, std::pair<int32_t, int32_t> at, const char* text, Window focus)
+    {
+        const Shown shown = Open(user, at, 1, 2);
+        ASSERT_NE(shown.window, Window(0));
+        user.Type(text);
+        user.Key(XK_Return);
+        ClosedAndFocusBack(user, shown, focus);
+    }
+
+    // The window that held the focus when the first part began.
+    Window focusBefore = 0;
 };
 
 // Every popup the editor opens is used from the keyboard alone, with and without a window
@@ -524,53 +573,9 @@ TEST_F(Vst2PopupKeysTest, ArrowsMoveTheCurrentRowReturnChoosesItAndEscapeCloses)
     const auto selector = At(812 + 103, 149 + 38);
     const auto presetName = At(880 + 128, 8 + 20);
     const auto background = At(100, 600);
-    Window focusBefore = 0;
-    // Runs one part as the user, its windows closed again should it fail. The host's GUI thread
-    // (the test's) reads the host's records between the parts.
-    const auto part = [&](const char* what, const std::function<void(User&)>& script) {
-        Play([&](User& user) {
-            SCOPED_TRACE(what);
-            user.settle = 25;
-            const std::vector<Window> atStart = test::TopLevelWindows(user.display);
-            // A window manager focuses the host's window for the first click into the editor,
-            // the one that opens the first popup; without one the focus stays where it is.
-            if (focusBefore == 0)
-                focusBefore = UnderWindowManager() ? parent.window : user.Focus();
-            script(user);
-            if (::testing::Test::HasFailure())
-                user.CloseNewWindows(atStart);
-        });
-    };
-    // Opens what the hands open and answers it, painted as a person sees it before typing.
-    const auto open = [](User& user, std::pair<int32_t, int32_t> at, int button, int clicks) {
-        const auto before = test::TopLevelWindows(user.display);
-        user.MoveTo(at);
-        for (int i = 0; i < clicks; ++i)
-            user.Click(button);
-        const Shown shown = user.WaitForNew(before);
-        EXPECT_NE(shown.window, Window(0)) << "nothing opened";
-        if (shown.window != 0)
-        {
-            EXPECT_TRUE(user.PaintsWithoutInput(shown.window));
-        }
-        return shown;
-    };
-    const auto closedAndFocusBack = [](User& user, const Shown& shown, Window focus) {
-        EXPECT_TRUE(user.WaitUntilGone(shown.window)) << "the keys did not close it";
-        User::Pause(kAfterClosing);
-        EXPECT_TRUE(user.WaitForFocus(focus)) << "the focus went to " << std::hex << user.Focus();
-    };
-    const auto typeInto = [&](User& user, std::pair<int32_t, int32_t> at, const char* text, Window focus) {
-        const Shown shown = open(user, at, 1, 2);
-        ASSERT_NE(shown.window, Window(0));
-        user.Type(text);
-        user.Key(XK_Return);
-        closedAndFocusBack(user, shown, focus);
-    };
-
     // The value entry: "12" and Return apply.
     host.automations.clear();
-    part("value entry", [&](User& user) { typeInto(user, knob, "12", focusBefore); });
+    Part("value entry", [&](User& user) { TypeInto(user, knob, "12", focusBefore); });
     ASSERT_FALSE(host.automations.empty()) << "the typed value was not applied";
     const int32_t knobIndex = host.automations.back().index;
     const std::string typed = ParameterText(knobIndex);
@@ -579,8 +584,8 @@ TEST_F(Vst2PopupKeysTest, ArrowsMoveTheCurrentRowReturnChoosesItAndEscapeCloses)
     // The knob menu opens with no current row, and Return then chooses nothing; Down goes to
     // "Help", a second Down passes to "Default value", and a third stays there (below lie only a
     // separator and the parameter's name); Return resets the knob.
-    part("knob menu", [&](User& user) {
-        const Shown menu = open(user, knob, 3, 1);
+    Part("knob menu", [&](User& user) {
+        const Shown menu = Open(user, knob, 3, 1);
         ASSERT_NE(menu.window, Window(0));
         EXPECT_EQ(user.CurrentRowTop(menu.window), -1) << "the knob menu opened on a row";
         user.Key(XK_Return);
@@ -596,14 +601,14 @@ TEST_F(Vst2PopupKeysTest, ArrowsMoveTheCurrentRowReturnChoosesItAndEscapeCloses)
         User::Pause(200);
         EXPECT_EQ(user.CurrentRowTop(menu.window), reset) << "the Down arrow left the menu's last entry";
         user.Key(XK_Return);
-        closedAndFocusBack(user, menu, focusBefore);
+        ClosedAndFocusBack(user, menu, focusBefore);
     });
     const std::string byDefault = ParameterText(knobIndex);
     EXPECT_NE(byDefault, typed) << "Return in the knob menu did not reset the knob";
 
     // The one-item Help menu: Down and Return open the help box, Escape closes it.
-    part("Help menu", [&](User& user) {
-        const Shown menu = open(user, selector, 3, 1);
+    Part("Help menu", [&](User& user) {
+        const Shown menu = Open(user, selector, 3, 1);
         ASSERT_NE(menu.window, Window(0));
         const std::vector<Window> withMenu = test::TopLevelWindows(user.display);
         user.Key(XK_Down);
@@ -613,15 +618,15 @@ TEST_F(Vst2PopupKeysTest, ArrowsMoveTheCurrentRowReturnChoosesItAndEscapeCloses)
         ASSERT_NE(helpBox.window, Window(0)) << "Return in the Help menu opened no help";
         EXPECT_TRUE(user.PaintsWithoutInput(helpBox.window));
         user.Key(XK_Escape);
-        closedAndFocusBack(user, helpBox, focusBefore);
+        ClosedAndFocusBack(user, helpBox, focusBefore);
     });
 
     // The presets window: two presets made with "Create new preset", a typed name and Return
     // ("keysa" at the knob's default, "keysb" after "12" in the value entry, which opens over the
     // presets window and leaves it in front); in the preset list the arrows move the current row
     // to "keysa" and Return loads it.
-    part("presets window", [&](User& user) {
-        const Shown presets = open(user, presetName, 1, 1);
+    Part("presets window", [&](User& user) {
+        const Shown presets = Open(user, presetName, 1, 1);
         ASSERT_NE(presets.window, Window(0));
         // The preset list's "New", the second of the four buttons under it.
         const std::pair<int32_t, int32_t> newPreset{presets.x + int32_t(presets.width * 0.678),
@@ -636,13 +641,13 @@ TEST_F(Vst2PopupKeysTest, ArrowsMoveTheCurrentRowReturnChoosesItAndEscapeCloses)
             if (name[4] == 'b')
             {
                 User::Pause(kAfterOpening);
-                typeInto(user, knob, "12", UnderWindowManager() ? parent.window : presets.window);
+                TypeInto(user, knob, "12", UnderWindowManager() ? parent.window : presets.window);
             }
-            const Shown create = open(user, newPreset, 1, 1);
+            const Shown create = Open(user, newPreset, 1, 1);
             ASSERT_NE(create.window, Window(0));
             user.Type(name);
             user.Key(XK_Return);
-            closedAndFocusBack(user, create, presets.window);
+            ClosedAndFocusBack(user, create, presets.window);
         }
         // A click into the list below its rows gives it the focus and leaves its current row,
         // "keysb" (the preset made last): Up moves to "keysa", Down back, Up again.
@@ -661,15 +666,15 @@ TEST_F(Vst2PopupKeysTest, ArrowsMoveTheCurrentRowReturnChoosesItAndEscapeCloses)
         user.Key(XK_Return);
         User::Pause(200);
         user.Key(XK_Escape);
-        closedAndFocusBack(user, presets, focusBefore);
+        ClosedAndFocusBack(user, presets, focusBefore);
     });
     EXPECT_EQ(ParameterText(knobIndex), byDefault) << "Return in the preset list did not load \"keysa\"";
 
     // The settings menu opens on the editor's size (100%): Return at once keeps
     // it. Before, its first entry was current, and Return made the editor smaller.
     const size_t sizesBefore = host.sizeRequests.size();
-    part("settings menu, Return at once", [&](User& user) {
-        const Shown menu = open(user, background, 3, 1);
+    Part("settings menu, Return at once", [&](User& user) {
+        const Shown menu = Open(user, background, 3, 1);
         ASSERT_NE(menu.window, Window(0));
         const int32_t current = user.CurrentRowTop(menu.window);
         const int32_t middle100 = user.MenuEntry(menu, test::SettingsMenuSizeRow(100)).second - menu.y;
@@ -678,15 +683,15 @@ TEST_F(Vst2PopupKeysTest, ArrowsMoveTheCurrentRowReturnChoosesItAndEscapeCloses)
         EXPECT_LT(current, middle100) << "the current row lies below 100%";
         EXPECT_GT(current, middle75) << "the current row lies above 100%";
         user.Key(XK_Return);
-        closedAndFocusBack(user, menu, focusBefore);
+        ClosedAndFocusBack(user, menu, focusBefore);
     });
     EXPECT_EQ(host.sizeRequests.size(), sizesBefore) << "Return on the settings menu as it opened changed the size";
     EXPECT_NE(parent.ShownChild(width, height), Window(0));
 
     // Up moves from 100% to 75%, Down back to 100% and on to 150%, Return chooses it.
     const size_t sizesAsked = host.sizeRequests.size();
-    part("settings menu", [&](User& user) {
-        const Shown menu = open(user, background, 3, 1);
+    Part("settings menu", [&](User& user) {
+        const Shown menu = Open(user, background, 3, 1);
         ASSERT_NE(menu.window, Window(0));
         int32_t row = user.CurrentRowTop(menu.window);
         user.Key(XK_Up);
@@ -701,10 +706,99 @@ TEST_F(Vst2PopupKeysTest, ArrowsMoveTheCurrentRowReturnChoosesItAndEscapeCloses)
             row = next;
         }
         user.Key(XK_Return);
-        closedAndFocusBack(user, menu, focusBefore);
+        ClosedAndFocusBack(user, menu, focusBefore);
     });
     ASSERT_GT(host.sizeRequests.size(), sizesAsked) << "Return in the settings menu chose no size";
     EXPECT_GT(host.sizeRequests.back().first, width) << "Return chose a size below 150%";
+}
+
+// A row the pointer passed is no longer current once the pointer left the menu, with and without
+// a window manager: Return then chooses nothing, and the row is current again when the pointer
+// comes back to it. In the knob menu over "Default value" (Predelay at 30 ms), and in the settings
+// menu over 150%, whose opening frame on the editor's size (100%) stays while the pointer leaves
+// without framing another row. Before, Return chose the row the pointer had left: Predelay jumped
+// to 80 ms, and the editor grew to 150%.
+TEST_F(Vst2PopupKeysTest, ARowThePointerLeftIsNoLongerCurrentAndReturnThenChoosesNothing)
+{
+    host.sizeWindowAnswer = 1;
+    const auto knob = At(242 + 82, 338 + 78);
+    const auto background = At(100, 600);
+    // The pointer leaves the menu with the row framed: no row stays framed, and Return chooses
+    // nothing.
+    const auto leaveAndReturn = [](User& user, const Shown& menu, int32_t framed) {
+        user.MoveTo({menu.x + menu.width + 40, menu.y + menu.height / 2});
+        EXPECT_EQ(user.WaitForCurrentRowToMove(menu.window, framed), -1) << "the row stayed framed";
+        user.Key(XK_Return);
+        EXPECT_FALSE(user.WaitUntilGone(menu.window, std::chrono::milliseconds(500)))
+            << "Return chose the row the pointer had left";
+    };
+    Part("value entry", [&](User& user) { TypeInto(user, knob, "30", focusBefore); });
+    ASSERT_FALSE(host.automations.empty()) << "the typed value was not applied";
+    const int32_t knobIndex = host.automations.back().index;
+    const std::string typed = ParameterText(knobIndex);
+    ASSERT_EQ(typed, "30 ms");
+
+    // The middle of "Default value", the second row (the knob menu's rows have no pictures to
+    // find them by): the rows the Down arrow makes current, in a menu closed again.
+    std::pair<int32_t, int32_t> defaultValue{-1, -1};
+    Part("knob menu, its rows", [&](User& user) {
+        const Shown menu = Open(user, knob, 3, 1);
+        ASSERT_NE(menu.window, Window(0));
+        user.Key(XK_Down);
+        const int32_t help = user.WaitForCurrentRowToMove(menu.window, -1);
+        user.Key(XK_Down);
+        const int32_t reset = user.WaitForCurrentRowToMove(menu.window, help);
+        ASSERT_GT(reset, help);
+        defaultValue = {menu.x + menu.width / 2, menu.y + reset + (reset - help) / 2};
+        user.Key(XK_Escape);
+        ClosedAndFocusBack(user, menu, focusBefore);
+    });
+    ASSERT_GE(defaultValue.first, 0);
+    host.automations.clear();
+    Part("knob menu, in, out, Return and back", [&](User& user) {
+        const Shown menu = Open(user, knob, 3, 1);
+        ASSERT_NE(menu.window, Window(0));
+        user.MoveTo(defaultValue);
+        const int32_t framed = user.WaitForCurrentRowToMove(menu.window, -1);
+        ASSERT_GE(framed, 0) << "the pointer framed no row";
+        leaveAndReturn(user, menu, framed);
+        user.MoveTo(defaultValue);
+        EXPECT_EQ(user.WaitForCurrentRowToMove(menu.window, -1), framed) << "the row the pointer came back to";
+        user.Key(XK_Escape);
+        ClosedAndFocusBack(user, menu, focusBefore);
+    });
+    EXPECT_EQ(ParameterText(knobIndex), typed);
+    EXPECT_TRUE(host.automations.empty()) << "the host was sent " << host.automations.front().value;
+    Part("knob menu, Return over the row", [&](User& user) {
+        const Shown menu = Open(user, knob, 3, 1);
+        ASSERT_NE(menu.window, Window(0));
+        user.MoveTo(defaultValue);
+        EXPECT_GE(user.WaitForCurrentRowToMove(menu.window, -1), 0);
+        user.Key(XK_Return);
+        ClosedAndFocusBack(user, menu, focusBefore);
+    });
+    EXPECT_EQ(ParameterText(knobIndex), "80 ms") << "the row was not \"Default value\"";
+
+    const size_t sizes = host.sizeRequests.size();
+    Part("settings menu", [&](User& user) {
+        const Shown menu = Open(user, background, 3, 1);
+        ASSERT_NE(menu.window, Window(0));
+        const int32_t opening = user.CurrentRowTop(menu.window);
+        ASSERT_GE(opening, 0) << "the settings menu opened on no row";
+        // The pointer leaves the menu on the way to the entry.
+        const auto larger = user.MenuEntry(menu, test::SettingsMenuSizeRow(150));
+        ASSERT_GE(larger.first, 0);
+        User::Pause(200);
+        EXPECT_EQ(user.CurrentRowTop(menu.window), opening) << "the opening frame went with the pointer";
+        user.MoveTo(larger);
+        const int32_t framed = user.WaitForCurrentRowToMove(menu.window, opening);
+        EXPECT_GT(framed, opening);
+        leaveAndReturn(user, menu, framed);
+        user.Key(XK_Escape);
+        ClosedAndFocusBack(user, menu, focusBefore);
+    });
+    EXPECT_EQ(host.sizeRequests.size(), sizes) << "the editor was resized";
+    EXPECT_NE(parent.ShownChild(width, height), Window(0));
 }
 
 // Whether another client can grab the keyboard now (it lets go at once): nobody of ours holds it.

@@ -52,8 +52,11 @@ YEdit::YEdit(YControl* parent, const YString& name, const YString& initialText, 
         keyboard = new YButton(this, YString(kLiteral, "Key"), icon);
         keyboard->ShowBackground(false);
         keyboard->SetFlag(cf::kTabStop, false);
-        // Placed by the field itself, at its right end.
+        // Placed by the field itself, at its right end; the field's own size holds its room. The
+        // minimal size covers no place of it: the button stands at the field's last width, and
+        // each layout would widen the field (and its window) to that width and more.
         keyboard->SetFlag(cf::kSizePassSetsSize, false);
+        SetFlag(cf::kMinimalCoversFreeChildren, false);
         keyboard->onClick.Subscribe(this, [this](const YButtonValuePayload&) {
             SetFocus();
             OpenKeyboard();

@@ -100,6 +100,7 @@ int32_t YListBox::GetSelection() const
 
 void YListBox::ClearSelection()
 {
+    pointerRow = false;
     if (!mayHaveNoSelection || selection.Get() < 0)
         return;
     selection.Set(-1);
@@ -155,6 +156,7 @@ void YListBox::SetSelection(const YBoundValue<int32_t>& value, bool notify)
         return;
     if (!selection.Assign(value))
         return;
+    pointerRow = false;
     anchor = GetSelection();
     Invalidate();
     EnsureItemVisible(anchor);
@@ -172,6 +174,7 @@ void YListBox::SelectItem(int32_t index, bool notify)
     if (index < 0 || index >= GetCount())
         return;
     selection.Set(index);
+    pointerRow = false;
     anchor = index;
     Invalidate();
     EnsureItemVisible(index);
@@ -248,25 +251,6 @@ void YListBox::ToggleItemCheck(int32_t index, bool notify)
     }
     if (IsItemEnabled(index))
         SetItemCheck(index, inverse, notify);
-}
-
-int32_t YListBox::GetScrollPosition() const
-{
-    const int32_t position = scrollBar->GetPosition();
-    if (!wholeRows || rowHeight <= 0)
-        return position;
-    // The bar moves by pixels (its arrows, the wheel, the thumb); the list shows the nearest row.
-    const int64_t last = std::max<int64_t>(0, int64_t(scrollBar->GetMaximum()) - scrollBar->GetPage() + 1);
-    const int64_t row = (int64_t(position) + rowHeight / 2) / rowHeight * rowHeight;
-    return SaturateToInt32(std::clamp<int64_t>(row, 0, last));
-}
-
-int64_t YListBox::GetRowsAreaHeight() const
-{
-    const int64_t clientHeight = std::max<int64_t>(int64_t(clientRect.bottom) - clientRect.top + 1, 0);
-    if (!wholeRows || rowHeight <= 0)
-        return clientHeight;
-    return std::max<int64_t>(rowHeight, clientHeight / rowHeight * rowHeight);
 }
 
 int32_t YListBox::GetPageHeight() const { return scrollBar->GetPage(); }
@@ -577,6 +561,12 @@ bool YListBox::OnItemRightPress(int32_t) { return false; }
 
 bool YListBox::OnDeleteKey() { return false; }
 
+void YListBox::OnPointerOffRows()
+{
+    if (pointerRow)
+        ClearSelection();
+}
+
 void YListBox::OnItemClick(const YControlEvent& event, int32_t index)
 {
     const int32_t count = GetCount();
@@ -749,7 +739,16 @@ int32_t YListBox::HandleEvent(YControlEvent& event)
     case YControlEvent::kMouseMove:
     {
         if ((boxFlags & kSelectOnMove) != 0)
-            return HandlePress(event);
+        {
+            const int32_t before = GetSelection();
+            HandlePress(event);
+            const YPoint local = ToLocal(event.position);
+            if (!ListContains(clientRect, local) || ItemAtPoint(local) < 0)
+                OnPointerOffRows();
+            else if (GetSelection() != before)
+                pointerRow = true;
+            return 1;
+        }
         if (!pressed)
             break;
         const int32_t index = ItemAtPoint(ToLocal(event.position));
@@ -759,6 +758,10 @@ int32_t YListBox::HandleEvent(YControlEvent& event)
             DragItemsTo(index);
         return 1;
     }
+    case YControlEvent::kMouseLeave:
+        if ((boxFlags & kSelectOnMove) != 0)
+            OnPointerOffRows();
+        break;
     case YControlEvent::kWheel:
         if ((event.modifiers & (YControlEvent::kControlKey | YControlEvent::kAltKey | YControlEvent::kShiftKey)) != 0)
             break;

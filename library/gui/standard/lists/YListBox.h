@@ -136,6 +136,10 @@ public:
     virtual bool OnItemDoubleClick(int32_t index);
     virtual bool OnItemRightPress(int32_t index);
     virtual bool OnDeleteKey();
+    // The pointer left a select-on-move list or lies on none of its rows: a current row that the
+    // pointer made is let go where the list may have none (a menu), so that Enter chooses nothing
+    // the user no longer points at; a row that a key or the opening made stays.
+    virtual void OnPointerOffRows();
 
     // PaintItem's work with the selection over the row and the check box and caption in the
     // content rectangle (inside the row), the paint copy left as the selection set it for what
@@ -168,9 +172,6 @@ public:
     // The list may have no current item (a menu until a key or the pointer picks one): no row is
     // shown current then, and the first key down or up goes to the first or last item.
     bool mayHaveNoSelection = false;
-    // The list shows whole rows only: its page is the rows that fit in it whole, it scrolls by
-    // rows, and the strip below the last whole row stays empty, so that no row shows cut.
-    bool wholeRows = false;
     // The type text of a drag out.
     YString dragText;
     int32_t columnCount = 1;
@@ -189,6 +190,8 @@ private:
     int32_t dragOrigin = -1;
     int32_t dragTarget = -1;
     int32_t pendingVisible = -1;
+    // The current row is the one the moving pointer made current (select-on-move).
+    bool pointerRow = false;
 
     void PostSelection();
     void RefreshModel() const;
@@ -206,10 +209,6 @@ private:
     int32_t HandleKey(YControlEvent& event);
     int32_t HandlePress(YControlEvent& event);
     YPoint ToLocal(YPoint windowPoint) const noexcept;
-    int32_t GetScrollPosition() const;
-    // The height of the client area that shows rows: all of it, or with wholeRows the rows that
-    // fit in it whole (at least one).
-    int64_t GetRowsAreaHeight() const;
     int32_t GetPageHeight() const;
     bool IsOverCheckBox(int32_t index, YPoint local);
 };

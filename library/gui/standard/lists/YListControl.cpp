@@ -1,9 +1,12 @@
 #include "gui/standard/lists/YListControl.h"
 
 #include "core/maps/YHashedName.h"
+#include "core/numbers/YRounding.h"
 #include "gui/definitions/YDefinitionLayouts.h"
 #include "gui/standard/containers/YScrollBar.h"
 #include "io/xml/YXMLNode.h"
+
+#include <algorithm>
 
 namespace corvale
 {
@@ -31,6 +34,25 @@ void YListControl::ComputeLayoutBorders()
             layouts[count - 1] = scrollBand;
             return;
         }
+}
+
+int32_t YListControl::GetScrollPosition() const
+{
+    const int32_t position = scrollBar->GetPosition();
+    if (!wholeRows || rowHeight <= 0)
+        return position;
+    // The bar moves by pixels (its arrows, the wheel, the thumb); the list shows the nearest row.
+    const int64_t last = std::max<int64_t>(0, int64_t(scrollBar->GetMaximum()) - scrollBar->GetPage() + 1);
+    const int64_t row = (int64_t(position) + rowHeight / 2) / rowHeight * rowHeight;
+    return SaturateToInt32(std::clamp<int64_t>(row, 0, last));
+}
+
+int64_t YListControl::GetRowsAreaHeight() const
+{
+    const int64_t clientHeight = std::max<int64_t>(int64_t(clientRect.bottom) - clientRect.top + 1, 0);
+    if (!wholeRows || rowHeight <= 0)
+        return clientHeight;
+    return std::max<int64_t>(rowHeight, clientHeight / rowHeight * rowHeight);
 }
 
 void YListControl::LoadDefinition(const YXMLNode& definition)

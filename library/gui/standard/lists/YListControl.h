@@ -50,6 +50,16 @@ public:
     int32_t minVisibleRows = 2;
     // 0: the items are measured.
     int32_t fixedItemHeight = 0;
+    // The list shows whole rows only: its page is the rows that fit in it whole, it scrolls by
+    // rows, and the strip below the last whole row stays empty, so that no row shows cut.
+    bool wholeRows = false;
+
+protected:
+    // The scroll bar's position; with wholeRows the nearest row's (the bar moves by pixels).
+    int32_t GetScrollPosition() const;
+    // The height of the client area that shows rows: all of it, or with wholeRows the rows that
+    // fit in it whole (at least one).
+    int64_t GetRowsAreaHeight() const;
 
 private:
     YLayout* scrollBand = nullptr;

@@ -261,6 +261,13 @@ void YPopupMenu::OnItemClick(const YControlEvent& event, int32_t index)
         ActivateCurrent();
 }
 
+void YPopupMenu::OnPointerOffRows()
+{
+    if (childMenu != nullptr && childMenu == SubmenuAt(GetSelection()))
+        return;
+    YListBox::OnPointerOffRows();
+}
+
 int32_t YPopupMenu::GetCursor(YPoint point, void*& customCursor)
 {
     customCursor = nullptr;
@@ -389,11 +396,10 @@ void YPopupMenu::PrepareShow(YPoint point)
     ownerBar = nullptr;
     // What a former opening left current (the pointer's last row) is not current now: Enter
     // chooses the row this opening offers, or one a key or the pointer picks.
+    ClearSelection();
     YListItem* opening = GetListItem(openingIndex);
     if (opening != nullptr && opening->IsEnabled())
         SetSelection(YBoundValue<int32_t>(openingIndex), false);
-    else
-        ClearSelection();
 }
 
 int32_t YPopupMenu::ShowModal()

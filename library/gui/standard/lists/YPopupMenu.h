@@ -17,8 +17,8 @@ class YMenuBar;
 // chain: a context menu closes its window with result 1 (chosen) or 2 (cancelled), a menu that a
 // menu bar dropped down tells the bar instead (event kind 21 with the menu as sender and the
 // result as the other word). A menu opens with no current item unless told which one; the pointer
-// selects the item under it; moving the focus to a window outside the chain cancels a context
-// menu. GUI thread.
+// selects the item under it, which is current no longer once the pointer leaves the menu; moving
+// the focus to a window outside the chain cancels a context menu. GUI thread.
 class YPopupMenu : public YListBox
 {
 public:
@@ -49,6 +49,9 @@ public:
     void PaintItem(YDrawer& drawer, const YRect& rect, int32_t index) override;
     // The list's gestures; a left release then activates the current item.
     void OnItemClick(const YControlEvent& event, int32_t index) override;
+    // The list's rule, except that the row whose submenu is open stays current while the pointer
+    // goes over to the submenu.
+    void OnPointerOffRows() override;
 
     // --- Menu operations -----------------------------------------------------------------------
     // Opens the menu at a point in the client coordinates of the owner's window, kept inside the

@@ -179,7 +179,7 @@ void YTreeControl::RebuildRows()
         EnsureNodeVisible(waiting);
     }
     const int64_t total = int64_t(rows.Count()) * std::max(rowHeight, 0);
-    const int32_t page = SaturateToInt32(int64_t(clientRect.bottom) - clientRect.top + 1);
+    const int32_t page = SaturateToInt32(GetRowsAreaHeight());
     scrollBar->SetRange(0, SaturateToInt32(total - 1), scrollBar->GetPosition(), page, false);
     if (!(kept && HasFlag(control_flags::kPlacedInPass)))
         EnsureNodeVisible(current);
@@ -250,7 +250,7 @@ void YTreeControl::SelectRow(int32_t index, bool notify)
 
 YRect YTreeControl::GetRowRect(int32_t index) const noexcept
 {
-    const int64_t top = int64_t(clientRect.top) + int64_t(index) * rowHeight - scrollBar->GetPosition();
+    const int64_t top = int64_t(clientRect.top) + int64_t(index) * rowHeight - GetScrollPosition();
     return YRect{clientRect.left, SaturateToInt32(top), clientRect.right, SaturateToInt32(top + rowHeight - 1)};
 }
 
@@ -384,8 +384,9 @@ int32_t YTreeControl::RowAtPoint(YPoint point) const noexcept
     // Before the first layout the rows have no height: every point lies outside them.
     if (rowHeight <= 0 || !TreeContains(clientRect, point))
         return -1;
-    const int64_t down = int64_t(point.y) - clientRect.top + scrollBar->GetPosition();
-    if (down < 0)
+    const int64_t down = int64_t(point.y) - clientRect.top + GetScrollPosition();
+    // The strip below the whole rows shows no row.
+    if (down < 0 || (wholeRows && int64_t(point.y) - clientRect.top >= GetRowsAreaHeight()))
         return -1;
     const int64_t row = down / rowHeight;
     return row < rows.Count() ? static_cast<int32_t>(row) : -1;
@@ -542,12 +543,14 @@ void YTreeControl::Paint(YDrawer& drawer)
         return;
     YRect saved;
     drawer.GetClipRect(saved);
-    const YRect control = TreeIntersect(clientRect, saved);
-    const int64_t first = std::max(scrollBar->GetPosition(), 0) / rowHeight;
+    YRect rowsArea = clientRect;
+    rowsArea.bottom = SaturateToInt32(std::min<int64_t>(clientRect.bottom, clientRect.top + GetRowsAreaHeight() - 1));
+    const YRect control = TreeIntersect(rowsArea, saved);
+    const int64_t first = std::max(GetScrollPosition(), 0) / rowHeight;
     for (int64_t i = first; i < rows.Count(); ++i)
     {
         const YRect row = GetRowRect(static_cast<int32_t>(i));
-        if (row.top > control.bottom)
+        if (row.top > control.bottom || (wholeRows && row.bottom > rowsArea.bottom))
             break;
         const YRect clip = TreeIntersect(row, control);
         if (clip.IsEmpty())

@@ -166,5 +166,36 @@ TEST_F(YValueTextEntryTest, ATextThatIsNoValueIsRefusedAndTheEntryStaysOpen)
     knob->BindValue(&value, false);
 }
 
+// The entry keeps its size once it shows the hint: a text refused again lays the window out as
+// it stands. Before, each refusal made the entry wider (the edit field's minimal size covered its
+// keyboard button, which stands at the field's last width).
+TEST_F(YValueTextEntryTest, RefusedAgainTheEntryKeepsItsSize)
+{
+    YTimeProperty time;
+    time.SetRange(0.0, 1.0);
+    time.Write(0.08);
+    knob->BindValue(&time, false);
+    std::vector<YSize> sizes;
+    fake->modalScript = [&](YControl* popup) {
+        auto* entry = dynamic_cast<YValueTextEntry*>(popup);
+        ASSERT_NE(entry, nullptr);
+        for (int32_t i = 0; i < 5; ++i)
+        {
+            entry->GetEdit()->SetText(YString("abc"));
+            entry->GetOkButton()->Click();
+            sizes.push_back(entry->GetEffectiveSize());
+        }
+        entry->CloseWindow(2);
+    };
+    YValueTextEntry::Run(*knob, false);
+    ASSERT_EQ(sizes.size(), 5u);
+    for (const YSize& size : sizes)
+    {
+        EXPECT_EQ(size.width, sizes.front().width);
+        EXPECT_EQ(size.height, sizes.front().height);
+    }
+    knob->BindValue(&value, false);
+}
+
 } // namespace value_text_entry_test
 } // namespace corvale

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,6 +80,16 @@ protected:
         sub->fixedItemHeight = 20;
         sub->listFlags = YListControl::kPhysicalItemHeight;
         item->SetSubmenu(sub, true);
+        return sub;
+    }
+    // "One" (1), "More" (2) with a submenu of "Deep" (21), "Three" (3); answers the submenu.
+    YPopupMenu* AddRowsWithSubmenu()
+    {
+        Add(menu, "One", 1);
+        YListItem* more = Add(menu, "More", 2);
+        Add(menu, "Three", 3);
+        YPopupMenu* sub = Submenu(more);
+        Add(sub, "Deep", 21);
         return sub;
     }
     int32_t Key(YPopupMenu* target, int32_t key)
@@ -279,11 +290,7 @@ TEST_F(YPopupMenuTest, RightOpensASubmenuBesideItsItemLeftClosesItAndAChoiceClos
 
 TEST_F(YPopupMenuTest, ThePointerSelectsOpensSubmenusOnTheTickAndAReleaseChooses)
 {
-    Add(menu, "One", 1);
-    YListItem* more = Add(menu, "More", 2);
-    Add(menu, "Three", 3);
-    YPopupMenu* sub = Submenu(more);
-    Add(sub, "Deep", 21);
+    YPopupMenu* sub = AddRowsWithSubmenu();
     menu->ShowPopup(YPoint{100, 100});
     const YPoint origin = menu->windowOrigin;
     const auto row = [&](int32_t index) {
@@ -315,6 +322,83 @@ TEST_F(YPopupMenuTest, ThePointerSelectsOpensSubmenusOnTheTickAndAReleaseChooses
     EXPECT_EQ(menu->chosenValue, 3);
     Tick();
     EXPECT_EQ(picked, (std::vector<std::string>{"click:3"}));
+}
+
+// A row the pointer made current is let go when the pointer leaves the menu or moves onto no
+// row of it, and Enter then chooses nothing; the row the menu opened on, and one a key made
+// current, stay until the pointer makes another row current; the row whose submenu is open stays
+// while the pointer goes over to the submenu. Before, the last row the pointer passed stayed
+// framed and Enter chose it.
+TEST_F(YPopupMenuTest, ARowThePointerLeftIsLetGoAndEnterThenChoosesNothing)
+{
+    YPopupMenu* sub = AddRowsWithSubmenu();
+    const auto row = [&](int32_t index) {
+        const YRect rect = menu->GetItemRect(index);
+        return YPoint{menu->windowOrigin.x + rect.left + 5, menu->windowOrigin.y + rect.top + 5};
+    };
+    const auto outside = [&] {
+        return YPoint{menu->windowOrigin.x + menu->GetEffectiveSize().width + 20, menu->windowOrigin.y + 5};
+    };
+    struct Gesture
+    {
+        const char* what;
+        std::function<void()> leave;
+    };
+    const Gesture gestures[] = {
+        {"the pointer leaves the window", [&] { Pointer(menu, YControlEvent::kMouseLeave, outside()); }},
+        {"a captured pointer moves out", [&] { Pointer(menu, YControlEvent::kMouseMove, outside()); }},
+    };
+    for (const Gesture& gesture : gestures)
+    {
+        SCOPED_TRACE(gesture.what);
+        menu->openingIndex = -1;
+        menu->ShowPopup(YPoint{100, 100});
+        Pointer(menu, YControlEvent::kMouseMove, row(2));
+        ASSERT_EQ(menu->GetSelection(), 2);
+        gesture.leave();
+        EXPECT_EQ(menu->GetSelection(), -1);
+        Key(menu, kEnter);
+        EXPECT_TRUE(Shown(menu));
+        EXPECT_EQ(menu->chosenItem, nullptr);
+
+        // The opening row stays when the pointer passes over it alone, and goes once the
+        // pointer made another row current, also when it came back to the opening row.
+        menu->CloseWindow(2);
+        menu->openingIndex = 2;
+        menu->ShowPopup(YPoint{100, 100});
+        gesture.leave();
+        EXPECT_EQ(menu->GetSelection(), 2);
+        Pointer(menu, YControlEvent::kMouseMove, row(2));
+        gesture.leave();
+        EXPECT_EQ(menu->GetSelection(), 2);
+        Pointer(menu, YControlEvent::kMouseMove, row(0));
+        Pointer(menu, YControlEvent::kMouseMove, row(2));
+        gesture.leave();
+        EXPECT_EQ(menu->GetSelection(), -1);
+
+        // A row a key made current stays.
+        Pointer(menu, YControlEvent::kMouseMove, row(0));
+        Key(menu, kDown);
+        ASSERT_EQ(menu->GetSelection(), 1);
+        gesture.leave();
+        EXPECT_EQ(menu->GetSelection(), 1);
+        Key(menu, kEnter);
+        EXPECT_EQ(menu->childMenu, sub);
+        menu->CloseWindow(2);
+    }
+
+    // Over to the open submenu: its row stays current; Enter in the submenu chooses there.
+    menu->openingIndex = -1;
+    menu->ShowPopup(YPoint{100, 100});
+    Pointer(menu, YControlEvent::kMouseMove, row(1));
+    Tick();
+    ASSERT_EQ(menu->childMenu, sub);
+    Pointer(menu, YControlEvent::kMouseLeave, outside());
+    EXPECT_EQ(menu->GetSelection(), 1);
+    EXPECT_TRUE(Shown(sub));
+    sub->SelectItem(0, false);
+    Key(sub, kEnter);
+    EXPECT_EQ(menu->chosenValue, 21);
 }
 
 TEST_F(YPopupMenuTest, TheFocusMovingOutsideTheChainCancelsAContextMenuButNotABarsMenu)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace corvale
@@ -458,6 +459,52 @@ TEST_F(YTreeControlTest, RowsPaintTheirLinesExpandersChecksAndCaptionsWhereTheGe
     EXPECT_EQ(captions.front().first, "A1");
     EXPECT_EQ(captions.front().second.top, 2 * 20 - 30);
     EXPECT_EQ(pixel(23, 0), kLine); // A's line, row 1's lower half
+}
+
+// A tree of whole rows in 90 pixels shows four rows of 20, as a list of whole rows does: the strip
+// below them stays empty and takes no press, the bar's page is the four rows, and the tree scrolls
+// by rows (the bar's pixels show the nearest row), so that End shows the last row whole at the
+// bottom of the four. Before, the fifth row showed cut in half in the strip.
+TEST_F(YTreeControlTest, ATreeOfWholeRowsShowsNoRowCut)
+{
+    Build();
+    tree->size = YSize{200, 90};
+    tree->wholeRows = true;
+    OpenWindow();
+    ASSERT_EQ(tree->clientRect.bottom - tree->clientRect.top + 1, 90);
+    EXPECT_EQ(tree->scrollBar->GetPage(), 80);
+    YBitmap bitmap;
+    bitmap.SetSize(200, 90);
+    YDrawerToYBitmap drawer(&bitmap);
+    const auto stripIsEmpty = [&] {
+        bitmap.Fill(kBackground);
+        tree->Paint(drawer);
+        bool empty = true;
+        for (int32_t y = 80; y < 90; ++y)
+            for (int32_t x = 0; x < 200; ++x)
+                empty = empty && bitmap.GetPixels()[x + y * 200] == kBackground;
+        return empty;
+    };
+    EXPECT_TRUE(stripIsEmpty());
+    EXPECT_EQ(bitmap.GetPixels()[23 + 79 * 200], kLine) << "A's line, through the fourth row";
+    tree->SelectRow(1, false);
+    At(YControlEvent::kLeftDown, 150, 85);
+    At(YControlEvent::kLeftUp, 150, 85);
+    EXPECT_EQ(Text(tree->GetCurrent()), "A") << "a press in the strip";
+    At(YControlEvent::kLeftDown, 150, 75);
+    At(YControlEvent::kLeftUp, 150, 75);
+    EXPECT_EQ(Text(tree->GetCurrent()), "A2");
+
+    for (const auto& [bar, firstRow] : std::vector<std::pair<int32_t, int32_t>>{{27, 1}, {31, 2}, {9, 0}})
+    {
+        SCOPED_TRACE(bar);
+        tree->scrollBar->SetPosition(bar, false);
+        EXPECT_EQ(tree->GetRowRect(firstRow).top, tree->clientRect.top);
+    }
+    Key(kEnd);
+    EXPECT_EQ(Text(tree->GetCurrent()), "C");
+    EXPECT_EQ(tree->GetRowRect(7).bottom, tree->clientRect.top + 79);
+    EXPECT_TRUE(stripIsEmpty());
 }
 
 // At the style's scale 2 (a window of an editor at 200 %) the row geometry doubles with the
