@@ -262,7 +262,10 @@ private:
             at = source.size();
             return;
         }
-        const std::string closing = ")" + std::string(source.substr(at + 1, open - at - 1)) + "\"";
+        // Built by appending: GCC 12 sees a false overlap in the operator+ form at -O3.
+        std::string closing = ")";
+        closing.append(source.substr(at + 1, open - at - 1));
+        closing += '"';
         const size_t close = source.find(closing, open);
         const size_t end = close == std::string_view::npos ? source.size() : close + closing.size();
         for (size_t i = at; i < end; ++i)
