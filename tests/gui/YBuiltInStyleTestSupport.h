@@ -59,16 +59,23 @@ inline double ContrastRatio(uint32_t a, uint32_t b)
 
 // The product's built-in style in the shared resource library and its standard pictures
 // registered, as the product's start-up provides them (InstallBuiltInStyle), while the scope
-// lives. It empties the library again and gives the pictures back as it found them: a GUI module
-// started by a later test would otherwise take the built-in style instead of the one its settings
-// make.
+// lives. A library that was empty is emptied again and the pictures go back as they were: a GUI
+// module started by a later test would otherwise take the built-in style instead of the one its
+// settings make. A library that held the product's resources (the product's tests) holds the same
+// built-in resources afterwards.
 class BuiltInStyleScope
 {
 public:
-    BuiltInStyleScope() : previousTables(GetStdImageTables()) { InstallBuiltInStyle(); }
+    BuiltInStyleScope()
+        : previousTables(GetStdImageTables()),
+          libraryWasEmpty(YSharedResources::Get().GetResourceLibrary().GetResourceCount() == 0)
+    {
+        InstallBuiltInStyle();
+    }
     ~BuiltInStyleScope()
     {
-        YSharedResources::Get().GetResourceLibrary().Clear();
+        if (libraryWasEmpty)
+            YSharedResources::Get().GetResourceLibrary().Clear();
         RegisterStdImageTables(previousTables);
     }
     BuiltInStyleScope(const BuiltInStyleScope&) = delete;
@@ -76,6 +83,7 @@ public:
 
 private:
     const YStdImageTables* previousTables;
+    bool libraryWasEmpty;
 };
 
 // The GUI module with the product's built-in style ("Neon") on a scripted window service at a
