@@ -2,13 +2,8 @@
 
 #include "core/YErrorReporting.h"
 #include "core/YException.h"
-#include "gui/composition/YGuiPluginDialogs.h"
 #include "gui/controls/YControl.h"
-#include "gui/definitions/YControlAttributes.h"
-#include "gui/dialogs/YSystemFileDialog.h"
 #include "gui/drawing/YDrawer.h"
-#include "gui/analyzer/YSpectrumAnalyzerItems.h"
-#include "gui/graphs/effects/YTapsGraphView.h"
 #include "gui/styles/YSharedStyles.h"
 #include "gui/styles/YStyle.h"
 #include "gui/windows/YNativeWindowSystem.h"
@@ -57,11 +52,6 @@ void YWindowsModule::StartGUI(YXMLNode* definition, YStyle* givenStyle, YNativeW
     try
     {
         windows->EnsureNativeWindowSystem(windowSystem);
-        InstallDefinitionReader();
-        InstallGuiPluginDialogs();
-        InstallSystemFileDialogProvider();
-        InstallTapsGraphViewFactory();
-        InstallSpectrumAnalyzerDisplay();
         if (rootControl == nullptr)
         {
             rootControl = new YControl();

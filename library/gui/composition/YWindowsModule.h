@@ -41,7 +41,8 @@ public:
 
     // Starts the module's GUI: the native window service (the given one or the default), the
     // root control, and the module's style (the given one, else CreateStyle with the definition
-    // of style overrides). Calling it again changes nothing. A YException shows "Could not
+    // of style overrides); the hooks of the GUI's rooms are InstallGuiComposition's, which the
+    // program calls before. Calling it again changes nothing. A YException shows "Could not
     // initialize the GUI subsystem.\n\nError: " with its message, leaves the module without root
     // control and style, and passes on. GUI thread.
     void StartGUI(YXMLNode* definition, YStyle* givenStyle, YNativeWindowSystem* windowSystem);
