@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace corvale
 {
@@ -86,9 +87,24 @@ void YWindowsModule::StartGUI(YXMLNode* definition, YStyle* givenStyle, YNativeW
 void YWindowsModule::CloseYWindows() noexcept
 {
     GuardedCall("YWindowsModule::CloseYWindows", [this] {
+        DetachWindows();
         DestroyRootControl();
         ReleaseModuleStyle();
     });
+}
+
+void YWindowsModule::DetachWindows()
+{
+    YWindows* hub = YWindows::Get();
+    if (hub == nullptr)
+        return;
+    // Each detach takes its window off the hub's list: the module's windows are gathered first.
+    std::vector<YControl*> own;
+    for (YWindowClient* client : hub->GetWindows())
+        if (auto* window = dynamic_cast<YControl*>(client); window != nullptr && window->GetModule() == this)
+            own.push_back(window);
+    for (YControl* window : own)
+        window->DetachFromModule();
 }
 
 void YWindowsModule::DestroyRootControl() noexcept
