@@ -90,6 +90,20 @@ void ReleaseProductGUI() noexcept
     GuardedCall("ReleaseProductGUI", [module] { delete module; });
 }
 
+YProductGUIHold::~YProductGUIHold()
+{
+    if (holds)
+        ReleaseProductGUI();
+}
+
+void YProductGUIHold::TakeGUI(const YPluginDefinition& definition)
+{
+    if (holds)
+        return;
+    StartProductGUI(definition);
+    holds = true;
+}
+
 YPluginEditorWindow* CreateProductEditorWindow(YProductPlugin& plugin, const YString& name)
 {
     YWindowsModule* module = ProductGUI().module;
