@@ -374,6 +374,11 @@ void YX11WindowSystem::HandleGuardedEvent(YX11NativeWindow& native, YWindowClien
         else
             control->CancelOwnedWindows();
         break;
+    case p::WindowEventKind::Destroyed:
+        // Another client destroyed the window (a host destroys its own window with the editor
+        // inside): what the window owns goes with it, as when it is closed.
+        control->CancelOwnedWindows();
+        break;
     case p::WindowEventKind::Drop:
     {
         const YStringArray paths = DecodeDroppedUriList(event.text);

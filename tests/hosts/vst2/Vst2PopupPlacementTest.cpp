@@ -831,6 +831,41 @@ TEST_F(Vst2PopupStackingTest, AnotherProgramsWindowRaisedOverADialogStaysOverIt)
     });
 }
 
+// A host that destroys its window with the editor inside, before any effEditClose, takes the open
+// presets window of the editor with it, with and without a window manager: the window belongs to
+// the editor, whose window the server destroyed with the host's.
+TEST_F(Vst2PopupStackingTest, ThePresetsWindowGoesWithTheHostsWindowBeforeTheEditorCloses)
+{
+    const auto presetName = At(880 + 128, 8 + 20);
+    std::atomic<bool> destroyHostWindow{false};
+    std::atomic<bool> destroyed{false};
+    Play(
+        [&](User& user) {
+            const std::vector<Window> atStart = test::TopLevelWindows(user.display);
+            user.MoveTo(presetName);
+            user.Click(1);
+            const Shown presets = user.WaitForNew(atStart);
+            ASSERT_NE(presets.window, Window(0)) << "no presets window opened";
+            ASSERT_TRUE(user.PaintsWithoutInput(presets.window));
+            User::Pause(kAfterOpening);
+            destroyHostWindow = true;
+            const auto deadline = std::chrono::steady_clock::now() + test::kWindowDeadline;
+            while (!destroyed && std::chrono::steady_clock::now() < deadline)
+                User::Pause(10);
+            EXPECT_TRUE(user.WaitUntilGone(presets.window)) << "the presets window outlived the host's window";
+            user.CloseNewWindows(atStart);
+        },
+        [&] {
+            if (destroyHostWindow && !destroyed)
+            {
+                XDestroyWindow(parent.display, parent.window);
+                XSync(parent.display, False);
+                parent.window = 0;
+                destroyed = true;
+            }
+        });
+}
+
 // An open menu holds the keyboard; a host that closes the editor meanwhile (the knob menu lets
 // the editor run on) gets it back with the menu: no grab is left behind.
 TEST_F(Vst2PopupKeysTest, AnEditorClosedWhileItsKnobMenuIsOpenLeavesTheKeyboardFree)
