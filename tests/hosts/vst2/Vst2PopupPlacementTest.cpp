@@ -18,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -837,10 +836,8 @@ TEST_F(Vst2PopupStackingTest, AnotherProgramsWindowRaisedOverADialogStaysOverIt)
 TEST_F(Vst2PopupStackingTest, ThePresetsWindowGoesWithTheHostsWindowBeforeTheEditorCloses)
 {
     const auto presetName = At(880 + 128, 8 + 20);
-    std::atomic<bool> destroyHostWindow{false};
-    std::atomic<bool> destroyed{false};
-    Play(
-        [&](User& user) {
+    PlayWithHostStep(
+        [&](User& user, const std::function<void()>& destroyHostWindow) {
             const std::vector<Window> atStart = test::TopLevelWindows(user.display);
             user.MoveTo(presetName);
             user.Click(1);
@@ -848,21 +845,14 @@ TEST_F(Vst2PopupStackingTest, ThePresetsWindowGoesWithTheHostsWindowBeforeTheEdi
             ASSERT_NE(presets.window, Window(0)) << "no presets window opened";
             ASSERT_TRUE(user.PaintsWithoutInput(presets.window));
             User::Pause(kAfterOpening);
-            destroyHostWindow = true;
-            const auto deadline = std::chrono::steady_clock::now() + test::kWindowDeadline;
-            while (!destroyed && std::chrono::steady_clock::now() < deadline)
-                User::Pause(10);
+            destroyHostWindow();
             EXPECT_TRUE(user.WaitUntilGone(presets.window)) << "the presets window outlived the host's window";
             user.CloseNewWindows(atStart);
         },
         [&] {
-            if (destroyHostWindow && !destroyed)
-            {
-                XDestroyWindow(parent.display, parent.window);
-                XSync(parent.display, False);
-                parent.window = 0;
-                destroyed = true;
-            }
+            XDestroyWindow(parent.display, parent.window);
+            XSync(parent.display, False);
+            parent.window = 0;
         });
 }
 
@@ -871,30 +861,21 @@ TEST_F(Vst2PopupStackingTest, ThePresetsWindowGoesWithTheHostsWindowBeforeTheEdi
 TEST_F(Vst2PopupKeysTest, AnEditorClosedWhileItsKnobMenuIsOpenLeavesTheKeyboardFree)
 {
     const auto knob = At(242 + 82, 338 + 78);
-    std::atomic<bool> closeEditor{false};
-    std::atomic<bool> closed{false};
-    Play(
-        [&](User& user) {
+    PlayWithHostStep(
+        [&](User& user, const std::function<void()>& closeEditor) {
             const auto before = test::TopLevelWindows(user.display);
             user.MoveTo(knob);
             user.Click(3);
             const Shown menu = user.WaitForNew(before);
             ASSERT_NE(menu.window, Window(0));
             EXPECT_FALSE(KeyboardIsFree(user.display)) << "an open menu let another client take the keyboard";
-            closeEditor = true;
-            const auto deadline = std::chrono::steady_clock::now() + kWindowDeadline;
-            while (!closed && std::chrono::steady_clock::now() < deadline)
-                User::Pause(10);
+            closeEditor();
             EXPECT_TRUE(user.WaitUntilGone(menu.window));
             EXPECT_TRUE(KeyboardIsFree(user.display)) << "the closed editor left the keyboard grabbed";
         },
         [&] {
-            if (closeEditor && !closed)
-            {
-                host.Dispatch(platform::vst2::kEffEditClose);
-                editor = 0;
-                closed = true;
-            }
+            host.Dispatch(platform::vst2::kEffEditClose);
+            editor = 0;
         });
 }
 
