@@ -741,6 +741,21 @@ std::pair<Window, int32_t> StackedAt(Display* display, Window window)
 
 class Vst2PopupStackingTest : public test::Vst2EditorSession
 {
+protected:
+    // The user's click on the preset name (the point on the screen, taken on the host's side
+    // before the script) opens the presets window; answers it once it has painted and settled, or
+    // no window (0) when none opened or it never painted.
+    static Shown OpenPresetsWindow(User& user, std::pair<int32_t, int32_t> presetName,
+                                   const std::vector<Window>& before)
+    {
+        user.MoveTo(presetName);
+        user.Click(1);
+        const Shown presets = user.WaitForNew(before);
+        if (presets.window == 0 || !user.PaintsWithoutInput(presets.window))
+            return Shown{};
+        User::Pause(kAfterOpening);
+        return presets;
+    }
 };
 
 // A dialog stays over the window it belongs to and over no other program's: a window of another
@@ -754,12 +769,8 @@ TEST_F(Vst2PopupStackingTest, AnotherProgramsWindowRaisedOverADialogStaysOverIt)
     Play([&](User& user) {
         user.settle = 25;
         const std::vector<Window> atStart = test::TopLevelWindows(user.display);
-        user.MoveTo(presetName);
-        user.Click(1);
-        const Shown presets = user.WaitForNew(atStart);
-        ASSERT_NE(presets.window, Window(0)) << "no presets window opened";
-        ASSERT_TRUE(user.PaintsWithoutInput(presets.window));
-        User::Pause(kAfterOpening);
+        const Shown presets = OpenPresetsWindow(user, presetName, atStart);
+        ASSERT_NE(presets.window, Window(0)) << "no presets window opened and painted";
 
         // The other program's window over the dialog's middle, at the place it asks for.
         constexpr uint32_t kOtherColour = 0x3366CC;
@@ -839,12 +850,8 @@ TEST_F(Vst2PopupStackingTest, ThePresetsWindowGoesWithTheHostsWindowBeforeTheEdi
     PlayWithHostStep(
         [&](User& user, const std::function<void()>& destroyHostWindow) {
             const std::vector<Window> atStart = test::TopLevelWindows(user.display);
-            user.MoveTo(presetName);
-            user.Click(1);
-            const Shown presets = user.WaitForNew(atStart);
-            ASSERT_NE(presets.window, Window(0)) << "no presets window opened";
-            ASSERT_TRUE(user.PaintsWithoutInput(presets.window));
-            User::Pause(kAfterOpening);
+            const Shown presets = OpenPresetsWindow(user, presetName, atStart);
+            ASSERT_NE(presets.window, Window(0)) << "no presets window opened and painted";
             destroyHostWindow();
             EXPECT_TRUE(user.WaitUntilGone(presets.window)) << "the presets window outlived the host's window";
             user.CloseNewWindows(atStart);
