@@ -7,6 +7,7 @@
 
 #include "core/YException.h"
 #include "core/strings/YStringArray.h"
+#include "gui/composition/YGuiComposition.h"
 #include "gui/controls/YControl.h"
 #include "gui/dialogs/YFavouritePaths.h"
 #include "gui/dialogs/YFolderCommands.h"
@@ -54,6 +55,9 @@ struct FavouritesScene
         fuzz::UseOwnDataRoot("corvale-favourites-fuzz");
         const std::string folder = std::string(std::getenv("CORVALE_DATA_ROOT")) + "/Samples";
         Check(::mkdir(folder.c_str(), 0700) == 0);
+        // The GUI's wiring (message boxes, the folder commands' dialogs), as a GUI's start-up
+        // installs it.
+        InstallGuiComposition();
         module.StartGUI(nullptr, new MenuStyle(), nullptr);
         window = new YControl(module.GetRootControl(), YString("FuzzWindow"));
         tree = new YDirectoryTree(window, YString("Folders"), YString(folder.c_str()), false, false);

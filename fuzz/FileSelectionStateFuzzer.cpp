@@ -5,6 +5,7 @@
 // created or deleted on disk; the state saves again.
 
 #include "core/YException.h"
+#include "gui/composition/YGuiComposition.h"
 #include "gui/controls/YControl.h"
 #include "gui/dialogs/YFileSelectionWindow.h"
 #include "gui/dialogs/YFileSelector.h"
@@ -69,6 +70,8 @@ struct FileWindowScene
         listing = List();
         filters.AddFilter(YString("CSV files"), YString("csv"));
         filters.AddFilter(YString("Text files"), YString("txt;md"));
+        // The GUI's wiring (message boxes, the file dialog), as a GUI's start-up installs it.
+        InstallGuiComposition();
         module.StartGUI(nullptr, new FileWindowStyle(), nullptr);
         owner = new YControl(module.GetRootControl(), YString("FuzzOwner"));
     }

@@ -7,7 +7,6 @@
 #include "gui/graphs/generators/YSymbolMasks.h"
 #include "gui/plugin/YSkinEditor.h"
 #include "gui/styles/YStyle.h"
-#include "gui/styles/YStyleSettingsPresets.h"
 #include "gui/windows/YWindows.h"
 #include "gui/composition/YWindowsModule.h"
 #include "gui/windows/YX11WindowSystem.h"
@@ -70,12 +69,10 @@ YWindowsModule& StartProductGUI(const YPluginDefinition& definition)
         if (const YVariant* color = definition.FindAttribute(kColors[i]))
             styleSettings.SetAttribute(kMainColors[i], YVariant(color->GetString()));
     auto module = std::make_unique<YWindowsModule>();
-    // The element table of the editor's definitions and the style's settings panel.
+    // Every hook of the GUI's rooms, then the style's standard icons (menu marks, caption-bar
+    // buttons) and cursor pictures.
     InstallGuiComposition();
-    // The style's standard icons (menu marks, caption-bar buttons) and cursor pictures, and its
-    // colour schemes from the preset files.
     RegisterBuiltInStdImages();
-    YStyleSettingsPresets::SetListSource(&YStyleSettingsPresets::ReadIndexList);
     InstallX11WindowSystem();
     module->StartGUI(&styleSettings, nullptr, nullptr);
     gui.module = module.release();
@@ -91,6 +88,20 @@ void ReleaseProductGUI() noexcept
     YWindowsModule* module = gui.module;
     gui.module = nullptr;
     GuardedCall("ReleaseProductGUI", [module] { delete module; });
+}
+
+YProductGUIHold::~YProductGUIHold()
+{
+    if (holds)
+        ReleaseProductGUI();
+}
+
+void YProductGUIHold::TakeGUI(const YPluginDefinition& definition)
+{
+    if (holds)
+        return;
+    StartProductGUI(definition);
+    holds = true;
 }
 
 YPluginEditorWindow* CreateProductEditorWindow(YProductPlugin& plugin, const YString& name)

@@ -21,6 +21,27 @@ YWindowsModule& StartProductGUI(const YPluginDefinition& definition);
 // Every window under the module's root must be gone by then. GUI thread.
 void ReleaseProductGUI() noexcept;
 
+// One holder's count of the process's GUI module, taken once (StartProductGUI) and given back when
+// the hold goes (ReleaseProductGUI). The product's plug-in holds the GUI as its first base, so that
+// the hold goes after everything else of the plug-in: the browser windows of its preset groups are
+// windows of the module and go first. GUI thread.
+class YProductGUIHold
+{
+public:
+    YProductGUIHold() = default;
+    ~YProductGUIHold();
+    YProductGUIHold(const YProductGUIHold&) = delete;
+    YProductGUIHold& operator=(const YProductGUIHold&) = delete;
+
+    // Counts this hold once; a later call changes nothing. Passes on StartProductGUI's YException
+    // (the hold is then not counted).
+    void TakeGUI(const YPluginDefinition& definition);
+    bool HoldsGUI() const noexcept { return holds; }
+
+private:
+    bool holds = false;
+};
+
 // The product's editor: the product images registered, a skin editor under the GUI module's root
 // named after the plug-in and built from the plug-in's descriptor. Null without a started GUI
 // module. A failing build deletes the window and passes its YException on. GUI thread.

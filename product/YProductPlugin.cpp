@@ -109,11 +109,10 @@ YProductPlugin::YProductPlugin(const YPluginCreateInfo& record) : YProductTempla
 
 YProductPlugin::~YProductPlugin()
 {
-    // The editor lives under the GUI module's root: it goes first, and then this instance's hold
-    // on the module (the last instance's takes the GUI down).
+    // The editor lives under the GUI module's root: it goes first. The processors and their preset
+    // groups go with the bases, and this instance's hold on the module last (the last instance's
+    // takes the GUI down).
     DestroyPluginWindow();
-    if (holdsGUI)
-        ReleaseProductGUI();
 }
 
 int32_t YProductPlugin::ReadProcessorConfiguration(YXMLNode& document) const
@@ -485,11 +484,7 @@ int32_t YProductPlugin::PrepareEditor()
 {
     try
     {
-        if (!holdsGUI)
-        {
-            StartProductGUI(*definition);
-            holdsGUI = true;
-        }
+        TakeGUI(*definition);
         return 1;
     }
     catch (const YException&)

@@ -2,6 +2,7 @@
 
 #include "plugin/modular/YAudioPluginModular.h"
 #include "plugin/configuration/YPluginDefinition.h"
+#include "product/YProductEditorWindow.h"
 
 #include <cstdint>
 #include <memory>
@@ -45,8 +46,9 @@ protected:
 // chain with its multiparameters and links afresh. Hosts see only the public multiparameters;
 // the state it stores is its own keys (bypass, oversampling, A/B slots, editor size, preset
 // folders and names), never the chain. Created by the product factory on the host's creating
-// thread; stored and loaded under StoreLock.
-class YProductPlugin : public YProductTemplatePlugin
+// thread; stored and loaded under StoreLock. Its hold on the GUI is its first base: it goes after
+// the processors, whose preset groups may have browser windows open.
+class YProductPlugin : private YProductGUIHold, public YProductTemplatePlugin
 {
 public:
     explicit YProductPlugin(const YPluginCreateInfo& record);
@@ -77,8 +79,9 @@ public:
     // with the values they bring back.
     int32_t GetUndoSelection() const override;
     void ApplyUndoSelection(int32_t selection) override;
-    // Starts the GUI with the product's colours (held by this instance until it is deleted): 1, or 0 after the warning that the resources
-    // could not be loaded (no display, no style), so that no editor opens.
+    // Starts the GUI with the product's colours (held by this instance until it is deleted): 1, or
+    // 0 after the warning that the resources could not be loaded (no display, no style), so that
+    // no editor opens.
     int32_t PrepareEditor();
     // The product has its skin editor. The GUI starts only when the editor is created, so that a
     // host's question at instance creation opens no display connection.
@@ -111,8 +114,6 @@ private:
     bool resetOnPresetLoad = false;
     // The 0-based multiparameters that <ignoremultiparameters> names.
     std::vector<int32_t> ignoredMultiParameters;
-    // Whether this instance counts as a holder of the process's GUI module (StartProductGUI).
-    bool holdsGUI = false;
 };
 
 // The product factory that the dispatch's CreateProductPlugin calls: a new product plug-in,

@@ -57,6 +57,35 @@ inline double ContrastRatio(uint32_t a, uint32_t b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+// The product's built-in style in the shared resource library and its standard pictures
+// registered, as the product's start-up provides them (InstallBuiltInStyle), while the scope
+// lives. A library that was empty is emptied again and the pictures go back as they were: a GUI
+// module started by a later test would otherwise take the built-in style instead of the one its
+// settings make. A library that held the product's resources (the product's tests) holds the same
+// built-in resources afterwards.
+class BuiltInStyleScope
+{
+public:
+    BuiltInStyleScope()
+        : previousTables(GetStdImageTables()),
+          libraryWasEmpty(YSharedResources::Get().GetResourceLibrary().GetResourceCount() == 0)
+    {
+        InstallBuiltInStyle();
+    }
+    ~BuiltInStyleScope()
+    {
+        if (libraryWasEmpty)
+            YSharedResources::Get().GetResourceLibrary().Clear();
+        RegisterStdImageTables(previousTables);
+    }
+    BuiltInStyleScope(const BuiltInStyleScope&) = delete;
+    BuiltInStyleScope& operator=(const BuiltInStyleScope&) = delete;
+
+private:
+    const YStdImageTables* previousTables;
+    bool libraryWasEmpty;
+};
+
 // The GUI module with the product's built-in style ("Neon") on a scripted window service at a
 // display scale, and a top-level window of 400 x 300 it serves. Builds one at a time: the module
 // owns the process's windows hub while it lives.
@@ -66,7 +95,6 @@ public:
     explicit BuiltInStyleRig(double displayScale = 1.0)
     {
         InstallStyleTestFonts();
-        InstallBuiltInStyle();
         fake = new YFakeNativeWindowSystem();
         fake->displayScale = displayScale;
         module.StartGUI(nullptr, nullptr, fake);
@@ -98,6 +126,8 @@ public:
         window->LayoutWindow();
     }
 
+    // Before the module: the style goes with the module, the library after it.
+    BuiltInStyleScope builtInStyle;
     YWindowsModule module;
     YFakeNativeWindowSystem* fake = nullptr;
     YControl* window = nullptr;

@@ -98,7 +98,7 @@ protected:
         OpenWindow();
         char pattern[] = "/tmp/corvale_files_XXXXXX";
         base = std::filesystem::path(mkdtemp(pattern));
-        SetControlDialogs(&dialogs);
+        previousDialogs = SetControlDialogs(&dialogs);
         fake->modalScript = [this](YControl* running)
         {
             modalWindows.push_back(running);
@@ -116,7 +116,7 @@ protected:
         YRandomGenerator::SetState(savedRandom);
         UnsubscribeAll();
         fake->modalScript = nullptr;
-        SetControlDialogs(nullptr);
+        SetControlDialogs(previousDialogs);
         CloseWindow();
         style.font = nullptr;
         std::error_code ignored;
@@ -174,6 +174,7 @@ protected:
     std::unique_ptr<YFont> font;
     std::filesystem::path base;
     YRecordingFileDialogs dialogs;
+    YControlDialogs* previousDialogs = nullptr;
     std::deque<std::function<void(YControl*)>> modalActions;
     std::vector<YControl*> modalWindows;
     uint64_t savedRandom = 0;

@@ -394,6 +394,29 @@ protected:
         for (int i = 0; i < 5; ++i)
             Idle();
     }
+    // Play with a step of the host's own: the script calls the function it is handed where the
+    // host acts (closes its editor, destroys its window), which runs the host's step on the host's
+    // GUI thread between two idle calls and returns once it ran (or at the deadline).
+    void PlayWithHostStep(const std::function<void(User&, const std::function<void()>&)>& script,
+                          const std::function<void()>& hostStep)
+    {
+        std::atomic<bool> asked{false};
+        std::atomic<bool> done{false};
+        const std::function<void()> ask = [&] {
+            asked = true;
+            const auto deadline = std::chrono::steady_clock::now() + kWindowDeadline;
+            while (!done && std::chrono::steady_clock::now() < deadline)
+                User::Pause(10);
+        };
+        Play([&](User& user) { script(user, ask); },
+             [&] {
+                 if (asked && !done)
+                 {
+                     hostStep();
+                     done = true;
+                 }
+             });
+    }
     // Resizes the editor to the size step of the percent through its entry of the settings menu
     // and waits for it.
     bool ChooseSize(int32_t percent)

@@ -69,7 +69,8 @@ public:
     }
     ~HostWindow()
     {
-        if (display == nullptr)
+        // A test that destroyed the window itself (as a host closing it) leaves 0.
+        if (display == nullptr || window == 0)
             return;
         XDestroyWindow(display, window);
         XSync(display, False);

@@ -6,13 +6,18 @@
 #include "gui/opengl/YGPUSettings.h"
 #include "gui/plugin/YSkinEditor.h"
 #include "gui/plugin/YSkinEditorSettingsMenu.h"
+#include "gui/presets/YPresetBrowser.h"
 #include "gui/skin/YSkinImageButton.h"
 #include "gui/skin/YSkinKnob.h"
 #include "gui/skin/YSkinPresetBox.h"
 #include "gui/skin/YSkinText.h"
 #include "gui/standard/lists/YPopupMenu.h"
+#include "gui/standard/lists/YPresetManagerControls.h"
 #include "io/xml/YXMLNode.h"
+#include "plugin/configuration/YPresetManagerPluginGroupBase.h"
+#include "plugin/modular/YSubPluginSlot.h"
 #include "plugin/multiparameters/YMultiParameter.h"
+#include "plugin/parameters/YSwitchParameter.h"
 #include "support/DataRootSandbox.h"
 
 #include <gtest/gtest.h>
@@ -277,6 +282,69 @@ TEST_F(YProductEditorTest, EveryOfferedSizeKeepsTheSkinsTextsInsideTheirBoxes)
     }
     product.DestroyPluginWindow();
     GetGPUSettings().enableOpenGL = savedOpenGL;
+}
+
+// A browser that notes, as it goes, whether it was still a window of its GUI module.
+bool browserEnded = false;
+bool browserServedAtItsEnd = false;
+
+class NotingBrowser final : public YPresetBrowser
+{
+public:
+    using YPresetBrowser::YPresetBrowser;
+    ~NotingBrowser() override
+    {
+        browserEnded = true;
+        browserServedAtItsEnd = GetModule() != nullptr;
+    }
+};
+
+void OpenNotingBrowser(YPresetManager& manager, YControl* openingControl, bool)
+{
+    auto browser = std::make_unique<NotingBrowser>(manager, openingControl);
+    YPresetBrowser* shown = browser.get();
+    manager.SetBrowserWindow(std::move(browser));
+    shown->ShowWindow();
+}
+
+// The preset manager of the first preset group among the processors' section heads.
+YPresetManager* FirstPresetGroupManager(YProductPlugin& product)
+{
+    for (int32_t p = 0; p < product.GetProcessorCount(); ++p)
+    {
+        YAudioPlugin* processor = product.GetProcessor(p)->GetPlugin();
+        for (int32_t i = 0; processor != nullptr && i < processor->GetParameterCount(); ++i)
+            if (auto* head = dynamic_cast<YSwitchParameter*>(processor->GetParameter(i)))
+                if (auto* group = dynamic_cast<YPresetManagerPluginGroupBase*>(head->presetGroup.get()))
+                    return &group->GetManager();
+    }
+    return nullptr;
+}
+
+// A processor's preset group owns the browser window it opened, a window of the GUI module: the
+// plug-in holding the GUI last deletes it while the module still serves it, and only then lets
+// the GUI go, also when it is deleted without the host's shutdown before.
+TEST_F(YProductEditorTest, APresetGroupsBrowserGoesBeforeTheGuiThePluginHolds)
+{
+    browserEnded = false;
+    browserServedAtItsEnd = false;
+    RegisterProductKinds();
+    auto product = std::make_unique<YProductPlugin>(test::ProductRecord());
+    product->Initialize();
+    // The GUI's start installs the GUI's hooks: the noting browser's opener goes in after.
+    ASSERT_TRUE(product->CreateEditor());
+    const YPresetBrowserOpener previous = SetPresetBrowserOpener(&OpenNotingBrowser);
+    auto* editor = dynamic_cast<YControl*>(product->GetEditorWindow());
+    YPresetManager* manager = FirstPresetGroupManager(*product);
+    if (editor != nullptr && manager != nullptr)
+        OpenPresetBrowser(*manager, editor, false);
+    SetPresetBrowserOpener(previous);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NE(dynamic_cast<NotingBrowser*>(manager->GetBrowserWindow()), nullptr);
+    product.reset();
+    EXPECT_TRUE(browserEnded);
+    EXPECT_TRUE(browserServedAtItsEnd);
 }
 
 } // namespace product_editor_test

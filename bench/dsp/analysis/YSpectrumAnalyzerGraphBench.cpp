@@ -35,7 +35,6 @@ class AnalyzerScene
 public:
     AnalyzerScene() : target(800, 300)
     {
-        InstallSpectrumAnalyzerDisplay();
         // The peak labels' font (without DejaVu Sans the labels are left out).
         font = bench::LoadDejaVuBenchFont(11.0);
         style.font = font.get();

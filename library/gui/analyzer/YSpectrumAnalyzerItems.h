@@ -67,8 +67,8 @@ private:
 // The display part of the analyzer, or null when it has none (built without the factory).
 YSpectrumAnalyzerItems* GetAnalyzerItems(YSpectrumAnalyzer& analyzer) noexcept;
 
-// Installs the factory of the display part; the GUI's start-up calls it, so every analyzer made
-// afterwards has its items.
+// Installs the factory of the display part, so every analyzer made afterwards has its items.
+// InstallGuiComposition calls it.
 void InstallSpectrumAnalyzerDisplay() noexcept;
 
 // The frequency axis's text: the value is log10 of the frequency.

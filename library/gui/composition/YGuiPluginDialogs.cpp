@@ -4,7 +4,6 @@
 #include "gui/dialogs/YMessageBox.h"
 #include "gui/drawing/YStandardNames.h"
 #include "gui/plugin/YPluginWindow.h"
-#include "gui/presets/YPresetBrowser.h"
 #include "gui/standard/lists/YPopupMenu.h"
 #include "gui/standard/lists/YPresetManagerControls.h"
 #include "gui/standard/containers/YScrollerContainer.h"
@@ -124,27 +123,16 @@ public:
 
 } // namespace
 
-void InstallGuiPluginDialogs()
+void InstallGuiPluginDialogs() noexcept
 {
     static YGuiPluginDialogs dialogs;
-    YPluginDialogs* before = SetPluginDialogs(&dialogs);
-    if (before != nullptr && before != &dialogs)
-        SetPluginDialogs(before);
+    SetPluginDialogs(&dialogs);
     static YGuiControlDialogs controlDialogs;
-    YControlDialogs* controlBefore = SetControlDialogs(&controlDialogs);
-    if (controlBefore != nullptr && controlBefore != &controlDialogs)
-        SetControlDialogs(controlBefore);
-    const YPresetNameDialog namer = SetPresetNameDialog(&ShowPresetNameDialog);
-    if (namer != nullptr && namer != &ShowPresetNameDialog)
-        SetPresetNameDialog(namer);
-    const YPresetsMenuRunner runner = SetPresetsMenuRunner(&RunPresetsMenu);
-    if (runner != nullptr && runner != &RunPresetsMenu)
-        SetPresetsMenuRunner(runner);
-    InstallPresetBrowserOpener();
+    SetControlDialogs(&controlDialogs);
+    SetPresetNameDialog(&ShowPresetNameDialog);
+    SetPresetsMenuRunner(&RunPresetsMenu);
     static YGuiPresetClipboard clipboard;
-    YPresetClipboard* previousClipboard = SetPresetClipboard(&clipboard);
-    if (previousClipboard != nullptr && previousClipboard != &clipboard)
-        SetPresetClipboard(previousClipboard);
+    SetPresetClipboard(&clipboard);
 }
 
 } // namespace corvale

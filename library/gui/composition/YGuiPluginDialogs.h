@@ -40,8 +40,7 @@ public:
 bool ShowPresetNameDialog(YString& name, YString& information, void* ownerWindow);
 
 // Installs the framework's plug-in dialogs, the control base's boxes and menu, the preset naming
-// dialog, presets menu and the preset managers' clipboard, each only where none other is
-// installed (the GUI module's start calls it; it may run more than once).
-void InstallGuiPluginDialogs();
+// dialog, the presets menu and the preset managers' clipboard. InstallGuiComposition calls it.
+void InstallGuiPluginDialogs() noexcept;
 
 } // namespace corvale

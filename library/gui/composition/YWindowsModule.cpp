@@ -2,13 +2,8 @@
 
 #include "core/YErrorReporting.h"
 #include "core/YException.h"
-#include "gui/composition/YGuiPluginDialogs.h"
 #include "gui/controls/YControl.h"
-#include "gui/definitions/YControlAttributes.h"
-#include "gui/dialogs/YSystemFileDialog.h"
 #include "gui/drawing/YDrawer.h"
-#include "gui/analyzer/YSpectrumAnalyzerItems.h"
-#include "gui/graphs/effects/YTapsGraphView.h"
 #include "gui/styles/YSharedStyles.h"
 #include "gui/styles/YStyle.h"
 #include "gui/windows/YNativeWindowSystem.h"
@@ -22,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace corvale
 {
@@ -57,11 +53,6 @@ void YWindowsModule::StartGUI(YXMLNode* definition, YStyle* givenStyle, YNativeW
     try
     {
         windows->EnsureNativeWindowSystem(windowSystem);
-        InstallDefinitionReader();
-        InstallGuiPluginDialogs();
-        InstallSystemFileDialogProvider();
-        InstallTapsGraphViewFactory();
-        InstallSpectrumAnalyzerDisplay();
         if (rootControl == nullptr)
         {
             rootControl = new YControl();
@@ -96,9 +87,24 @@ void YWindowsModule::StartGUI(YXMLNode* definition, YStyle* givenStyle, YNativeW
 void YWindowsModule::CloseYWindows() noexcept
 {
     GuardedCall("YWindowsModule::CloseYWindows", [this] {
+        DetachWindows();
         DestroyRootControl();
         ReleaseModuleStyle();
     });
+}
+
+void YWindowsModule::DetachWindows()
+{
+    YWindows* hub = YWindows::Get();
+    if (hub == nullptr)
+        return;
+    // Each detach takes its window off the hub's list: the module's windows are gathered first.
+    std::vector<YControl*> own;
+    for (YWindowClient* client : hub->GetWindows())
+        if (auto* window = dynamic_cast<YControl*>(client); window != nullptr && window->GetModule() == this)
+            own.push_back(window);
+    for (YControl* window : own)
+        window->DetachFromModule();
 }
 
 void YWindowsModule::DestroyRootControl() noexcept

@@ -35,17 +35,20 @@ public:
     // "GPU.xml", starting the GUI timer) for the first module. A failure there tears the module
     // part down again and passes on.
     YWindowsModule();
-    // Closes the windows, drops the reference on the hub (the last one destroys it), then stops
-    // the framework.
+    // Closes the windows (CloseYWindows), drops the reference on the hub (the last one destroys
+    // it), then stops the framework.
     ~YWindowsModule() override;
 
     // Starts the module's GUI: the native window service (the given one or the default), the
     // root control, and the module's style (the given one, else CreateStyle with the definition
-    // of style overrides). Calling it again changes nothing. A YException shows "Could not
+    // of style overrides); the hooks of the GUI's rooms are InstallGuiComposition's, which the
+    // program calls before. Calling it again changes nothing. A YException shows "Could not
     // initialize the GUI subsystem.\n\nError: " with its message, leaves the module without root
     // control and style, and passes on. GUI thread.
     void StartGUI(YXMLNode* definition, YStyle* givenStyle, YNativeWindowSystem* windowSystem);
-    // Destroys the root control and releases the module's style; lets nothing out.
+    // Detaches the module's top-level windows that live on, owned elsewhere (a preset manager's
+    // browser; YControl::DetachFromModule), destroys the root control and releases the module's
+    // style; lets nothing out.
     void CloseYWindows() noexcept;
 
     // Gives the module its style: the built-in "ystyle" resource, else a style made from the
@@ -84,6 +87,8 @@ public:
     void SetFitsWindowsToScreen(bool fits) noexcept { fitsWindowsToScreen = fits; }
 
 private:
+    // Every window of the hub's list that this module serves, cut off it.
+    void DetachWindows();
     void DestroyRootControl() noexcept;
     void ReleaseModuleStyle() noexcept;
     // Step 4 of CreateStyle: the settings applied to the module's style, or a shared style found

@@ -225,6 +225,12 @@ public:
     YControl* GetTabPrevious() const noexcept { return tabPrevious; }
     void HideWindowTree();
     void UnregisterWindow();
+    // Cuts a top-level window that lives on (its owner deletes it later) off its GUI module, which
+    // is about to go: its native window is destroyed and it leaves the hub's list, it reads as
+    // closed, it and the windows it owned no longer know each other, and neither it nor any control
+    // of its tree asks the module anything again (their look is their own window look or none).
+    // The GUI module's close calls it for every such window of its own. GUI thread.
+    void DetachFromModule() noexcept;
     void CancelOwnedWindows() override;
     void ExecuteOnChange();
 

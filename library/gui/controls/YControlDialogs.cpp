@@ -1,5 +1,7 @@
 #include "gui/controls/YControlDialogs.h"
 
+#include "core/YException.h"
+
 #include <atomic>
 
 namespace corvale
@@ -23,11 +25,12 @@ YControlDialogs* SetControlDialogs(YControlDialogs* dialogs) noexcept
     return installedControlDialogs.exchange(dialogs, std::memory_order_acq_rel);
 }
 
-YControlDialogs& GetControlDialogs() noexcept
+YControlDialogs& GetControlDialogs()
 {
-    static YControlDialogs standIns;
     YControlDialogs* dialogs = installedControlDialogs.load(std::memory_order_acquire);
-    return dialogs != nullptr ? *dialogs : standIns;
+    if (dialogs == nullptr)
+        throw YException(YString(kLiteral, "The GUI message boxes are not installed."), kErrorGeneral);
+    return *dialogs;
 }
 
 bool AskQuestion(YControl* owner, const YSharedCaption& caption, bool yesIsDefault, const YString& title)

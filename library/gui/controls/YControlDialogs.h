@@ -11,10 +11,10 @@ class YControl;
 
 // The modal message boxes the control base opens: a question with "Yes" and "No", an error box
 // and an information box, each owned by a control's window, and the one-item "Help" menu of a
-// control. The control base knows no message box: these bodies are the stand-ins, which show
-// nothing (a question answers "No", the menu is not chosen). The GUI module's start installs the
-// framework's message boxes and popup menu (YGuiControlDialogs) where no others are installed;
-// tests install their own to record. GUI thread.
+// control. The control base knows no message box: the GUI's start-up installs the framework's
+// message boxes and popup menu (YGuiControlDialogs, through InstallGuiComposition), and tests
+// install their own to record. These bodies show nothing (a question answers "No", the menu is not
+// chosen), for boxes that take over only some of them. GUI thread.
 class YControlDialogs
 {
 public:
@@ -29,10 +29,11 @@ public:
     virtual bool ShowHelpMenu(YControl* owner, YPoint point);
 };
 
-// Installs the boxes (null: the stand-ins; the caller keeps ownership) and answers the ones
-// installed before (null for the stand-ins).
+// Installs the boxes (null: none; the caller keeps ownership) and answers the ones installed
+// before.
 YControlDialogs* SetControlDialogs(YControlDialogs* dialogs) noexcept;
-YControlDialogs& GetControlDialogs() noexcept;
+// The installed boxes; raises "The GUI message boxes are not installed." without them.
+YControlDialogs& GetControlDialogs();
 
 bool AskQuestion(YControl* owner, const YSharedCaption& caption, bool yesIsDefault, const YString& title);
 // The title is "Error" when none is given.

@@ -4,6 +4,7 @@
 
 #include "gui/controls/YControl.h"
 
+#include "core/YErrorReporting.h"
 #include "gui/controls/YWindowPainter.h"
 #include "gui/drawing/YDrawer.h"
 #include "gui/windows/YNativeWindowSystem.h"
@@ -59,6 +60,14 @@ void BringSpanInside(int32_t& first, int32_t& last, int32_t areaFirst, int32_t a
     last = std::min(last, areaLast);
 }
 
+// The control and every control of its tree forget their GUI module.
+void ForgetModule(YControl& control) noexcept
+{
+    control.SetModule(nullptr);
+    for (YControl* child : control.GetChildren())
+        ForgetModule(*child);
+}
+
 } // namespace
 
 bool YControl::IsNativeVisible()
@@ -84,6 +93,20 @@ void YControl::UnregisterWindow()
     }
     if (ownerWindow != nullptr)
         RemoveFrom(ownerWindow->ownedWindows, this);
+}
+
+void YControl::DetachFromModule() noexcept
+{
+    GuardedCall("YControl::DetachFromModule", [this] { UnregisterWindow(); });
+    SetFlag(cf::kVisible, false);
+    SetFlag(cf::kShown, false);
+    if (ownerWindow != nullptr)
+        RemoveFrom(ownerWindow->ownedWindows, this);
+    ownerWindow = nullptr;
+    for (YControl* owned : ownedWindows)
+        owned->ownerWindow = nullptr;
+    ownedWindows.SetCount(0);
+    ForgetModule(*this);
 }
 
 void YControl::ReleaseCaptureChain()

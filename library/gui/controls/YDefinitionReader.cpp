@@ -1,5 +1,6 @@
 #include "gui/controls/YDefinitionReader.h"
 
+#include "core/YException.h"
 #include "gui/controls/YControl.h"
 
 #include <atomic>
@@ -21,8 +22,10 @@ YDefinitionReader* GetDefinitionReader() noexcept { return installedReader.load(
 
 void YControl::LoadDefinition(const YXMLNode& definition)
 {
-    if (YDefinitionReader* reader = GetDefinitionReader())
-        reader->ReadControl(*this, definition);
+    YDefinitionReader* reader = GetDefinitionReader();
+    if (reader == nullptr)
+        throw YException(YString(kLiteral, "The GUI definition reader is not installed."), kErrorGeneral);
+    reader->ReadControl(*this, definition);
 }
 
 } // namespace corvale

@@ -8,9 +8,9 @@ class YXMLNode;
 
 // What the control base asks of the GUI definition language when a control reads its definition
 // element (YControl::LoadDefinition): the attributes every control takes, then the children the
-// element describes. The definition language implements it and installs it
-// (InstallDefinitionReader); until then a control reads nothing of its element but what its own
-// class reads. GUI thread.
+// element describes. The definition language implements it and the GUI's start-up installs it
+// (InstallGuiComposition); a control that reads a definition without it raises "The GUI
+// definition reader is not installed.". GUI thread.
 class YDefinitionReader
 {
 public:

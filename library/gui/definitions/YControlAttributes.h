@@ -14,8 +14,7 @@ void LoadCommonControlAttributes(YControl& control, const YXMLNode& element);
 
 // Installs the definition language as the control base's definition reader (YDefinitionReader):
 // a control's LoadDefinition then reads the common attributes and creates the element's children
-// through the type registry, unknown element names skipped. The GUI's start-up installs it
-// (InstallGuiComposition, and the GUI module's start); calling it again changes nothing.
+// through the type registry, unknown element names skipped. InstallGuiComposition calls it.
 void InstallDefinitionReader() noexcept;
 
 } // namespace corvale

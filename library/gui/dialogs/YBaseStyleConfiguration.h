@@ -47,7 +47,7 @@ private:
 };
 
 // A new panel over the style as a child of the parent: the textured style's settings panel maker
-// (SetStyleSettingsPanelMaker).
+// (SetStyleSettingsPanelMaker), which InstallGuiComposition installs.
 YControl* CreateStyleSettingsPanel(YControl* parent, YStyle& style);
 
 } // namespace corvale

@@ -224,11 +224,7 @@ void ShowSystemFileDialog(YString& result, YControl* control, uint8_t save, cons
 
 void InstallSystemFileDialogProvider()
 {
-    platform::FileDialogProvider before = platform::SetFileDialogProvider(
-        [](platform::FileDialogRecord& record, bool) { return RunFileSelectionWindow(record); });
-    // Another provider (a test's script) stays in place.
-    if (before)
-        platform::SetFileDialogProvider(std::move(before));
+    platform::SetFileDialogProvider([](platform::FileDialogRecord& record, bool) { return RunFileSelectionWindow(record); });
 }
 
 } // namespace corvale

@@ -23,8 +23,8 @@ void ShowSystemFileDialog(YString& result, YControl* control, uint8_t save, cons
 std::u16string BuildSystemFileDialogFilter(const YFileMask* filters);
 
 // Installs the framework's file selection window (key "SystemFileDialog", save or load by the
-// record's flags, one filter per description and pattern pair) as the system dialog's provider,
-// unless another one is installed. The GUI module's start calls it.
+// record's flags, one filter per description and pattern pair) as the system dialog's provider.
+// InstallGuiComposition calls it.
 void InstallSystemFileDialogProvider();
 
 } // namespace corvale

@@ -73,7 +73,9 @@ YStyle* YTexturedStyle::Clone() { return new YTexturedStyle(); }
 YControl* YTexturedStyle::CreateSettingsWindow(YControl* parent)
 {
     const YStyleSettingsPanelMaker maker = settingsPanelMaker.load();
-    return maker != nullptr ? maker(parent, *this) : nullptr;
+    if (maker == nullptr)
+        throw YException(YString(kLiteral, "The style settings panel is not installed."), kErrorGeneral);
+    return maker(parent, *this);
 }
 
 YStyle* YTexturedStyle::GetStyleForWindow(YControl* window)

@@ -71,7 +71,7 @@ public:
     // is replaced by the built-in style with the same settings.
     void Load(YModule* owner) override;
     // The "Color settings" panel over this style (YBaseStyleConfiguration) from the installed
-    // maker; null when none is installed.
+    // maker; raises "The style settings panel is not installed." when none is.
     YControl* CreateSettingsWindow(YControl* parent) override;
 
     void GetClientRects(YControl* control, YRect& clientRect, YRect& clientArea) override;

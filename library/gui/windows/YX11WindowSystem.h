@@ -88,7 +88,8 @@ public:
 // also the keyboard grab while it is the last menu open; for half a second after it shows it takes
 // back a focus that went to the host's window or to none (a manager's late focus handling), never
 // one that went to another program; before it unmaps it gives the focus back to the window that
-// had it, unless the focus went elsewhere meanwhile.
+// had it, unless the focus went elsewhere meanwhile. A window that another client destroys (a host
+// destroys its window with the editor inside) closes the windows it owns, as a close request does.
 //
 // The connection is taken by Initialize and given back by the destructor. GUI thread only,
 // except Show.

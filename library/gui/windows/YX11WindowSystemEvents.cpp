@@ -115,8 +115,9 @@ void YX11WindowSystem::EndModalLoop(YWindowClient* control, int32_t result)
     if (control == nullptr || control->GetModalResult() != 0)
         return;
     control->SetModalResult(result);
-    // The loop sees the result once it wakes.
-    if (Record(control) != nullptr)
+    // The loop sees the result once it wakes. On the GUI thread it runs the loop's own work and
+    // sees the result when that returns: a wake would stay behind in the queue.
+    if (Record(control) != nullptr && !p::IsGuiThread())
         p::PostToGuiThread([] {});
 }
 
@@ -372,6 +373,11 @@ void YX11WindowSystem::HandleGuardedEvent(YX11NativeWindow& native, YWindowClien
             p::PostToGuiThread([this, control] { wokenModals.Add(control); });
         else
             control->CancelOwnedWindows();
+        break;
+    case p::WindowEventKind::Destroyed:
+        // Another client destroyed the window (a host destroys its own window with the editor
+        // inside): what the window owns goes with it, as when it is closed.
+        control->CancelOwnedWindows();
         break;
     case p::WindowEventKind::Drop:
     {

@@ -903,6 +903,14 @@ bool PollWindowEvent(WindowEvent& event)
             event.height = x.xexpose.height;
             event.count = x.xexpose.count;
             return true;
+        case DestroyNotify:
+            // Only the window's own notice: a parent's report of a child (substructure) is not
+            // asked for.
+            if (x.xdestroywindow.window != x.xdestroywindow.event)
+                continue;
+            event.kind = WindowEventKind::Destroyed;
+            event.window = x.xdestroywindow.window;
+            return true;
         case ConfigureNotify:
             event.kind = WindowEventKind::Configure;
             event.window = x.xconfigure.window;

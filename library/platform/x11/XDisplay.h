@@ -119,6 +119,9 @@ enum class WindowEventKind : int32_t
     TouchDown,
     TouchUpdate,
     TouchUp,
+    // The window was destroyed by another client: its parent went (a host's window), or the
+    // window itself.
+    Destroyed,
 };
 
 struct WindowEvent

@@ -35,7 +35,6 @@ protected:
         YX11HostedWindowFixture::SetUp();
         if (HasFatalFailure())
             return;
-        InstallSpectrumAnalyzerDisplay();
         plugin.Initialize();
         plugin.SetHostSampleRate(48000.0);
         plugin.Setup();

@@ -65,11 +65,12 @@ public:
     int32_t depthSeen = 0;
 };
 
-// Analyzers built with the display part, a graph view of 256 x 100 and the software drawer.
+// Analyzers built with the display part (the GUI's start-up installs its factory), a graph view of
+// 256 x 100 and the software drawer.
 class YSpectrumAnalyzerItemsTest : public test::YGraphItemFixture
 {
 protected:
-    YSpectrumAnalyzerItemsTest() : YGraphItemFixture(256, 100) { InstallSpectrumAnalyzerDisplay(); }
+    YSpectrumAnalyzerItemsTest() : YGraphItemFixture(256, 100) {}
     ~YSpectrumAnalyzerItemsTest() override { CloseWindow(); }
 
     // Blocks of a sine at the frequency fed to the analyzer's output, under the realtime checker.
@@ -155,14 +156,6 @@ TEST_F(YSpectrumAnalyzerItemsTest, AnAnalyzerMadeBeforeTheInstallGetsItsItemsWhe
     items->AttachView(*editor);
     EXPECT_EQ(analyzer.ViewCount.load(), 1);
     items->DetachView(*editor);
-}
-
-TEST_F(YSpectrumAnalyzerItemsTest, TheGuisStartInstallsTheDisplayPartsFactory)
-{
-    SetSpectrumAnalyzerDisplayFactory(nullptr);
-    module.StartGUI(nullptr, new test::YTestStyle(), nullptr);
-    YSpectrumAnalyzer analyzer;
-    EXPECT_NE(GetAnalyzerItems(analyzer), nullptr);
 }
 
 TEST_F(YSpectrumAnalyzerItemsTest, ChannelSettingsReachTheItemsAndTheLevelRangeTheViews)

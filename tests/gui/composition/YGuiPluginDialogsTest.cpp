@@ -40,26 +40,6 @@ protected:
     std::unique_ptr<YFont> font;
 };
 
-TEST_F(YGuiPluginDialogsTest, TheGuiStartInstallsItsDialogsButKeepsOthersInstalledBefore)
-{
-    EXPECT_NE(dynamic_cast<YGuiPluginDialogs*>(&GetPluginDialogs()), nullptr);
-    const YPresetNameDialog namer = SetPresetNameDialog(nullptr);
-    EXPECT_EQ(namer, &ShowPresetNameDialog);
-
-    YPluginDialogs own;
-    YPluginDialogs* before = SetPluginDialogs(&own);
-    const auto foreign = [](YString&, YString&, void*) { return true; };
-    SetPresetNameDialog(foreign);
-    InstallGuiPluginDialogs();
-    EXPECT_EQ(&GetPluginDialogs(), &own);
-    EXPECT_EQ(SetPresetNameDialog(namer), +foreign);
-    SetPluginDialogs(before);
-    // The preset managers' clipboard is the GUI's.
-    YPresetClipboard* clipboard = SetPresetClipboard(nullptr);
-    EXPECT_NE(clipboard, nullptr);
-    SetPresetClipboard(clipboard);
-}
-
 TEST_F(YGuiPluginDialogsTest, ThePresetNameDialogEditsNameAndInformationInAnEditDialog)
 {
     YString title;

@@ -1,8 +1,11 @@
 #include "gui/YFakeNativeWindowSystem.h"
+#include "gui/YFakeFontFace.h"
 #include "gui/YTestStyle.h"
 #include "core/YErrorReporting.h"
 #include "gui/controls/YControl.h"
 #include "gui/plugin/YPluginWindow.h"
+#include "gui/presets/YPresetBrowser.h"
+#include "gui/standard/lists/YPresetManagerControls.h"
 #include "gui/styles/YSharedStyles.h"
 #include "gui/opengl/YGPUSettings.h"
 #include "gui/windows/YWindows.h"
@@ -13,6 +16,9 @@
 #include "module/YSharedResources.h"
 #include "io/xml/YXMLNode.h"
 #include "platform/MessageBox.h"
+#include "presets/YPresetManager.h"
+#include "presets/YPresetTarget.h"
+#include "support/DataRootSandbox.h"
 
 #include <gtest/gtest.h>
 
@@ -198,6 +204,50 @@ TEST_F(YWindowsModuleTest, StartingTheGuiTwiceKeepsTheRootControlAndTheStyle)
     module.reset();
     EXPECT_EQ(stylesDestroyed, 1);
     EXPECT_EQ(YWindows::Get(), nullptr);
+}
+
+// Every control of the tree asks nothing of its module.
+bool ForgotItsModule(const YControl& control)
+{
+    if (control.GetModule() != nullptr)
+        return false;
+    for (const YControl* child : control.GetChildren())
+        if (!ForgotItsModule(*child))
+            return false;
+    return true;
+}
+
+// A preset manager's browser is a window of the module that its manager owns and may delete after
+// the module: the module's end cuts it off (no native window, no module in its whole tree, no
+// owner), and the window it was opened from and the browser then go without reaching the module.
+TEST_F(YWindowsModuleTest, AWindowOwnedElsewhereIsCutOffWhenTheModuleGoesFirst)
+{
+    test::DataRootSandbox sandbox{"windowsmodule"};
+    YPresetTarget target;
+    YPresetManager manager;
+    manager.SetTarget(&target, YString("ModuleTest"), nullptr, YString());
+    test::YTestStyle look;
+    const std::unique_ptr<YFont> font = test::MakeFakeFont(8, 2, 5, 3);
+    look.font = font.get();
+    auto module = StartedModule();
+    auto* opener = new YControl(module->GetRootControl(), YString("opener"));
+    opener->windowLook = &look;
+    opener->SetFlag(control_flags::kAutoSaveState, false);
+    opener->InitTopLevelWindow(nullptr, YString("Opener"), 0, YPoint{100, 100}, YSize{300, 200}, false);
+    OpenPresetBrowser(manager, opener, false);
+    auto* browser = dynamic_cast<YPresetBrowser*>(manager.GetBrowserWindow());
+    ASSERT_NE(browser, nullptr);
+    ASSERT_EQ(browser->GetModule(), module.get());
+    ASSERT_TRUE(browser->HasFlag(control_flags::kNativeWindow));
+
+    module.reset();
+    EXPECT_TRUE(ForgotItsModule(*browser));
+    EXPECT_FALSE(browser->HasFlag(control_flags::kNativeWindow));
+    EXPECT_FALSE(browser->IsVisible());
+    EXPECT_EQ(browser->GetOwnerClient(), nullptr);
+    EXPECT_TRUE(ForgotItsModule(*opener));
+    delete opener;
+    manager.DeleteBrowserWindow();
 }
 
 TEST_F(YWindowsModuleTest, ModulesWithEqualSettingsShareAStyleUntilOneAsksForItsOwn)

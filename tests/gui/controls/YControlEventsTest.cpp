@@ -192,7 +192,7 @@ public:
 TEST_F(YControlEventsTest, HelpKeysOpenTheHelpOfTheControlUnderThePointer)
 {
     RecordingDialogs dialogs;
-    SetControlDialogs(&dialogs);
+    YControlDialogs* const previous = SetControlDialogs(&dialogs);
     window->SetFlag(cf::kHelpKeyEnabled, true);
     field->SetHelp(YString("Field help"));
     Send(E::kKeyDown, {25, 115}, 112);                 // F1 over the field
@@ -202,7 +202,7 @@ TEST_F(YControlEventsTest, HelpKeysOpenTheHelpOfTheControlUnderThePointer)
     left->SetFocus();
     left->handledKind = E::kKeyDown;
     Send(E::kKeyDown, {25, 115}, 112);
-    SetControlDialogs(nullptr);
+    SetControlDialogs(previous);
     ASSERT_EQ(dialogs.shown.size(), 2u);
     EXPECT_NE(dialogs.shown[0].FindNoCase(YString("<p><s/>Field help")), -1);
     EXPECT_EQ(dialogs.titles[0], "Help");

@@ -46,7 +46,7 @@ class YControlHelpMenuTest : public test::YControlBehaviourFixture, public YEven
 protected:
     YControlHelpMenuTest() : value(YValueHolder<int32_t>(), 0, 4)
     {
-        SetControlDialogs(&dialogs);
+        previousDialogs = SetControlDialogs(&dialogs);
         module.StartGUI(nullptr, new test::YTestStyle(), nullptr);
         font = test::MakeFakeFont();
         style.font = font.get();
@@ -70,7 +70,7 @@ protected:
     {
         UnsubscribeAll();
         CloseWindow();
-        SetControlDialogs(nullptr);
+        SetControlDialogs(previousDialogs);
     }
     // A right press and release at the point, both through the window's dispatch.
     void RightClick(YPoint at, uint8_t modifiers = 0)
@@ -80,6 +80,7 @@ protected:
     }
 
     RecordingDialogs dialogs;
+    YControlDialogs* previousDialogs = nullptr;
     std::unique_ptr<YFont> font;
     YIntegerProperty value;
     std::vector<std::vector<intptr_t>> menus;

@@ -41,8 +41,8 @@ public:
 class YControlHelpTest : public test::YControlBehaviourFixture
 {
 protected:
-    YControlHelpTest() { SetControlDialogs(&dialogs); }
-    ~YControlHelpTest() override { SetControlDialogs(nullptr); }
+    YControlHelpTest() : previousDialogs(SetControlDialogs(&dialogs)) {}
+    ~YControlHelpTest() override { SetControlDialogs(previousDialogs); }
     // The document shown for the control, or "<none>".
     std::string Help(YControl* control)
     {
@@ -51,6 +51,7 @@ protected:
         return dialogs.texts.empty() ? std::string("<none>") : dialogs.texts.back();
     }
     RecordingDialogs dialogs;
+    YControlDialogs* previousDialogs = nullptr;
 };
 
 TEST_F(YControlHelpTest, TheTagSetIsTheFixedLiteral)

@@ -240,13 +240,13 @@ public:
 TEST_F(YControlVisibilityTest, CloseButtonAsksBeforeClosingWhenConfirmationIsWanted)
 {
     RecordingDialogs dialogs;
-    SetControlDialogs(&dialogs);
+    YControlDialogs* const previous = SetControlDialogs(&dialogs);
     window->SetFlag(cf::kConfirmClose, true);
     dialogs.answer = false;
     EXPECT_FALSE(window->QueryClose());
     dialogs.answer = true;
     EXPECT_TRUE(window->QueryClose());
-    SetControlDialogs(nullptr);
+    SetControlDialogs(previous);
     ASSERT_EQ(dialogs.questions.size(), 2u);
     EXPECT_EQ(dialogs.questions[0], "Are you sure you want to close the application?");
 }

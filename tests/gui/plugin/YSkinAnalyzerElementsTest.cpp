@@ -27,7 +27,6 @@ class YSkinAnalyzerElementsTest : public test::YSkinEditorFixture
 protected:
     YSkinAnalyzerElementsTest() : YSkinEditorFixture("skin_analyzer_elements", 0)
     {
-        InstallSpectrumAnalyzerDisplay();
         plugin.SetHostSampleRate(48000.0);
         plugin.Setup();
         images.Add("plugin", test::PlainPicture(400, 300, 0xFF000000u));

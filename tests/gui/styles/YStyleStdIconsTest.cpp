@@ -1,6 +1,7 @@
 // The built-in style's standard pictures that the editor's settings menu and the file window's
 // places show, as the style serves them at 1x (13 pixels) and 2x (26 pixels).
 
+#include "gui/YBuiltInStyleTestSupport.h"
 #include "gui/YDejaVuFontTest.h"
 #include "gui/bitmaps/YAlphaMask.h"
 #include "gui/drawing/YStandardNames.h"
@@ -41,13 +42,11 @@ protected:
     {
         YFreeTypeLibrary::Start();
         test::InstallDejaVuTestFonts();
-        InstallBuiltInStyle();
         folder = std::filesystem::temp_directory_path() / ("corvale-style-icons-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
     }
     void TearDown() override
     {
-        YSharedResources::Get().GetResourceLibrary().Clear();
         std::filesystem::remove_all(folder);
         YFreeTypeLibrary::Release();
     }
@@ -72,6 +71,7 @@ protected:
     }
 
     std::filesystem::path folder;
+    test::BuiltInStyleScope builtInStyle;
 };
 
 // Each picture tells its entry apart: any two outside one family differ in at least 15% of the

@@ -1,3 +1,4 @@
+#include "gui/YBuiltInStyleTestSupport.h"
 #include "gui/YDejaVuFontTest.h"
 #include "gui/YFakeNativeWindowSystem.h"
 #include "gui/YTestStyle.h"
@@ -80,13 +81,11 @@ protected:
         YFreeTypeLibrary::Start();
         // The built-in style names DejaVu faces: the tests' own data folder holds copies of them.
         test::InstallDejaVuTestFonts();
-        InstallBuiltInStyle();
         folder = std::filesystem::temp_directory_path() / ("corvale-styles-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
     }
     void TearDown() override
     {
-        YSharedResources::Get().GetResourceLibrary().Clear();
         std::filesystem::remove_all(folder);
         YFreeTypeLibrary::Release();
     }
@@ -95,6 +94,7 @@ protected:
     {
         std::ofstream(folder / name, std::ios::binary) << bytes;
     }
+    test::BuiltInStyleScope builtInStyle;
     std::filesystem::path folder;
 };
 

@@ -1,3 +1,4 @@
+#include "gui/YBuiltInStyleTestSupport.h"
 #include "gui/YDejaVuFontTest.h"
 #include "gui/YTestDisplay.h"
 #include "core/YException.h"
@@ -73,14 +74,12 @@ protected:
     {
         YFreeTypeLibrary::Start();
         test::InstallDejaVuTestFonts();
-        InstallBuiltInStyle();
     }
     void TearDown() override
     {
         delete window;
         window = nullptr;
         style.reset();
-        YSharedResources::Get().GetResourceLibrary().Clear();
         YFreeTypeLibrary::Release();
     }
     // A fresh style at the resize and a window it serves (replacing earlier ones).
@@ -93,6 +92,7 @@ protected:
         window = new YControl(&root, YString("Window"));
         window->windowLook = style.get();
     }
+    test::BuiltInStyleScope builtInStyle;
     std::unique_ptr<YTexturedStyle> style;
     YControl root;
     YControl* window = nullptr;

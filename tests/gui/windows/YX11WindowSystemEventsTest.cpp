@@ -267,6 +267,8 @@ TEST_F(YX11WindowSystemTest, LoopsWaitForTimersPostedWorkAndTheirEnd)
     EXPECT_EQ(service->RunModalLoop(window), 7);
     EXPECT_GE(p::GetMonotonicMilliseconds() - start, 29);
     EXPECT_EQ(ender.ticks, 1);
+    // The loop's own thread ended it: no wake is left in the queue for whatever runs next.
+    EXPECT_FALSE(p::HasPostedTasks());
 
     // A result already set is kept and nothing is posted.
     p::RunPostedTasks();

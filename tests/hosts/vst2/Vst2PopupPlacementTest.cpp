@@ -18,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -836,6 +835,21 @@ std::pair<Window, int32_t> StackedAt(Display* display, Window window)
 
 class Vst2PopupStackingTest : public test::Vst2EditorSession
 {
+protected:
+    // The user's click on the preset name (the point on the screen, taken on the host's side
+    // before the script) opens the presets window; answers it once it has painted and settled, or
+    // no window (0) when none opened or it never painted.
+    static Shown OpenPresetsWindow(User& user, std::pair<int32_t, int32_t> presetName,
+                                   const std::vector<Window>& before)
+    {
+        user.MoveTo(presetName);
+        user.Click(1);
+        const Shown presets = user.WaitForNew(before);
+        if (presets.window == 0 || !user.PaintsWithoutInput(presets.window))
+            return Shown{};
+        User::Pause(kAfterOpening);
+        return presets;
+    }
 };
 
 // A dialog stays over the window it belongs to and over no other program's: a window of another
@@ -849,12 +863,8 @@ TEST_F(Vst2PopupStackingTest, AnotherProgramsWindowRaisedOverADialogStaysOverIt)
     Play([&](User& user) {
         user.settle = 25;
         const std::vector<Window> atStart = test::TopLevelWindows(user.display);
-        user.MoveTo(presetName);
-        user.Click(1);
-        const Shown presets = user.WaitForNew(atStart);
-        ASSERT_NE(presets.window, Window(0)) << "no presets window opened";
-        ASSERT_TRUE(user.PaintsWithoutInput(presets.window));
-        User::Pause(kAfterOpening);
+        const Shown presets = OpenPresetsWindow(user, presetName, atStart);
+        ASSERT_NE(presets.window, Window(0)) << "no presets window opened and painted";
 
         // The other program's window over the dialog's middle, at the place it asks for.
         constexpr uint32_t kOtherColour = 0x3366CC;
@@ -925,35 +935,48 @@ TEST_F(Vst2PopupStackingTest, AnotherProgramsWindowRaisedOverADialogStaysOverIt)
     });
 }
 
+// A host that destroys its window with the editor inside, before any effEditClose, takes the open
+// presets window of the editor with it, with and without a window manager: the window belongs to
+// the editor, whose window the server destroyed with the host's.
+TEST_F(Vst2PopupStackingTest, ThePresetsWindowGoesWithTheHostsWindowBeforeTheEditorCloses)
+{
+    const auto presetName = At(880 + 128, 8 + 20);
+    PlayWithHostStep(
+        [&](User& user, const std::function<void()>& destroyHostWindow) {
+            const std::vector<Window> atStart = test::TopLevelWindows(user.display);
+            const Shown presets = OpenPresetsWindow(user, presetName, atStart);
+            ASSERT_NE(presets.window, Window(0)) << "no presets window opened and painted";
+            destroyHostWindow();
+            EXPECT_TRUE(user.WaitUntilGone(presets.window)) << "the presets window outlived the host's window";
+            user.CloseNewWindows(atStart);
+        },
+        [&] {
+            XDestroyWindow(parent.display, parent.window);
+            XSync(parent.display, False);
+            parent.window = 0;
+        });
+}
+
 // An open menu holds the keyboard; a host that closes the editor meanwhile (the knob menu lets
 // the editor run on) gets it back with the menu: no grab is left behind.
 TEST_F(Vst2PopupKeysTest, AnEditorClosedWhileItsKnobMenuIsOpenLeavesTheKeyboardFree)
 {
     const auto knob = At(242 + 82, 338 + 78);
-    std::atomic<bool> closeEditor{false};
-    std::atomic<bool> closed{false};
-    Play(
-        [&](User& user) {
+    PlayWithHostStep(
+        [&](User& user, const std::function<void()>& closeEditor) {
             const auto before = test::TopLevelWindows(user.display);
             user.MoveTo(knob);
             user.Click(3);
             const Shown menu = user.WaitForNew(before);
             ASSERT_NE(menu.window, Window(0));
             EXPECT_FALSE(KeyboardIsFree(user.display)) << "an open menu let another client take the keyboard";
-            closeEditor = true;
-            const auto deadline = std::chrono::steady_clock::now() + kWindowDeadline;
-            while (!closed && std::chrono::steady_clock::now() < deadline)
-                User::Pause(10);
+            closeEditor();
             EXPECT_TRUE(user.WaitUntilGone(menu.window));
             EXPECT_TRUE(KeyboardIsFree(user.display)) << "the closed editor left the keyboard grabbed";
         },
         [&] {
-            if (closeEditor && !closed)
-            {
-                host.Dispatch(platform::vst2::kEffEditClose);
-                editor = 0;
-                closed = true;
-            }
+            host.Dispatch(platform::vst2::kEffEditClose);
+            editor = 0;
         });
 }
 

@@ -33,7 +33,7 @@ private:
     YGraphEditor* attached = nullptr;
 };
 
-// Makes the generators' taps graphs GUI items from now on.
+// Makes the generators' taps graphs GUI items from now on. InstallGuiComposition calls it.
 void InstallTapsGraphViewFactory() noexcept;
 
 } // namespace corvale

@@ -327,11 +327,7 @@ bool YValueControl::HandleInput(YControlEvent& event)
     }
 }
 
-void YValueControl::EnterValueAsText(bool second)
-{
-    if (YValueControlPopups* popups = GetValueControlPopups())
-        popups->EnterValueAsText(*this, second);
-}
+void YValueControl::EnterValueAsText(bool second) { RequireValueControlPopups().EnterValueAsText(*this, second); }
 
 void YValueControl::ShowValueMenu()
 {
@@ -344,15 +340,10 @@ void YValueControl::ShowValueMenu()
     const int32_t steps = shown->GetStepCount();
     if (steps <= 0 || steps > kMaxValueMenuSteps)
         return;
-    if (YValueControlPopups* popups = GetValueControlPopups())
-        popups->ShowValueMenu(*this);
+    RequireValueControlPopups().ShowValueMenu(*this);
 }
 
-void YValueControl::ShowContextMenu(YPoint point)
-{
-    if (YValueControlPopups* popups = GetValueControlPopups())
-        popups->ShowContextMenu(*this, point);
-}
+void YValueControl::ShowContextMenu(YPoint point) { RequireValueControlPopups().ShowContextMenu(*this, point); }
 
 YPopupMenu* YValueControl::GetLastMenu() const
 {

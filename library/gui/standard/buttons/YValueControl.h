@@ -96,7 +96,8 @@ public:
     // The gesture event, at once.
     void RunGesture(int32_t gesture);
 
-    // The popups below open through the installed YValueControlPopups (none without them).
+    // The popups below open through the installed YValueControlPopups (RequireValueControlPopups:
+    // a YException without them).
     // Opens the text entry of the value (or, with second, of the upper value): a popup titled
     // "Enter new value" or "Enter new maximum value" whose text is applied as one edit.
     virtual void EnterValueAsText(bool second);

@@ -1,5 +1,7 @@
 #include "gui/standard/buttons/YValueControlPopups.h"
 
+#include "core/YException.h"
+
 #include <atomic>
 
 namespace corvale
@@ -17,5 +19,13 @@ YValueControlPopups* SetValueControlPopups(YValueControlPopups* popups) noexcept
 }
 
 YValueControlPopups* GetValueControlPopups() noexcept { return installedPopups.load(std::memory_order_acquire); }
+
+YValueControlPopups& RequireValueControlPopups()
+{
+    YValueControlPopups* popups = GetValueControlPopups();
+    if (popups == nullptr)
+        throw YException(YString(kLiteral, "The value control popups are not installed."), kErrorGeneral);
+    return *popups;
+}
 
 } // namespace corvale

@@ -11,8 +11,9 @@ class YValueControl;
 // The popups a value control opens over itself, made of controls of the rooms above the buttons:
 // the text entry of a value (an edit field) and the menus of its steps and of its context (menu
 // lists). The value control asks the installed popups for them; the GUI's start-up installs the
-// framework's own (YStandardValuePopups, through InstallGuiComposition), and with none installed
-// a value control opens none. GUI thread.
+// framework's own (YStandardValuePopups, through InstallGuiComposition). A value control asked to
+// open one without them raises "The value control popups are not installed."; it has no last
+// menu then. GUI thread.
 class YValueControlPopups
 {
 public:
@@ -33,6 +34,9 @@ protected:
 // Installs the popups (null: none; the caller keeps ownership) and answers the ones installed
 // before.
 YValueControlPopups* SetValueControlPopups(YValueControlPopups* popups) noexcept;
+// The installed popups, or null.
 YValueControlPopups* GetValueControlPopups() noexcept;
+// The installed popups; raises "The value control popups are not installed." without them.
+YValueControlPopups& RequireValueControlPopups();
 
 } // namespace corvale

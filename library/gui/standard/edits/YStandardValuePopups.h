@@ -18,8 +18,7 @@ public:
     YPopupMenu* GetLastMenu(const YValueControl& control) override;
 };
 
-// Installs the framework's popups for every value control (InstallGuiComposition calls it; it
-// may run more than once).
+// Installs the framework's popups for every value control. InstallGuiComposition calls it.
 void InstallStandardValuePopups() noexcept;
 
 } // namespace corvale

@@ -76,8 +76,10 @@ void OpenPresetBrowser(YPresetManager& manager, YControl* openingControl, bool m
             return;
         }
     }
-    if (const YPresetBrowserOpener opener = installedBrowserOpener.load(std::memory_order_acquire))
-        opener(manager, openingControl, modal);
+    const YPresetBrowserOpener opener = installedBrowserOpener.load(std::memory_order_acquire);
+    if (opener == nullptr)
+        throw YException(YString(kLiteral, "The preset browser is not installed."), kErrorGeneral);
+    opener(manager, openingControl, modal);
 }
 
 void OnPresetsButton(YPresetManager& manager, YControl* control)

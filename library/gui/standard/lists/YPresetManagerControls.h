@@ -33,12 +33,14 @@ void CreateClipboardButtons(YPresetManager& manager, YControl* parent);
 // "randomize" icon. Its owner connects its click (the settings generator). Answers the item.
 YPresetBarItem* CreateRandomButton(YPresetManager& manager, YControl* parent, bool withText);
 
-// Opens the preset browser window of a manager; the GUI's browser installs it.
+// Opens the preset browser window of a manager. The browser window is a room above the lists:
+// the GUI's start-up installs it (OpenPresetBrowserWindow, through InstallGuiComposition).
 using YPresetBrowserOpener = void (*)(YPresetManager& manager, YControl* openingControl, bool modal);
 // Installs the browser opener (null removes it) and answers the one installed before.
 YPresetBrowserOpener SetPresetBrowserOpener(YPresetBrowserOpener opener) noexcept;
 // Toggles the manager's browser: deletes a browser window that is shown (or that is no control),
-// else opens a new one through the installed opener (nothing without one).
+// else opens a new one through the installed opener; raises "The preset browser is not
+// installed." without one.
 void OpenPresetBrowser(YPresetManager& manager, YControl* openingControl, bool modal);
 // The presets button's click outside menu mode: a random preset with Ctrl held in the control's
 // window, else the browser.

@@ -180,10 +180,10 @@ TEST_F(YCaptionBarTest, EachButtonRunsItsFrameAction)
         }
         YControl* askedBy = nullptr;
     } dialogs;
-    SetControlDialogs(&dialogs);
+    YControlDialogs* const previous = SetControlDialogs(&dialogs);
     window->SetFlag(cf::kConfirmClose, true);
     Click(bar, "Close");
-    SetControlDialogs(nullptr);
+    SetControlDialogs(previous);
     EXPECT_NE(dialogs.askedBy, nullptr);
 }
 
