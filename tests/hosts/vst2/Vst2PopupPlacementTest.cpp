@@ -432,6 +432,9 @@ protected:
                 const Shown shown = user.WaitForNew(before);
                 ASSERT_NE(shown.window, Window(0)) << "window " << which << " did not open";
                 sizes.push_back({shown.width, shown.height});
+                // Escape once the window shows its paint, as a person presses it: the window
+                // takes the keyboard after it is mapped, and a key sent before goes to the editor.
+                ASSERT_TRUE(user.PaintsWithoutInput(shown.window)) << "window " << which << " did not paint";
                 user.Key(XK_Escape);
                 ASSERT_TRUE(user.WaitUntilGone(shown.window));
                 User::Pause(kAfterClosing);
