@@ -848,6 +848,8 @@ TEST_F(Vst2PopupKeysTest, AnEditorClosedWhileItsKnobMenuIsOpenLeavesTheKeyboardF
             user.Click(3);
             const Shown menu = user.WaitForNew(before);
             ASSERT_NE(menu.window, Window(0));
+            // The menu takes the keyboard after it is mapped, before its first paint.
+            ASSERT_TRUE(user.PaintsWithoutInput(menu.window));
             EXPECT_FALSE(KeyboardIsFree(user.display)) << "an open menu let another client take the keyboard";
             closeEditor = true;
             const auto deadline = std::chrono::steady_clock::now() + kWindowDeadline;
