@@ -3,11 +3,11 @@
 // order, the same points as sorting after every line), and an envelope that evaluates to finite
 // values; a failed import (a file that cannot be read) changes nothing.
 
-#include "core/strings/YEnvelopePoint.h"
 #include "core/YException.h"
 #include "core/threads/YSharedExclusiveLock.h"
 #include "dsp/envelopes/YEnvelope.h"
 #include "dsp/envelopes/YEnvelopeEvaluator.h"
+#include "dsp/envelopes/YEnvelopePoint.h"
 #include "gui/graphs/envelopes/YEnvelopeCsv.h"
 #include "gui/graphs/envelopes/YEnvelopeHolder.h"
 

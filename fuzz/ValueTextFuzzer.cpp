@@ -1,8 +1,9 @@
 // Property: every value-text formatter takes any number (NaN, infinities and extremes included)
 // and gives a non-empty text or, for the note texts, an empty one; a frequency written by
 // FormatFrequency reads back through ParseFrequencyText to within half a unit of its last digit;
-// any text reads as some number; a hexadecimal digit gives 0 to 15 and anything else the one
-// message.
+// any text reads as a finite number, the one ToDouble reads, or as NaN when it begins with no
+// finite number, and as a frequency as the same (a thousand times it where the text says "kHz");
+// a hexadecimal digit gives 0 to 15 and anything else the one message.
 
 #include "core/YException.h"
 #include "core/values/YValueText.h"
@@ -92,7 +93,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     const YString text = fuzz::MakeText(data + 9, size - 9, (data[8] & 2) != 0);
-    if (std::isnan(ParseFrequencyText(text)) && text.IsEmpty())
+    const double number = ParseNumberText(text);
+    if (!std::isnan(number) && !(std::isfinite(number) && number == text.ToDouble()))
+        std::abort();
+    const double frequency = ParseFrequencyText(text);
+    if (std::isnan(frequency) != std::isnan(number) ||
+        (!std::isnan(number) && frequency != number && frequency != number * 1000.0))
         std::abort();
     for (int32_t i = 0; i < text.GetLength(); ++i)
     {

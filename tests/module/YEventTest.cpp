@@ -415,12 +415,13 @@ TEST_F(YEventTest, WorkerThreadsDeliverThroughTheGlobalQueueInTheirOrder)
 
 // A parameter's late-change event: the audio thread posts without waiting while the GUI thread
 // runs the payloads and takes them off the event. Every post that says Posted is heard once, and
-// the posting thread neither waits nor allocates (the thread checker sees the two threads share
-// the pending payload).
+// the posts neither wait nor allocate (the thread checker sees the two threads share the pending
+// payload).
 TEST_F(YEventTest, PostsWithoutWaitingFromAnAudioThreadMeetTheGuiThreadsRuns)
 {
     // Posts that meet the section busy or a payload still pending do nothing: the audio thread
-    // goes on until this many were queued.
+    // goes on until this many were queued, after each post that queued nothing waiting (not
+    // counted by the checker) until the GUI thread has run once more, which takes the payload.
     constexpr int kPosted = 500;
     Event3 event;
     std::atomic<int> heard{0};
@@ -429,18 +430,30 @@ TEST_F(YEventTest, PostsWithoutWaitingFromAnAudioThreadMeetTheGuiThreadsRuns)
     YEventQueue& global = GetGlobalEventQueue();
     global.Reserve(1);
     std::atomic<bool> finished{false};
+    std::atomic<int> runs{0};
     int posted = 0;
     bool clean = false;
     std::thread audio([&] {
         test::YRealtimeChecker checker;
-        for (intptr_t i = 0; posted < kPosted && i < 100000000; ++i)
-            posted += event.PostOnceWithoutWaiting(&global, {nullptr, nullptr, i}) == YEventPostResult::Posted;
+        for (intptr_t i = 0; posted < kPosted; ++i)
+        {
+            const int runsBefore = runs.load();
+            if (event.PostOnceWithoutWaiting(&global, {nullptr, nullptr, i}) == YEventPostResult::Posted)
+            {
+                ++posted;
+                continue;
+            }
+            const test::YRealtimeChecker::YPause pause;
+            runs.wait(runsBefore);
+        }
         clean = checker.IsClean();
         finished.store(true);
     });
     while (!finished.load())
     {
         global.ExecutePending();
+        runs.fetch_add(1);
+        runs.notify_all();
         std::this_thread::yield();
     }
     audio.join();

@@ -616,42 +616,53 @@ TEST(YProductVoiceSetupTest, ASwitchToAVoiceWaitingForItsSetUpPassesNoInputUntil
         // the output, from the sample where the switch lands.
         std::vector<double> inputEnergy;
         std::vector<double> outputEnergy;
-        inputEnergy.reserve(4096);
-        outputEnergy.reserve(4096);
         bool live = false;
         double lastIn = 0.0;
         double lastOut = 0.0;
         std::vector<float> fed(2 * 256);
-        rig.driver.RunBlocks(
-            std::vector<int32_t>(kSwitchBlock + 4000, 256), 0,
-            [&](int32_t block, test::HostDriver& host) {
-                for (int32_t c = 0; c < 2; ++c)
-                    for (int32_t i = 0; i < 256; ++i)
-                        fed[size_t(c * 256 + i)] = host.Input(c)[i] = noise(random);
-                if (block == kSwitchBlock)
-                    host.Automate(kSwitchAt, 16, value);
-            },
-            [&](int32_t block, test::HostDriver& host) {
-                if (block < kSwitchBlock)
-                    return;
-                double in = 0.0;
-                double out = 0.0;
-                for (int32_t c = 0; c < 2; ++c)
-                    for (int32_t i = block == kSwitchBlock ? kSwitchAt : 0; i < 256; ++i)
+        // Rounds of blocks until the worker has set the voice up and the blocks route it, then one
+        // round more, in which it sounds. The deadline only ends a run that never gets there.
+        constexpr int32_t kRound = 1000;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        int32_t roundsLive = 0;
+        for (int32_t first = 0; roundsLive < 2 && std::chrono::steady_clock::now() < deadline; first += kRound)
+        {
+            // Room for a round's energies, made before its blocks.
+            inputEnergy.reserve(inputEnergy.size() + kRound);
+            outputEnergy.reserve(outputEnergy.size() + kRound);
+            rig.driver.RunBlocks(
+                std::vector<int32_t>(kRound, 256), 0,
+                [&](int32_t index, test::HostDriver& host) {
+                    for (int32_t c = 0; c < 2; ++c)
+                        for (int32_t i = 0; i < 256; ++i)
+                            fed[size_t(c * 256 + i)] = host.Input(c)[i] = noise(random);
+                    if (first + index == kSwitchBlock)
+                        host.Automate(kSwitchAt, 16, value);
+                },
+                [&](int32_t index, test::HostDriver& host) {
+                    const int32_t block = first + index;
+                    if (block < kSwitchBlock)
+                        return;
+                    double in = 0.0;
+                    double out = 0.0;
+                    for (int32_t c = 0; c < 2; ++c)
+                        for (int32_t i = block == kSwitchBlock ? kSwitchAt : 0; i < 256; ++i)
+                        {
+                            in += double(fed[size_t(c * 256 + i)]) * double(fed[size_t(c * 256 + i)]);
+                            out += double(host.Output(c)[i]) * double(host.Output(c)[i]);
+                        }
+                    if (!live)
                     {
-                        in += double(fed[size_t(c * 256 + i)]) * double(fed[size_t(c * 256 + i)]);
-                        out += double(host.Output(c)[i]) * double(host.Output(c)[i]);
+                        inputEnergy.push_back(in);
+                        outputEnergy.push_back(out);
+                        live = IsLive(rig, voice);
                     }
-                if (!live)
-                {
-                    inputEnergy.push_back(in);
-                    outputEnergy.push_back(out);
-                    live = IsLive(rig, voice);
-                }
-                lastIn = in;
-                lastOut = out;
-            });
-        EXPECT_TRUE(rig.driver.realtimeClean) << rig.driver.realtimeReport;
+                    lastIn = in;
+                    lastOut = out;
+                });
+            EXPECT_TRUE(rig.driver.realtimeClean) << rig.driver.realtimeReport;
+            roundsLive += live ? 1 : 0;
+        }
         ASSERT_TRUE(live);
         // The block where the switch lands and every block until the voice is live: the input
         // does not come through (the voice left fades out under the mixer's mute).

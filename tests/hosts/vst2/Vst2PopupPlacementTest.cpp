@@ -431,6 +431,9 @@ protected:
                 const Shown shown = user.WaitForNew(before);
                 ASSERT_NE(shown.window, Window(0)) << "window " << which << " did not open";
                 sizes.push_back({shown.width, shown.height});
+                // Escape once the window shows its paint, as a person presses it: the window
+                // takes the keyboard after it is mapped, and a key sent before goes to the editor.
+                ASSERT_TRUE(user.PaintsWithoutInput(shown.window)) << "window " << which << " did not paint";
                 user.Key(XK_Escape);
                 ASSERT_TRUE(user.WaitUntilGone(shown.window));
                 User::Pause(kAfterClosing);
@@ -969,6 +972,8 @@ TEST_F(Vst2PopupKeysTest, AnEditorClosedWhileItsKnobMenuIsOpenLeavesTheKeyboardF
             user.Click(3);
             const Shown menu = user.WaitForNew(before);
             ASSERT_NE(menu.window, Window(0));
+            // The menu takes the keyboard after it is mapped, before its first paint.
+            ASSERT_TRUE(user.PaintsWithoutInput(menu.window));
             EXPECT_FALSE(KeyboardIsFree(user.display)) << "an open menu let another client take the keyboard";
             closeEditor();
             EXPECT_TRUE(user.WaitUntilGone(menu.window));

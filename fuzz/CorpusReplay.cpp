@@ -1,0 +1,130 @@
+// The main of a fuzz target in the test build, which links no libFuzzer: it runs every input the
+// target starts from under tools/fuzz.sh once through LLVMFuzzerTestOneInput, in name order, and
+// ends. Those are the seeds the target writes with the framework's own writers (its
+// LLVMFuzzerInitialize, into a folder of the data root removed afterwards) and the files of the
+// folders named on the command line (its checked-in corpus). A property that fails aborts the run
+// as it would under libFuzzer; each input is named before it runs, so the log says which one it
+// was. CTest hands each entry a data root (CORVALE_DATA_ROOT); a run started another way gets a
+// fresh one below the temporary folder, removed again at the end, so that no target reads or
+// writes the user's own folders.
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+// Defined by the targets that set something up or write seeds before their first input.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) __attribute__((weak));
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+// A folder of the run's own, removed at the end of main and once more when the process's static
+// objects are gone (their destructors may still write settings or FFT wisdom after main returns).
+// Constructed before every other static object of the program, so destroyed after them.
+struct OwnFolder
+{
+    ~OwnFolder() { Remove(); }
+    void Remove() noexcept
+    {
+        if (!path)
+            return;
+        std::error_code ignored;
+        fs::remove_all(*path, ignored);
+    }
+    std::optional<fs::path> path;
+};
+
+__attribute__((init_priority(101))) OwnFolder ownRoot;
+
+// The regular files of the folder, sorted by name (none when it is missing).
+std::vector<fs::path> FilesIn(const fs::path& folder)
+{
+    std::vector<fs::path> files;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    {
+        if (it->is_regular_file(error))
+            files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Runs the file's bytes through the target in a buffer of exactly their size (never null), so
+// that a read past the end is caught as it is under libFuzzer.
+bool Replay(const fs::path& file)
+{
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream)
+    {
+        std::fprintf(stderr, "cannot read %s\n", file.c_str());
+        return false;
+    }
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+    std::printf("%s (%zu bytes)\n", file.c_str(), bytes.size());
+    std::fflush(stdout);
+    const std::unique_ptr<uint8_t[]> input(new uint8_t[bytes.size()]);
+    std::copy(bytes.begin(), bytes.end(), input.get());
+    LLVMFuzzerTestOneInput(input.get(), bytes.size());
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const char* given = std::getenv("CORVALE_DATA_ROOT");
+    fs::path root;
+    if (given != nullptr && *given != '\0')
+    {
+        root = given;
+    }
+    else
+    {
+        root = fs::temp_directory_path() / ("corvale_fuzz_" + std::to_string(::getpid()));
+        ownRoot.path = root;
+        fs::remove_all(root);
+        ::setenv("CORVALE_DATA_ROOT", root.c_str(), 1);
+    }
+    // The seeds go to a folder of their own, fresh for each run: the target writes a seed only
+    // where no file of its name is.
+    OwnFolder seeds;
+    seeds.path = root / "fuzz-seeds";
+    seeds.Remove();
+    fs::create_directories(*seeds.path);
+    ::setenv("CORVALE_FUZZ_SEEDS", seeds.path->c_str(), 1);
+    if (LLVMFuzzerInitialize != nullptr)
+        LLVMFuzzerInitialize(&argc, &argv);
+    std::vector<fs::path> inputs = FilesIn(*seeds.path);
+    for (int i = 1; i < argc; ++i)
+    {
+        if (!fs::is_directory(argv[i]))
+        {
+            std::fprintf(stderr, "no corpus folder %s\n", argv[i]);
+            return 1;
+        }
+        const std::vector<fs::path> corpus = FilesIn(argv[i]);
+        inputs.insert(inputs.end(), corpus.begin(), corpus.end());
+    }
+    bool read = true;
+    for (const fs::path& input : inputs)
+        read = Replay(input) && read;
+    std::printf("%zu inputs\n", inputs.size());
+    seeds.Remove();
+    ownRoot.Remove();
+    return read ? 0 : 1;
+}
