@@ -2,6 +2,7 @@
 
 #include "core/YException.h"
 #include "gui/YBitmap.h"
+#include "gui/YTestDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,11 @@ Raised Call(const std::function<void()>& operation)
 // report tells one failure from another.
 TEST(YDeviceContextTest, AFailedOperationNamesWhatFailed)
 {
+    // A system bitmap is an image of the X connection, which an earlier test may or may not have
+    // opened.
+    std::string reason;
+    ASSERT_TRUE(test::KeepTestDisplay(reason))
+        << "this test needs an X display; run it under ./test.sh, which starts its own Xvfb (" << reason << ")";
     YBitmap bitmap;
     bitmap.CreateSystemBitmap(4, 4);
     ASSERT_NE(bitmap.GetSystemBitmap(), nullptr);
