@@ -18,6 +18,14 @@ void AIFFPutBE(std::vector<uint8_t>& out, uint64_t value, int32_t size)
         out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
+// Appended byte by byte: GCC 12 at -O3 misreads a range insert into a freshly made vector as a
+// copy out of bounds (-Warray-bounds).
+void AIFFPutTag(std::vector<uint8_t>& out, const char* tag)
+{
+    for (int32_t i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(tag[i]));
+}
+
 std::vector<uint8_t> AIFFSeed(const char* form, int32_t channels, int32_t bits, const char* compression)
 {
     const uint8_t rate[10] = {0x40, 0x0E, 0xAC, 0x44, 0, 0, 0, 0, 0, 0};
@@ -28,16 +36,18 @@ std::vector<uint8_t> AIFFSeed(const char* form, int32_t channels, int32_t bits, 
     comm.insert(comm.end(), rate, rate + 10);
     if (compression != nullptr)
     {
-        comm.insert(comm.end(), compression, compression + 4);
+        AIFFPutTag(comm, compression);
         AIFFPutBE(comm, 0, 2);
     }
-    std::vector<uint8_t> file{'F', 'O', 'R', 'M', 0, 0, 0, 0};
-    file.insert(file.end(), form, form + 4);
-    file.insert(file.end(), {'C', 'O', 'M', 'M'});
+    std::vector<uint8_t> file;
+    AIFFPutTag(file, "FORM");
+    AIFFPutBE(file, 0, 4);
+    AIFFPutTag(file, form);
+    AIFFPutTag(file, "COMM");
     AIFFPutBE(file, comm.size(), 4);
     file.insert(file.end(), comm.begin(), comm.end());
     const size_t samples = static_cast<size_t>(channels * (bits / 8) * 4);
-    file.insert(file.end(), {'S', 'S', 'N', 'D'});
+    AIFFPutTag(file, "SSND");
     AIFFPutBE(file, 8 + samples, 4);
     AIFFPutBE(file, 0, 8);
     for (size_t i = 0; i < samples; ++i)

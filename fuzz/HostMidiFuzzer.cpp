@@ -221,7 +221,11 @@ void WriteSeeds(fuzz::SeedWriter& writer)
     GetInstances();
     for (uint8_t format = 0; format < 2; ++format)
     {
-        std::vector<uint8_t> seed(1, format);
+        // Room for every event first: growing a one-byte vector by a range insert is misread by
+        // GCC 12 at -O3 as a write past its end (-Wstringop-overflow).
+        std::vector<uint8_t> seed;
+        seed.reserve(1 + 8 * kEventBytes);
+        seed.push_back(format);
         const auto add = [&](uint8_t kind, int32_t offset, uint8_t a, uint8_t b, uint8_t c) {
             uint8_t e[kEventBytes] = {kind};
             std::memcpy(e + 1, &offset, sizeof offset);
