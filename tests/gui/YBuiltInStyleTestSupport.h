@@ -66,9 +66,7 @@ inline double ContrastRatio(uint32_t a, uint32_t b)
 class BuiltInStyleScope
 {
 public:
-    BuiltInStyleScope()
-        : previousTables(GetStdImageTables()),
-          libraryWasEmpty(YSharedResources::Get().GetResourceLibrary().GetResourceCount() == 0)
+    BuiltInStyleScope() : previousTables(GetStdImageTables()), libraryWasEmpty(LoadedLibraryIsEmpty())
     {
         InstallBuiltInStyle();
     }
@@ -82,6 +80,15 @@ public:
     BuiltInStyleScope& operator=(const BuiltInStyleScope&) = delete;
 
 private:
+    // The shared resources are loaded first, as the next framework start would load them: a library
+    // not loaded yet is empty, but the load that comes later fills it with the registered one
+    // (the product's), which the scope's end must not empty.
+    static bool LoadedLibraryIsEmpty()
+    {
+        YSharedResources::Get().Load();
+        return YSharedResources::Get().GetResourceLibrary().GetResourceCount() == 0;
+    }
+
     const YStdImageTables* previousTables;
     bool libraryWasEmpty;
 };

@@ -52,7 +52,15 @@ public:
 class YProductWindowsLookTest : public testing::Test
 {
 protected:
-    void SetUp() override { test::InstallStyleTestFonts(); }
+    // The product's kinds and resource library are registered before anything starts the
+    // framework, as the product's start-up does: the first start loads the shared resources for
+    // the process, and a library loaded empty then stays empty for the product's editor (a built-in
+    // style rig that finds it empty empties it again).
+    void SetUp() override
+    {
+        RegisterProductKinds();
+        test::InstallStyleTestFonts();
+    }
 
     // The first control of the type in the tree, depth first.
     template <typename Kind>
