@@ -289,6 +289,43 @@ inline Window ClientWindow(Display* display, Window top)
     return top;
 }
 
+// Whether a window carries any property. A client sets its hints before it maps; a window
+// manager's frame carries none.
+inline bool HasProperties(Display* display, Window window)
+{
+    int count = 0;
+    Atom* list = XListProperties(display, window, &count);
+    if (list != nullptr)
+        XFree(list);
+    return count > 0;
+}
+
+// The client inside a window manager's frame that the manager has not marked yet (it maps the
+// frame first and sets WM_STATE after): the first window below the frame that carries
+// properties; 0 when there is none.
+inline Window UnmarkedClient(Display* display, Window frame)
+{
+    std::vector<Window> level{frame};
+    for (int depth = 0; depth < 4 && !level.empty(); ++depth)
+    {
+        std::vector<Window> next;
+        for (Window window : level)
+        {
+            if (window != frame && HasProperties(display, window))
+                return window;
+            Window rootWindow = 0, parentWindow = 0;
+            Window* list = nullptr;
+            unsigned int count = 0;
+            if (XQueryTree(display, window, &rootWindow, &parentWindow, &list, &count) != 0)
+                next.insert(next.end(), list, list + count);
+            if (list != nullptr)
+                XFree(list);
+        }
+        level = std::move(next);
+    }
+    return 0;
+}
+
 // The client window of the one viewable top-level window that was not there before; 0 while
 // there is none (or while a window manager's frame shows its client not yet).
 inline Window NewTopLevel(Display* display, const std::vector<Window>& before)
@@ -299,7 +336,12 @@ inline Window NewTopLevel(Display* display, const std::vector<Window>& before)
         if (std::find(before.begin(), before.end(), window) == before.end() &&
             XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable)
         {
-            const Window client = ClientWindow(display, window);
+            Window client = ClientWindow(display, window);
+            // A frame whose client the manager has not marked yet is not taken for the client.
+            if (client == window && attributes.override_redirect == False && !HasProperties(display, window))
+                client = UnmarkedClient(display, window);
+            if (client == 0)
+                return 0;
             if (client != window &&
                 (XGetWindowAttributes(display, client, &attributes) == 0 || attributes.map_state != IsViewable))
                 return 0;
