@@ -231,7 +231,7 @@ set(CORVALE_TEST_SANITIZER_ENVIRONMENT
   "ASAN_OPTIONS=string_append::detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0;UBSAN_OPTIONS=string_append::halt_on_error=1:print_stacktrace=1")
 
 function(corvale_tests area)
-  cmake_parse_arguments(ARG "XTEST" "SHARDS" "LIBS;NO_UNITY;XLIB;SUBDIRS" ${ARGN})
+  cmake_parse_arguments(ARG "XTEST;PRIVATE_DISPLAY" "SHARDS" "LIBS;NO_UNITY;XLIB;SUBDIRS" ${ARGN})
   set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.cpp)
   foreach(subdir ${ARG_SUBDIRS})
     list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${area}/${subdir}/*.cpp)
@@ -293,6 +293,13 @@ function(corvale_tests area)
       set_tests_properties(${area}_${shard} PROPERTIES ENVIRONMENT_MODIFICATION
         "${environment};CORVALE_DATA_ROOT=set:${CMAKE_CURRENT_BINARY_DIR}/data-root/${area}_${shard};GTEST_TOTAL_SHARDS=set:${ARG_SHARDS};GTEST_SHARD_INDEX=set:${shard}")
     endforeach()
+  elseif(ARG_PRIVATE_DISPLAY)
+    # Its windows take the keyboard focus, which is the whole X server's: on the shared server
+    # they would take it from the XTest executables' popups, so it runs on a server of its own.
+    add_test(NAME ${area} COMMAND bash -c "source '${PROJECT_SOURCE_DIR}/tools/xvfb.sh' && run_on_private_xvfb \"$0\""
+      $<TARGET_FILE:${area}_tests> WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${area} PROPERTIES ENVIRONMENT_MODIFICATION
+      "${environment};CORVALE_DATA_ROOT=set:${CMAKE_CURRENT_BINARY_DIR}/data-root/${area}")
   else()
     add_test(NAME ${area} COMMAND ${area}_tests WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${area} PROPERTIES ENVIRONMENT_MODIFICATION

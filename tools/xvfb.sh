@@ -45,6 +45,19 @@ stop_private_xvfb() {
   fi
 }
 
+# Runs the command on a private Xvfb of its own, with no window manager, and answers its exit
+# status; the server is stopped when it ends. For tests that show windows taking the keyboard
+# focus without driving input: the focus is the whole server's, and on the shared server it would
+# be taken from under the tests that type into their popups.
+run_on_private_xvfb() {
+  (
+    start_private_xvfb
+    local status=0
+    "$@" || status=$?
+    exit "$status"
+  )
+}
+
 # Runs the command on a private Xvfb of its own whose windows Debian's openbox manages, as a
 # desktop's window manager does (frames and title bars, placement, focus, keyboard grabs), and
 # answers its exit status; the server and the manager are stopped when it ends. The shared

@@ -1,6 +1,7 @@
 #include "ProductTestSupport.h"
 
 #include "gui/YDejaVuFontTest.h"
+#include "gui/YTestDisplay.h"
 #include "gui/plugin/YEditorControlLink.h"
 #include "gui/fonts/YFont.h"
 #include "gui/opengl/YGPUSettings.h"
@@ -326,6 +327,10 @@ YPresetManager* FirstPresetGroupManager(YProductPlugin& product)
 // the GUI go, also when it is deleted without the host's shutdown before.
 TEST_F(YProductEditorTest, APresetGroupsBrowserGoesBeforeTheGuiThePluginHolds)
 {
+    // The browser is shown on the display, which stays open to the run's end (alone, the driver's
+    // blocks kept when the last connection closed would be reported as leaks).
+    std::string reason;
+    ASSERT_TRUE(test::KeepTestDisplay(reason)) << "this test shows a window and needs an X display (" << reason << ")";
     browserEnded = false;
     browserServedAtItsEnd = false;
     RegisterProductKinds();
