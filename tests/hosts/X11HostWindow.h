@@ -252,29 +252,18 @@ inline std::vector<Window> TopLevelWindows(Display* display)
     return windows;
 }
 
-// The client window of a top-level window: under a window manager the window inside the
-// manager's frame that the manager marked as its client (WM_STATE), else the window itself.
-inline Window ClientWindow(Display* display, Window top)
+// The first window for which matches holds, looked for from top down four levels, each level
+// before the next; 0 when there is none.
+template <typename Matches>
+inline Window FirstWindowBelow(Display* display, Window top, Matches matches)
 {
-    const Atom wmState = XInternAtom(display, "WM_STATE", True);
-    if (wmState == None)
-        return top;
     std::vector<Window> level{top};
     for (int depth = 0; depth < 4 && !level.empty(); ++depth)
     {
         std::vector<Window> next;
         for (Window window : level)
         {
-            Atom type = None;
-            int format = 0;
-            unsigned long items = 0, after = 0;
-            unsigned char* data = nullptr;
-            const bool marked = XGetWindowProperty(display, window, wmState, 0, 0, False, AnyPropertyType, &type,
-                                                   &format, &items, &after, &data) == Success &&
-                                type != None;
-            if (data != nullptr)
-                XFree(data);
-            if (marked)
+            if (matches(window))
                 return window;
             Window rootWindow = 0, parentWindow = 0;
             Window* list = nullptr;
@@ -286,7 +275,29 @@ inline Window ClientWindow(Display* display, Window top)
         }
         level = std::move(next);
     }
-    return top;
+    return 0;
+}
+
+// The client window of a top-level window: under a window manager the window inside the
+// manager's frame that the manager marked as its client (WM_STATE), else the window itself.
+inline Window ClientWindow(Display* display, Window top)
+{
+    const Atom wmState = XInternAtom(display, "WM_STATE", True);
+    if (wmState == None)
+        return top;
+    const Window client = FirstWindowBelow(display, top, [&](Window window) {
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        const bool marked = XGetWindowProperty(display, window, wmState, 0, 0, False, AnyPropertyType, &type, &format,
+                                               &items, &after, &data) == Success &&
+                            type != None;
+        if (data != nullptr)
+            XFree(data);
+        return marked;
+    });
+    return client != 0 ? client : top;
 }
 
 // Whether a window carries any property. A client sets its hints before it maps; a window
@@ -305,25 +316,8 @@ inline bool HasProperties(Display* display, Window window)
 // properties; 0 when there is none.
 inline Window UnmarkedClient(Display* display, Window frame)
 {
-    std::vector<Window> level{frame};
-    for (int depth = 0; depth < 4 && !level.empty(); ++depth)
-    {
-        std::vector<Window> next;
-        for (Window window : level)
-        {
-            if (window != frame && HasProperties(display, window))
-                return window;
-            Window rootWindow = 0, parentWindow = 0;
-            Window* list = nullptr;
-            unsigned int count = 0;
-            if (XQueryTree(display, window, &rootWindow, &parentWindow, &list, &count) != 0)
-                next.insert(next.end(), list, list + count);
-            if (list != nullptr)
-                XFree(list);
-        }
-        level = std::move(next);
-    }
-    return 0;
+    return FirstWindowBelow(display, frame,
+                            [&](Window window) { return window != frame && HasProperties(display, window); });
 }
 
 // The client window of the one viewable top-level window that was not there before; 0 while
