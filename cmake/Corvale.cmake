@@ -293,15 +293,15 @@ function(corvale_tests area)
       set_tests_properties(${area}_${shard} PROPERTIES ENVIRONMENT_MODIFICATION
         "${environment};CORVALE_DATA_ROOT=set:${CMAKE_CURRENT_BINARY_DIR}/data-root/${area}_${shard};GTEST_TOTAL_SHARDS=set:${ARG_SHARDS};GTEST_SHARD_INDEX=set:${shard}")
     endforeach()
-  elseif(ARG_PRIVATE_DISPLAY)
+  else()
+    set(command ${area}_tests)
     # Its windows take the keyboard focus, which is the whole X server's: on the shared server
     # they would take it from the XTest executables' popups, so it runs on a server of its own.
-    add_test(NAME ${area} COMMAND bash -c "source '${PROJECT_SOURCE_DIR}/tools/xvfb.sh' && run_on_private_xvfb \"$0\""
-      $<TARGET_FILE:${area}_tests> WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(${area} PROPERTIES ENVIRONMENT_MODIFICATION
-      "${environment};CORVALE_DATA_ROOT=set:${CMAKE_CURRENT_BINARY_DIR}/data-root/${area}")
-  else()
-    add_test(NAME ${area} COMMAND ${area}_tests WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    if(ARG_PRIVATE_DISPLAY)
+      set(command bash -c "source '${PROJECT_SOURCE_DIR}/tools/xvfb.sh' && run_on_private_xvfb \"$0\""
+        $<TARGET_FILE:${area}_tests>)
+    endif()
+    add_test(NAME ${area} COMMAND ${command} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${area} PROPERTIES ENVIRONMENT_MODIFICATION
       "${environment};CORVALE_DATA_ROOT=set:${CMAKE_CURRENT_BINARY_DIR}/data-root/${area}")
   endif()
