@@ -8,6 +8,7 @@
 #include "gui/dialogs/YBaseStyleConfiguration.h"
 #include "gui/dialogs/YSystemFileDialog.h"
 #include "gui/graphs/effects/YTapsGraphView.h"
+#include "gui/graphs/equalizer/YEqualizerGraphItems.h"
 #include "gui/presets/YPresetBrowser.h"
 #include "gui/standard/edits/YStandardValuePopups.h"
 #include "gui/styles/YStyleSettingsPresets.h"
@@ -31,6 +32,7 @@ void InstallGuiComposition() noexcept
     InstallGuiPluginDialogs();
     InstallSystemFileDialogProvider();
     InstallTapsGraphViewFactory();
+    YEqualizerGraphItems::Install();
     InstallSpectrumAnalyzerDisplay();
 }
 

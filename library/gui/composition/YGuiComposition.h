@@ -16,8 +16,8 @@ namespace corvale
 //   (InstallGuiPluginDialogs);
 // - the file selection window as the system file dialog (InstallSystemFileDialogProvider);
 // - the display parts the audio side's models ask for: the early taps' graph view
-//   (InstallTapsGraphViewFactory) and the spectrum analyzer's items
-//   (InstallSpectrumAnalyzerDisplay).
+//   (InstallTapsGraphViewFactory), the equalizer's graph items (YEqualizerGraphItems::Install)
+//   and the spectrum analyzer's items (InstallSpectrumAnalyzerDisplay).
 // A room that needs one of the gui's own hooks and finds none installed raises a YException that
 // names it ("The GUI element types are not installed.", "The value control popups are not
 // installed.", ...); the areas below the gui run without theirs (no display, the dialogs'

@@ -4,6 +4,8 @@
 #include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/controls/YPopupWindow.h"
 #include "gui/definitions/YDefinitionLayouts.h"
+#include "gui/drawing/YDrawer.h"
+#include "gui/fonts/YFont.h"
 #include "gui/fonts/YTextLayout.h"
 #include "gui/look/YLook.h"
 #include "gui/standard/buttons/YStaticText.h"
@@ -45,6 +47,47 @@ void RefreshDialogForegroundCursor()
         foreground->UpdateMouseCursor();
 }
 
+// The width at which a message wraps: a readable line in the caption's font, at most the widest
+// line the style allows.
+int32_t ReadableTextWidth(const YSharedCaption& text, YDrawer& drawer, YLook* look)
+{
+    const int32_t widest =
+        look != nullptr ? look->ScaleValue(YMessageBox::kMaximumTextWidth) : YMessageBox::kMaximumTextWidth;
+    const YCaption* caption = text.Get();
+    YFont* font = caption != nullptr ? drawer.GetFont(caption->fontIndex) : nullptr;
+    if (font == nullptr || font->GetFace() == nullptr)
+        return widest;
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz";
+    constexpr int64_t kLetterCount = int64_t(sizeof(kLetters)) - 1;
+    const int64_t letters = font->GetTextWidth(YString(kLiteral, kLetters));
+    const int64_t readable = letters * YMessageBox::kReadableLineLetters / kLetterCount;
+    return readable > 0 ? int32_t(std::min<int64_t>(readable, widest)) : widest;
+}
+
+// The box's "Info": its own size is the message's as the box shows it, so that the box's size
+// pass makes room for every wrapped line: the caption's own size when it fits a readable line,
+// else wrapped at that width (as wide as its widest line, as high as all its lines).
+class YMessageText final : public YStaticText
+{
+public:
+    using YStaticText::YStaticText;
+    void ComputeOwnSize(int32_t& width, int32_t& height) override
+    {
+        YStaticText::ComputeOwnSize(width, height);
+        const YSharedCaption shown = GetShownCaption();
+        if (shown.Get() == nullptr)
+            return;
+        YControlPaintContext context(this);
+        YDrawer& drawer = context.GetDrawer();
+        const int32_t readable = ReadableTextWidth(shown, drawer, GetLook());
+        if (width <= readable)
+            return;
+        int32_t used = 0;
+        height = shown.GetHeightForWidth(drawer, readable, &used);
+        width = std::min(used, readable);
+    }
+};
+
 // Builds, guards and runs a box; answers the modal result.
 int32_t RunBox(YMessageBox& box)
 {
@@ -61,16 +104,6 @@ YMessageBox::YMessageBox(YControl* parent, const YString& title, const YSharedCa
     YControl* ownerWindow = parent != nullptr && !parent->HasFlag(cf::kWindowContainer) ? parent : nullptr;
     InitTopLevelWindow(ownerWindow, title, 1, YPoint{}, YSize{1, 1}, false);
 
-    int32_t textWidth = 0;
-    int32_t textHeight = 0;
-    {
-        YControlPaintContext context(this);
-        text.GetSize(context.GetDrawer(), textWidth, textHeight);
-    }
-    YLook* look = GetLook();
-    const int32_t widest = look != nullptr ? look->ScaleValue(kMaximumTextWidth) : kMaximumTextWidth;
-    size.width = std::max(1, std::min(textWidth, widest));
-
     SetFlag(cf::kResizableX, false);
     SetFlag(cf::kResizableY, false);
     SetFlag(cf::kAutoSaveState, false);
@@ -84,7 +117,11 @@ YMessageBox::YMessageBox(YControl* parent, const YString& title, const YSharedCa
     own.placement = kMessagePlacementCentre;
     if ((own.alignment & 0xFF) == kMessagePlainCaption)
         own.alignment = kMessageWrappingCaption;
-    textControl = new YStaticText(this, YString(kLiteral, "Info"), shown, true);
+    textControl = new YMessageText(this, YString(kLiteral, "Info"), shown, true);
+    int32_t textWidth = 0;
+    int32_t textHeight = 0;
+    textControl->ComputeOwnSize(textWidth, textHeight);
+    size.width = std::max(1, textWidth);
     textControl->layoutRatio = YPoint{100, 100};
     textControl->layoutBorder = YPoint{10, 10};
     textControl->minimalClientSize.width = 150;

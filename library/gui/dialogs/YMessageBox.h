@@ -13,12 +13,18 @@ class YStaticText;
 
 // The framework's modal message window: a wrapping text "Info" over a bottom row of up to 8
 // buttons "Button0".."Button7" (empty captions, result 1 until the entry points set them), fixed
-// in size, without saved state. GUI thread.
+// in size, without saved state. A text wider than a readable line wraps at that width, and the
+// box is as wide as its widest line and as high as all its lines. GUI thread.
 class YMessageBox : public YControl
 {
 public:
     static constexpr int32_t kMaximumButtons = 8;
+    // The widest a text line may be, in pixels before the style's scale.
     static constexpr int32_t kMaximumTextWidth = 800;
+    // A readable line, as wide as this many average lower-case letters of the text's font (with
+    // the narrower spaces, some 65 to 70 characters of running text), and never wider than
+    // kMaximumTextWidth.
+    static constexpr int32_t kReadableLineLetters = 60;
     // The standard icon "close" of the style's icon list.
     static constexpr int32_t kCloseIcon = 26;
 

@@ -256,8 +256,10 @@ tresult YAudioPluginVST3Adapter::YEditor::onSize(vst3::ViewRect* newSize)
         return vst3::kResultFalse;
     YScopedLock hold(YHostMessageThread::GetLock());
     // The answer tells the host whether the view took the size: true only when the window now
-    // has it (no window, a hidden editor, an empty rectangle or a size the window cut to the
-    // screen is refused).
+    // has it. No window, a hidden editor or an empty rectangle is refused and changes nothing. A
+    // size the view cannot show as it is (below its least size, off the skin's proportion, beyond
+    // the screen) is refused too, and the view takes the size the constraint gives for it
+    // instead, which getSize then reports.
     bool taken = false;
     GuardedCall("YAudioPluginVST3Adapter::YEditor::onSize", [&] {
         YPluginEditorWindow* window = GetWindow();
@@ -267,9 +269,13 @@ tresult YAudioPluginVST3Adapter::YEditor::onSize(vst3::ViewRect* newSize)
         const int32_t height = newSize->bottom - newSize->top;
         if (width < 1 || height < 1)
             return;
+        int32_t shownWidth = width;
+        int32_t shownHeight = height;
+        window->ConstrainSize(shownWidth, shownHeight);
         const YFlagScope hostResize(adapter->hostResizeAllowed, false);
-        window->SetHostSize(width, height);
-        taken = window->GetWidth() == width && window->GetHeight() == height;
+        window->SetHostSize(shownWidth, shownHeight);
+        taken = shownWidth == width && shownHeight == height && window->GetWidth() == width &&
+                window->GetHeight() == height;
     });
     return taken ? vst3::kResultTrue : vst3::kResultFalse;
 }

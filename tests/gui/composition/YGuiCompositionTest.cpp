@@ -3,6 +3,7 @@
 #include "gui/YDefinitionTestSupport.h"
 #include "core/YException.h"
 #include "dsp/analysis/YSpectrumAnalyzer.h"
+#include "eq/YEqualizerDisplay.h"
 #include "gui/analyzer/YSpectrumAnalyzerItems.h"
 #include "gui/composition/YGuiElementTypes.h"
 #include "gui/composition/YGuiPluginDialogs.h"
@@ -12,6 +13,7 @@
 #include "gui/definitions/YGuiDefinitionTypes.h"
 #include "gui/dialogs/YBaseStyleConfiguration.h"
 #include "gui/graphs/effects/YTapsGraphView.h"
+#include "gui/graphs/equalizer/YEqualizerGraphItems.h"
 #include "gui/presets/YPresetBrowser.h"
 #include "gui/standard/buttons/YValueControl.h"
 #include "gui/standard/buttons/YValueControlPopups.h"
@@ -30,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace corvale
@@ -126,6 +129,15 @@ TEST(YGuiCompositionTest, TheStartUpInstallsEveryHookOnceAndASecondOneKeepsWhatW
                                                      return nullptr;
                                                  },
                                                  Is(&YTapsGraphView::Create));
+    CheckInstalledOnce<YEqualizerDisplayFactory>(
+        "equalizer display",
+        [](YEqualizerDisplayFactory factory) {
+            const YEqualizerDisplayFactory installed = GetEqualizerDisplayFactory();
+            SetEqualizerDisplayFactory(factory);
+            return installed;
+        },
+        [](YIntegratedEqualizer&) -> std::unique_ptr<YEqualizerDisplay> { return nullptr; },
+        Is(&YEqualizerGraphItems::Create));
     CheckInstalledOnce<YSpectrumAnalyzerDisplayFactory>(
         "analyzer display", &SetSpectrumAnalyzerDisplayFactory,
         [](YSpectrumAnalyzer&) -> YSpectrumAnalyzerDisplay* { return nullptr; },

@@ -102,6 +102,16 @@ protected:
 
 const YSharedCaption kText("Something happened", 0x18);
 
+// The word "word" the number of times, a blank between: in the fake font 20 pixels of ink a word,
+// 3 of blank.
+YString Words(int32_t count)
+{
+    std::string words;
+    for (int32_t i = 0; i < count; ++i)
+        words += i == 0 ? "word" : " word";
+    return YString(words.c_str());
+}
+
 TEST_F(YMessageBoxTest, EmptyTitlesGiveTheDefaultsAndGivenOnesStay)
 {
     action = Click(0);
@@ -225,7 +235,7 @@ TEST_F(YMessageBoxTest, AChoiceAnswersItsButtonOrZeroWhenClosedWithoutOne)
     }
 }
 
-TEST_F(YMessageBoxTest, TheBoxIsAsWideAsAShortTextAndWrapsALongOneAtTheScaledLimit)
+TEST_F(YMessageBoxTest, TheBoxIsAsWideAsAShortTextAndWrapsALongOneAtAReadableLine)
 {
     YMessageBox shortBox(window, YString("T"), YSharedCaption("Hello", 0x18), 1, 0);
     YStaticText* text = shortBox.GetTextControl();
@@ -245,16 +255,25 @@ TEST_F(YMessageBoxTest, TheBoxIsAsWideAsAShortTextAndWrapsALongOneAtTheScaledLim
     EXPECT_EQ(shown->alignment & 0x10, 0);
     EXPECT_EQ(kText.Get()->alignment, 0x18);
 
-    std::string words;
-    for (int32_t i = 0; i < 100; ++i)
-        words += "word ";
-    YMessageBox longBox(window, YString("T"), YSharedCaption(YString(words.c_str()), 0x18), 8, 9);
-    EXPECT_EQ(longBox.size.width, 800);
+    // A long text wraps at a readable line of the font: 60 average lower-case letters, with the
+    // fake font's narrow "i" 60 x 126 / 26 = 290 pixels.
+    YMessageBox longBox(window, YString("T"), YSharedCaption(Words(100), 0x18), 8, 9);
+    EXPECT_LE(longBox.size.width, 290);
+    EXPECT_GT(longBox.size.width, 290 - 23);
     EXPECT_EQ(longBox.GetButtonCount(), 8);
     EXPECT_EQ(longBox.GetButton(7)->GetName(), "Button7");
     EXPECT_NE(longBox.GetExtraRow(), nullptr);
     for (int32_t i = 0; i < 8; ++i)
         EXPECT_FALSE(longBox.GetButton(i)->IsDefaultButton());
+
+    // Never wider than the scaled limit: letters of 20 pixels would make the line 1,156 wide;
+    // it holds 9 of their words of 83 pixels.
+    const std::unique_ptr<YFont> wide = test::MakeFakeFont(8, 2, 20, 3);
+    style.font = wide.get();
+    YMessageBox limited(window, YString("T"), YSharedCaption(Words(100), 0x18), 1, 0);
+    EXPECT_LE(limited.size.width, YMessageBox::kMaximumTextWidth);
+    EXPECT_GT(limited.size.width, YMessageBox::kMaximumTextWidth - 83);
+    style.font = font.get();
 }
 
 TEST_F(YMessageBoxTest, AForcedCursorIsClearedDuringTheBoxAndBackAfterIt)
@@ -269,9 +288,9 @@ TEST_F(YMessageBoxTest, AForcedCursorIsClearedDuringTheBoxAndBackAfterIt)
     EXPECT_EQ(YWindows::Get()->GetForcedCursor(), -1);
 }
 
-// The bounding box of a control's ink (pixels neither the background nor the style's fill) when it
-// is painted alone into a bitmap of its size.
-YRect PaintedInk(YControl* control, uint32_t fill)
+// Which pixels of a control hold ink (neither the background nor the style's fill) when it is
+// painted alone into a bitmap of its size, row by row.
+std::vector<bool> PaintedInkPixels(YControl* control, uint32_t fill)
 {
     constexpr uint32_t kBackground = 0xFF102030u;
     const YSize size = control->GetEffectiveSize();
@@ -280,12 +299,23 @@ YRect PaintedInk(YControl* control, uint32_t fill)
     YControlDrawerToYBitmap drawer(control, &bitmap);
     if (control->PaintBackground(drawer))
         control->Paint(drawer);
-    YRect ink{size.width, size.height, -1, -1};
+    std::vector<bool> ink(size_t(size.width) * size_t(size.height));
+    for (size_t i = 0; i < ink.size(); ++i)
+        ink[i] = bitmap.GetPixels()[i] != kBackground && bitmap.GetPixels()[i] != fill;
+    return ink;
+}
+
+// The bounding box of a control's ink painted alone.
+YRect PaintedInk(YControl* control, uint32_t fill)
+{
+    const YSize size = control->GetEffectiveSize();
+    const std::vector<bool> ink = PaintedInkPixels(control, fill);
+    YRect box{size.width, size.height, -1, -1};
     for (int32_t y = 0; y < size.height; ++y)
         for (int32_t x = 0; x < size.width; ++x)
-            if (const uint32_t pixel = bitmap.GetPixels()[y * size.width + x]; pixel != kBackground && pixel != fill)
-                ink = YRect{std::min(ink.left, x), std::min(ink.top, y), std::max(ink.right, x), std::max(ink.bottom, y)};
-    return ink;
+            if (ink[size_t(y) * size_t(size.width) + size_t(x)])
+                box = YRect{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x), std::max(box.bottom, y)};
+    return box;
 }
 
 TEST_F(YMessageBoxTest, TheTextPaintsCentredInsideItsBorderAboveTheButtonRow)
@@ -318,6 +348,66 @@ TEST_F(YMessageBoxTest, TheTextPaintsCentredInsideItsBorderAboveTheButtonRow)
     EXPECT_GE(buttons.top, origin.y + area.height + 10);
     EXPECT_EQ(buttons.bottom - buttons.top + 1, 24);
     EXPECT_EQ(buttons.bottom, boxSize.height - 1);
+}
+
+// The lines of text of a control painted alone, from the top: for each band of rows with ink the
+// number of separate runs of ink along its first row, its words in the fake font.
+std::vector<int32_t> WordsPerLine(YControl* control, uint32_t fill)
+{
+    const YSize size = control->GetEffectiveSize();
+    const std::vector<bool> ink = PaintedInkPixels(control, fill);
+    const auto inked = [&](int32_t x, int32_t y) { return bool(ink[size_t(y) * size_t(size.width) + size_t(x)]); };
+    std::vector<int32_t> lines;
+    bool inLine = false;
+    for (int32_t y = 0; y < size.height; ++y)
+    {
+        bool any = false;
+        for (int32_t x = 0; x < size.width && !any; ++x)
+            any = inked(x, y);
+        if (any && !inLine)
+        {
+            int32_t runs = 0;
+            for (int32_t x = 0; x < size.width; ++x)
+                runs += inked(x, y) && (x == 0 || !inked(x - 1, y)) ? 1 : 0;
+            lines.push_back(runs);
+        }
+        inLine = any;
+    }
+    return lines;
+}
+
+// A long message shown in its box wraps at a readable line (290 pixels in the fake font, 12 words
+// a line): the box is as wide as its widest line, and as high as all its lines, every word
+// painted inside it. Before, the text was one line as wide as the screen and one line high: a
+// message of 30 words was a box of 714 pixels, one of 100 words was cut at the screen's edge.
+TEST_F(YMessageBoxTest, ALongMessageWrapsAtAReadableLineAndTheBoxHoldsEveryLine)
+{
+    for (const int32_t count : {13, 30, 100})
+    {
+        SCOPED_TRACE(count);
+        std::vector<int32_t> lines;
+        YSize area;
+        YSize boxSize;
+        action = [&](YMessageBox& box) {
+            YStaticText* text = box.GetTextControl();
+            area = text->GetEffectiveSize();
+            boxSize = box.size;
+            lines = WordsPerLine(text, style.fillColor);
+            box.GetButton(0)->Click();
+        };
+        ShowErrorMessageBox(window, YSharedCaption(Words(count), 0x18), YString());
+        EXPECT_LE(area.width, 290);
+        EXPECT_EQ(boxSize.width, area.width + 20);
+        int32_t painted = 0;
+        for (const int32_t words : lines)
+        {
+            EXPECT_LE(words, 12);
+            painted += words;
+        }
+        EXPECT_EQ(painted, count);
+        EXPECT_EQ(int32_t(lines.size()), (count + 11) / 12);
+        EXPECT_GE(area.height, int32_t(lines.size()) * 10);
+    }
 }
 
 } // namespace message_box_test

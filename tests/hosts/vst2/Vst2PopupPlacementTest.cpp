@@ -714,25 +714,41 @@ TEST_F(Vst2PopupKeysTest, ArrowsMoveTheCurrentRowReturnChoosesItAndEscapeCloses)
     EXPECT_GT(host.sizeRequests.back().first, width) << "Return chose a size below 150%";
 }
 
-// A row the pointer passed is no longer current once the pointer left the menu, with and without
-// a window manager: Return then chooses nothing, and the row is current again when the pointer
-// comes back to it. In the knob menu over "Default value" (Predelay at 30 ms), and in the settings
-// menu over 150%, whose opening frame on the editor's size (100%) stays while the pointer leaves
-// without framing another row. Before, Return chose the row the pointer had left: Predelay jumped
+// A row the pointer passed is no longer current once the pointer rests where it chooses nothing,
+// with and without a window manager: outside the menu, on a separator or on a greyed entry. No
+// row is framed then, Return chooses nothing, and the row is current again when the pointer comes
+// back to it. In the knob menu from "Default value" (Predelay at 30 ms) outside, onto the
+// separator below it and onto the greyed parameter name below that; in the settings menu, whose
+// opening frame on the editor's size (100%) stays while the pointer leaves without framing
+// another row, from 150% outside and onto the greyed "WWW". Before, Return chose the row the
+// pointer had left (outside the menu, and still on a separator or a greyed entry): Predelay jumped
 // to 80 ms, and the editor grew to 150%.
 TEST_F(Vst2PopupKeysTest, ARowThePointerLeftIsNoLongerCurrentAndReturnThenChoosesNothing)
 {
     host.sizeWindowAnswer = 1;
     const auto knob = At(242 + 82, 338 + 78);
     const auto background = At(100, 600);
-    // The pointer leaves the menu with the row framed: no row stays framed, and Return chooses
+    // Where the pointer rests after the framed row, in the menu's window (its x, y), or outside
+    // it.
+    using Place = std::function<std::pair<int32_t, int32_t>(User&, const Shown&)>;
+    struct Rest
+    {
+        const char* where;
+        Place place;
+    };
+    const Place outside = [](User&, const Shown& menu) {
+        return std::make_pair(menu.x + menu.width + 40, menu.y + menu.height / 2);
+    };
+    // The pointer rests there with the row framed: no row stays framed, and Return chooses
     // nothing.
-    const auto leaveAndReturn = [](User& user, const Shown& menu, int32_t framed) {
-        user.MoveTo({menu.x + menu.width + 40, menu.y + menu.height / 2});
+    const auto restAndReturn = [](User& user, const Shown& menu, int32_t framed,
+                                  std::pair<int32_t, int32_t> place) {
+        user.MoveTo(place);
         EXPECT_EQ(user.WaitForCurrentRowToMove(menu.window, framed), -1) << "the row stayed framed";
         user.Key(XK_Return);
         EXPECT_FALSE(user.WaitUntilGone(menu.window, std::chrono::milliseconds(500)))
             << "Return chose the row the pointer had left";
+        EXPECT_EQ(user.CurrentRowTop(menu.window), -1) << "Return framed a row";
     };
     Part("value entry", [&](User& user) { TypeInto(user, knob, "30", focusBefore); });
     ASSERT_FALSE(host.automations.empty()) << "the typed value was not applied";
@@ -740,9 +756,11 @@ TEST_F(Vst2PopupKeysTest, ARowThePointerLeftIsNoLongerCurrentAndReturnThenChoose
     const std::string typed = ParameterText(knobIndex);
     ASSERT_EQ(typed, "30 ms");
 
-    // The middle of "Default value", the second row (the knob menu's rows have no pictures to
-    // find them by): the rows the Down arrow makes current, in a menu closed again.
+    // The middle of "Default value", the second row, and the rows' pitch (the knob menu's rows
+    // have no pictures to find them by): the rows the Down arrow makes current, in a menu closed
+    // again. Below it lie the separator and the parameter's name, greyed, a row each.
     std::pair<int32_t, int32_t> defaultValue{-1, -1};
+    int32_t pitch = 0;
     Part("knob menu, its rows", [&](User& user) {
         const Shown menu = Open(user, knob, 3, 1);
         ASSERT_NE(menu.window, Window(0));
@@ -751,26 +769,38 @@ TEST_F(Vst2PopupKeysTest, ARowThePointerLeftIsNoLongerCurrentAndReturnThenChoose
         user.Key(XK_Down);
         const int32_t reset = user.WaitForCurrentRowToMove(menu.window, help);
         ASSERT_GT(reset, help);
-        defaultValue = {menu.x + menu.width / 2, menu.y + reset + (reset - help) / 2};
+        pitch = reset - help;
+        defaultValue = {menu.x + menu.width / 2, menu.y + reset + pitch / 2};
+        EXPECT_LT(defaultValue.second + 2 * pitch, menu.y + menu.height) << "the menu has no row for the name";
         user.Key(XK_Escape);
         ClosedAndFocusBack(user, menu, focusBefore);
     });
     ASSERT_GE(defaultValue.first, 0);
+    const Rest knobRests[] = {
+        {"outside", outside},
+        {"on the separator",
+         [&](User&, const Shown&) { return std::make_pair(defaultValue.first, defaultValue.second + pitch); }},
+        {"on the parameter's name",
+         [&](User&, const Shown&) { return std::make_pair(defaultValue.first, defaultValue.second + 2 * pitch); }},
+    };
     host.automations.clear();
-    Part("knob menu, in, out, Return and back", [&](User& user) {
-        const Shown menu = Open(user, knob, 3, 1);
-        ASSERT_NE(menu.window, Window(0));
-        user.MoveTo(defaultValue);
-        const int32_t framed = user.WaitForCurrentRowToMove(menu.window, -1);
-        ASSERT_GE(framed, 0) << "the pointer framed no row";
-        leaveAndReturn(user, menu, framed);
-        user.MoveTo(defaultValue);
-        EXPECT_EQ(user.WaitForCurrentRowToMove(menu.window, -1), framed) << "the row the pointer came back to";
-        user.Key(XK_Escape);
-        ClosedAndFocusBack(user, menu, focusBefore);
-    });
-    EXPECT_EQ(ParameterText(knobIndex), typed);
-    EXPECT_TRUE(host.automations.empty()) << "the host was sent " << host.automations.front().value;
+    for (const Rest& rest : knobRests)
+    {
+        Part((std::string("knob menu, ") + rest.where).c_str(), [&](User& user) {
+            const Shown menu = Open(user, knob, 3, 1);
+            ASSERT_NE(menu.window, Window(0));
+            user.MoveTo(defaultValue);
+            const int32_t framed = user.WaitForCurrentRowToMove(menu.window, -1);
+            ASSERT_GE(framed, 0) << "the pointer framed no row";
+            restAndReturn(user, menu, framed, rest.place(user, menu));
+            user.MoveTo(defaultValue);
+            EXPECT_EQ(user.WaitForCurrentRowToMove(menu.window, -1), framed) << "the row the pointer came back to";
+            user.Key(XK_Escape);
+            ClosedAndFocusBack(user, menu, focusBefore);
+        });
+        EXPECT_EQ(ParameterText(knobIndex), typed);
+        EXPECT_TRUE(host.automations.empty()) << "the host was sent " << host.automations.front().value;
+    }
     Part("knob menu, Return over the row", [&](User& user) {
         const Shown menu = Open(user, knob, 3, 1);
         ASSERT_NE(menu.window, Window(0));
@@ -781,26 +811,40 @@ TEST_F(Vst2PopupKeysTest, ARowThePointerLeftIsNoLongerCurrentAndReturnThenChoose
     });
     EXPECT_EQ(ParameterText(knobIndex), "80 ms") << "the row was not \"Default value\"";
 
+    // "WWW" follows the separator below "Save screenshot": the entry after the size steps and
+    // the three settings entries.
+    const Rest settingsRests[] = {
+        {"outside", outside},
+        {"on the greyed \"WWW\"",
+         [](User& user, const Shown& menu) {
+             return user.MenuEntry(menu, test::SettingsMenuRow(settings_menu::kScreenshot) + 1);
+         }},
+    };
     const size_t sizes = host.sizeRequests.size();
-    Part("settings menu", [&](User& user) {
-        const Shown menu = Open(user, background, 3, 1);
-        ASSERT_NE(menu.window, Window(0));
-        const int32_t opening = user.CurrentRowTop(menu.window);
-        ASSERT_GE(opening, 0) << "the settings menu opened on no row";
-        // The pointer leaves the menu on the way to the entry.
-        const auto larger = user.MenuEntry(menu, test::SettingsMenuSizeRow(150));
-        ASSERT_GE(larger.first, 0);
-        User::Pause(200);
-        EXPECT_EQ(user.CurrentRowTop(menu.window), opening) << "the opening frame went with the pointer";
-        user.MoveTo(larger);
-        const int32_t framed = user.WaitForCurrentRowToMove(menu.window, opening);
-        EXPECT_GT(framed, opening);
-        leaveAndReturn(user, menu, framed);
-        user.Key(XK_Escape);
-        ClosedAndFocusBack(user, menu, focusBefore);
-    });
-    EXPECT_EQ(host.sizeRequests.size(), sizes) << "the editor was resized";
-    EXPECT_NE(parent.ShownChild(width, height), Window(0));
+    for (const Rest& rest : settingsRests)
+    {
+        Part((std::string("settings menu, ") + rest.where).c_str(), [&](User& user) {
+            const Shown menu = Open(user, background, 3, 1);
+            ASSERT_NE(menu.window, Window(0));
+            const int32_t opening = user.CurrentRowTop(menu.window);
+            ASSERT_GE(opening, 0) << "the settings menu opened on no row";
+            // The pointer leaves the menu on the way to the entries.
+            const auto larger = user.MenuEntry(menu, test::SettingsMenuSizeRow(150));
+            ASSERT_GE(larger.first, 0);
+            const auto place = rest.place(user, menu);
+            ASSERT_GE(place.first, 0);
+            User::Pause(200);
+            EXPECT_EQ(user.CurrentRowTop(menu.window), opening) << "the opening frame went with the pointer";
+            user.MoveTo(larger);
+            const int32_t framed = user.WaitForCurrentRowToMove(menu.window, opening);
+            EXPECT_GT(framed, opening);
+            restAndReturn(user, menu, framed, place);
+            user.Key(XK_Escape);
+            ClosedAndFocusBack(user, menu, focusBefore);
+        });
+        EXPECT_EQ(host.sizeRequests.size(), sizes) << "the editor was resized";
+        EXPECT_NE(parent.ShownChild(width, height), Window(0));
+    }
 }
 
 // Whether another client can grab the keyboard now (it lets go at once): nobody of ours holds it.

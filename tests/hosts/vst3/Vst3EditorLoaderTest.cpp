@@ -227,11 +227,11 @@ TEST_F(Vst3EditorLoaderTest, AHostResizeKeepsTheBackgroundsAspect)
 
 // A host that gives the view 600 x 300 (as the SDK's editorhost does), out of the skin's
 // proportions: the size constraint answers the background's aspect inside it, 530 x 300 (the
-// widest skin whose height, rounded, is 300), above the least size (50%, 512 x 290), and
-// given 600 x 300 all the same the view is 600 x 300 and shows the whole skin inside it,
-// 530 x 300 and centred, its lowest part (the OUT meter) included, on the skin's own ground
-// colour. Before, the constraint answered 600 x 339 and the view drew that, cut at 300.
-TEST_F(Vst3EditorLoaderTest, AHostSizeOutOfTheSkinsProportionsShowsTheWholeSkinInsideIt)
+// widest skin whose height, rounded, is 300), above the least size (50%, 512 x 290). Given
+// 600 x 300 all the same, the view refuses it and takes 530 x 300, reports that size and shows
+// the whole skin at it, its lowest part (the OUT meter) included. Before, the constraint answered
+// 600 x 339 and the view drew that, cut at 300.
+TEST_F(Vst3EditorLoaderTest, AHostSizeOutOfTheSkinsProportionsShowsTheWholeSkinAtTheConstrainedSize)
 {
     const test::EditorSizeForgetter forget;
     StartedInstance started;
@@ -247,21 +247,19 @@ TEST_F(Vst3EditorLoaderTest, AHostSizeOutOfTheSkinsProportionsShowsTheWholeSkinI
                   std::make_pair(skinWidth, 300));
 
         vst3::ViewRect given{0, 0, 600, 300};
-        EXPECT_EQ(attached.view->onSize(&given), vst3::kResultTrue);
+        EXPECT_EQ(attached.view->onSize(&given), vst3::kResultFalse);
         Window editor = 0;
-        EXPECT_TRUE(PumpUntil(attached.runLoop, [&] { return (editor = parent.ShownChild(600, 300)) != 0; }))
-            << "no child of 600 x 300";
-        const std::pair<int32_t, int32_t> origin{(600 - skinWidth) / 2, 0};
-        EXPECT_TRUE(PumpUntil(attached.runLoop, [&] { return editor != 0 && ShowsTheSkin(parent, editor, skinWidth, origin); }));
+        EXPECT_TRUE(PumpUntil(attached.runLoop, [&] { return (editor = parent.ShownChild(skinWidth, 300)) != 0; }))
+            << "no child of " << skinWidth << " x 300";
+        EXPECT_TRUE(PumpUntil(attached.runLoop, [&] { return editor != 0 && ShowsTheSkin(parent, editor, skinWidth); }));
         if (editor != 0)
         {
-            EXPECT_TRUE(test::ShowsTheSkinsBottom(parent, editor, skinWidth, origin));
-            EXPECT_TRUE(test::ContinuesTheSkinsEdge(parent, editor, {5, 150}, {origin.first, 150}));
-            EXPECT_TRUE(test::ContinuesTheSkinsEdge(parent, editor, {595, 290}, {origin.first + skinWidth - 1, 290}));
+            EXPECT_TRUE(test::ShowsTheSkinsBottom(parent, editor, skinWidth, {0, 0}));
         }
         vst3::ViewRect reported{};
         EXPECT_EQ(attached.view->getSize(&reported), vst3::kResultOk);
-        EXPECT_EQ(std::make_pair(reported.right - reported.left, reported.bottom - reported.top), std::make_pair(600, 300));
+        EXPECT_EQ(std::make_pair(reported.right - reported.left, reported.bottom - reported.top),
+                  std::make_pair(skinWidth, 300));
     }
 }
 
@@ -270,7 +268,10 @@ TEST_F(Vst3EditorLoaderTest, AHostSizeOutOfTheSkinsProportionsShowsTheWholeSkinI
 // then 799 x 452, on and on, walking the view down to its least size), lies inside the
 // proposal unless the proposal is below the least size (50%, 512 x 290), keeps inside the
 // private server's 1920 x 1080 screen (2000 x 1200 was answered 2000 x 1132, which onSize then
-// cut to the screen and refused), and onSize takes it: the view has it and says so.
+// cut to the screen and refused), and onSize takes it: the view has it and says so. Given as it
+// is, a proposal the constraint changes is refused, and the view takes the constraint's answer
+// and reports it (100 x 50, 1280 x 400 and 1 x 1 were answered true, and after 1 x 1 the view
+// reported 0 x 0); an empty one is refused and changes nothing.
 TEST_F(Vst3EditorLoaderTest, EveryAnswerOfTheSizeConstraintIsItsOwnAnswerAndTheViewTakesIt)
 {
     const test::EditorSizeForgetter forget;
@@ -279,10 +280,16 @@ TEST_F(Vst3EditorLoaderTest, EveryAnswerOfTheSizeConstraintIsItsOwnAnswerAndTheV
     {
         AttachedView attached;
         ASSERT_NE(AttachShown(started.host, attached), Window(0));
+        const auto reportedSize = [&] {
+            vst3::ViewRect reported{};
+            EXPECT_EQ(attached.view->getSize(&reported), vst3::kResultOk);
+            return std::make_pair(reported.right - reported.left, reported.bottom - reported.top);
+        };
         const std::pair<int32_t, int32_t> proposals[] = {
             {800, 453},   {800, 600},  {799, 453},   {1023, 579}, {1025, 581}, {1537, 871},  {600, 300},
             {2000, 1200}, {1920, 1080}, {4000, 900}, {513, 2000}, {3000, 200}, {1, 1},       {0, 0},
-            {-40, -40},   {100000, 100000},         {1024, 580}, {777, 777},  {1367, 1000},
+            {-40, -40},   {100000, 100000},         {1024, 580}, {777, 777},  {1367, 1000}, {100, 50},
+            {1280, 400},  {511, 290},
         };
         for (const auto& [width, height] : proposals)
         {
@@ -303,12 +310,17 @@ TEST_F(Vst3EditorLoaderTest, EveryAnswerOfTheSizeConstraintIsItsOwnAnswerAndTheV
             EXPECT_EQ(std::make_pair(rect.right - rect.left, rect.bottom - rect.top),
                       std::make_pair(answerWidth, answerHeight))
                 << "given back, " << answerWidth << " x " << answerHeight << " is answered otherwise";
+
+            // The proposal as it is: taken only when it is the constraint's own answer.
+            const std::pair<int32_t, int32_t> before = reportedSize();
+            rect = vst3::ViewRect{10, 20, 10 + width, 20 + height};
+            const bool asAnswered = width == answerWidth && height == answerHeight;
+            EXPECT_EQ(attached.view->onSize(&rect), asAnswered ? vst3::kResultTrue : vst3::kResultFalse);
+            EXPECT_EQ(reportedSize(), width < 1 || height < 1 ? before : std::make_pair(answerWidth, answerHeight));
+
             rect = answer;
             EXPECT_EQ(attached.view->onSize(&rect), vst3::kResultTrue);
-            vst3::ViewRect reported{};
-            EXPECT_EQ(attached.view->getSize(&reported), vst3::kResultOk);
-            EXPECT_EQ(std::make_pair(reported.right - reported.left, reported.bottom - reported.top),
-                      std::make_pair(answerWidth, answerHeight));
+            EXPECT_EQ(reportedSize(), std::make_pair(answerWidth, answerHeight));
         }
     }
 }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vst3_adapter_editor_test
@@ -245,6 +246,16 @@ TEST_F(YAudioPluginVST3AdapterEditorTest, SizesAreReportedConstrainedAndNegotiat
     EXPECT_EQ(view->onSize(&rect), vst3::kResultFalse);
     EXPECT_EQ(window.width, 700);
     window.largestWidth = 0x7fffffff;
+    rect = {0, 0, 640, 480};
+    EXPECT_EQ(view->onSize(&rect), vst3::kResultTrue);
+    // Below the least size the view takes the size the constraint gives, reports it, and refuses
+    // the host's.
+    rect = {0, 0, 60, 30};
+    EXPECT_EQ(view->onSize(&rect), vst3::kResultFalse);
+    EXPECT_EQ(std::make_pair(window.width, window.height), std::make_pair(100, 80));
+    rect = {};
+    ASSERT_EQ(view->getSize(&rect), vst3::kResultOk);
+    EXPECT_EQ(std::make_pair(rect.right, rect.bottom), std::make_pair(100, 80));
     rect = {0, 0, 640, 480};
     EXPECT_EQ(view->onSize(&rect), vst3::kResultTrue);
 

@@ -35,7 +35,8 @@ public:
     // as a control does. A marker without its parameter draws nothing. AddTo binds them.
     void BindMarkers();
 
-    // The factory the GUI installs for every equalizer made afterwards.
+    // The factory the GUI installs for every equalizer made afterwards (InstallGuiComposition
+    // calls Install).
     static std::unique_ptr<YEqualizerDisplay> Create(YIntegratedEqualizer& owner);
     static void Install() noexcept;
 

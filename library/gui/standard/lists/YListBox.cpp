@@ -742,8 +742,11 @@ int32_t YListBox::HandleEvent(YControlEvent& event)
         {
             const int32_t before = GetSelection();
             HandlePress(event);
+            // A row the pointer cannot make current (a separator or a greyed entry of a list that
+            // skips them) is no row to point at: the pointer rests on none.
             const YPoint local = ToLocal(event.position);
-            if (!ListContains(clientRect, local) || ItemAtPoint(local) < 0)
+            const int32_t under = ListContains(clientRect, local) ? ItemAtPoint(local) : -1;
+            if (under < 0 || ((boxFlags & kSkipDisabled) != 0 && !IsItemEnabled(under)))
                 OnPointerOffRows();
             else if (GetSelection() != before)
                 pointerRow = true;
@@ -835,7 +838,8 @@ int32_t YListBox::HandleKey(YControlEvent& event)
                 ToggleItemCheck(current, true);
             return 1;
         }
-        if (down)
+        // Without a current item (a list that may have none) there is nothing to activate.
+        if (down && current >= 0)
             onActivate.ExecuteLater(&GetGlobalEventQueue(), YControlNotifyPayload{nullptr, this, current});
         if (onActivate.HasSubscribers())
             return 1;

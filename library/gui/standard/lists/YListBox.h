@@ -136,9 +136,10 @@ public:
     virtual bool OnItemDoubleClick(int32_t index);
     virtual bool OnItemRightPress(int32_t index);
     virtual bool OnDeleteKey();
-    // The pointer left a select-on-move list or lies on none of its rows: a current row that the
-    // pointer made is let go where the list may have none (a menu), so that Enter chooses nothing
-    // the user no longer points at; a row that a key or the opening made stays.
+    // The pointer left a select-on-move list or lies on none of the rows it may make current (also
+    // on a separator or a greyed entry of a list that skips them): a current row that the pointer
+    // made is let go where the list may have none (a menu), so that Enter chooses nothing the user
+    // no longer points at; a row that a key or the opening made stays.
     virtual void OnPointerOffRows();
 
     // PaintItem's work with the selection over the row and the check box and caption in the

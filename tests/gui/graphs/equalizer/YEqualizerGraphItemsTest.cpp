@@ -17,12 +17,15 @@ namespace corvale
 namespace equalizer_graph_items_test
 {
 
-// The display part the installed factory makes, shown in a test editor of 301 x 241 pixels.
+// The display part the installed factory makes, shown in a test editor of 301 x 241 pixels; the
+// factory installed before (the GUI composition's) goes back at the end.
 class YEqualizerGraphItemsTest : public test::YGraphItemFixture
 {
 protected:
     YEqualizerGraphItemsTest() : YGraphItemFixture(301, 241) { YEqualizerGraphItems::Install(); }
-    ~YEqualizerGraphItemsTest() override { SetEqualizerDisplayFactory(nullptr); }
+    ~YEqualizerGraphItemsTest() override { SetEqualizerDisplayFactory(installed); }
+
+    const YEqualizerDisplayFactory installed = GetEqualizerDisplayFactory();
 };
 
 TEST_F(YEqualizerGraphItemsTest, WithoutAFactoryAnEqualizerHasNoDisplay)

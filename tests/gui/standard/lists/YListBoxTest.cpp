@@ -500,6 +500,47 @@ TEST_F(YListBoxTest, EnterActivatesASingleSelectionList)
     EXPECT_EQ(events.activations, std::vector<int64_t>{2});
 }
 
+// A list that selects on move, skips disabled items and may have no current item (as a menu): a
+// row the pointer made current is let go when the pointer rests on a greyed row, as when it
+// leaves the list, so that no row is current and Enter activates nothing; a row a key made
+// current stays. Before, a greyed row under the pointer kept the row the pointer had left current.
+TEST_F(YListBoxTest, ARowThePointerLeftForAGreyedRowIsLetGo)
+{
+    Items* items = Fill(4);
+    items->GetEntry(2)->enabled = false;
+    list->boxFlags |= YListBox::kSkipDisabled | YListBox::kSelectOnMove;
+    list->mayHaveNoSelection = true;
+    list->ClearSelection();
+    const YPoint row1{100, 1 * 20 + 10};
+    const auto over = [&](YPoint at) { At(YControlEvent::kMouseMove, at.x, at.y); };
+    struct Case
+    {
+        const char* what;
+        YPoint at;
+    };
+    for (const Case& c : {Case{"a greyed row", YPoint{100, 2 * 20 + 10}}, Case{"beside the list", YPoint{250, 30}}})
+    {
+        SCOPED_TRACE(c.what);
+        over(row1);
+        ASSERT_EQ(list->GetSelection(), 1);
+        over(c.at);
+        EXPECT_EQ(list->GetSelection(), -1);
+        events.activations.clear();
+        Key(kEnter);
+        Tick();
+        EXPECT_TRUE(events.activations.empty()) << "Enter activated " << events.activations.front();
+
+        // Back on the row it is current again; a row a key made current stays.
+        over(row1);
+        EXPECT_EQ(list->GetSelection(), 1);
+        Key(kUp);
+        ASSERT_EQ(list->GetSelection(), 0);
+        over(c.at);
+        EXPECT_EQ(list->GetSelection(), 0);
+        list->ClearSelection();
+    }
+}
+
 TEST_F(YListBoxTest, WindowStateByItemNames)
 {
     list->boxFlags |= YListBox::kMultiSelect;
