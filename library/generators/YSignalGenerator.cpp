@@ -352,10 +352,6 @@ YSignalGenerator::YSignalGenerator()
       extractedPeriod(std::make_unique<YSampleBuffer>())
 {
     InitSignalShapeTables();
-    InterpolateShapeChanges = true;
-    Interpolate10 = true;
-    Assignable = true;
-    mode = kShapeMode;
     Reset(false);
     PublishDefaultTable();
     presetManager.SetTarget(this, YString("YSignalGenerator"), nullptr, YString());
@@ -471,6 +467,9 @@ void YSignalGenerator::Reset(bool commitAndUpdate)
     mode = kShapeMode;
     Normalize = true;
     Invert = false;
+    InterpolateShapeChanges = true;
+    Interpolate10 = true;
+    Assignable = true;
     ResetCustomShape();
     hasCustomSample = false;
     if (customSampleMemory != nullptr)

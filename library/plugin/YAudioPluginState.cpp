@@ -637,7 +637,7 @@ void YAudioPlugin::OnSettingsLoaded()
         pluginInterface->SendAllAutomation();
     }
     for (YParameterRecord* record : records)
-        record->cachedValue = record->parameter->GetNormalizedValue();
+        record->cachedValue.store(record->parameter->GetNormalizedValue(), std::memory_order_relaxed);
 }
 
 void YAudioPlugin::RefreshEditor()

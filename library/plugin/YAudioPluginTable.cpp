@@ -241,7 +241,7 @@ void YAudioPluginBase::UpdateParameterList(bool notify)
     GetGlobalEventQueue().Reserve(records.Count());
     reservedEventRoom += records.Count();
     for (YParameterRecord* record : records)
-        record->cachedValue = record->parameter->GetNormalizedValue();
+        record->cachedValue.store(record->parameter->GetNormalizedValue(), std::memory_order_relaxed);
     if (notify)
         ResolveParameterReferences();
     for (YParameterRecord* record : records)

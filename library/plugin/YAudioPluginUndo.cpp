@@ -112,7 +112,7 @@ void YAudioPluginBase::UndoStoreSettings(bool force)
         lastUndoStoreMilliseconds = 0;
         UpdateUndoButtons();
         for (YParameterRecord* record : records)
-            record->cachedValue = record->parameter->GetNormalizedValue();
+            record->cachedValue.store(record->parameter->GetNormalizedValue(), std::memory_order_relaxed);
     });
 }
 
@@ -166,7 +166,7 @@ void YAudioPluginBase::ApplyUndoStep(YUndoStep& step)
         YParameter* parameter = GetParameter(entry.index);
         if (parameter == nullptr)
             continue;
-        records[entry.index]->cachedValue = entry.value;
+        records[entry.index]->cachedValue.store(entry.value, std::memory_order_relaxed);
         if (parameter->SetNormalizedValue(entry.value))
             parameter->ApplyNormalizedValue(entry.value);
         if (pluginInterface != nullptr)

@@ -19,7 +19,8 @@ class YAudioPluginBase;
 // plug-in has a host interface, automation requests; destroying the record leaves the list. A
 // record out of its table (set aside for the next build) stays on the list but ignores what it
 // hears. The list changes on the GUI thread under the global critical section. Read by the audio
-// thread without the table lock while the table is not rebuilt.
+// thread without the table lock while the table is not rebuilt; the value last known to the host
+// is written by the threads that edit and by the host's, so it is atomic.
 class YParameterRecord
 {
 public:
@@ -38,7 +39,7 @@ public:
     YParameter* parameter = nullptr;
     YAudioPluginBase* plugin = nullptr;
     const char* name = "";
-    double cachedValue = 0.0;
+    std::atomic<double> cachedValue{0.0};
     int32_t index = -1;
     bool borrowed = false;
     // Set while the record is in its plug-in's table; the handlers do nothing otherwise.

@@ -71,6 +71,30 @@ TEST(YSignalGeneratorStoreTest, DefaultsStoreAlmostNothing)
     EXPECT_EQ(generator.StepCount, 8);
 }
 
+// A reset leaves nothing of the settings before it: the generator stores what a new one stores,
+// its flags included.
+TEST(YSignalGeneratorStoreTest, AResetGeneratorStoresWhatANewOneStores)
+{
+    YSignalGenerator fresh;
+    const std::u16string expected = YXMLNode::SaveToText(*Save(fresh)).ToU16String();
+    YSignalGenerator& generator = Shared();
+    generator.InterpolateShapeChanges = false;
+    generator.Interpolate10 = false;
+    generator.Assignable = false;
+    generator.Normalize = false;
+    generator.Invert = true;
+    generator.StepCount = 3;
+    generator.editedShape.position = 2.5;
+    generator.Reset(true);
+    EXPECT_EQ(YXMLNode::SaveToText(*Save(generator)).ToU16String(), expected);
+    EXPECT_TRUE(generator.InterpolateShapeChanges);
+    EXPECT_TRUE(generator.Interpolate10);
+    EXPECT_TRUE(generator.Assignable);
+    // The rendered period wraps around its guards again.
+    EXPECT_EQ(generator.GetTable()[-1], generator.GetTable()[N - 1]);
+    EXPECT_EQ(generator.GetTable()[N], generator.GetTable()[0]);
+}
+
 TEST(YSignalGeneratorStoreTest, EveryShapeKeyRoundTrips)
 {
     YSignalGenerator& generator = Shared();

@@ -118,4 +118,20 @@ public:
     std::vector<std::unique_ptr<YNumberParameter>> parameters;
 };
 
+// An edit in the editor as its controls make it: the press, the value set and announced (the
+// "Default value" entry and a typed value announce it so), the release.
+inline void EditInTheEditor(YAudioPluginBase& plugin, int32_t index, double value)
+{
+    YParameterGesture press;
+    press.type = YParameterGesture::kPress;
+    plugin.TouchAutomation(index, press);
+    YParameter& parameter = *plugin.GetParameter(index);
+    if (parameter.SetNormalizedValue(value))
+        parameter.ApplyNormalizedValue(value);
+    parameter.NotifyValueChanged(true, false, true);
+    YParameterGesture release;
+    release.type = YParameterGesture::kRelease;
+    plugin.TouchAutomation(index, release);
+}
+
 } // namespace corvale::test

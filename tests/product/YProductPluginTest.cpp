@@ -261,6 +261,61 @@ TEST(YProductPluginTest, TwelveBitsHostTextSaysOnWhileTheEffectRuns)
     EXPECT_TRUE(std::isnan(twelveBit.value.TextToNormalized(YString("abc"))));
 }
 
+// A frequency typed into "Hipass" or "Lowpass" below the range the macro covers, 0 and negative
+// ones included, gives the lower end (284.4 Hz for the low-pass, whose range starts above its
+// filter's; "Off" for the high-pass); above it the upper end; a text without a number is refused.
+// The macro's text and the editor's value entry read alike, and the top of "Lowpass" shows "Off"
+// whichever way it was set.
+TEST(YProductPluginTest, TypedFilterFrequenciesBeyondTheMacrosRangeGiveItsEnds)
+{
+    constexpr int32_t kHipass = 13, kLowpass = 14;
+    ProductRig rig;
+    ASSERT_EQ(Plain(YString(rig.product->GetMultiParameter(kHipass)->name)), "Hipass");
+    ASSERT_EQ(Plain(YString(rig.product->GetMultiParameter(kLowpass)->name)), "Lowpass");
+    struct Case
+    {
+        int32_t macro;
+        const char* typed;
+        const char* shown; // null: refused
+    };
+    const Case cases[] = {
+        {kLowpass, "0", "284.4 Hz"},     {kLowpass, "10", "284.4 Hz"},     {kLowpass, "100", "284.4 Hz"},
+        {kLowpass, "0.001", "284.4 Hz"}, {kLowpass, "1e-9", "284.4 Hz"},   {kLowpass, "-3", "284.4 Hz"},
+        {kLowpass, "-0.5", "284.4 Hz"},  {kLowpass, "1 kHz", "1000.0 Hz"}, {kLowpass, "20 kHz", "Off"},
+        {kLowpass, "30000", "Off"},      {kLowpass, "Off", "Off"},         {kLowpass, "abc", nullptr},
+        {kHipass, "-3", "Off"},          {kHipass, "-0.5", "Off"},         {kHipass, "0", "Off"},
+        {kHipass, "100", "100.00 Hz"},   {kHipass, "19.9 kHz", "1122 Hz"}, {kHipass, "", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.macro) + " \"" + c.typed + "\"");
+        YMultiParameter& macro = *rig.product->GetMultiParameter(c.macro);
+        const double parsed = macro.ParseValueText(YString(c.typed));
+        rig.SetMacro(c.macro, 0.5);
+        const bool entered = macro.value.property.SetText(YString(c.typed));
+        if (c.shown == nullptr)
+        {
+            EXPECT_TRUE(std::isnan(parsed));
+            EXPECT_FALSE(entered);
+            EXPECT_EQ(macro.value.property.Get(), 0.5);
+            continue;
+        }
+        EXPECT_EQ(Plain(macro.GetValueText(parsed)), c.shown);
+        EXPECT_TRUE(entered);
+        EXPECT_EQ(macro.value.property.Get(), parsed);
+        EXPECT_EQ(Plain(macro.value.property.FormatValue()), c.shown);
+    }
+
+    // The control moved to the top and the host's top value.
+    YMultiParameter& lowpass = *rig.product->GetMultiParameter(kLowpass);
+    rig.SetMacro(kLowpass, 1.0);
+    EXPECT_EQ(Plain(lowpass.value.property.FormatValue()), "Off");
+    rig.SetMacro(kLowpass, 0.5);
+    rig.driver.Automate(0, kLowpass, 1.0);
+    EXPECT_EQ(lowpass.value.GetNormalizedValue(), 1.0);
+    EXPECT_EQ(Plain(lowpass.value.NormalizedToText(lowpass.value.GetNormalizedValue())), "Off");
+}
+
 TEST(YProductPluginTest, EveryLinkReachesTheParameterItNames)
 {
     ProductRig rig;

@@ -205,6 +205,9 @@ void YAudioPluginBase::ApplyHostChange(int32_t position, int32_t index, double v
     YParameter* parameter = GetParameter(index);
     if (parameter == nullptr)
         return;
+    // The host holds the value it set, whichever way it reaches the parameter: an edit that moves
+    // away from it is news to the host, and the edit's undo step comes back to it.
+    records[index]->cachedValue.store(value, std::memory_order_relaxed);
     if (records[index]->borrowed && parameter->Owner != this)
     {
         // The owner set aside takes it once it is back.
@@ -238,19 +241,20 @@ void YAudioPluginBase::NotifyParameterChanged(int32_t index, double value)
     if (index < 0 || index >= records.Count())
         return;
     YParameterRecord& record = *records[index];
-    if (!(std::fabs(value - record.cachedValue) >= kChangeThreshold))
+    const double known = record.cachedValue.load(std::memory_order_relaxed);
+    if (!(std::fabs(value - known) >= kChangeThreshold))
         return;
     if (IsInBlockLoop())
     {
         // The audio thread neither talks to the host nor records undo steps: the GUI tick does.
-        audioThreadEdits.Push({index, value, record.cachedValue});
-        record.cachedValue = value;
+        audioThreadEdits.Push({index, value, known});
+        record.cachedValue.store(value, std::memory_order_relaxed);
         return;
     }
     if (index < GetAutomatableCount())
         pluginInterface->SendAutomation(index, value);
-    UndoStore(index, record.cachedValue);
-    record.cachedValue = value;
+    UndoStore(index, known);
+    record.cachedValue.store(value, std::memory_order_relaxed);
 }
 
 void YAudioPluginBase::RelayAudioThreadEdits()
@@ -280,10 +284,10 @@ void YAudioPluginBase::SendAllAutomation()
             }
             const double value = record.parameter->GetNormalizedValue();
             if ((record.parameter->Flags & YParameter::kSentWithAll) != 0 &&
-                std::fabs(value - record.cachedValue) >= kChangeThreshold)
+                std::fabs(value - record.cachedValue.load(std::memory_order_relaxed)) >= kChangeThreshold)
             {
                 pluginInterface->UpdateParameterValue(index, value);
-                record.cachedValue = value;
+                record.cachedValue.store(value, std::memory_order_relaxed);
             }
         }
         if (pluginInterface != nullptr)

@@ -427,6 +427,9 @@ protected:
     // of a typed text; the bank position whose first-link value gives it (false when none does).
     YString FirstParameterText(double x) const;
     double FirstTargetValueOf(const YString& text) const;
+    // The position whose first-link value is the target value t; a t at or beyond the value of an
+    // end (a frequency typed below the range the link covers) gives that end itself.
+    double InvertFirstLink(double t) const;
     bool FindFirstParameterBank(const YString& text, double& found) const;
     // A switch whose first link inverts an on/off parameter (an effect's bypass): its texts
     // "On" and "Off" say the switch's state, the opposite of the target's.

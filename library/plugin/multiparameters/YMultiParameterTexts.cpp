@@ -394,7 +394,7 @@ double YMultiParameter::ParseValueText(const YString& text)
         // "On" and "Off" name this switch's state, not its inverted target's.
         if (SwitchesInvertedOnOff())
             return t;
-        return Bisect(t, 0.0, 1.0, [this](double x) { return MapThroughFirstLink(x); }, 1e-10, 1e-10);
+        return InvertFirstLink(t);
     }
     if (valueMode == 1)
         return ParseNumberText(text) * 0.005 + 0.5;
@@ -436,6 +436,20 @@ double YMultiParameter::FirstTargetValueOf(const YString& text) const
 {
     const YParameter* target = links.IsEmpty() ? nullptr : links[0]->GetTarget();
     return target != nullptr ? target->TextToNormalized(text) : 0.0;
+}
+
+double YMultiParameter::InvertFirstLink(double t) const
+{
+    constexpr double kTolerance = 1e-10;
+    const double first = MapThroughFirstLink(0.0);
+    const double last = MapThroughFirstLink(1.0);
+    // An end is the answer for every t on its side of the range, so that a text beyond the range
+    // reads as the end and the end's own text reads back as exactly that end.
+    if (std::fabs(t - first) <= kTolerance || (t - first) * (last - first) < 0.0)
+        return 0.0;
+    if (std::fabs(t - last) <= kTolerance || (t - last) * (first - last) < 0.0)
+        return 1.0;
+    return Bisect(t, 0.0, 1.0, [this](double x) { return MapThroughFirstLink(x); }, kTolerance, kTolerance);
 }
 
 bool YMultiParameter::FindFirstParameterBank(const YString& text, double& found) const

@@ -451,6 +451,39 @@ TEST_F(YAudioPluginVST2AdapterTest, OnlyTheEchoOfTheSentParameterIsDropped)
     EXPECT_EQ(host.ioChanged, changes + 1);
 }
 
+// The value the host sets is the one it holds: an edit in the editor back to the value the
+// plug-in sent last reaches the host, and undoing it gives the host's value back, to the
+// plug-in and the host alike.
+TEST_F(YAudioPluginVST2AdapterTest, AnEditAfterAHostSetReachesTheHostAndUndoesToTheHostsValue)
+{
+    YAudioPluginVST2Adapter& adapter = Open();
+    YAudioPlugin& plugin = *adapter.GetAttachedPlugin();
+    const double hostValue = double(0.3f);
+    struct Case
+    {
+        const char* name;
+        double edited;
+    };
+    // The default, which the plug-in announced with its table; then a value it sent itself.
+    const Case cases[] = {{"default value", 0.5}, {"typed value", 0.8}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        test::EditInTheEditor(plugin, 1, c.edited);
+        host.SetParameter(1, float(hostValue));
+        ASSERT_NEAR(plugin.GetParameter(1)->GetNormalizedValue(), hostValue, 1e-12);
+        host.automations.clear();
+        test::EditInTheEditor(plugin, 1, c.edited);
+        ASSERT_EQ(host.automations.size(), 1u);
+        EXPECT_EQ(host.automations[0].index, 1);
+        EXPECT_FLOAT_EQ(host.automations[0].value, float(c.edited));
+        plugin.Undo();
+        EXPECT_NEAR(plugin.GetParameter(1)->GetNormalizedValue(), hostValue, 1e-12);
+        ASSERT_EQ(host.automations.size(), 2u);
+        EXPECT_FLOAT_EQ(host.automations[1].value, float(hostValue));
+    }
+}
+
 // A host that answers the latency report (audioMasterIOChanged) by asking for the state, a value
 // and the latency on a thread of its own and waiting for the answers gets them: a set-up tells the
 // host once it has given the plug-in's locks and the message lock back. Before, the host's thread

@@ -38,6 +38,20 @@ using test::SamplesAreClean;
 constexpr const char* kModulePath = test::kVst3ModulePath;
 constexpr const char* kVst2Path = test::kVst2ObjectPath;
 
+// The host's text of a value. Texts are read under a tried lock, which the plug-in's message
+// thread may hold a moment: asked again meanwhile; empty when it went unanswered.
+std::u16string ShownText(Vst3ModuleHost& host, vst3::ParamID id, double value)
+{
+    vst3::String128 text{};
+    test::AskedAgain([&] {
+        return host.controller->getParamStringByValue(id, value, text) == vst3::kResultOk &&
+               !vst3::ReadString(text).empty();
+    });
+    return std::u16string(vst3::ReadString(text));
+}
+
+std::string Narrow(const char16_t* text) { return std::string(text, text + std::char_traits<char16_t>::length(text)); }
+
 class Vst3LoaderTest : public ::testing::Test
 {
 protected:
@@ -419,7 +433,9 @@ TEST_F(Vst3LoaderTest, ParametersTextsStateAndBlocksOfEverySize)
 
 // The host's text-to-value call answers false for a text that is no value (it was read as 0, the
 // minimum) and reads a number with its unit or a decimal comma; "12 bit" reads and shows "On" for
-// the effect running.
+// the effect running. A frequency below the range of "Lowpass" (whose 284.4 Hz lie above its
+// filter's lowest) or of "Hipass", 0 and negative numbers included, reads as the lower end; the
+// top of "Lowpass" reads as exactly its end, which shows "Off" as the host's own top value does.
 TEST_F(Vst3LoaderTest, HostTextsThatAreNoValueAreRefusedAndTwelveBitSaysOnWhileItRuns)
 {
     Vst3LoadedModule module(kModulePath);
@@ -428,13 +444,13 @@ TEST_F(Vst3LoaderTest, HostTextsThatAreNoValueAreRefusedAndTwelveBitSaysOnWhileI
     Vst3ModuleHost host;
     ASSERT_TRUE(host.Open(module.getFactory));
     host.Start(48000.0, Vst3ModuleHost::kRoom);
-    // The first host parameter is Predelay, the sixteenth "12 bit".
-    constexpr vst3::ParamID kPredelay = 0, kTwelveBit = 15;
+    // The first host parameter is Predelay, the fourteenth "Hipass", then "Lowpass" and "12 bit".
+    constexpr vst3::ParamID kPredelay = 0, kHipass = 13, kLowpass = 14, kTwelveBit = 15;
     const double before = host.controller->getParamNormalized(kPredelay);
 
     for (const char16_t* refused : {u"abc", u"", u"1e999", u"-", u"NaN"})
     {
-        SCOPED_TRACE(std::string(refused, refused + std::char_traits<char16_t>::length(refused)));
+        SCOPED_TRACE(Narrow(refused));
         vst3::String128 text{};
         vst3::CopyToString(refused, text);
         double value = -1.0;
@@ -445,31 +461,37 @@ TEST_F(Vst3LoaderTest, HostTextsThatAreNoValueAreRefusedAndTwelveBitSaysOnWhileI
         vst3::ParamID id;
         const char16_t* typed;
         const char16_t* shown;
+        double value; // negative: not checked
     };
-    for (const Read& r : {Read{kPredelay, u"12 ms", u"12 ms"}, Read{kPredelay, u",5", u"0.50 ms"},
-                          Read{kTwelveBit, u"On", u"On"}, Read{kTwelveBit, u"Off", u"Off"}})
+    const Read reads[] = {
+        {kPredelay, u"12 ms", u"12 ms", -1.0},       {kPredelay, u",5", u"0.50 ms", -1.0},
+        {kTwelveBit, u"On", u"On", -1.0},            {kTwelveBit, u"Off", u"Off", -1.0},
+        {kLowpass, u"0", u"284.4 Hz", 0.0},          {kLowpass, u"100", u"284.4 Hz", 0.0},
+        {kLowpass, u"1e-9", u"284.4 Hz", 0.0},       {kLowpass, u"-3", u"284.4 Hz", 0.0},
+        {kLowpass, u"1 kHz", u"1000.0 Hz", -1.0},    {kLowpass, u"20 kHz", u"Off", 1.0},
+        {kLowpass, u"Off", u"Off", 1.0},             {kHipass, u"-0.5", u"Off", 0.0},
+    };
+    for (const Read& r : reads)
     {
-        SCOPED_TRACE(std::string(r.typed, r.typed + std::char_traits<char16_t>::length(r.typed)));
+        SCOPED_TRACE(Narrow(r.typed));
         vst3::String128 text{};
         vst3::CopyToString(r.typed, text);
         double value = -1.0;
-        vst3::String128 shown{};
-        // Texts are read under a tried lock, which the plug-in's message thread may hold a moment.
-        EXPECT_TRUE(test::AskedAgain([&] {
-            return host.controller->getParamValueByString(r.id, text, value) == vst3::kResultOk &&
-                   host.controller->getParamStringByValue(r.id, value, shown) == vst3::kResultOk &&
-                   !vst3::ReadString(shown).empty();
-        }));
-        EXPECT_EQ(std::u16string(vst3::ReadString(shown)), std::u16string(r.shown));
+        EXPECT_TRUE(test::AskedAgain(
+            [&] { return host.controller->getParamValueByString(r.id, text, value) == vst3::kResultOk; }));
+        if (r.value >= 0.0)
+        {
+            EXPECT_EQ(value, r.value);
+        }
+        EXPECT_EQ(ShownText(host, r.id, value), std::u16string(r.shown));
     }
     // Reading texts changes no value.
     EXPECT_EQ(host.controller->getParamNormalized(kPredelay), before);
-    vst3::String128 on{};
-    EXPECT_TRUE(test::AskedAgain([&] {
-        return host.controller->getParamStringByValue(kTwelveBit, 1.0, on) == vst3::kResultOk &&
-               !vst3::ReadString(on).empty();
-    }));
-    EXPECT_EQ(std::u16string(vst3::ReadString(on)), u"On");
+    EXPECT_EQ(ShownText(host, kTwelveBit, 1.0), u"On");
+    ParameterChanges top;
+    top.Add(kLowpass, 0, 1.0);
+    host.Process(64, &top);
+    EXPECT_EQ(ShownText(host, kLowpass, host.controller->getParamNormalized(kLowpass)), u"Off");
 }
 
 TEST_F(Vst3LoaderTest, CorruptStateIsRefusedAndTheStateStays)

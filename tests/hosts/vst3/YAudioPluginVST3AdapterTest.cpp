@@ -8,6 +8,7 @@
 #include "io/xml/YXMLNode.h"
 #include "module/YModule.h"
 #include "platform/vst3/Vst3PluginFactory.h"
+#include "plugin/AutomationTestSupport.h"
 #include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>
@@ -510,6 +511,37 @@ TEST_F(YAudioPluginVST3AdapterTest, HostValuesAreDroppedOnlyWhileTheirOwnValueIs
     ASSERT_FALSE(handler.performed.empty());
     EXPECT_EQ(handler.performed.back(), (std::pair<vst3::ParamID, double>(32767, 1.0)));
     EXPECT_EQ(plugin->GetSendingCount(), 0);
+}
+
+// A point of the host's is the value it holds: an edit in the editor back to the value the
+// plug-in sent last reaches the host, and undoing it gives the host's point back, to the plug-in
+// and the host alike. Points at the start of a block apply at once, later ones at their offset.
+TEST_F(YAudioPluginVST3AdapterTest, AnEditAfterAHostPointReachesTheHostAndUndoesToThePoint)
+{
+    Create();
+    StartProcessing();
+    ASSERT_EQ(controller->setComponentHandler(&handler), vst3::kResultOk);
+    Process(32);
+    const std::pair<vst3::ParamID, double> edited(2, 0.8);
+    for (const int32_t offset : {0, 16})
+    {
+        SCOPED_TRACE(offset);
+        const double point = offset == 0 ? 0.25 : 0.3;
+        test::EditInTheEditor(*plugin, 2, edited.second);
+        Process(32);
+        ParameterChanges changes;
+        changes.Add(2, offset, point);
+        Process(32, &changes);
+        ASSERT_NEAR(plugin->GetParameter(2)->GetNormalizedValue(), point, 1e-12);
+        handler.performed.clear();
+        test::EditInTheEditor(*plugin, 2, edited.second);
+        EXPECT_EQ(handler.performed, (std::vector<std::pair<vst3::ParamID, double>>{edited}));
+        Process(32);
+        plugin->Undo();
+        EXPECT_NEAR(plugin->GetParameter(2)->GetNormalizedValue(), point, 1e-12);
+        ASSERT_EQ(handler.performed.size(), 2u);
+        EXPECT_EQ(handler.performed[1], (std::pair<vst3::ParamID, double>(2, point)));
+    }
 }
 
 TEST_F(YAudioPluginVST3AdapterTest, ControllerValuesWaitForTheNextBlock)

@@ -10,7 +10,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace corvale
 {
@@ -405,6 +408,81 @@ TEST(YAudioPluginAutomationTest, ChangesReachTheHostInsideGesturesAndTheUndoHist
     EXPECT_FALSE(f.host.IsTouched(0));
     EXPECT_FALSE(f.host.IsTouched(1));
     EXPECT_EQ(f.host.calls.back(), "end 1");
+}
+
+using SentValues = std::vector<std::pair<int32_t, double>>;
+
+SentValues Sent(const RecordingInterface& host)
+{
+    SentValues sent;
+    for (const RecordingInterface::Edit& edit : host.performed)
+        sent.emplace_back(edit.index, edit.value);
+    return sent;
+}
+
+// The host holds the value it set, whichever way the value reaches the parameter: an edit back to
+// the value the plug-in sent before reaches the host, in the editor or on the audio thread, and
+// its undo step gives the host's value back.
+TEST(YAudioPluginAutomationTest, AnEditAfterAHostChangeReachesTheHostAndUndoesToTheHostsValue)
+{
+    constexpr double kSent = 0.8;
+    constexpr double kHostValue = 0.3;
+    struct Case
+    {
+        const char* name;
+        std::function<void(Fixture&)> hostChange;
+        bool editOnAudioThread;
+    };
+    const Case cases[] = {
+        {"at once", [](Fixture& f) { f.plugin.SetParameterFromHost(0, 1, kHostValue); }, false},
+        {"at its offset",
+         [](Fixture& f) {
+             f.plugin.SetParameterFromHost(100, 1, kHostValue);
+             f.RunBlock(128);
+         },
+         false},
+        {"kept for the next block",
+         [](Fixture& f) {
+             {
+                 test::LockHeldElsewhere busy(f.plugin.GetParameterLock());
+                 f.plugin.SetParameterFromHost(10, 1, kHostValue);
+             }
+             f.RunBlock(64);
+         },
+         false},
+        {"then an edit on the audio thread", [](Fixture& f) { f.plugin.SetParameterFromHost(0, 1, kHostValue); },
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        test::EditInTheEditor(f.plugin, 1, kSent);
+        f.RunBlock(64);
+        c.hostChange(f);
+        ASSERT_DOUBLE_EQ(f.plugin.Parameter(1).GetNormalizedValue(), kHostValue);
+        f.host.performed.clear();
+        if (c.editOnAudioThread)
+        {
+            // A MIDI-controlled change inside the block loop, relayed on the next GUI tick.
+            int32_t limit = 1024;
+            f.plugin.InterpolationPrepare(64, limit, 64);
+            f.plugin.Parameter(1).SetNormalizedValue(kSent);
+            f.plugin.Parameter(1).NotifyValueChanged(true, false, false);
+            f.plugin.InterpolationProcess(64, limit);
+            f.plugin.InterpolationFinish();
+            f.clock.Advance(1);
+            RunGuiTick();
+        }
+        else
+        {
+            test::EditInTheEditor(f.plugin, 1, kSent);
+        }
+        EXPECT_EQ(Sent(f.host), (SentValues{{1, kSent}}));
+        f.plugin.Undo();
+        EXPECT_DOUBLE_EQ(f.plugin.Parameter(1).GetNormalizedValue(), kHostValue);
+        EXPECT_EQ(Sent(f.host), (SentValues{{1, kSent}, {1, kHostValue}}));
+    }
 }
 
 TEST(YAudioPluginAutomationTest, SendAllAutomationSendsWhatTheHostMissedAndEndsGestures)

@@ -1087,6 +1087,42 @@ TEST(YMultiParameterTextTest, ByFirstParameterShowsAndReadsTheTargetsUnits)
     EXPECT_NEAR(multi.ParseValueText(plugin.level.NormalizedToText(0.375)), 0.5, 1e-9);
 }
 
+// A link covers part of its target's range (-12 to +24 dB of -24 to +24 here, rising or falling):
+// a typed value beyond it reads as the end of the macro that comes nearest, the end's text reads
+// back as that end exactly, so that the end shows one text whichever way it was set.
+TEST(YMultiParameterTextTest, ByFirstParameterValuesBeyondTheLinksRangeReadAsItsNearestEnd)
+{
+    LevelPlugin plugin;
+    plugin.Initialize();
+    YMultiParameter& multi = *plugin.GetMultiParameter(0);
+    multi.valueMode = 2;
+    YParameterLink& link = Link(multi, plugin.level);
+    link.SetValue(0.25);
+    struct Case
+    {
+        bool invert;
+        const char* typed;
+        double position;
+    };
+    const Case cases[] = {
+        {false, "-12 dB", 0.0}, {false, "-18 dB", 0.0}, {false, "-24", 0.0}, {false, "-100", 0.0},
+        {false, "24 dB", 1.0},  {false, "40", 1.0},     {true, "-18 dB", 1.0}, {true, "-100", 1.0},
+        {true, "24", 0.0},      {true, "-12", 1.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.typed) + (c.invert ? " inverted" : ""));
+        link.invert = c.invert;
+        const double parsed = multi.ParseValueText(YString(c.typed));
+        EXPECT_EQ(parsed, c.position);
+        EXPECT_EQ(multi.ParseValueText(multi.GetValueText(c.position)), c.position);
+    }
+    // Inside the range the position is the one that maps onto the typed value.
+    link.invert = false;
+    EXPECT_NEAR(multi.MapThroughFirstLink(multi.ParseValueText(YString("0 dB"))),
+                plugin.level.TextToNormalized(YString("0 dB")), 1e-9);
+}
+
 // In every display mode a text that is no value reads as NaN, which the Value refuses: its
 // value stays. "Off", where the text shows it, reads back as the value that shows it.
 TEST(YMultiParameterTextTest, ATextThatIsNoValueIsRefusedInEveryMode)
