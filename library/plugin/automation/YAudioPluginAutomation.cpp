@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace corvale
 {
@@ -140,6 +142,9 @@ void YAudioPluginBase::AddAutomationRoom()
 
 void YAudioPluginBase::SetParameterFromGUI(int32_t index, double value)
 {
+    // A host value still waiting for the next block is older than this edit: applied after it, it
+    // would play while the host holds the edit.
+    pendingHostValues.Drop(index);
     const int64_t now = platform::GetMonotonicMilliseconds();
     const int64_t since = now - lastBlockMilliseconds.load(std::memory_order_acquire);
     // Inside the block loop (MIDI controllers, the arpeggiator's notes) the edit is always queued:
@@ -259,11 +264,31 @@ void YAudioPluginBase::NotifyParameterChanged(int32_t index, double value)
 
 void YAudioPluginBase::RelayAudioThreadEdits()
 {
-    const bool lost = audioThreadEdits.Drain([this](const YAudioThreadEditQueue::Edit& edit) {
+    // The last value relayed for each parameter. A host change or an editor edit that came after
+    // an edit of the audio thread, or an edit the full ring dropped, leaves the value the host
+    // knows elsewhere: the host is then told that value, which the plug-in plays, last.
+    std::vector<std::pair<int32_t, double>> relayed;
+    const bool lost = audioThreadEdits.Drain([this, &relayed](const YAudioThreadEditQueue::Edit& edit) {
         if (pluginInterface != nullptr && edit.index < GetAutomatableCount())
+        {
             pluginInterface->SendAutomation(edit.index, edit.value);
+            const auto same = [&edit](const std::pair<int32_t, double>& entry) { return entry.first == edit.index; };
+            const auto entry = std::find_if(relayed.begin(), relayed.end(), same);
+            if (entry != relayed.end())
+                entry->second = edit.value;
+            else
+                relayed.emplace_back(edit.index, edit.value);
+        }
         UndoStore(edit.index, edit.oldValue);
     });
+    for (const auto& [index, value] : relayed)
+    {
+        if (pluginInterface == nullptr || index >= records.Count())
+            continue;
+        const double known = records[index]->cachedValue.load(std::memory_order_relaxed);
+        if (std::fabs(known - value) >= kChangeThreshold)
+            pluginInterface->SendAutomation(index, known);
+    }
     // Changes that found the ring full still reach the host.
     if (lost)
         SendAllAutomation();

@@ -485,6 +485,72 @@ TEST(YAudioPluginAutomationTest, AnEditAfterAHostChangeReachesTheHostAndUndoesTo
     }
 }
 
+// Whichever of a host change and an edit came last, the host ends holding the value the plug-in
+// plays: a host value still waiting for the next block gives way to a later edit, and an edit of
+// the audio thread relayed after a later change does not leave its older value with the host.
+TEST(YAudioPluginAutomationTest, TheHostEndsHoldingWhatThePluginPlaysWhicheverCameLast)
+{
+    constexpr double kAudioEdit = 0.7;
+    constexpr double kEdit = 0.8;
+    constexpr double kHostValue = 0.3;
+    const auto editOnTheAudioThread = [](Fixture& f) {
+        int32_t limit = 1024;
+        f.plugin.InterpolationPrepare(64, limit, 64);
+        f.plugin.Parameter(1).SetNormalizedValue(kAudioEdit);
+        f.plugin.Parameter(1).NotifyValueChanged(true, false, false);
+        f.plugin.InterpolationProcess(64, limit);
+        f.plugin.InterpolationFinish();
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(Fixture&)> steps;
+        double played;
+    };
+    const Case cases[] = {
+        {"a host value kept for the next block, then an edit",
+         [](Fixture& f) {
+             {
+                 test::LockHeldElsewhere busy(f.plugin.GetParameterLock());
+                 f.plugin.SetParameterFromHost(0, 1, kHostValue);
+             }
+             test::EditInTheEditor(f.plugin, 1, kEdit);
+             f.RunBlock(64);
+         },
+         kEdit},
+        {"an edit on the audio thread, then a host change before the tick",
+         [&](Fixture& f) {
+             editOnTheAudioThread(f);
+             f.plugin.SetParameterFromHost(0, 1, kHostValue);
+             f.clock.Advance(1);
+             RunGuiTick();
+         },
+         kHostValue},
+        {"an edit on the audio thread, then an editor edit before the tick",
+         [&](Fixture& f) {
+             editOnTheAudioThread(f);
+             test::EditInTheEditor(f.plugin, 1, kEdit);
+             f.clock.Advance(1);
+             RunGuiTick();
+         },
+         kEdit},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.host.performed.clear();
+        c.steps(f);
+        EXPECT_DOUBLE_EQ(f.plugin.Parameter(1).GetNormalizedValue(), c.played);
+        // What the host holds: its own value, or the last one it was sent after it.
+        double held = kHostValue;
+        for (const RecordingInterface::Edit& edit : f.host.performed)
+            if (edit.index == 1)
+                held = edit.value;
+        EXPECT_DOUBLE_EQ(held, c.played);
+    }
+}
+
 TEST(YAudioPluginAutomationTest, SendAllAutomationSendsWhatTheHostMissedAndEndsGestures)
 {
     Fixture f;
