@@ -1,14 +1,17 @@
-// The host's resident memory over 100 openings and closings of the shipped VST2 object's editor,
-// each run in a fresh process (tools/EditorCycleMemory.cpp: one effect, the editor opened in a
-// mapped window of the host until it shows, then closed), 20 runs in turn on the display that
-// ./run.sh starts, each with a data root of its own whose "GPU.xml" sets the drawing: GPU
-// acceleration off (the software drawer), OpenGL into an off-screen frame buffer, or OpenGL
-// straight into the window (the initial setting; Mesa's llvmpipe under Xvfb, as on a machine
-// without a GPU driver). A run's growth is its resident memory after the 100th cycle less that
-// after the 5th (the first cycles fill the caches a host process keeps). Counters: "kb_per_cycle"
-// the largest growth of the runs per cycle after the 5th, "median_kb_per_cycle" the median run's,
-// "runs_within_5mb" how many runs grew by at most 5 MB, "runs". Goal: every run within 5 MB.
-// No peer: Dragonfly Hall's editor draws through its own toolkit, which this row does not measure.
+// The host's resident memory over 100 openings and closings of the shipped VST2 object's editor
+// after a user's session with it, each run in a fresh process (tools/EditorCycleMemory.cpp: one
+// effect; the editor opened while the host's audio thread runs, knob 1 dragged with the pointer,
+// the settings menu opened and closed, the editor closed and opened once more; then the 100
+// cycles, each opening the editor in a mapped window of the host until it shows and closing it),
+// 30 runs in turn on the display that ./run.sh starts, each with a data root of its own whose
+// "GPU.xml" sets the drawing: GPU acceleration off (the software drawer), OpenGL into an
+// off-screen frame buffer, or OpenGL straight into the window (the initial setting; Mesa's
+// llvmpipe under Xvfb, as on a machine without a GPU driver). A run's growth is its resident
+// memory after the 100th cycle less that after the 5th (the first cycles fill the caches a host
+// process keeps). Counters: "kb_per_cycle" the largest growth of the runs per cycle after the
+// 5th, "median_kb_per_cycle" the median run's, "runs_within_5mb" how many runs grew by at most
+// 5 MB, "runs". Goal: every run within 5 MB. No peer: Dragonfly Hall's editor draws through its
+// own toolkit, which this row does not measure; the GPU-off runs stand beside the OpenGL ones.
 #include "HostWindowBenchSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -40,7 +43,7 @@ constexpr const char* kCyclerPath = CORVALE_EDITOR_CYCLE_MEMORY_PATH;
 constexpr const char* kCyclerPath = "";
 #endif
 
-constexpr int kRuns = 20;
+constexpr int kRuns = 30;
 constexpr int kCycles = 100;
 constexpr int kFirstCounted = 5;
 constexpr double kGoalKilobytes = 5.0 * 1024.0;
@@ -133,7 +136,8 @@ void BM_VST2EditorOpenCloseResidentGrowth(benchmark::State& state)
         double(std::count_if(growths.begin(), growths.end(), [](double growth) { return growth <= kGoalKilobytes; }));
     state.counters["runs"] = double(growths.size());
     static const char* const kDrawing[] = {"GPU off", "OpenGL, off-screen buffer", "OpenGL"};
-    state.SetLabel(std::string(kDrawing[enable]) + "; goal: 100 cycles within 5 MB of the 5th's in 20 of 20 runs");
+    state.SetLabel(std::string(kDrawing[enable]) + "; goal: 100 cycles within 5 MB of the 5th's in " +
+                   std::to_string(kRuns) + " of " + std::to_string(kRuns) + " runs");
 }
 
 BENCHMARK(BM_VST2EditorOpenCloseResidentGrowth)

@@ -131,9 +131,13 @@ bool YDrawerOpenGL::SetupContext(platform::NativeWindow windowToDraw)
             }
             GetOpenGLShared().globalContextExists = true;
         }
+        // A drawer set up again lets go of the window it drew before.
+        if (renderingContext != nullptr || drawable != 0)
+            ReleaseContext();
         windowHandle = windowToDraw;
         deviceContext = !platform::IsGLSetupFailing(platform::GLSetupStep::WindowPixelFormat) &&
-                        platform::SetGLPixelFormat(windowToDraw, global.pixelFormat);
+                        platform::SetGLPixelFormat(windowToDraw, global.pixelFormat) &&
+                        (drawable = platform::CreateGLDrawable(windowToDraw)) != 0;
         if (!deviceContext)
         {
             errorText = DrawerOpenGLFailure("Error initializing OpenGL pixel format. ");
@@ -168,7 +172,7 @@ bool YDrawerOpenGL::SetupContext(platform::NativeWindow windowToDraw)
 void YDrawerOpenGL::StartOpenGL(YControl* windowControl)
 {
     window = windowControl;
-    if (!platform::MakeGLCurrent(windowHandle, renderingContext))
+    if (!platform::MakeGLCurrent(drawable, renderingContext))
         return;
     const platform::GLFunctions& gl = GL();
     DeleteQueuedGLTextures();
@@ -250,7 +254,7 @@ int32_t YDrawerOpenGL::UpdateOffscreenBuffer()
 void YDrawerOpenGL::BeginFrame(int32_t width, int32_t height, double, double)
 {
     const platform::GLFunctions& gl = GL();
-    platform::MakeGLCurrent(windowHandle, renderingContext);
+    platform::MakeGLCurrent(drawable, renderingContext);
     DeleteQueuedGLTextures();
     frameWidth = width;
     frameHeight = height;
@@ -324,7 +328,7 @@ void YDrawerOpenGL::EndFrame()
     }
     // The window tint comes with the window control; a frame without one draws none.
     gl.Flush();
-    platform::SwapGLBuffers(windowHandle);
+    platform::SwapGLBuffers(drawable);
     platform::MakeGLCurrent(0, nullptr);
 }
 
@@ -334,7 +338,7 @@ int32_t YDrawerOpenGL::GetScreenShot(YBitmap& bitmap) noexcept
         if (frameWidth <= 0 || frameHeight <= 0)
             return 0;
         // Without a context that can be made current there is nothing to read.
-        if (renderingContext == nullptr || !platform::MakeGLCurrent(windowHandle, renderingContext))
+        if (renderingContext == nullptr || !platform::MakeGLCurrent(drawable, renderingContext))
             return 0;
         const platform::GLFunctions& gl = GL();
         bitmap.SetSize(frameWidth, frameHeight);
@@ -369,8 +373,10 @@ void YDrawerOpenGL::ReleaseContext() noexcept
         platform::MakeGLCurrent(0, nullptr);
         if (renderingContext != nullptr)
             platform::DestroyGLContext(renderingContext);
+        platform::DestroyGLDrawable(drawable);
     }
     renderingContext = nullptr;
+    drawable = 0;
     deviceContext = false;
     windowHandle = 0;
     // The window-sized texture lives in the namespace the window's context shared with the global

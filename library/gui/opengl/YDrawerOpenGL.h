@@ -2,6 +2,7 @@
 
 #include "core/strings/YString.h"
 #include "gui/drawing/YDrawer.h"
+#include "platform/x11/GLXContext.h"
 #include "platform/x11/XDisplay.h"
 
 #include <cstdint>
@@ -52,8 +53,8 @@ public:
     // Reads the current frame into the bitmap (alpha 255, top row first); 1 on success, 0 when no
     // context can be current or the read fails.
     int32_t GetScreenShot(YBitmap& bitmap) noexcept;
-    // Lets go of the window's context, deletes its off-screen frame buffer and texture (through
-    // the global context: they may outlive the window's) and forgets the window.
+    // Lets go of the window's context and drawable, deletes its off-screen frame buffer and
+    // texture (through the global context: they may outlive the window's) and forgets the window.
     void ReleaseContext() noexcept;
     // Releases every OpenGL resource of the process (the last GUI module goes).
     static void ReleaseGlobalGLResources() noexcept;
@@ -130,6 +131,9 @@ private:
 
     platform::NativeWindow windowHandle = 0;
     bool deviceContext = false; // the window's pixel format was accepted
+    // The GLX window over the window, which the context draws into; the driver's state for it
+    // (its back buffer) goes with it at the release.
+    platform::GLDrawable drawable = 0;
     void* renderingContext = nullptr;
     int32_t frameWidth = 0;
     int32_t frameHeight = 0;

@@ -165,23 +165,40 @@ void DestroyGLContext(GLContextHandle context) noexcept
     glXDestroyContext(display, static_cast<GLXContext>(context));
 }
 
-bool MakeGLCurrent(NativeWindow window, GLContextHandle context) noexcept
+GLDrawable CreateGLDrawable(NativeWindow window) noexcept
+{
+    GLXState& state = GLXStateForDisplay();
+    if (state.config == nullptr || window == 0)
+        return 0;
+    return glXCreateWindow(state.display, state.config, Window(window), nullptr);
+}
+
+void DestroyGLDrawable(GLDrawable drawable) noexcept
+{
+    // A drawable whose window is gone draws an error from the server, which the connection's
+    // handler ignores; the driver and the dispatch forget the drawable all the same.
+    Display* display = GLXDisplay();
+    if (display != nullptr && drawable != 0)
+        glXDestroyWindow(display, GLXWindow(drawable));
+}
+
+bool MakeGLCurrent(GLDrawable drawable, GLContextHandle context) noexcept
 {
     Display* display = GLXDisplay();
     if (display == nullptr)
         return false;
-    if (context == nullptr || window == 0)
+    if (context == nullptr || drawable == 0)
         return glXMakeCurrent(display, None, nullptr) == True;
-    return glXMakeCurrent(display, GLXDrawable(window), static_cast<GLXContext>(context)) == True;
+    return glXMakeCurrent(display, GLXDrawable(drawable), static_cast<GLXContext>(context)) == True;
 }
 
 GLContextHandle GetCurrentGLContext() noexcept { return glXGetCurrentContext(); }
 
-void SwapGLBuffers(NativeWindow window) noexcept
+void SwapGLBuffers(GLDrawable drawable) noexcept
 {
     Display* display = GLXDisplay();
-    if (display != nullptr && window != 0)
-        glXSwapBuffers(display, GLXDrawable(window));
+    if (display != nullptr && drawable != 0)
+        glXSwapBuffers(display, GLXDrawable(drawable));
 }
 
 bool InitGLExtensions() noexcept

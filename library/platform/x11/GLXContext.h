@@ -48,10 +48,21 @@ bool SetGLPixelFormat(NativeWindow window, int32_t format);
 // A new context, sharing textures with shareWith when given; null on failure.
 GLContextHandle CreateGLContext(GLContextHandle shareWith);
 void DestroyGLContext(GLContextHandle context) noexcept;
-// Makes the context current on the window; a null context makes none current.
-bool MakeGLCurrent(NativeWindow window, GLContextHandle context) noexcept;
+// What a context draws into: a window created with the configuration's visual, or the GLX window
+// that CreateGLDrawable makes over one.
+using GLDrawable = unsigned long;
+// The GLX window over a window created with the configuration's visual; 0 when none can be made.
+// The driver keeps the drawable's state (its back buffer), and the GL dispatch its record of the
+// drawable's vendor, until DestroyGLDrawable, where a bare window used as a drawable stays in the
+// dispatch's table until the connection closes.
+GLDrawable CreateGLDrawable(NativeWindow window) noexcept;
+// Destroys a drawable of CreateGLDrawable on which no context is current; harmless for 0 and for
+// a drawable whose window another client destroyed (the server destroyed the drawable with it).
+void DestroyGLDrawable(GLDrawable drawable) noexcept;
+// Makes the context current on the drawable; a null context makes none current.
+bool MakeGLCurrent(GLDrawable drawable, GLContextHandle context) noexcept;
 GLContextHandle GetCurrentGLContext() noexcept;
-void SwapGLBuffers(NativeWindow window) noexcept;
+void SwapGLBuffers(GLDrawable drawable) noexcept;
 // With a context current: looks up the frame-buffer entries and whether the context has frame-buffer
 // objects (OpenGL 3.0 or GL_ARB_framebuffer_object); false when no context answers.
 bool InitGLExtensions() noexcept;

@@ -38,6 +38,10 @@ struct XDisplayState
     Atom protocolsAtom = 0;
     // The XInput opcode (0: not asked yet, -1: the server has none).
     int inputOpcode = 0;
+    // The colormap of the windows with the OpenGL visual (0: none made yet), one for them all: a
+    // colormap stays with the server, and its record with Xlib, until it is freed or the
+    // connection closes, and a window leaves its colormap behind when it goes.
+    Colormap openGLColormap = 0;
     // The drag that is over one of our windows (XDND): its source, our window, whether it offers
     // a URI list, and whether a drop waits for its data.
     Window dragSource = 0;
@@ -632,7 +636,9 @@ NativeWindow CreateNativeWindow(const WindowCreation& creation)
         const XVisualInfo* info = static_cast<const XVisualInfo*>(GetGLVisualInfo());
         visual = info->visual;
         depth = info->depth;
-        attributes.colormap = XCreateColormap(display, RootWindow(display, screen), visual, AllocNone);
+        if (state.openGLColormap == 0)
+            state.openGLColormap = XCreateColormap(display, RootWindow(display, screen), visual, AllocNone);
+        attributes.colormap = state.openGLColormap;
         mask |= CWColormap;
     }
     if (creation.hasBackground && PixelOfColour(visual, depth, creation.backgroundRgb, attributes.background_pixel))

@@ -421,6 +421,37 @@ TEST_F(Vst2EditorLoaderTest, TheEditorOpensInTheHostWindowAtItsSizeAndShowsTheSk
     host.Close();
 }
 
+// The editor opened, shown and closed again and again keeps nothing of its windows: after the
+// first few openings (the caches a host process keeps) twenty more leave the heap as it was,
+// where the allocator counts it. A record kept for each window (the GL dispatch keeps one for
+// every bare window a context drew into until the connection closes) fences in the heap block the
+// driver freed at the window's close, so that the next window's back buffer takes new memory.
+TEST_F(Vst2EditorLoaderTest, OpeningTheEditorAgainAndAgainKeepsNothingOfItsWindows)
+{
+    LoadedHost loaded;
+    ASSERT_TRUE(loaded.Open()) << loaded.object.error;
+    Vst2TestHost& host = loaded.host;
+    const auto openShowAndClose = [&] {
+        std::pair<int32_t, int32_t> size;
+        const Window editor = OpenEditor(host, size);
+        EXPECT_NE(editor, Window(0));
+        EXPECT_TRUE(IdleUntil(host, [&] { return ShowsTheSkin(parent, editor, size.first); }));
+        host.Dispatch(vst2::kEffEditClose);
+        EXPECT_TRUE(IdleUntil(host, [&] { return parent.ShownChild(size.first, size.second) == 0; }));
+    };
+    for (int i = 0; i < 3; ++i)
+        openShowAndClose();
+    constexpr int64_t kOpenings = 20;
+    const int64_t heap = test::HeapBytes();
+    for (int64_t i = 0; i < kOpenings && !HasFailure(); ++i)
+        openShowAndClose();
+    if (heap >= 0)
+    {
+        EXPECT_LT(test::HeapBytes() - heap, kOpenings * 16) << "heap growth over " << kOpenings << " openings";
+    }
+    host.Close();
+}
+
 // Knob 1 dragged 60 pixels up with the mouse: the host sees one begin edit, values of the knob's
 // parameter that rise with the drag, and one end edit; the blocks its audio thread processes
 // meanwhile stay realtime-clean with clean output.
