@@ -328,7 +328,7 @@ void YDrawerOpenGL::EndFrame()
     }
     // The window tint comes with the window control; a frame without one draws none.
     gl.Flush();
-    platform::SwapGLBuffers(drawable);
+    platform::SwapGLBuffers(windowHandle, drawable);
     platform::MakeGLCurrent(0, nullptr);
 }
 

@@ -247,6 +247,22 @@ void YX11WindowSystem::DestroyNativeWindow(YWindowClient* control)
     control->GetAttached().Remove(YNativeWindow::kNativeWindowKey);
 }
 
+void YX11WindowSystem::ForgetDestroyedWindow(YX11NativeWindow& record)
+{
+    const p::NativeWindow handle = record.windowHandle;
+    const int32_t index = records.IndexOf(&record);
+    if (index >= 0)
+        records.RemoveAt(index);
+    record.windowHandle = 0;
+    record.shown = false;
+    if (handle == 0)
+        return;
+    if (grabWindow == handle)
+        grabWindow = 0;
+    if (keyboardGrabWindow == handle)
+        PassKeyboardGrab(handle);
+}
+
 void YX11WindowSystem::UpdateScaleFactor(YWindowClient* control)
 {
     YX11NativeWindow* record = Record(control);

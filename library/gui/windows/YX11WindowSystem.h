@@ -89,7 +89,9 @@ public:
 // back a focus that went to the host's window or to none (a manager's late focus handling), never
 // one that went to another program; before it unmaps it gives the focus back to the window that
 // had it, unless the focus went elsewhere meanwhile. A window that another client destroys (a host
-// destroys its window with the editor inside) closes the windows it owns, as a close request does.
+// destroys its window with the editor inside) closes the windows it owns, as a close request does,
+// and from its notice on its record holds no window: it is never painted, swapped or named in a
+// request again, and its control's operations take the neutral path.
 //
 // The connection is taken by Initialize and given back by the destructor. GUI thread only,
 // except Show.
@@ -185,6 +187,9 @@ private:
     YX11NativeWindow* TopRecord(YWindowClient* control) const noexcept;
     // The record of the window the control belongs to (its owner's), or null.
     YX11NativeWindow* OwnerRecord(YWindowClient* control) const noexcept;
+    // The server destroyed the record's window: the record leaves the window list and holds no
+    // window from now on, and the grabs the server ended with the window are let go.
+    void ForgetDestroyedWindow(YX11NativeWindow& record);
     void PaintWindow(YX11NativeWindow& record);
     // An OpenGL window not shown yet whose size differs from its last frame's swaps an empty
     // frame at its size before it is mapped.

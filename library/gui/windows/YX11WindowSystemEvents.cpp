@@ -376,7 +376,9 @@ void YX11WindowSystem::HandleGuardedEvent(YX11NativeWindow& native, YWindowClien
         break;
     case p::WindowEventKind::Destroyed:
         // Another client destroyed the window (a host destroys its own window with the editor
-        // inside): what the window owns goes with it, as when it is closed.
+        // inside): the record holds no window from now on, so that nothing paints into it or
+        // names it in a request, and what the window owns goes with it, as when it is closed.
+        ForgetDestroyedWindow(*record);
         control->CancelOwnedWindows();
         break;
     case p::WindowEventKind::Drop:

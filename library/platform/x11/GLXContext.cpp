@@ -194,11 +194,20 @@ bool MakeGLCurrent(GLDrawable drawable, GLContextHandle context) noexcept
 
 GLContextHandle GetCurrentGLContext() noexcept { return glXGetCurrentContext(); }
 
-void SwapGLBuffers(GLDrawable drawable) noexcept
+bool SwapGLBuffers(NativeWindow window, GLDrawable drawable) noexcept
 {
     Display* display = GLXDisplay();
-    if (display != nullptr && drawable != 0)
-        glXSwapBuffers(display, GLXDrawable(drawable));
+    if (display == nullptr || window == 0 || drawable == 0)
+        return false;
+    // A window that is gone answers with an error, which the connection's handler takes.
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned int width = 0, height = 0, border = 0, depth = 0;
+    if (XGetGeometry(display, Window(window), &root, &x, &y, &width, &height, &border, &depth) == 0 || width == 0 ||
+        height == 0)
+        return false;
+    glXSwapBuffers(display, GLXDrawable(drawable));
+    return true;
 }
 
 bool InitGLExtensions() noexcept

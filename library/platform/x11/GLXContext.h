@@ -62,7 +62,13 @@ void DestroyGLDrawable(GLDrawable drawable) noexcept;
 // Makes the context current on the drawable; a null context makes none current.
 bool MakeGLCurrent(GLDrawable drawable, GLContextHandle context) noexcept;
 GLContextHandle GetCurrentGLContext() noexcept;
-void SwapGLBuffers(GLDrawable drawable) noexcept;
+// Swaps the buffers of the drawable over the window unless the window is gone; answers whether it
+// swapped. The software rasterizer sizes a frame's back buffer by the window when the frame first
+// draws into it, and a window the server has destroyed meanwhile (a host destroyed its own window
+// with ours inside, and we have not read the notice yet) has no size: the swap would copy the
+// frame out of a buffer sized for nothing. Called after the frame's drawing: a window that exists
+// now existed when the frame's buffer was sized.
+bool SwapGLBuffers(NativeWindow window, GLDrawable drawable) noexcept;
 // With a context current: looks up the frame-buffer entries and whether the context has frame-buffer
 // objects (OpenGL 3.0 or GL_ARB_framebuffer_object); false when no context answers.
 bool InitGLExtensions() noexcept;

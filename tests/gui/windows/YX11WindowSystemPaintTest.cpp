@@ -10,7 +10,9 @@
 
 // After every other header: Xlib's macros (None, Bool, Status) would rename their names.
 #include "gui/YX11WindowSystemTestSupport.h"
+#include "support/XWindowRequestErrors.h"
 
+#include <memory>
 #include <vector>
 
 namespace x11_window_system_test
@@ -108,6 +110,59 @@ TEST_F(YX11WindowSystemTest, TheFrameAfterTheFirstAtANewSizeComesAtTheHostsNextP
         service->ProcessPendingMessages(0);
         service->ProcessPendingMessages(0);
         EXPECT_EQ(service->paints, 3);
+    }
+}
+
+// A window that another client destroys with its parent (a host its window with the editor inside)
+// is never painted, swapped or named in a request again, through OpenGL (with and without frame
+// buffers) and in software: a frame that comes before the notice is read is drawn but not swapped
+// into it (the software rasterizer would copy the frame out at the size the window has now,
+// none), and from the notice on the window's record holds no window. Before, the record stayed
+// paintable: every paint swapped a frame into the destroyed window, and closing the window
+// destroyed it once more.
+TEST_F(YX11WindowSystemTest, AWindowDestroyedWithItsHostsWindowIsNeverPaintedOrNamedAgain)
+{
+    // The host, on a connection of its own; its windows go with it.
+    const std::unique_ptr<Display, int (*)(Display*)> connection(XOpenDisplay(nullptr), XCloseDisplay);
+    Display* const host = connection.get();
+    ASSERT_NE(host, nullptr);
+    for (const int32_t openGL : {2, 1, 0})
+    {
+        SCOPED_TRACE(testing::Message() << "enableOpenGL " << openGL);
+        GetGPUSettings().enableOpenGL = openGL;
+        const Window hostWindow = XCreateSimpleWindow(host, DefaultRootWindow(host), 50, 50, 200, 150, 0, 0, 0);
+        XMapWindow(host, hostWindow);
+        XSync(host, False);
+        YControl* window = NewWindow(0, 0, 160, 120, true);
+        service->EmbedInHostWindow(window, hostWindow);
+        const int32_t shown = service->paints;
+        service->Show(window);
+        ASSERT_TRUE(WaitFor([&] { return service->paints > shown; }));
+        Drain();
+        test::XWindowRequestErrors errors(X11TestDisplay(), service->GetNativeHandle(window));
+        XDestroyWindow(host, hostWindow);
+        XSync(host, False);
+
+        const int32_t paints = service->paints;
+        service->InvalidateArea(window, nullptr);
+        EXPECT_TRUE(service->PaintPending(window));
+        p::SyncDisplay();
+        for (const test::XWindowRequestErrors::Request& request : errors.Take())
+            EXPECT_FALSE(openGL != 0 && errors.IsImagePut(request)) << "a frame was swapped into the destroyed window";
+
+        Drain();
+        EXPECT_EQ(service->GetNativeHandle(window), 0u);
+        service->InvalidateArea(window, nullptr);
+        Drain();
+        EXPECT_FALSE(service->PaintPending(window));
+        EXPECT_EQ(service->paints, paints + 1);
+        EXPECT_FALSE(service->IsVisible(window));
+        YBitmap shot;
+        EXPECT_FALSE(service->TakeScreenshot(window, shot));
+        service->DestroyNativeWindow(window);
+        p::SyncDisplay();
+        for (const test::XWindowRequestErrors::Request& request : errors.Take())
+            ADD_FAILURE() << "request " << request.major << "." << request.minor << " named the destroyed window";
     }
 }
 

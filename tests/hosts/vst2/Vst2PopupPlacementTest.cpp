@@ -11,6 +11,7 @@
 // Built alone: Xlib's macros.
 
 #include "hosts/PopupUser.h"
+#include "support/XWindowRequestErrors.h"
 
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
@@ -139,6 +140,26 @@ Presentation Present(Display* display, Window window)
     return shown;
 }
 
+// Opens the settings menu at the point and chooses the entry of the user value (settings_menu);
+// answers the point clicked, {-1, -1} when no menu or no such entry showed.
+std::pair<int32_t, int32_t> ChooseSettingsEntry(User& user, std::pair<int32_t, int32_t> at, int32_t value)
+{
+    const int32_t row = test::SettingsMenuRow(value);
+    const auto before = test::TopLevelWindows(user.display);
+    user.MoveTo(at);
+    user.Click(3);
+    const Shown menu = user.WaitForNew(before);
+    if (menu.window == 0)
+        return {-1, -1};
+    const std::pair<int32_t, int32_t> entry = user.MenuEntry(menu, row);
+    if (entry.first < 0)
+        return entry;
+    user.MoveTo(entry);
+    user.Click(1);
+    user.WaitUntilGone(menu.window);
+    return entry;
+}
+
 // How one popup is opened, where it belongs and how it is closed.
 struct PopupCase
 {
@@ -159,26 +180,6 @@ protected:
         const int32_t bottom = DisplayHeight(display, DefaultScreen(display));
         return {std::max(0, std::min(point.first, right - shown.width)),
                 std::max(0, std::min(point.second, bottom - shown.height))};
-    }
-
-    // Opens the settings menu at the point and chooses the entry of the user value
-    // (settings_menu); answers the point clicked, {-1, -1} when no menu or no such entry showed.
-    static std::pair<int32_t, int32_t> ChooseSettingsEntry(User& user, std::pair<int32_t, int32_t> at, int32_t value)
-    {
-        const int32_t row = test::SettingsMenuRow(value);
-        const auto before = test::TopLevelWindows(user.display);
-        user.MoveTo(at);
-        user.Click(3);
-        const Shown menu = user.WaitForNew(before);
-        if (menu.window == 0)
-            return {-1, -1};
-        const std::pair<int32_t, int32_t> entry = user.MenuEntry(menu, row);
-        if (entry.first < 0)
-            return entry;
-        user.MoveTo(entry);
-        user.Click(1);
-        user.WaitUntilGone(menu.window);
-        return entry;
     }
 };
 
@@ -897,6 +898,28 @@ protected:
         User::Pause(kAfterOpening);
         return presets;
     }
+    // After the host's window went: the editor closed, and opened again in a new window of the
+    // host's; answers whether it shows the skin there, painted without any input.
+    bool OpenInNewHostWindow()
+    {
+        host.Dispatch(platform::vst2::kEffEditClose);
+        editor = 0;
+        parent.window = XCreateSimpleWindow(parent.display, DefaultRootWindow(parent.display), 40, 40, 1200, 800, 0,
+                                            0, 0x202020);
+        XMapWindow(parent.display, parent.window);
+        XSync(parent.display, False);
+        if (host.Dispatch(platform::vst2::kEffEditOpen, 0, 0, reinterpret_cast<void*>(parent.window)) != 1)
+            return false;
+        const auto deadline = std::chrono::steady_clock::now() + kWindowDeadline;
+        while ((editor == 0 || !test::ShowsTheSkin(parent, editor, width)) &&
+               std::chrono::steady_clock::now() < deadline)
+        {
+            Idle();
+            if (editor == 0)
+                editor = parent.ShownChild(width, height);
+        }
+        return editor != 0 && test::ShowsTheSkin(parent, editor, width);
+    }
 };
 
 // A dialog stays over the window it belongs to and over no other program's: a window of another
@@ -1002,6 +1025,95 @@ TEST_F(Vst2PopupStackingTest, ThePresetsWindowGoesWithTheHostsWindowBeforeTheEdi
             XSync(parent.display, False);
             parent.window = 0;
         });
+}
+
+// A host that destroys its window with the editor inside from another of its threads, before any
+// effEditClose, takes what the editor has open with it: the value entry and the message box of
+// "Paste settings" (each in its modal loop inside the host's idle call), the presets window and
+// the knob menu. The editor's window went with the host's, and the editor never swaps a frame into
+// it or destroys it again: the host's window system exposed the editor just before the destroy,
+// so the editor paints a frame after the destroy, before or after it has read the notice, and the
+// host's idle calls go on after it. The editor then opens again in a new window of the host's and
+// shows its skin there. Before, the editor's window stayed paintable after the notice, and a frame
+// painted after the destroy was swapped into the destroyed window (Mesa's software path copied it
+// out at the size of a window that is gone, a heap overflow now and then); effEditClose destroyed
+// the window once more.
+TEST_F(Vst2PopupStackingTest, AHostWindowDestroyedFromAnotherThreadTakesThePopupAndIsNeverPaintedAgain)
+{
+    for (const char* popup : {"value entry", "presets window", "knob menu", "message box"})
+    {
+        SCOPED_TRACE(popup);
+        const std::string name = popup;
+        const auto knob = At(242 + 82, 338 + 78);
+        const auto presetName = At(880 + 128, 8 + 20);
+        const auto background = At(100, 600);
+        const Window editorWindow = editor;
+        const Window hostWindow = parent.window;
+        test::XWindowRequestErrors errors(parent.display, editorWindow);
+        bool destroyed = false;
+        Play([&](User& user) {
+            user.settle = 25;
+            // The editor takes no press for a moment after a popup closed (the last one went
+            // with the last host window).
+            User::Pause(kAfterClosing);
+            const std::vector<Window> atStart = test::TopLevelWindows(user.display);
+            Shown shown;
+            if (name == "presets window")
+                shown = OpenPresetsWindow(user, presetName, atStart);
+            else
+            {
+                if (name == "message box")
+                {
+                    // No clipboard: "Paste settings" answers with a message.
+                    XSetSelectionOwner(user.display, XInternAtom(user.display, "CLIPBOARD", False), None,
+                                       CurrentTime);
+                    ASSERT_GE(ChooseSettingsEntry(user, background, settings_menu::kPasteSettings).first, 0)
+                        << "no settings menu opened";
+                }
+                else
+                {
+                    user.MoveTo(knob);
+                    for (int click = 0; click < (name == "value entry" ? 2 : 1); ++click)
+                        user.Click(name == "knob menu" ? 3 : 1);
+                }
+                shown = user.WaitForNew(atStart);
+                if (shown.window != 0 && !user.PaintsWithoutInput(shown.window))
+                    shown = Shown{};
+            }
+            ASSERT_NE(shown.window, Window(0)) << "nothing opened and painted";
+            // The host's other thread (this one, on a connection of its own): the host's window
+            // system exposes the editor, and the host destroys its window. The server is held
+            // meanwhile, so that whatever the editor asks after the exposure (its next frame)
+            // reaches the server after the destroy, however soon it answers.
+            XEvent exposure{};
+            exposure.xexpose.type = Expose;
+            exposure.xexpose.window = editorWindow;
+            exposure.xexpose.width = width;
+            exposure.xexpose.height = height;
+            XGrabServer(user.display);
+            XSendEvent(user.display, editorWindow, False, ExposureMask, &exposure);
+            XDestroyWindow(user.display, hostWindow);
+            XUngrabServer(user.display);
+            XSync(user.display, False);
+            destroyed = true;
+            EXPECT_TRUE(user.WaitUntilGone(shown.window)) << "it outlived the host's window";
+            user.CloseNewWindows(atStart);
+        });
+        // The script failed before the destroy, and said why.
+        if (!destroyed)
+            return;
+        parent.window = 0;
+        ASSERT_TRUE(OpenInNewHostWindow()) << "the editor did not show in the host's new window";
+        // Each request that named the window once it was gone failed. A frame the editor had on its
+        // way when the host destroyed the window may still be swapped into it, as the first of
+        // them; once one failed the window is known to be gone.
+        const std::vector<test::XWindowRequestErrors::Request> failed = errors.Take();
+        for (size_t i = 0; i < failed.size(); ++i)
+        {
+            EXPECT_FALSE(i > 0 && errors.IsImagePut(failed[i])) << "a frame was swapped into the destroyed window";
+            EXPECT_NE(failed[i].major, X_DestroyWindow) << "the closing editor destroyed its window once more";
+        }
+    }
 }
 
 // An open menu holds the keyboard; a host that closes the editor meanwhile (the knob menu lets
