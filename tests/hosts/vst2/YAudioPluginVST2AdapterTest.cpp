@@ -6,6 +6,7 @@
 #include "hosts/YHostMessageThread.h"
 #include "hosts/YPluginDispatch.h"
 #include "hosts/vst2/YVST2Dispatch.h"
+#include "module/ThreadTestHelpers.h"
 #include "module/YModule.h"
 #include "module/YGuiTimer.h"
 #include "plugin/AutomationTestSupport.h"
@@ -628,14 +629,15 @@ TEST_F(YAudioPluginVST2AdapterTest, TheTransportIsTakenFromTheHostsTimeInformati
         host.Process(inputs, outputs, 64);
         // A block that meets the message thread's tick in the message lock takes a new level
         // with a later block (the time information stays the same meanwhile); on a loaded
-        // machine the tick may hold the lock for a while, so the later blocks come for up to 2 s.
+        // machine the tick may hold the lock for a while, so the later blocks come until one
+        // has taken it.
         const YAudioPlugin& attached = *adapter.GetAttachedPlugin();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (attached.IsRenderingOffline() != c.offline && std::chrono::steady_clock::now() < deadline)
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(testing_helpers::WaitFor([&] {
+            if (attached.IsRenderingOffline() == c.offline)
+                return true;
             host.Process(inputs, outputs, 64);
-        }
+            return false;
+        }));
         const YTransportInfo& t = adapter.transport;
         EXPECT_DOUBLE_EQ(t.tempo, c.expected.tempo);
         EXPECT_DOUBLE_EQ(t.musicalPosition, c.expected.musicalPosition);
@@ -953,14 +955,15 @@ TEST_F(YAudioPluginVST2AdapterTest, AProcessLevelSwitchWhileBlocksRunMeetsTheHos
         }
         // The level back to realtime: a block that finds a lock busy (the message thread's tick
         // holds the message lock now and then) leaves the change to a later one, so the blocks go
-        // on, a millisecond apart, until one has taken it.
+        // on until one has taken it.
         host.processLevel.store(vst2::kProcessLevelRealtime);
-        for (int32_t last = 0; last < 2000 && plugin.IsRenderingOffline(); ++last)
-        {
+        testing_helpers::WaitFor([&] {
+            if (!plugin.IsRenderingOffline())
+                return true;
             const test::YRealtimeChecker::YPause pause;
             host.Process(inputs, outputs, 256);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+            return false;
+        });
         if (!checker.IsClean())
             report = checker.Describe();
     });
