@@ -1006,6 +1006,9 @@ TEST_F(YAudioPluginVST2AdapterTest, StateCallsOfTwoHostThreadsAreServedInTurn)
     second.Open(&TestEntry);
     second.SetParameter(0, 0.75f);
     Vst2TestHost::Current() = &host;
+    // The tick's thread, which the counts below take into account, runs and ticks.
+    ASSERT_TRUE(YHostMessageThread::IsRunning());
+    ASSERT_FALSE(YHostMessageThread::AreTicksPaused());
     YTicketLock& messageLock = YHostMessageThread::GetLock();
     const auto waitUntilQueued = [&messageLock](uint32_t count) {
         while (messageLock.CountQueued() < count)
