@@ -70,7 +70,9 @@ inline EditorSize StartEffectForEditor(platform::vst2::Effect* effect)
     return {rect->right - rect->left, rect->bottom - rect->top};
 }
 
-// The host's mapped top-level window, the editor's parent; window 0 without a display.
+// The host's mapped top-level window, the editor's parent; window 0 without a display. Its
+// background is a colour no editor paints, which the server shows again where a closed editor's
+// window was: the next editor's first pixels then differ from what the window showed before.
 class HostParentWindow
 {
 public:
@@ -88,6 +90,8 @@ public:
         creation.width = 1200;
         creation.height = 800;
         creation.mapped = true;
+        creation.hasBackground = true;
+        creation.backgroundRgb = 0xFF00FF;
         window = platform::CreateNativeWindow(creation);
         platform::SyncDisplay();
     }

@@ -6,13 +6,16 @@
 // one full repaint through the software drawer or through OpenGL into a window of that size.
 
 #include "PluginBenchSupport.h"
+#include "WarningBenchSupport.h"
 #include "core/YException.h"
 #include "gui/YBitmap.h"
 #include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/opengl/YDrawerOpenGL.h"
 #include "gui/plugin/YSkinEditor.h"
 #include "gui/raster/YDrawerToYBitmap.h"
+#include "gui/styles/YStyle.h"
 #include "hosts/YPluginDispatch.h"
+#include "module/YSharedResources.h"
 #include "platform/x11/GLFunctions.h"
 #include "platform/x11/XDisplay.h"
 #include "plugin/YAudioPlugin.h"
@@ -26,7 +29,8 @@
 namespace corvale::bench
 {
 
-// The product with its editor; the editor is null when the GUI could not start (no display).
+// The product with its editor; the editor is null when it could not be built, and failure then
+// says why: the build's error, or the first warning the product showed (the GUI start's error).
 class ProductEditorRig
 {
 public:
@@ -34,24 +38,36 @@ public:
     {
         RegisterProductKinds();
         YDispatchScope scope("Corvale", "Reverb");
+        // A GUI row before may have started the framework before the product's kinds were
+        // registered: the shared resources are then loaded without the product's library, which
+        // the product always has (its shared objects register it when they are loaded). The rig
+        // lays it in; the last module's release empties it again when the rig's plug-in goes.
+        if (YSharedResources::Get().GetResourceLibrary().GetResourceCount() == 0)
+            InstallBuiltInStyle();
         plugin = CreateProductPlugin(scope.GetRecord());
         host.AttachPlugin(plugin, YString("VST3"));
         host.SetSampleRate(48000.0);
         host.SetChannels(2, 2);
         host.UpdateSetup(false);
-        // The window as a host's opening makes it; a failing build is told on the error stream.
+        // The window as a host's opening makes it; a failing GUI start or build shows its error.
+        WarningCapture warnings;
+        std::string reason;
         try
         {
             plugin->SetEditorWindow(plugin->CreateEditorWindow(plugin->GetIdentifierText(1)));
         }
         catch (const YException& error)
         {
-            const std::u16string text = error.GetMessage().ToU16String();
-            std::fprintf(stderr, "The editor could not be built: %s\n", std::string(text.begin(), text.end()).c_str());
+            reason = ExceptionText(error);
         }
         editor = dynamic_cast<YSkinEditor*>(plugin->GetEditorWindow());
         if (editor != nullptr)
+        {
             plugin->PlaceEditor();
+            return;
+        }
+        failure = FailureText("the editor was not built", reason.empty() ? warnings.First("no reason given") : reason);
+        std::fprintf(stderr, "%s\n", failure.c_str());
     }
     ~ProductEditorRig()
     {
@@ -73,6 +89,7 @@ public:
     SilentHost host;
     YAudioPlugin* plugin = nullptr;
     YSkinEditor* editor = nullptr;
+    std::string failure;
 };
 
 // A mapped window with an OpenGL drawer, of the editor's size; drawer null without OpenGL.

@@ -179,10 +179,7 @@ int main(int argc, char** argv)
     platform::SetMessageBoxSink([](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
     bench::ProductEditorRig rig;
     if (rig.editor == nullptr)
-    {
-        std::fprintf(stderr, "The editor could not be opened (no X display?).\n");
         return 1;
-    }
     int failures = 0;
     for (const int32_t scale : {1, 2})
     {

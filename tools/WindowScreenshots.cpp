@@ -176,10 +176,7 @@ int main(int argc, char** argv)
     platform::SetMessageBoxSink([](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
     bench::ProductEditorRig rig;
     if (rig.editor == nullptr)
-    {
-        std::fprintf(stderr, "The editor could not be opened (no X display?).\n");
         return 1;
-    }
     int failures = 0;
     const auto shoot = [&](const char* name, const std::function<YControl*()>& open) {
         const std::string path = folder + "/" + name + "-" + suffix + ".png";

@@ -35,6 +35,13 @@ mkdir -p "$build/findings"
 # Every target stays under 512 MB (sanitizer quarantine included); an exception names why.
 default_rss_limit_mb=512
 declare -A rss_limit_mb=()
+# Sanitizer options of a target's own, after the run's; an exception names why.
+# LateGeneratorFuzzer: every input builds and frees delay lines up to twice its 8 MiB storage
+# budget, so the default quarantine of 256 MB and the freed blocks the allocator keeps for those
+# lines' sizes pass 512 MB within a minute (within seconds on a grown corpus) while the live heap
+# stays near 40 MB. A quarantine of 64 MB still holds the lines of the last few inputs, where a use
+# after free would land, and the allocator gives the pages of freed blocks back every half second.
+declare -A asan_options=([LateGeneratorFuzzer]="quarantine_size_mb=64:allocator_release_to_os_interval_ms=500")
 for source in "$root"/fuzz/*Fuzzer.cpp; do
   target=$(basename "$source" .cpp)
   corpus="$build/corpus/$target"
@@ -42,8 +49,10 @@ for source in "$root"/fuzz/*Fuzzer.cpp; do
   seeds=()
   [ -d "$root/fuzz/corpus/$target" ] && seeds+=("$root/fuzz/corpus/$target")
   limit=${rss_limit_mb[$target]:-$default_rss_limit_mb}
-  echo "== $target (${seconds} s, ${limit} MB)"
-  if ! CORVALE_FUZZ_SEEDS="$corpus" "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 \
+  options=${asan_options[$target]:-}
+  echo "== $target (${seconds} s, ${limit} MB${options:+, $options})"
+  if ! ASAN_OPTIONS="$ASAN_OPTIONS${options:+:$options}" CORVALE_FUZZ_SEEDS="$corpus" \
+      "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 \
       -rss_limit_mb="$limit" -print_final_stats=1 -artifact_prefix="$build/findings/$target-" \
       "$corpus" "${seeds[@]}" 2>"$build/findings/$target.log"; then
     tail -n 40 "$build/findings/$target.log"

@@ -16,7 +16,11 @@ start_private_xvfb() {
   touch "$dir/Xauthority"
   xauth -q -f "$dir/Xauthority" add :0 . "$cookie"
   mkfifo "$dir/displayfd"
-  Xvfb -displayfd 3 -nolisten tcp -auth "$dir/Xauthority" -screen 0 "${screen}x24" \
+  # -noreset: by default the server resets whenever its last client leaves, and a client that
+  # connects meanwhile is refused ("could not open the X display"); a test executable that is the
+  # server's only client opens and closes its connections one after the other, and on a busy core
+  # the reset lasts long enough to meet the next one.
+  Xvfb -displayfd 3 -noreset -nolisten tcp -auth "$dir/Xauthority" -screen 0 "${screen}x24" \
     3>"$dir/displayfd" >"$dir/xvfb.log" 2>&1 &
   CORVALE_XVFB_PID=$!
   CORVALE_XVFB_DIR=$dir

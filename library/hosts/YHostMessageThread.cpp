@@ -160,7 +160,7 @@ void YHostMessageThread::RemoveUser() noexcept
     });
 }
 
-YLockable& YHostMessageThread::GetLock() noexcept { return GetState().messageLock; }
+YTicketLock& YHostMessageThread::GetLock() noexcept { return GetState().messageLock; }
 
 YHostMessageThread::YHostCallWindow::YHostCallWindow() noexcept
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/threads/YLockable.h"
 #include "core/threads/YScopedLock.h"
+#include "core/threads/YTicketLock.h"
 #include "platform/Sync.h"
 
 #include <cstdint>
@@ -32,7 +32,7 @@ public:
     // came, whatever the thread that left it does next). While a thread holds it, the latency
     // reports that any instance makes on that thread wait; its last unlock reports them, after
     // the lock is free.
-    static YLockable& GetLock() noexcept;
+    static YTicketLock& GetLock() noexcept;
     // Whether the calling thread holds the message lock.
     static bool IsLockHeldHere() noexcept;
     // Whether the thread exists.

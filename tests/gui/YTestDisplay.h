@@ -11,8 +11,8 @@ namespace corvale::test
 {
 
 // Opens the test run's X connection once and keeps it to the end: Mesa keeps a few blocks of its
-// driver for good whenever the last connection closes, and the private Xvfb resets when its last
-// client leaves. Answers whether the display could be opened, with the reason when not.
+// driver for good whenever the last connection closes. Answers whether the display could be
+// opened, with the reason when not.
 inline bool KeepTestDisplay(std::string& reason)
 {
     static const bool open = platform::AcquireDisplay(&reason);

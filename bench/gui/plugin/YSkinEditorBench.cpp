@@ -35,7 +35,7 @@ bool EditorReady(benchmark::State& state, const bench::ProductEditorRig& rig)
 {
     if (rig.editor != nullptr)
         return true;
-    state.SkipWithError("needs an X display (./run.sh starts Xvfb)");
+    state.SkipWithError(rig.failure.c_str());
     return false;
 }
 
@@ -86,6 +86,8 @@ void BM_SkinEditorBuild(benchmark::State& state)
     if (!EditorReady(state, rig))
         return;
     auto& product = static_cast<YProductPlugin&>(*rig.plugin);
+    // A hold of the GUI module of its own, given back at the end: a hold left behind keeps the
+    // process's windows hub with its X11 service for the rows after this one.
     YControl* root = StartProductGUI(product.GetDefinition()).GetRootControl();
     int32_t elements = 0;
     for (auto _ : state)
@@ -94,6 +96,7 @@ void BM_SkinEditorBuild(benchmark::State& state)
         editor->Build(nullptr);
         elements = editor->GetChildCount();
     }
+    ReleaseProductGUI();
     state.counters["elements"] = elements;
 }
 BENCHMARK(BM_SkinEditorBuild)->Unit(benchmark::kMillisecond);

@@ -7,6 +7,7 @@
 #include "HostWindowBenchSupport.h"
 #include "PluginBenchSupport.h"
 #include "RatioBenchSupport.h"
+#include "WarningBenchSupport.h"
 
 #include "hosts/vst2/YVST2Dispatch.h"
 #include "hosts/vst3/YVST3Dispatch.h"
@@ -66,11 +67,12 @@ void BM_SkinEditorVST2EditIdle(benchmark::State& state)
     HostParentWindow parent;
     if (!HostReady(state, parent))
         return;
+    const bench::WarningCapture warnings;
     vst2::Effect* effect =
         CreateVST2Effect(&bench::Vst2HostCallback, "Corvale", "Reverb", vst2::FourCharCode('C', 'o', 'R', 'v'));
     if (effect == nullptr)
     {
-        state.SkipWithError("the product could not be created");
+        state.SkipWithError(bench::FailureText("the product could not be created", warnings.First("no reason given")).c_str());
         return;
     }
     effect->dispatcher(effect, vst2::kEffSetSampleRate, 0, 0, nullptr, 48000.0f);
@@ -81,7 +83,7 @@ void BM_SkinEditorVST2EditIdle(benchmark::State& state)
     if (effect->dispatcher(effect, vst2::kEffEditOpen, 0, 0, reinterpret_cast<void*>(parent.window), 0.0f) ==
         0)
     {
-        state.SkipWithError("the editor did not open");
+        state.SkipWithError(bench::FailureText("the editor did not open", warnings.First("no reason given")).c_str());
         effect->dispatcher(effect, vst2::kEffClose, 0, 0, nullptr, 0.0f);
         return;
     }
@@ -157,10 +159,11 @@ void BM_SkinEditorVST3RunLoopTimer(benchmark::State& state)
     HostParentWindow parent;
     if (!HostReady(state, parent))
         return;
+    const bench::WarningCapture warnings;
     vst3::FUnknown* instance = YVST3DispatchCreateInstance(nullptr, "Corvale", "Reverb");
     if (instance == nullptr)
     {
-        state.SkipWithError("the product could not be created");
+        state.SkipWithError(bench::FailureText("the product could not be created", warnings.First("no reason given")).c_str());
         return;
     }
     void* found = nullptr;
@@ -180,7 +183,8 @@ void BM_SkinEditorVST3RunLoopTimer(benchmark::State& state)
         if (view == nullptr ||
             view->attached(reinterpret_cast<void*>(parent.window), "X11EmbedWindowID") != vst3::kResultOk ||
             runLoop.timer == nullptr)
-            state.SkipWithError("the editor view did not attach");
+            state.SkipWithError(
+                bench::FailureText("the editor view did not attach", warnings.First("no reason given")).c_str());
         else
         {
             // A host calls the descriptor handler when the display's connection has input and the

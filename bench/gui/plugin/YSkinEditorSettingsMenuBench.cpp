@@ -21,7 +21,7 @@ void BM_SkinEditorSettingsMenuBuildAndFirstPaint(benchmark::State& state)
     bench::ProductEditorRig rig;
     if (rig.editor == nullptr)
     {
-        state.SkipWithError("needs an X display (./run.sh starts Xvfb)");
+        state.SkipWithError(rig.failure.c_str());
         return;
     }
     int32_t entries = 0;

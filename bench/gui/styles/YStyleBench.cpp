@@ -3,13 +3,13 @@
 #include "gui/styles/YTexturedStyle.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/files/YResourceLibrary.h"
-#include "module/YFreeTypeLibrary.h"
 #include "module/YSharedResources.h"
 #include "RatioBenchSupport.h"
+#include "StyleBenchSupport.h"
+#include "WarningBenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,17 +22,40 @@ using namespace corvale;
 namespace
 {
 
-// The built-in style loaded once, with a control to ask for, as the product has it.
-struct StyleScene
+// The built-in style loaded, with a control to ask for, as the product has it. Each row makes its
+// own and puts the process back at its end: the font library's start, the standard pictures and
+// the built-in library that it lays into the shared resources (emptied again when they held no
+// library before) would otherwise be the rows' after it. failure says why the style did not load
+// (a data root without fonts, say); the row then says so and the run goes on.
+class StyleScene
 {
+    bench::BuiltInStyleHold hold;
+
+public:
     StyleScene()
     {
-        YFreeTypeLibrary::Start();
-        InstallBuiltInStyle();
-        ApplyAndLoad();
+        try
+        {
+            ApplyAndLoad();
+        }
+        catch (const YException& error)
+        {
+            failure = bench::FailureText("the built-in style did not load", error);
+        }
         root.SetFlag(control_flags::kWindowContainer, true);
         window = new YControl(&root, YString("Window"));
         window->windowLook = &style;
+    }
+    StyleScene(const StyleScene&) = delete;
+    StyleScene& operator=(const StyleScene&) = delete;
+
+    // Whether the style loaded; the row is skipped with the reason when not.
+    bool Ready(benchmark::State& state) const
+    {
+        if (failure.empty())
+            return true;
+        state.SkipWithError(failure.c_str());
+        return false;
     }
     void ApplyAndLoad()
     {
@@ -40,16 +63,12 @@ struct StyleScene
         style.ApplySettings(settings);
         style.Load(nullptr);
     }
+
     YTexturedStyle style;
     YControl root;
     YControl* window = nullptr;
+    std::string failure;
 };
-
-StyleScene& Scene()
-{
-    static StyleScene* scene = new StyleScene();
-    return *scene;
-}
 
 // A plain read of a colour table entry: the yardstick of the colour queries.
 uint32_t ReadTable(const uint32_t* table, int32_t index)
@@ -82,7 +101,9 @@ void ColorQueryRow(benchmark::State& state, Query query)
 // GetColor for a control in each state.
 void BM_StyleGetColor(benchmark::State& state)
 {
-    StyleScene& scene = Scene();
+    StyleScene scene;
+    if (!scene.Ready(state))
+        return;
     uint32_t color = 0;
     ColorQueryRow(state, [&](int k) { return scene.style.GetColor(color, 2, scene.window, uint8_t(k & 15)); });
 }
@@ -91,7 +112,9 @@ BENCHMARK(BM_StyleGetColor);
 // ApplyStateToColor of changing colours.
 void BM_StyleApplyStateToColor(benchmark::State& state)
 {
-    StyleScene& scene = Scene();
+    StyleScene scene;
+    if (!scene.Ready(state))
+        return;
     uint32_t color = 0;
     ColorQueryRow(state, [&](int k) {
         return scene.style.ApplyStateToColor(color, 0xFF402010u + uint32_t(k), scene.window, 5);
@@ -103,7 +126,9 @@ BENCHMARK(BM_StyleApplyStateToColor);
 // load with all icons asked less the load alone), both over all 139 icons.
 void BM_StyleGetStdIconCached(benchmark::State& state)
 {
-    StyleScene& scene = Scene();
+    StyleScene scene;
+    if (!scene.Ready(state))
+        return;
     for (auto _ : state)
         benchmark::DoNotOptimize(scene.style.GetStdIcon(12));
     const double cached = bench::TimedNanoseconds(
@@ -128,7 +153,9 @@ BENCHMARK(BM_StyleGetStdIconCached);
 // Applying settings to the built-in style and loading it beside reading its resource library.
 void BM_StyleLoadBuiltIn(benchmark::State& state)
 {
-    StyleScene& scene = Scene();
+    StyleScene scene;
+    if (!scene.Ready(state))
+        return;
     for (auto _ : state)
         scene.ApplyAndLoad();
     const double load = bench::TimedNanoseconds([&] { scene.ApplyAndLoad(); }, 10);

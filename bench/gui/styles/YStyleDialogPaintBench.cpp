@@ -6,15 +6,17 @@
 #include "SkinEditorBenchSupport.h"
 
 #include "RatioBenchSupport.h"
+#include "StyleBenchSupport.h"
+#include "WarningBenchSupport.h"
 #include "gui/controls/YButton.h"
 #include "gui/dialogs/YMessageBox.h"
 #include "gui/styles/YStyle.h"
 #include "gui/composition/YWindowsModule.h"
-#include "module/YFreeTypeLibrary.h"
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 
 namespace style_dialog_paint_bench
 {
@@ -27,14 +29,22 @@ namespace
 // The dialog under a GUI module with the built-in style (neutral window service), laid out once.
 // Each benchmark makes its own and lets it go at its end: a module kept for the whole run would keep
 // the process's window hub with its neutral service, and the X11 rows after these need a hub that
-// takes their own.
+// takes their own. The font library's start, the standard pictures and the built-in library laid
+// into the shared resources (emptied again when they held no library before) go with it too.
+// failure says why the GUI did not start (a data root without fonts, say); the row then says so.
 struct DialogScene
 {
     DialogScene()
     {
-        YFreeTypeLibrary::Start();
-        InstallBuiltInStyle();
-        module.StartGUI(nullptr, nullptr, nullptr);
+        try
+        {
+            module.StartGUI(nullptr, nullptr, nullptr);
+        }
+        catch (const YException& error)
+        {
+            failure = bench::FailureText("the GUI did not start", error);
+            return;
+        }
         box = std::make_unique<YMessageBox>(
             module.GetRootControl(), YString("Question"),
             YSharedCaption("The preset was changed. Save the changes before loading another one?", 24), 3, 0);
@@ -46,15 +56,27 @@ struct DialogScene
         box->SetFlag(control_flags::kVisible, true);
         box->GetButton(0)->SetFocus();
     }
+    // Whether the dialog is there; the row is skipped with the reason when not.
+    bool Ready(benchmark::State& state) const
+    {
+        if (box != nullptr)
+            return true;
+        state.SkipWithError(failure.c_str());
+        return false;
+    }
     YSize Size() const { return box->GetEffectiveSize(); }
 
+    bench::BuiltInStyleHold hold;
     YWindowsModule module;
     std::unique_ptr<YMessageBox> box;
+    std::string failure;
 };
 
 void BM_StyleDialogPaintSoftware(benchmark::State& state)
 {
     DialogScene scene;
+    if (!scene.Ready(state))
+        return;
     const YSize size = scene.Size();
     YBitmap bitmap(size.width, size.height);
     YDrawerToYBitmap drawer(&bitmap);
@@ -73,6 +95,8 @@ BENCHMARK(BM_StyleDialogPaintSoftware);
 void BM_StyleDialogPaintOpenGL(benchmark::State& state)
 {
     DialogScene scene;
+    if (!scene.Ready(state))
+        return;
     const YSize size = scene.Size();
     bench::EditorGLWindow window(size.width, size.height);
     if (window.drawer == nullptr)

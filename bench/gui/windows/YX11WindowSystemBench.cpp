@@ -54,6 +54,8 @@ struct X11BenchWindow
     // the window uses the hub's own.
     YWindowsModule module;
     YWindows* hub = YWindows::Get();
+    // The process's OpenGL switch before the row's, put back at its end.
+    const int32_t previousOpenGL = GetGPUSettings().enableOpenGL.load();
     YX11WindowSystem* service = nullptr;
     YControl root;
     X11BenchControl* window = nullptr;
@@ -108,7 +110,7 @@ struct X11BenchWindow
             hub->RemoveFromWindowList(window);
             delete window;
         }
-        GetGPUSettings().enableOpenGL = 2;
+        GetGPUSettings().enableOpenGL = previousOpenGL;
     }
     void Drain()
     {

@@ -6,6 +6,7 @@
 // its value text repaint, not the whole skin). The peer is Debian's dragonfly-reverb-vst
 // (Dragonfly Hall), its editor driven the same way in the same run.
 #include "HostWindowBenchSupport.h"
+#include "WarningBenchSupport.h"
 #include "PluginBenchSupport.h"
 
 #include "gui/opengl/YGPUSettings.h"
@@ -50,10 +51,12 @@ void RunKnobIdle(benchmark::State& state, vst2::Effect* effect, const bench::Hos
     Dispatch(effect, vst2::kEffMainsChanged, 1);
     vst2::EditorRect* rect = nullptr;
     Dispatch(effect, vst2::kEffEditGetRect, 0, &rect);
+    // The product's warnings say why its editor did not open (another object's stay its own).
+    const bench::WarningCapture warnings;
     if (effect->numParams <= kMovedParameter ||
         Dispatch(effect, vst2::kEffEditOpen, 0, reinterpret_cast<void*>(parent.window)) == 0)
     {
-        state.SkipWithError("the editor did not open");
+        state.SkipWithError(bench::FailureText("the editor did not open", warnings.First("no reason given")).c_str());
         Dispatch(effect, vst2::kEffMainsChanged, 0);
         return;
     }

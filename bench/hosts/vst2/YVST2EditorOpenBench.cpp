@@ -50,6 +50,7 @@ struct OpenTimes
     double firstPixelsMilliseconds = 0.0;
     double fullPaintMilliseconds = 0.0;
     double maxIdleMilliseconds = 0.0;
+    bool opened = false;
     bool shown = false;
 };
 
@@ -75,6 +76,7 @@ OpenTimes OpenOnce(vst2::EntryProc entry, const HostParentWindow& parent)
     const bool opened = width > 4 && height > 4 && dispatch(vst2::kEffEditOpen, 0, 0, reinterpret_cast<void*>(parent.window)) != 0;
     Clock::duration blocked = Clock::now() - openStart;
     times.openMilliseconds = Milliseconds(blocked);
+    times.opened = opened;
     if (opened)
     {
         // The host's blocked time up to the end of each idle call, and what the editor showed
@@ -145,7 +147,8 @@ void RunEditorOpen(benchmark::State& state, const char* path)
         const OpenTimes times = OpenOnce(entry, parent);
         if (!times.shown)
         {
-            state.SkipWithError("the editor did not show");
+            state.SkipWithError(times.opened ? "the editor did not show within 10 s"
+                                             : "the editor did not open (effEditOpen answered 0)");
             break;
         }
         state.SetIterationTime(times.fullPaintMilliseconds / 1000.0);

@@ -52,4 +52,11 @@ void YTicketLock::Unlock(bool exclusive)
     servedTicket.notify_all();
 }
 
+uint32_t YTicketLock::CountQueued() const noexcept
+{
+    // The ticket served first: read second, it could pass the ticket to draw read before it.
+    const uint32_t served = servedTicket.load(std::memory_order_acquire);
+    return nextTicket.load(std::memory_order_acquire) - served;
+}
+
 } // namespace corvale

@@ -30,6 +30,12 @@ public:
     // Leaves once; the holder's last leave lets the next ticket in.
     void Unlock(bool exclusive) override;
 
+    // The threads that hold the lock or have drawn a ticket and wait for it (0 while it is free),
+    // at the moment of the call. Exact while the caller holds the lock: the holder counts 1, every
+    // waiter 1 from the moment it queued, so that a holder sees when another thread has come into
+    // the queue and in which order the waiters came.
+    uint32_t CountQueued() const noexcept;
+
 private:
     // The next ticket to draw and the ticket let in: equal while nobody holds the lock or waits.
     std::atomic<uint32_t> nextTicket{0};

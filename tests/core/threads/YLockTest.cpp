@@ -194,14 +194,18 @@ TEST(YTicketLockTest, IsRecursiveAndShutsOutOtherThreadsUntilFullyLeft)
 {
     YTicketLock lock;
     StepThread other;
+    EXPECT_EQ(lock.CountQueued(), 0u);
     EXPECT_TRUE(lock.Lock(false, true, false));
     EXPECT_TRUE(lock.Lock(true, true, false));
     EXPECT_TRUE(lock.Lock(false, true, false));
     EXPECT_FALSE(other.TryLock(lock, true));
+    // One holder, however often it holds; a refused attempt leaves nothing in the queue.
+    EXPECT_EQ(lock.CountQueued(), 1u);
     lock.Unlock(true);
     lock.Unlock(true);
     EXPECT_FALSE(other.TryLock(lock, true));
     lock.Unlock(true);
+    EXPECT_EQ(lock.CountQueued(), 0u);
     EXPECT_TRUE(other.TryLock(lock, true));
     // A waiting hold of another thread keeps this one out until it is given back.
     ASSERT_TRUE(other.Lock(lock, true, true));
@@ -230,8 +234,10 @@ TEST(YTicketLockTest, WaitersEnterInTheOrderTheyCameAndAReturningHolderQueuesBeh
             return true;
         }));
         // Each waiter has drawn its ticket before the next one comes.
-        ASSERT_TRUE(StillBlocked(done.back()));
+        while (lock.CountQueued() < uint32_t(i + 2))
+            std::this_thread::yield();
     }
+    EXPECT_EQ(lock.CountQueued(), 4u);
     lock.Unlock(true);
     ASSERT_TRUE(lock.Lock(true, true, false));
     // Back in: every waiter has been in and out meanwhile, first come first.

@@ -120,6 +120,7 @@ TEST_F(Vst2PopupLoaderTest, EveryPopupOpensPaintedInPlaceAsAFocusedPopupOfTheHos
             const std::string name = popup.name;
             std::atomic<bool> closed{false};
             size_t gesturesAtClose = 0;
+            std::atomic<int> idles{0};
             Play(
                 [&](User& user) {
                     auto before = test::TopLevelWindows(user.display);
@@ -183,9 +184,11 @@ TEST_F(Vst2PopupLoaderTest, EveryPopupOpensPaintedInPlaceAsAFocusedPopupOfTheHos
                         user.Key(XK_Escape);
                     }
                     ASSERT_TRUE(user.WaitUntilGone(shown.window));
-                    User::Pause(200);
+                    WaitOutTheHide(idles);
+                    // The host's idle calls after this note the gestures so far.
                     closed = true;
-                    User::Pause(200);
+                    for (const int seen = idles; idles < seen + 2;)
+                        User::Pause(5);
                     before = test::TopLevelWindows(user.display);
                     user.MoveTo(presetName);
                     user.Click(1);
@@ -195,11 +198,15 @@ TEST_F(Vst2PopupLoaderTest, EveryPopupOpensPaintedInPlaceAsAFocusedPopupOfTheHos
                     {
                         user.Click(1);
                         EXPECT_TRUE(user.WaitUntilGone(presets.window));
+                        // The next case's first press would fall inside the interval in which
+                        // the hidden window swallows presses: under load it hid late.
+                        WaitOutTheHide(idles);
                     }
                 },
                 [&] {
                     if (closed && gesturesAtClose == 0)
                         gesturesAtClose = host.gestures.size() + 1;
+                    ++idles;
                 });
             EXPECT_EQ(host.gestures.size() + 1, gesturesAtClose) << "a click after the popup reached a knob";
             if (HasFatalFailure())

@@ -6,6 +6,7 @@
 #include "hosts/YHostMessageThread.h"
 #include "hosts/YPluginDispatch.h"
 #include "hosts/vst2/YVST2Dispatch.h"
+#include "module/ThreadTestHelpers.h"
 #include "module/YModule.h"
 #include "module/YGuiTimer.h"
 #include "plugin/AutomationTestSupport.h"
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <cmath>
 #include <future>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,6 +36,50 @@ using test::Vst2TestHost;
 
 constexpr int32_t kUniqueId = vst2::FourCharCode('C', 'o', 'R', 'v');
 
+// The state calls the plug-ins served while a test records them, in the order they were served:
+// the calling thread names each call with a letter of its own, and a call notes it whenever it
+// stores or loads the global settings (a load does twice), under the message lock, so that a
+// call's notes stand side by side and count once.
+struct ServedStateCalls
+{
+    static inline thread_local char caller = '?';
+
+    static void Start()
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        served.clear();
+        recording = true;
+    }
+    static std::string Stop()
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        recording = false;
+        return served;
+    }
+    static void Note()
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        if (recording && (served.empty() || served.back() != caller))
+            served.push_back(caller);
+    }
+
+private:
+    static inline std::mutex lock;
+    static inline bool recording = false;
+    static inline std::string served;
+};
+
+class StateCallsPlugin : public HostTestPlugin
+{
+public:
+    using HostTestPlugin::HostTestPlugin;
+    void StoreGlobal(YStoreContext& context) override
+    {
+        ServedStateCalls::Note();
+        HostTestPlugin::StoreGlobal(context);
+    }
+};
+
 // How the next plug-in is made.
 struct PluginRecipe
 {
@@ -44,7 +90,7 @@ struct PluginRecipe
 
     static YAudioPlugin* Create(const YPluginCreateInfo& record)
     {
-        auto* plugin = new HostTestPlugin(record, parameterCount);
+        auto* plugin = new StateCallsPlugin(record, parameterCount);
         plugin->lastName = lastName;
         plugin->options.pluginFlags |= pluginFlags;
         last = plugin;
@@ -616,14 +662,15 @@ TEST_F(YAudioPluginVST2AdapterTest, TheTransportIsTakenFromTheHostsTimeInformati
         host.Process(inputs, outputs, 64);
         // A block that meets the message thread's tick in the message lock takes a new level
         // with a later block (the time information stays the same meanwhile); on a loaded
-        // machine the tick may hold the lock for a while, so the later blocks come for up to 2 s.
+        // machine the tick may hold the lock for a while, so the later blocks come until one
+        // has taken it.
         const YAudioPlugin& attached = *adapter.GetAttachedPlugin();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (attached.IsRenderingOffline() != c.offline && std::chrono::steady_clock::now() < deadline)
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(testing_helpers::WaitFor([&] {
+            if (attached.IsRenderingOffline() == c.offline)
+                return true;
             host.Process(inputs, outputs, 64);
-        }
+            return false;
+        }));
         const YTransportInfo& t = adapter.transport;
         EXPECT_DOUBLE_EQ(t.tempo, c.expected.tempo);
         EXPECT_DOUBLE_EQ(t.musicalPosition, c.expected.musicalPosition);
@@ -941,14 +988,15 @@ TEST_F(YAudioPluginVST2AdapterTest, AProcessLevelSwitchWhileBlocksRunMeetsTheHos
         }
         // The level back to realtime: a block that finds a lock busy (the message thread's tick
         // holds the message lock now and then) leaves the change to a later one, so the blocks go
-        // on, a millisecond apart, until one has taken it.
+        // on until one has taken it.
         host.processLevel.store(vst2::kProcessLevelRealtime);
-        for (int32_t last = 0; last < 2000 && plugin.IsRenderingOffline(); ++last)
-        {
+        testing_helpers::WaitFor([&] {
+            if (!plugin.IsRenderingOffline())
+                return true;
             const test::YRealtimeChecker::YPause pause;
             host.Process(inputs, outputs, 256);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+            return false;
+        });
         if (!checker.IsClean())
             report = checker.Describe();
     });
@@ -972,29 +1020,18 @@ TEST_F(YAudioPluginVST2AdapterTest, AProcessLevelSwitchWhileBlocksRunMeetsTheHos
     EXPECT_FLOAT_EQ(host.GetParameter(0), 0.25f);
 }
 
-// A host thread loads one instance's state back to back while the host's main thread saves and
-// loads a state every millisecond, of a second instance or of the same one. The state calls are
-// served in the order they come: a thread that gives the message lock back and calls again at once
-// queues behind the other, so that a call waits at most for the other thread's call in progress
-// and a tick of the message thread. A call's wait is its time beyond its own work, the shortest
-// time of the same call meeting nobody (under the sanitizers a load takes milliseconds of its
-// own). Unserved, the other thread's call waited for seconds, as long as the loads went on.
+// Two host threads call for states while the test holds the message lock, one after the other in
+// an order the test sees (it counts the lock's queue): a thread that loads one instance's state
+// back to back, then a thread that saves a state and loads it, of a second instance or of the
+// same one. The message thread's tick queues first and stays queued (its one thread waits), so no
+// other ticket comes into the count. Served in turn, the loading thread's first load goes first,
+// the save second, waiting for nothing but the load ahead of it, and the loading thread's next
+// load, asked for at once after its first, queues behind the save instead of overtaking it.
+// Unserved, the loading thread took the lock back again and again while the other thread's call
+// waited for seconds.
 TEST_F(YAudioPluginVST2AdapterTest, StateCallsOfTwoHostThreadsAreServedInTurn)
 {
-    using Clock = std::chrono::steady_clock;
-    constexpr auto kRun = std::chrono::milliseconds(2000);
-    constexpr double kLongestWaitSeconds = 0.050;
-    const auto timed = [](const auto& call) {
-        const Clock::time_point start = Clock::now();
-        call();
-        return std::chrono::duration<double>(Clock::now() - start).count();
-    };
-    const auto ownWork = [&timed](const auto& call) {
-        double shortest = timed(call);
-        for (int32_t i = 0; i < 10; ++i)
-            shortest = std::min(shortest, timed(call));
-        return shortest;
-    };
+    constexpr int32_t kLoads = 3;
     Open();
     host.SetParameter(0, 0.25f);
     const std::vector<uint8_t> loadedBack = host.GetChunk();
@@ -1002,48 +1039,48 @@ TEST_F(YAudioPluginVST2AdapterTest, StateCallsOfTwoHostThreadsAreServedInTurn)
     second.Open(&TestEntry);
     second.SetParameter(0, 0.75f);
     Vst2TestHost::Current() = &host;
+    // The tick's thread, which the counts below take into account, runs and ticks.
+    ASSERT_TRUE(YHostMessageThread::IsRunning());
+    ASSERT_FALSE(YHostMessageThread::AreTicksPaused());
+    YTicketLock& messageLock = YHostMessageThread::GetLock();
+    const auto waitUntilQueued = [&messageLock](uint32_t count) {
+        while (messageLock.CountQueued() < count)
+            std::this_thread::yield();
+    };
     for (Vst2TestHost* other : {&second, &host})
     {
         SCOPED_TRACE(other == &host ? "one instance" : "two instances");
-        std::vector<uint8_t> saved;
-        const auto load = [&] { EXPECT_EQ(host.SetChunk(loadedBack), 1); };
-        const auto otherSave = [&] { saved = other->GetChunk(); };
-        const auto otherLoad = [&] { EXPECT_EQ(other->SetChunk(saved), 1); };
-        const double loadWork = ownWork(load);
-        const double otherSaveWork = ownWork(otherSave);
-        const double otherLoadWork = ownWork(otherLoad);
-
-        std::atomic<bool> stop{false};
-        int64_t loads = 0;
-        double loadWait = 0.0;
-        std::thread loader([&] {
-            while (!stop.load())
-            {
-                loadWait = std::max(loadWait, timed(load) - loadWork);
-                ++loads;
-            }
-        });
-        int64_t rounds = 0;
-        double otherSaveWait = 0.0;
-        double otherLoadWait = 0.0;
-        const Clock::time_point end = Clock::now() + kRun;
-        while (Clock::now() < end)
+        for (int32_t round = 0; round < 5; ++round)
         {
-            otherSaveWait = std::max(otherSaveWait, timed(otherSave) - otherSaveWork);
-            otherLoadWait = std::max(otherLoadWait, timed(otherLoad) - otherLoadWork);
-            ++rounds;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ServedStateCalls::Start();
+            std::future<void> loads;
+            std::future<void> saveAndLoad;
+            {
+                YScopedLock hold(messageLock);
+                waitUntilQueued(2);
+                // The loads are "a", "b", "c", the save "S" and the load after it "T".
+                loads = std::async(std::launch::async, [&] {
+                    for (int32_t i = 0; i < kLoads; ++i)
+                    {
+                        ServedStateCalls::caller = char('a' + i);
+                        EXPECT_EQ(host.SetChunk(loadedBack), 1);
+                    }
+                });
+                waitUntilQueued(3);
+                saveAndLoad = std::async(std::launch::async, [&] {
+                    ServedStateCalls::caller = 'S';
+                    const std::vector<uint8_t> saved = other->GetChunk();
+                    ServedStateCalls::caller = 'T';
+                    EXPECT_EQ(other->SetChunk(saved), 1);
+                });
+                waitUntilQueued(4);
+            }
+            loads.get();
+            saveAndLoad.get();
+            const std::string served = ServedStateCalls::Stop();
+            EXPECT_EQ(served.substr(0, 2), "aS") << served;
+            EXPECT_EQ(served.size(), size_t(kLoads + 2)) << served;
         }
-        stop.store(true);
-        loader.join();
-        const std::string record = std::to_string(rounds) + " rounds, " + std::to_string(loads) + " loads; own work " +
-                                   std::to_string(loadWork) + " / " + std::to_string(otherSaveWork) + " / " +
-                                   std::to_string(otherLoadWork) + " s";
-        EXPECT_LT(otherSaveWait, kLongestWaitSeconds) << record;
-        EXPECT_LT(otherLoadWait, kLongestWaitSeconds) << record;
-        EXPECT_LT(loadWait, kLongestWaitSeconds) << record;
-        EXPECT_GT(rounds, 10) << record;
-        EXPECT_GT(loads, rounds) << record;
     }
     second.Close();
     EXPECT_FLOAT_EQ(host.GetParameter(0), 0.25f);

@@ -4,12 +4,14 @@
 #include "module/YTaskScheduler.h"
 #include "reverb/convolution/YCrossfadeConvolver.h"
 
+#include "module/ThreadTestHelpers.h"
 #include "support/HoldingTask.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -80,6 +82,23 @@ std::vector<float> RunConvolver(YCrossfadeConvolver& convolver, int32_t total, i
         convolver.Process(&in, &out, n);
     }
     return output;
+}
+
+// Runs blocks of 64 (their output appended to out when given) until a build of the worker's has
+// landed, as the condition sees it; a loaded machine may start the worker late, so the wait has
+// no count of blocks, only a generous bound that turns a fault into a failure. Answers whether
+// the condition came to hold.
+bool RunBlocksUntil(YCrossfadeConvolver& convolver, const std::function<bool()>& landed,
+                    std::vector<float>* out = nullptr)
+{
+    return testing_helpers::WaitFor([&] {
+        if (landed())
+            return true;
+        const std::vector<float> block = RunConvolver(convolver, 64, 64, false);
+        if (out != nullptr)
+            out->insert(out->end(), block.begin(), block.end());
+        return false;
+    });
 }
 
 TEST(YConvoNoiseNodeTest, ArgumentsAndShelvesGiveTheResponseParameters)
@@ -277,13 +296,7 @@ TEST(YConvoNoiseNodeTest, ThreadedRebuildNeverMakesTheAudioThreadWait)
     convolver.SetSampleRate(1, 48000.0, true);
     // Threaded, the first build runs in the background: silence until it is there, then a fade in.
     std::vector<float> out;
-    for (int32_t i = 0; i < 2000 && !convolver.HasResponse(); ++i)
-    {
-        const std::vector<float> block = RunConvolver(convolver, 64, 64, false);
-        out.insert(out.end(), block.begin(), block.end());
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    ASSERT_TRUE(convolver.HasResponse());
+    ASSERT_TRUE(RunBlocksUntil(convolver, [&] { return convolver.HasResponse(); }, &out));
     EXPECT_EQ(out[0], 0.0f);
     out = RunConvolver(convolver, 2400, 64, false);
     EXPECT_EQ(out.back(), 2.0f);
@@ -310,11 +323,7 @@ TEST(YConvoNoiseNodeTest, ThreadedRebuildNeverMakesTheAudioThreadWait)
     }
     EXPECT_TRUE(convolver.IsRebuildPending());
     hold.released.store(true);
-    for (int32_t i = 0; i < 2000 && convolver.IsRebuildPending(); ++i)
-    {
-        RunConvolver(convolver, 64, 64, false);
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
+    EXPECT_TRUE(RunBlocksUntil(convolver, [&] { return !convolver.IsRebuildPending(); }));
     out = RunConvolver(convolver, 4800, 64, false);
     EXPECT_EQ(out.back(), 3.0f);
 
@@ -331,11 +340,7 @@ TEST(YConvoNoiseNodeTest, ThreadedRebuildNeverMakesTheAudioThreadWait)
     convolver.gain = 5.0f;
     convolver.SetSampleRate(1, 44100.0, true);
     hold.released.store(true);
-    for (int32_t i = 0; i < 4000 && !convolver.HasResponse(); ++i)
-    {
-        RunConvolver(convolver, 64, 64, false);
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
+    EXPECT_TRUE(RunBlocksUntil(convolver, [&] { return convolver.HasResponse(); }));
     out = RunConvolver(convolver, 4800, 64, false);
     EXPECT_EQ(out.back(), 5.0f);
     EXPECT_EQ(convolver.GetDroppedRebuildCount(), 1);
@@ -354,12 +359,7 @@ TEST(YConvoNoiseNodeTest, ResetSilencesAtOnceAndTheNextBuildFadesIn)
     convolver.SetScheduler(&scheduler);
     convolver.gain = 2.0f;
     convolver.SetSampleRate(1, 48000.0, true);
-    for (int32_t i = 0; i < 2000 && !convolver.HasResponse(); ++i)
-    {
-        RunConvolver(convolver, 64, 64, false);
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    ASSERT_TRUE(convolver.HasResponse());
+    ASSERT_TRUE(RunBlocksUntil(convolver, [&] { return convolver.HasResponse(); }));
 
     scheduler.AddTask(&hold, 4, false);
     while (!hold.started.load())
@@ -387,12 +387,7 @@ TEST(YConvoNoiseNodeTest, ResetSilencesAtOnceAndTheNextBuildFadesIn)
     EXPECT_FALSE(convolver.HasResponse());
 
     hold.released.store(true);
-    for (int32_t i = 0; i < 4000 && !convolver.HasResponse(); ++i)
-    {
-        RunConvolver(convolver, 64, 64, false);
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    ASSERT_TRUE(convolver.HasResponse());
+    ASSERT_TRUE(RunBlocksUntil(convolver, [&] { return convolver.HasResponse(); }));
     EXPECT_EQ(RunConvolver(convolver, 2400, 64, false).back(), 4.0f);
     EXPECT_EQ(convolver.GetDroppedRebuildCount(), 1);
     hold.WaitUntilIdle();
