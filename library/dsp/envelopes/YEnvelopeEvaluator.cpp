@@ -435,9 +435,14 @@ void YEnvelopeEvaluator::SmoothCorners()
             if (f == n - 1)
                 hi = 2 * point.x - lo;
         }
-        const double rightWidth =
-            (point.flags & YEnvelopePoint::kSymmetricSmoothing) != 0 ? point.SmoothX1 : point.SmoothX2;
-        const double a = point.x + (lo - point.x) * point.SmoothX1;
+        // Each width is a fraction of its half of the interval, 0 to 1: a negative one (a loaded
+        // or computed value) would start the corner after the point and end it before, one above 1
+        // would reach into the neighbour's corner, and either way the segments would no longer
+        // follow each other in x (a piece evaluated outside its span gives NaN).
+        const double leftWidth = std::clamp(point.SmoothX1, 0.0, 1.0);
+        const double rightWidth = std::clamp(
+            (point.flags & YEnvelopePoint::kSymmetricSmoothing) != 0 ? point.SmoothX1 : point.SmoothX2, 0.0, 1.0);
+        const double a = point.x + (lo - point.x) * leftWidth;
         const double b = point.x + (hi - point.x) * rightWidth;
 
         const YEnvelopeSegment& left = segments[f].Get();

@@ -388,6 +388,53 @@ TEST(YEnvelopeEvaluator, PointsOutOfOrderEvaluateAsTheOrderedCurve)
     }
 }
 
+// A corner's widths are fractions of its halves of the interval: a negative one (a loaded or
+// computed value) smooths nothing on its side and one above 1 its whole half, as 0 and 1 do.
+// Taken as given, a negative width started the corner after its point and ended it before, and the
+// buffer evaluated pieces outside their spans: NaN where the value and the ramp were finite.
+TEST(YEnvelopeEvaluator, CornerWidthsOutsideZeroToOneActAsTheirNearestEnd)
+{
+    using P = YEnvelopePoint;
+    const std::vector<std::pair<double, double>> widths = {{-0.5, 0.0}, {1.75, 1.0}};
+    for (const auto& [given, held] : widths)
+    {
+        SCOPED_TRACE(testing::Message() << "width " << given);
+        const auto shapes = [](double width) {
+            return std::vector<Shape>{{0.0, 0.5, P::kPower, 0.3},
+                                      {0.25, 0.25, P::kPower, 0.3, 0.0, width},
+                                      {0.5, 1.0, P::kQuarticPair, 0.3, -0.4, 0.5},
+                                      {1.0, 0.0}};
+        };
+        YEnvelope envelope;
+        SetShapes(envelope, shapes(given));
+        YEnvelope reference;
+        SetShapes(reference, shapes(held));
+        YEnvelopeEvaluator evaluator;
+        evaluator.Prepare(envelope, true, false);
+        YEnvelopeEvaluator want;
+        want.Prepare(reference, true, false);
+        const int32_t count = 256;
+        const double start = -0.25;
+        const double step = 1.5 / count;
+        std::vector<double> xd(count);
+        std::vector<float> xf(count);
+        for (int32_t i = 0; i < count; ++i)
+            xf[i] = float(xd[i] = start + (i * 7919 % count) * step);
+        std::vector<float> bufferF(count), wantF(count);
+        std::vector<double> bufferD(count), wantD(count);
+        evaluator.EvaluateBuffer(bufferF.data(), xf.data(), count);
+        evaluator.EvaluateBuffer(bufferD.data(), xd.data(), count);
+        want.EvaluateBuffer(wantF.data(), xf.data(), count);
+        want.EvaluateBuffer(wantD.data(), xd.data(), count);
+        for (int32_t i = 0; i < count; ++i)
+        {
+            ASSERT_EQ(bufferF[i], wantF[i]) << "buffer at " << xf[i];
+            ASSERT_EQ(bufferD[i], wantD[i]) << "buffer at " << xd[i];
+            ASSERT_EQ(evaluator.GetValue(xd[i]), want.GetValue(xd[i])) << "value at " << xd[i];
+        }
+    }
+}
+
 class BusyLock : public YLockable
 {
 public:
