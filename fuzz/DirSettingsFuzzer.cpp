@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -30,6 +31,15 @@ const std::string& Folder()
         fuzz::Check(::mkdir(folder.c_str(), 0700) == 0);
         return pattern;
     }();
+    // Removed at the run's end; registered once the path is whole, so it runs before the path goes.
+    static const bool removedAtExit = [] {
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(base, ignored);
+        });
+        return true;
+    }();
+    (void)removedAtExit;
     return base;
 }
 

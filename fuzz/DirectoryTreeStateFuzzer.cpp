@@ -45,11 +45,14 @@ struct TreeScene
                                    "Other/deep2", "Empty"})
             fs::create_directories(base / folder);
         std::ofstream(base / "Music" / "notes.txt") << "x";
+        // The path is set before the handler is registered: statics are destroyed in the reverse
+        // order of their construction and the handlers' registration, so the handler runs while the
+        // path still holds the folder.
+        TheBase() = base;
         std::atexit([] {
             std::error_code ignored;
             fs::remove_all(TheBase(), ignored);
         });
-        TheBase() = base;
         listing = List();
         root.SetFlag(control_flags::kWindowContainer, true);
         root.SetModule(&module);

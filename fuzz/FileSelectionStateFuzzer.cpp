@@ -60,13 +60,14 @@ struct FileWindowScene
         for (const char* file :
              {"Drums/Kick.csv", "Drums/Snare.txt", "Keys/Sub/Piano.csv", "notes.md", ".hidden/x.csv"})
             std::ofstream(base / file) << "x";
+        // Set before the handler is registered, so that the handler runs while the path holds it.
+        TheBase() = base;
         std::atexit(
             []
             {
                 std::error_code ignored;
                 fs::remove_all(TheBase(), ignored);
             });
-        TheBase() = base;
         listing = List();
         filters.AddFilter(YString("CSV files"), YString("csv"));
         filters.AddFilter(YString("Text files"), YString("txt;md"));

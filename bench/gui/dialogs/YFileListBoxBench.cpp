@@ -39,14 +39,19 @@ const fs::path& SampleFolder()
         for (int32_t i = 0; i < kFiles; ++i)
             std::ofstream(made /
                           (std::string(stems[i % 5]) + " " + std::to_string(i * 7919 % kFiles) + ".wav"));
+        return made;
+    }();
+    // Registered once the path is whole: the handler then runs before the path is destroyed.
+    static const bool removedAtExit = [] {
         std::atexit(
             []
             {
                 std::error_code ignored;
-                fs::remove_all(SampleFolder(), ignored);
+                fs::remove_all(folder, ignored);
             });
-        return made;
+        return true;
     }();
+    (void)removedAtExit;
     return folder;
 }
 

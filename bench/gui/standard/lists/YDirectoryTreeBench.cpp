@@ -36,12 +36,17 @@ const fs::path& SampleFolder()
         for (int32_t i = 0; i < kFolders; ++i)
             fs::create_directory(made / (std::string(stems[i % 5]) + " " + std::to_string(i * 7919 % kFolders)));
         fs::create_directory(made / ".cache");
-        std::atexit([] {
-            std::error_code ignored;
-            fs::remove_all(SampleFolder(), ignored);
-        });
         return made;
     }();
+    // Registered once the path is whole: the handler then runs before the path is destroyed.
+    static const bool removedAtExit = [] {
+        std::atexit([] {
+            std::error_code ignored;
+            fs::remove_all(folder, ignored);
+        });
+        return true;
+    }();
+    (void)removedAtExit;
     return folder;
 }
 
