@@ -45,6 +45,24 @@ void SetShapes(YEnvelope& envelope, const std::vector<Shape>& shapes)
     envelope.Update();
 }
 
+// The buffers an evaluator gave for the positions xf and xd are what the reference evaluator
+// gives for them, and its values at xd are the reference's.
+void ExpectBuffersOf(YEnvelopeEvaluator& evaluator, YEnvelopeEvaluator& want, const std::vector<float>& xf,
+                     const std::vector<double>& xd, const std::vector<float>& bufferF, const std::vector<double>& bufferD)
+{
+    const int32_t count = int32_t(xd.size());
+    std::vector<float> wantF(count);
+    std::vector<double> wantD(count);
+    want.EvaluateBuffer(wantF.data(), xf.data(), count);
+    want.EvaluateBuffer(wantD.data(), xd.data(), count);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        ASSERT_EQ(bufferF[i], wantF[i]) << "buffer at " << xf[i];
+        ASSERT_EQ(bufferD[i], wantD[i]) << "buffer at " << xd[i];
+        ASSERT_EQ(evaluator.GetValue(xd[i]), want.GetValue(xd[i])) << "value at " << xd[i];
+    }
+}
+
 TEST(YEnvelopeEvaluator, EmptyAndSinglePointEnvelopesAreConstant)
 {
     YEnvelope envelope;
@@ -376,14 +394,7 @@ TEST(YEnvelopeEvaluator, PointsOutOfOrderEvaluateAsTheOrderedCurve)
                 ASSERT_EQ(rampF[i], wantF[i]) << "ramp at " << start + i * step;
                 ASSERT_EQ(rampD[i], wantD[i]) << "ramp at " << start + i * step;
             }
-            want.EvaluateBuffer(wantF.data(), xf.data(), count);
-            want.EvaluateBuffer(wantD.data(), xd.data(), count);
-            for (int32_t i = 0; i < count; ++i)
-            {
-                ASSERT_EQ(bufferF[i], wantF[i]) << "buffer at " << xf[i];
-                ASSERT_EQ(bufferD[i], wantD[i]) << "buffer at " << xd[i];
-                ASSERT_EQ(evaluator.GetValue(xd[i]), want.GetValue(xd[i])) << "value at " << xd[i];
-            }
+            ASSERT_NO_FATAL_FAILURE(ExpectBuffersOf(evaluator, want, xf, xd, bufferF, bufferD));
         }
     }
 }
@@ -420,18 +431,11 @@ TEST(YEnvelopeEvaluator, CornerWidthsOutsideZeroToOneActAsTheirNearestEnd)
         std::vector<float> xf(count);
         for (int32_t i = 0; i < count; ++i)
             xf[i] = float(xd[i] = start + (i * 7919 % count) * step);
-        std::vector<float> bufferF(count), wantF(count);
-        std::vector<double> bufferD(count), wantD(count);
+        std::vector<float> bufferF(count);
+        std::vector<double> bufferD(count);
         evaluator.EvaluateBuffer(bufferF.data(), xf.data(), count);
         evaluator.EvaluateBuffer(bufferD.data(), xd.data(), count);
-        want.EvaluateBuffer(wantF.data(), xf.data(), count);
-        want.EvaluateBuffer(wantD.data(), xd.data(), count);
-        for (int32_t i = 0; i < count; ++i)
-        {
-            ASSERT_EQ(bufferF[i], wantF[i]) << "buffer at " << xf[i];
-            ASSERT_EQ(bufferD[i], wantD[i]) << "buffer at " << xd[i];
-            ASSERT_EQ(evaluator.GetValue(xd[i]), want.GetValue(xd[i])) << "value at " << xd[i];
-        }
+        ASSERT_NO_FATAL_FAILURE(ExpectBuffersOf(evaluator, want, xf, xd, bufferF, bufferD));
     }
 }
 

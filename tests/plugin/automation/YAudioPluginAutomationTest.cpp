@@ -420,6 +420,17 @@ SentValues Sent(const RecordingInterface& host)
     return sent;
 }
 
+// A MIDI-controlled change of parameter 1 inside the block loop, which the next GUI tick relays.
+void EditOnTheAudioThread(Fixture& f, double value)
+{
+    int32_t limit = 1024;
+    f.plugin.InterpolationPrepare(64, limit, 64);
+    f.plugin.Parameter(1).SetNormalizedValue(value);
+    f.plugin.Parameter(1).NotifyValueChanged(true, false, false);
+    f.plugin.InterpolationProcess(64, limit);
+    f.plugin.InterpolationFinish();
+}
+
 // The host holds the value it set, whichever way the value reaches the parameter: an edit back to
 // the value the plug-in sent before reaches the host, in the editor or on the audio thread, and
 // its undo step gives the host's value back.
@@ -464,13 +475,7 @@ TEST(YAudioPluginAutomationTest, AnEditAfterAHostChangeReachesTheHostAndUndoesTo
         f.host.performed.clear();
         if (c.editOnAudioThread)
         {
-            // A MIDI-controlled change inside the block loop, relayed on the next GUI tick.
-            int32_t limit = 1024;
-            f.plugin.InterpolationPrepare(64, limit, 64);
-            f.plugin.Parameter(1).SetNormalizedValue(kSent);
-            f.plugin.Parameter(1).NotifyValueChanged(true, false, false);
-            f.plugin.InterpolationProcess(64, limit);
-            f.plugin.InterpolationFinish();
+            EditOnTheAudioThread(f, kSent);
             f.clock.Advance(1);
             RunGuiTick();
         }
@@ -493,14 +498,6 @@ TEST(YAudioPluginAutomationTest, TheHostEndsHoldingWhatThePluginPlaysWhicheverCa
     constexpr double kAudioEdit = 0.7;
     constexpr double kEdit = 0.8;
     constexpr double kHostValue = 0.3;
-    const auto editOnTheAudioThread = [](Fixture& f) {
-        int32_t limit = 1024;
-        f.plugin.InterpolationPrepare(64, limit, 64);
-        f.plugin.Parameter(1).SetNormalizedValue(kAudioEdit);
-        f.plugin.Parameter(1).NotifyValueChanged(true, false, false);
-        f.plugin.InterpolationProcess(64, limit);
-        f.plugin.InterpolationFinish();
-    };
     struct Case
     {
         const char* name;
@@ -520,7 +517,7 @@ TEST(YAudioPluginAutomationTest, TheHostEndsHoldingWhatThePluginPlaysWhicheverCa
          kEdit},
         {"an edit on the audio thread, then a host change before the tick",
          [&](Fixture& f) {
-             editOnTheAudioThread(f);
+             EditOnTheAudioThread(f, kAudioEdit);
              f.plugin.SetParameterFromHost(0, 1, kHostValue);
              f.clock.Advance(1);
              RunGuiTick();
@@ -528,7 +525,7 @@ TEST(YAudioPluginAutomationTest, TheHostEndsHoldingWhatThePluginPlaysWhicheverCa
          kHostValue},
         {"an edit on the audio thread, then an editor edit before the tick",
          [&](Fixture& f) {
-             editOnTheAudioThread(f);
+             EditOnTheAudioThread(f, kAudioEdit);
              test::EditInTheEditor(f.plugin, 1, kEdit);
              f.clock.Advance(1);
              RunGuiTick();
