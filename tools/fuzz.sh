@@ -25,7 +25,14 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Re
   -DCORVALE_FUZZ=ON -DCORVALE_SANITIZE=ON -DCORVALE_TESTS=OFF -DCORVALE_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$jobs"
 
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1"
+# Every target runs with a quarantine of 64 MB whose allocator gives the pages of freed blocks back
+# every half second, so that the memory limit below measures what the target holds rather than what
+# the sanitizer keeps: with the default quarantine of 256 MB and the freed blocks the allocator keeps
+# for reuse, targets whose live heap stays at tens of MB rose to 400-500 MB (the late generator,
+# whose inputs build and free delay lines up to twice its 8 MiB storage budget, passed 512 MB within
+# a minute; the TGA reader reached 505 MB in one). 64 MB still holds the blocks of the last inputs,
+# where a use after free lands. Options set in ASAN_OPTIONS come after these; leaks always count.
+export ASAN_OPTIONS="quarantine_size_mb=64:allocator_release_to_os_interval_ms=500${ASAN_OPTIONS:+:$ASAN_OPTIONS}:detect_leaks=1"
 # The targets keep their data folders (settings, vendor folder, FFT wisdom) under the build
 # folder: a run never reads or writes the user's own.
 export CORVALE_DATA_ROOT="$build/data-root"
@@ -36,12 +43,7 @@ mkdir -p "$build/findings"
 default_rss_limit_mb=512
 declare -A rss_limit_mb=()
 # Sanitizer options of a target's own, after the run's; an exception names why.
-# LateGeneratorFuzzer: every input builds and frees delay lines up to twice its 8 MiB storage
-# budget, so the default quarantine of 256 MB and the freed blocks the allocator keeps for those
-# lines' sizes pass 512 MB within a minute (within seconds on a grown corpus) while the live heap
-# stays near 40 MB. A quarantine of 64 MB still holds the lines of the last few inputs, where a use
-# after free would land, and the allocator gives the pages of freed blocks back every half second.
-declare -A asan_options=([LateGeneratorFuzzer]="quarantine_size_mb=64:allocator_release_to_os_interval_ms=500")
+declare -A asan_options=()
 for source in "$root"/fuzz/*Fuzzer.cpp; do
   target=$(basename "$source" .cpp)
   corpus="$build/corpus/$target"
