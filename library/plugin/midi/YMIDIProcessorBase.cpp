@@ -303,8 +303,13 @@ void YMIDIProcessorBase::ReleaseHeld(int32_t offset, double position, int32_t ch
     {
         int32_t& held = tables->held[channel][note];
         int32_t& channelCount = totals.channelCounts[channel];
-        held = std::max(held - 1, 0);
-        channelCount = std::max(channelCount - 1, 0);
+        // An absorbed note-off of a note that is not held (one never struck) changes no count, as
+        // such a note-off does with the pedals up: the channel's count stays the sum of its holds.
+        if (held > 0)
+        {
+            --held;
+            channelCount = std::max(channelCount - 1, 0);
+        }
         UpdateNoteTotals(note);
         SendRelease(offset, position, channel, note);
     }

@@ -231,6 +231,25 @@ TEST(YMIDIProcessorTest, SustainAbsorbsNoteOffsUntilReleased)
     EXPECT_FALSE(midi.IsSustainDown());
 }
 
+// A note-off the sustain pedal absorbed for a note that was never struck releases nothing when the
+// pedal goes up: the channel's count stays that of the notes it holds. Before, the pedal's release
+// lowered the channel's count for it, and the channel counted no note while one was held.
+TEST(YMIDIProcessorTest, AnAbsorbedNoteOffOfANoteNeverStruckReleasesNoOtherNote)
+{
+    RecordingProcessor midi;
+    midi.Send(0x91, 37, 100);
+    midi.Send(0xB8, 64, 127); // the pedal acts on every channel, whichever sends it
+    midi.Send(0x81, 127, 0);
+    EXPECT_TRUE(midi.notes.back().deferred);
+    midi.Send(0xB8, 64, 0);
+    EXPECT_EQ(midi.GetHeldCount(1, 37), 1);
+    EXPECT_EQ(midi.GetChannelCount(1), 1);
+    EXPECT_EQ(midi.GetTotalCount(), 1);
+    midi.Send(0x81, 37, 0);
+    EXPECT_EQ(midi.GetHeldCount(1, 37), 0);
+    EXPECT_EQ(midi.GetChannelCount(1), 0);
+}
+
 TEST(YMIDIProcessorTest, SostenutoLatchesOnlyTheNotesHeldWhenPressed)
 {
     RecordingProcessor midi;
