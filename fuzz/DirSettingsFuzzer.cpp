@@ -11,7 +11,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -25,21 +24,11 @@ namespace
 const std::string& Folder()
 {
     static const std::string base = [] {
-        std::string pattern = "/tmp/corvale_dirsettings_fuzz_XXXXXX";
-        fuzz::Check(::mkdtemp(pattern.data()) != nullptr);
-        std::string folder = pattern + "/Folder";
+        std::string made = fuzz::MakeFolderRemovedAtExit("corvale_dirsettings_fuzz");
+        std::string folder = made + "/Folder";
         fuzz::Check(::mkdir(folder.c_str(), 0700) == 0);
-        return pattern;
+        return made;
     }();
-    // Removed at the run's end; registered once the path is whole, so it runs before the path goes.
-    static const bool removedAtExit = [] {
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(base, ignored);
-        });
-        return true;
-    }();
-    (void)removedAtExit;
     return base;
 }
 

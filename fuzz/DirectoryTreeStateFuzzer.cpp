@@ -38,21 +38,11 @@ struct TreeScene
 {
     TreeScene()
     {
-        std::string pattern = "/tmp/corvale-dirtree-state-fuzz-XXXXXX";
-        Check(::mkdtemp(pattern.data()) != nullptr);
-        base = pattern;
+        base = fuzz::MakeFolderRemovedAtExit("corvale-dirtree-state-fuzz");
         for (const char* folder : {"Music/Live/Set", "Music/Studio", "take 2", "Take 10", ".cache/inner", "Other/Deep/Deeper",
                                    "Other/deep2", "Empty"})
             fs::create_directories(base / folder);
         std::ofstream(base / "Music" / "notes.txt") << "x";
-        // The path is set before the handler is registered: statics are destroyed in the reverse
-        // order of their construction and the handlers' registration, so the handler runs while the
-        // path still holds the folder.
-        TheBase() = base;
-        std::atexit([] {
-            std::error_code ignored;
-            fs::remove_all(TheBase(), ignored);
-        });
         listing = List();
         root.SetFlag(control_flags::kWindowContainer, true);
         root.SetModule(&module);
@@ -60,11 +50,6 @@ struct TreeScene
     }
     ~TreeScene() { delete window; }
 
-    static fs::path& TheBase()
-    {
-        static fs::path path;
-        return path;
-    }
     std::set<std::string> List() const
     {
         std::set<std::string> entries;

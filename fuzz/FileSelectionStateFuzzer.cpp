@@ -52,22 +52,12 @@ struct FileWindowScene
     FileWindowScene()
     {
         fuzz::UseOwnDataRoot("corvale-file-window-fuzz");
-        std::string pattern = "/tmp/corvale-file-window-fuzz-XXXXXX";
-        Check(::mkdtemp(pattern.data()) != nullptr);
-        base = pattern;
+        base = fuzz::MakeFolderRemovedAtExit("corvale-file-window-fuzz");
         for (const char* folder : {"Drums/Acoustic", "Keys/Sub", "take 2", ".hidden", "Empty"})
             fs::create_directories(base / folder);
         for (const char* file :
              {"Drums/Kick.csv", "Drums/Snare.txt", "Keys/Sub/Piano.csv", "notes.md", ".hidden/x.csv"})
             std::ofstream(base / file) << "x";
-        // Set before the handler is registered, so that the handler runs while the path holds it.
-        TheBase() = base;
-        std::atexit(
-            []
-            {
-                std::error_code ignored;
-                fs::remove_all(TheBase(), ignored);
-            });
         listing = List();
         filters.AddFilter(YString("CSV files"), YString("csv"));
         filters.AddFilter(YString("Text files"), YString("txt;md"));
@@ -77,11 +67,6 @@ struct FileWindowScene
         owner = new YControl(module.GetRootControl(), YString("FuzzOwner"));
     }
 
-    static fs::path& TheBase()
-    {
-        static fs::path path;
-        return path;
-    }
     std::set<std::string> List() const
     {
         std::set<std::string> entries;

@@ -1,6 +1,7 @@
 #include "core/strings/YString.h"
 #include "gui/dialogs/YFileListBox.h"
 #include "ControlBenchSupport.h"
+#include "FolderBenchSupport.h"
 #include "RatioBenchSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -33,25 +34,13 @@ const fs::path& SampleFolder()
 {
     static const fs::path folder = []
     {
-        std::string pattern = (fs::temp_directory_path() / "corvale_filelistbench_XXXXXX").string();
-        const fs::path made(::mkdtemp(pattern.data()));
+        const fs::path made = bench::MakeFolderRemovedAtExit("corvale_filelistbench");
         const char* stems[] = {"Kick", "snare", "Hat", "Loop", "Pad"};
         for (int32_t i = 0; i < kFiles; ++i)
             std::ofstream(made /
                           (std::string(stems[i % 5]) + " " + std::to_string(i * 7919 % kFiles) + ".wav"));
         return made;
     }();
-    // Registered once the path is whole: the handler then runs before the path is destroyed.
-    static const bool removedAtExit = [] {
-        std::atexit(
-            []
-            {
-                std::error_code ignored;
-                fs::remove_all(folder, ignored);
-            });
-        return true;
-    }();
-    (void)removedAtExit;
     return folder;
 }
 

@@ -1,3 +1,4 @@
+#include "FolderBenchSupport.h"
 #include "RatioBenchSupport.h"
 #include "core/strings/YString.h"
 #include "gui/standard/lists/YDirectoryTree.h"
@@ -30,23 +31,13 @@ constexpr int32_t kFolders = 10000;
 const fs::path& SampleFolder()
 {
     static const fs::path folder = [] {
-        std::string pattern = (fs::temp_directory_path() / "corvale_dirbench_XXXXXX").string();
-        const fs::path made(::mkdtemp(pattern.data()));
+        const fs::path made = bench::MakeFolderRemovedAtExit("corvale_dirbench");
         const char* stems[] = {"Kick", "snare", "Hat", "Loop", "Pad"};
         for (int32_t i = 0; i < kFolders; ++i)
             fs::create_directory(made / (std::string(stems[i % 5]) + " " + std::to_string(i * 7919 % kFolders)));
         fs::create_directory(made / ".cache");
         return made;
     }();
-    // Registered once the path is whole: the handler then runs before the path is destroyed.
-    static const bool removedAtExit = [] {
-        std::atexit([] {
-            std::error_code ignored;
-            fs::remove_all(folder, ignored);
-        });
-        return true;
-    }();
-    (void)removedAtExit;
     return folder;
 }
 
