@@ -1027,7 +1027,7 @@ protected:
         // With nothing queued and nothing busy the interpolation's first sub-block is the whole
         // block up to the sub-block limit (no grid is kept).
         return channelsAsTheyCome && !modulationActive && !multiParameterStepsDue && n <= subBlockLimit &&
-               automation.IsEmpty() && midiQueue.IsEmpty() && arpeggiator == nullptr && !pendingHostValues.HasKept();
+               automation.IsEmpty() && midiQueue.IsEmpty() && arpeggiator == nullptr && !hostValues.HasKept();
     }
     // Dispatches the due MIDI events; answers the length of the next sub-block.
     int32_t DispatchDueMIDIEvents(int32_t length, bool limitByAutomation);

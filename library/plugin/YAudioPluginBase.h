@@ -11,7 +11,7 @@
 #include "plugin/YParameterRecord.h"
 #include "plugin/automation/YAudioThreadEditQueue.h"
 #include "plugin/automation/YAutomationQueue.h"
-#include "plugin/automation/YPendingHostValues.h"
+#include "plugin/automation/YHostValues.h"
 #include "plugin/undo/YUndoList.h"
 #include "plugin/configuration/YWordList.h"
 #include "plugin/midi/YMIDIEventQueue.h"
@@ -141,7 +141,7 @@ public:
     // Builds the table with notification.
     virtual void UpdateParameterList() { UpdateParameterList(true); }
     virtual void ResolveParameterReferences() {}
-    virtual int32_t GetAutomatableCount() const { return automatableCount; }
+    virtual int32_t GetAutomatableCount() const { return automatableCount.load(std::memory_order_relaxed); }
     // Whether the host renders offline: storage then grows inside the block, where no deadline
     // applies, so that a render does not depend on a worker's timing.
     virtual bool IsRenderingOffline() const noexcept { return false; }
@@ -403,10 +403,22 @@ public:
     // Guarded.
     void SetParameterFromHost(int32_t position, int32_t index, double value);
     // The value a host change keeps for the next block at the index, if one does. Any thread.
-    bool GetKeptHostValue(int32_t index, double& value) { return pendingHostValues.Peek(index, value); }
+    bool GetKeptHostValue(int32_t index, double& value) { return hostValues.Peek(index, value); }
+    // The value the host holds for the table entry: its own latest change from the moment it
+    // arrived, or the value the plug-in told it since, whichever came last (for an entry the host
+    // does not see, the value the undo history last recorded). 0 outside the table. Any thread.
+    double GetHostValue(int32_t index) { return hostValues.GetHeld(index); }
+    // Applies the host changes kept for the next block now, so that a change the user makes in
+    // the plug-in next (a preset, an A/B switch, an undo) starts from the values the host holds
+    // and replaces them. Waits for the table, processing and parameter locks; not on the audio
+    // thread. Guarded.
+    void ApplyKeptHostChanges();
+    // Records every entry's current value as the value the host holds, and the start of its undo
+    // history, except where a host change waits for the next block (the host holds that).
+    void RecordValuesAsHeld();
     // Keeps a value for the index as a host change for the next block (the latest per index):
     // a value for a processor set aside waits there until it is back. Never waits or allocates.
-    void KeepValueForLater(int32_t index, double value) { pendingHostValues.Keep(index, value); }
+    void KeepValueForLater(int32_t index, double value) { hostValues.Keep(index, value); }
     // Removes the parameter's queued points, under the parameter lock.
     void DropQueuedAutomation(int32_t index);
     // A mouse gesture on a parameter's control: passed to the host, then press fires the change,
@@ -606,7 +618,8 @@ protected:
     YStringSet nameSet;
     YParameterNameHash nameHash;
     YParameterPointerHash pointerHash;
-    int32_t automatableCount = 0;
+    // Read by host threads that check a change's index as it arrives.
+    std::atomic<int32_t> automatableCount{0};
     // Entries of the global event queue set aside for the table's parameters, whose late-change
     // posts may come from the audio thread.
     int32_t reservedEventRoom = 0;
@@ -643,8 +656,9 @@ protected:
     // The records the queue should own: those in use when the spares ran low, and as many spare.
     std::atomic<int32_t> automationRoomWanted{0};
     void AddAutomationRoom();
-    // Host changes that met busy locks; changes of the audio thread on their way to the GUI.
-    YPendingHostValues pendingHostValues;
+    // What the host holds of each entry and the host changes that met busy locks; changes of the
+    // audio thread on their way to the GUI.
+    YHostValues hostValues;
     YAudioThreadEditQueue audioThreadEdits;
     // The thread inside the block loop (between the interpolation's prepare and finish), and the
     // thread that ran the last block.
@@ -677,6 +691,29 @@ private:
 
     // Steps 3 to 7 of a host change once its locks are held.
     void ApplyHostChange(int32_t position, int32_t index, double value);
+    // Marks the host change being applied, on the thread that applies it under the parameter
+    // lock: the change events it raises are no news to the host. A nested mark (a macro's
+    // targets) puts the outer one back.
+    class YApplyingHostChange
+    {
+    public:
+        YApplyingHostChange(YAudioPluginBase& plugin, int32_t index) noexcept;
+        ~YApplyingHostChange();
+        YApplyingHostChange(const YApplyingHostChange&) = delete;
+        YApplyingHostChange& operator=(const YApplyingHostChange&) = delete;
+
+    private:
+        YAudioPluginBase& plugin;
+        std::thread::id outerThread;
+        int32_t outerIndex;
+    };
+    bool IsApplyingHostChange(int32_t index) const noexcept
+    {
+        return applyingHostThread.load(std::memory_order_acquire) == std::this_thread::get_id() &&
+               applyingHostIndex.load(std::memory_order_relaxed) == index;
+    }
+    std::atomic<std::thread::id> applyingHostThread{};
+    std::atomic<int32_t> applyingHostIndex{-1};
     // Queues or applies an edit with the parameter lock held.
     void QueueEdit(int32_t position, int32_t index, double value);
     bool IsInBlockLoop() const noexcept { return blockThread.load(std::memory_order_acquire) == std::this_thread::get_id(); }

@@ -636,8 +636,7 @@ void YAudioPlugin::OnSettingsLoaded()
         pluginInterface->MarkLatencyChanged(2);
         pluginInterface->SendAllAutomation();
     }
-    for (YParameterRecord* record : records)
-        record->cachedValue.store(record->parameter->GetNormalizedValue(), std::memory_order_relaxed);
+    RecordValuesAsHeld();
 }
 
 void YAudioPlugin::RefreshEditor()

@@ -55,7 +55,7 @@ YParameterRecord& YAudioPluginBase::AppendNamedRecord(YParameter* parameter, con
     {
         if (automation.GetRecordCount() < std::min(records.Count(), kAutomationRoomRecords))
             automation.AddRoom();
-        pendingHostValues.Grow(records.Count());
+        hostValues.Grow(records.Count());
     }
     YParameterRecord& added = *record.release();
     if (!borrowed && parameter->Owner == nullptr)
@@ -240,8 +240,9 @@ void YAudioPluginBase::UpdateParameterList(bool notify)
     // has room for all of them, so those posts never allocate.
     GetGlobalEventQueue().Reserve(records.Count());
     reservedEventRoom += records.Count();
-    for (YParameterRecord* record : records)
-        record->cachedValue.store(record->parameter->GetNormalizedValue(), std::memory_order_relaxed);
+    // The host reads the built table's values as they are.
+    for (int32_t i = 0; i < records.Count(); ++i)
+        hostValues.Hold(i, records[i]->parameter->GetNormalizedValue());
     if (notify)
         ResolveParameterReferences();
     for (YParameterRecord* record : records)

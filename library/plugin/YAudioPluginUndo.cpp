@@ -111,8 +111,7 @@ void YAudioPluginBase::UndoStoreSettings(bool force)
         currentUndoStep = nullptr;
         lastUndoStoreMilliseconds = 0;
         UpdateUndoButtons();
-        for (YParameterRecord* record : records)
-            record->cachedValue.store(record->parameter->GetNormalizedValue(), std::memory_order_relaxed);
+        RecordValuesAsHeld();
     });
 }
 
@@ -153,12 +152,16 @@ void YAudioPluginBase::ApplyUndoStep(YUndoStep& step)
     if (step.kind == YUndoStep::kSnapshot)
     {
         step.document.DocumentFlags |= YStoreContext::kPresetMark;
-        YScopedLock tableHold(GetLeadingTableLock());
-        YScopedLock processingHold(GetProcessingLock());
-        YScopedLock parameterHold(GetParameterLock());
-        YStoreContext context(0, &step.document);
-        Store(context);
-        RefreshEditor();
+        {
+            YScopedLock tableHold(GetLeadingTableLock());
+            YScopedLock processingHold(GetProcessingLock());
+            YScopedLock parameterHold(GetParameterLock());
+            YStoreContext context(0, &step.document);
+            Store(context);
+            RefreshEditor();
+        }
+        // The host holds what the snapshot brought back.
+        SendAllAutomation();
         return;
     }
     for (const YUndoStep::YValue& entry : step.values)
@@ -166,7 +169,9 @@ void YAudioPluginBase::ApplyUndoStep(YUndoStep& step)
         YParameter* parameter = GetParameter(entry.index);
         if (parameter == nullptr)
             continue;
-        records[entry.index]->cachedValue.store(entry.value, std::memory_order_relaxed);
+        hostValues.Hold(entry.index, entry.value);
+        // Sent below, the step is newer than a host change waiting for the next block.
+        hostValues.Drop(entry.index);
         if (parameter->SetNormalizedValue(entry.value))
             parameter->ApplyNormalizedValue(entry.value);
         if (pluginInterface != nullptr)
@@ -181,6 +186,8 @@ void YAudioPluginBase::Undo()
     GuardedCall("YAudioPluginBase::Undo", [&] {
         if (!undoHistory.IsUndoAvailable())
             return;
+        // The present state recorded below, and the step's values, start from what the host holds.
+        ApplyKeptHostChanges();
         const int32_t position = undoHistory.GetPosition();
         if (position == undoHistory.GetCount())
         {
@@ -214,6 +221,7 @@ void YAudioPluginBase::Redo()
     GuardedCall("YAudioPluginBase::Redo", [&] {
         if (!undoHistory.IsRedoAvailable())
             return;
+        ApplyKeptHostChanges();
         ApplyUndoStep(undoHistory.StepForward());
         currentUndoStep = nullptr;
         lastUndoStoreMilliseconds = 0;

@@ -39,14 +39,13 @@ public:
     YParameter* parameter = nullptr;
     YAudioPluginBase* plugin = nullptr;
     const char* name = "";
-    std::atomic<double> cachedValue{0.0};
     int32_t index = -1;
     bool borrowed = false;
     // Set while the record is in its plug-in's table; the handlers do nothing otherwise.
     bool inTable = false;
 
 private:
-    // Beside the flags above, so that a record of a table of thousands takes 56 bytes: whether
+    // Beside the flags above, so that a record of a table of thousands takes 48 bytes: whether
     // the list of the parameter holds the record (cleared once either side left), and whether it
     // hears automation requests.
     bool listed = false;

@@ -503,7 +503,7 @@ TEST_F(YAudioPluginStateTest, StoreLockHoldsTheLocksAndSendingWhileItLoads)
     EXPECT_EQ(plugin->GetUndoHistory().GetCount(), 0) << "a load starts a new history";
     EXPECT_EQ(plugin->announcements, 1);
     EXPECT_EQ(host.GetLatencyChangedMark(), 2) << "the next latency report is forced";
-    EXPECT_DOUBLE_EQ(plugin->GetRecord(0).cachedValue.load(), 0.125);
+    EXPECT_DOUBLE_EQ(plugin->GetHostValue(0), 0.125);
     EXPECT_EQ(plugin->options.initializationFlags & YPluginOptions::kStoreInProgress, 0);
 
     // Storing takes no lock.

@@ -63,11 +63,11 @@ void YAudioPluginBase::ClearQueuedAutomation(bool forgetHostChanges)
     automationRoom.Prepare();
     automationReserved.store(records.Count() > 0, std::memory_order_relaxed);
     if (!forgetHostChanges)
-        pendingHostValues.Grow(records.Count());
-    else if (pendingHostValues.GetCount() != records.Count())
-        pendingHostValues.Resize(records.Count());
+        hostValues.Grow(records.Count());
+    else if (hostValues.GetCount() != records.Count())
+        hostValues.Resize(records.Count());
     else
-        pendingHostValues.TakeAll([](int32_t, double) {});
+        hostValues.TakeAll([](int32_t, double) {});
 }
 
 void YAudioPluginBase::ReleaseAutomationSpares() { automation.ReleaseSpares(); }
@@ -144,7 +144,7 @@ void YAudioPluginBase::SetParameterFromGUI(int32_t index, double value)
 {
     // A host value still waiting for the next block is older than this edit: applied after it, it
     // would play while the host holds the edit.
-    pendingHostValues.Drop(index);
+    hostValues.Drop(index);
     const int64_t now = platform::GetMonotonicMilliseconds();
     const int64_t since = now - lastBlockMilliseconds.load(std::memory_order_acquire);
     // Inside the block loop (MIDI controllers, the arpeggiator's notes) the edit is always queued:
@@ -164,6 +164,12 @@ void YAudioPluginBase::SetParameterFromGUI(int32_t index, double value)
 void YAudioPluginBase::SetParameterFromHost(int32_t position, int32_t index, double value)
 {
     GuardedCall("YAudioPluginBase::SetParameterFromHost", [&] {
+        if (pluginInterface != nullptr && (index < 0 || index >= GetAutomatableCount()))
+            return;
+        // The host holds its change from the moment it arrives, however the change then reaches
+        // the parameter (at once, at its offset, with the next block or when its owner is back):
+        // an edit that differs from it is news to the host, and the edit's undo step restores it.
+        hostValues.Hold(index, value);
         // From another thread while blocks run, the change is kept for the next block, which
         // applies it under the locks it holds anyway: taking the processing lock here would make a
         // block that meets it pass its input through. An offline render waits for its locks, and
@@ -172,13 +178,13 @@ void YAudioPluginBase::SetParameterFromHost(int32_t position, int32_t index, dou
         {
             if (!IsRenderingOffline())
                 PrepareForComingValue(index, value);
-            if (pendingHostValues.Keep(index, value))
+            if (hostValues.Keep(index, value))
                 return;
         }
         YTriedLock tableHold(tableLock, true);
         if (!tableHold.IsHeld())
         {
-            pendingHostValues.Keep(index, value);
+            hostValues.Keep(index, value);
             return;
         }
         YTriedLock processingHold(GetProcessingLock(), false);
@@ -186,10 +192,10 @@ void YAudioPluginBase::SetParameterFromHost(int32_t position, int32_t index, dou
         YTriedLock parameterHold(GetParameterLock(), true);
         if (!processingHold.IsHeld() || !parameterHold.IsHeld())
         {
-            pendingHostValues.Keep(index, value);
+            hostValues.Keep(index, value);
             return;
         }
-        pendingHostValues.Drop(index);
+        hostValues.Drop(index);
         ApplyHostChange(position, index, value);
     });
 }
@@ -203,6 +209,32 @@ bool YAudioPluginBase::IsAudioRunningElsewhere() const
     return since < kAudioRunningMilliseconds && since > -kAudioRunningMilliseconds;
 }
 
+YAudioPluginBase::YApplyingHostChange::YApplyingHostChange(YAudioPluginBase& plugin, int32_t index) noexcept
+    : plugin(plugin), outerThread(plugin.applyingHostThread.load(std::memory_order_relaxed)),
+      outerIndex(plugin.applyingHostIndex.load(std::memory_order_relaxed))
+{
+    plugin.applyingHostIndex.store(index, std::memory_order_relaxed);
+    plugin.applyingHostThread.store(std::this_thread::get_id(), std::memory_order_release);
+}
+
+YAudioPluginBase::YApplyingHostChange::~YApplyingHostChange()
+{
+    plugin.applyingHostIndex.store(outerIndex, std::memory_order_relaxed);
+    plugin.applyingHostThread.store(outerThread, std::memory_order_release);
+}
+
+void YAudioPluginBase::ApplyKeptHostChanges()
+{
+    if (!hostValues.HasKept())
+        return;
+    GuardedCall("YAudioPluginBase::ApplyKeptHostChanges", [&] {
+        YScopedLock tableHold(tableLock);
+        YScopedLock processingHold(GetProcessingLock());
+        YScopedLock parameterHold(GetParameterLock());
+        hostValues.TakeAll([this](int32_t index, double value) { ApplyHostChange(0, index, value); });
+    });
+}
+
 void YAudioPluginBase::ApplyHostChange(int32_t position, int32_t index, double value)
 {
     if (pluginInterface != nullptr && (index < 0 || index >= GetAutomatableCount()))
@@ -210,18 +242,18 @@ void YAudioPluginBase::ApplyHostChange(int32_t position, int32_t index, double v
     YParameter* parameter = GetParameter(index);
     if (parameter == nullptr)
         return;
-    // The host holds the value it set, whichever way it reaches the parameter: an edit that moves
-    // away from it is news to the host, and the edit's undo step comes back to it.
-    records[index]->cachedValue.store(value, std::memory_order_relaxed);
     if (records[index]->borrowed && parameter->Owner != this)
     {
         // The owner set aside takes it once it is back.
         if (parameter->Owner != nullptr && parameter->Owner->IsSetAside())
-            pendingHostValues.Keep(index, value);
+            hostValues.Keep(index, value);
         else if (auto* owner = dynamic_cast<YAudioPluginBase*>(parameter->Owner))
             owner->SetParameterFromHost(position, int32_t(parameter->Index), value);
         return;
     }
+    // The change is the host's own: applied, it is no news to the host, and a newer change the
+    // host made meanwhile stays kept for the next block.
+    const YApplyingHostChange applying(*this, index);
     if (!parameter->SetNormalizedValue(value))
         return;
     // A sleeping plug-in's meters may follow the parameter.
@@ -243,23 +275,25 @@ void YAudioPluginBase::NotifyParameterChanged(int32_t index, double value)
 {
     if (pluginInterface == nullptr || sendingCounter.load(std::memory_order_acquire) >= 1)
         return;
-    if (index < 0 || index >= records.Count())
+    if (index < 0 || index >= records.Count() || IsApplyingHostChange(index))
         return;
-    YParameterRecord& record = *records[index];
-    const double known = record.cachedValue.load(std::memory_order_relaxed);
+    const double known = hostValues.GetHeld(index);
     if (!(std::fabs(value - known) >= kChangeThreshold))
         return;
+    // The plug-in's own change is newer than a host change still waiting for the next block:
+    // the host is told this one, and the plug-in plays it.
+    hostValues.Drop(index);
     if (IsInBlockLoop())
     {
         // The audio thread neither talks to the host nor records undo steps: the GUI tick does.
         audioThreadEdits.Push({index, value, known});
-        record.cachedValue.store(value, std::memory_order_relaxed);
+        hostValues.Hold(index, value);
         return;
     }
     if (index < GetAutomatableCount())
         pluginInterface->SendAutomation(index, value);
     UndoStore(index, known);
-    record.cachedValue.store(value, std::memory_order_relaxed);
+    hostValues.Hold(index, value);
 }
 
 void YAudioPluginBase::RelayAudioThreadEdits()
@@ -285,7 +319,7 @@ void YAudioPluginBase::RelayAudioThreadEdits()
     {
         if (pluginInterface == nullptr || index >= records.Count())
             continue;
-        const double known = records[index]->cachedValue.load(std::memory_order_relaxed);
+        const double known = hostValues.GetHeld(index);
         if (std::fabs(known - value) >= kChangeThreshold)
             pluginInterface->SendAutomation(index, known);
     }
@@ -309,15 +343,30 @@ void YAudioPluginBase::SendAllAutomation()
             }
             const double value = record.parameter->GetNormalizedValue();
             if ((record.parameter->Flags & YParameter::kSentWithAll) != 0 &&
-                std::fabs(value - record.cachedValue.load(std::memory_order_relaxed)) >= kChangeThreshold)
+                std::fabs(value - hostValues.GetHeld(index)) >= kChangeThreshold)
             {
                 pluginInterface->UpdateParameterValue(index, value);
-                record.cachedValue.store(value, std::memory_order_relaxed);
+                hostValues.Hold(index, value);
+                // A host change that came during the change sent here is older than the value the
+                // host was told now.
+                hostValues.Drop(index);
             }
         }
         if (pluginInterface != nullptr)
             pluginInterface->EndAllTouches();
     });
+}
+
+void YAudioPluginBase::RecordValuesAsHeld()
+{
+    for (int32_t index = 0; index < records.Count(); ++index)
+    {
+        // A host change waiting for the next block came after the values were taken: the host
+        // holds that one.
+        double kept = 0.0;
+        if (!hostValues.Peek(index, kept))
+            hostValues.Hold(index, records[index]->parameter->GetNormalizedValue());
+    }
 }
 
 void YAudioPluginBase::ResetUndoMark(int32_t, double) { currentUndoStep = nullptr; }
@@ -426,7 +475,7 @@ int32_t YAudioPluginBase::InterpolationPrepare(int32_t n, int32_t& subBlockLimit
         const std::thread::id self = std::this_thread::get_id();
         blockThread.store(self, std::memory_order_release);
         lastBlockThread.store(self, std::memory_order_release);
-        pendingHostValues.TakeAll([this](int32_t index, double value) { ApplyHostChange(0, index, value); });
+        hostValues.TakeAll([this](int32_t index, double value) { ApplyHostChange(0, index, value); });
         const bool jump = (stateBitsC.load(std::memory_order_relaxed) & kJumpOnNextBlock) != 0;
         if (jump)
             stateBitsC.fetch_and(uint8_t(~kJumpOnNextBlock), std::memory_order_relaxed);

@@ -253,6 +253,10 @@ void YPluginDefinition::StorePresetNode(YAudioPlugin& plugin, YXMLNode& node, co
 void YPluginDefinition::LoadPresetNode(YAudioPlugin& plugin, YXMLNode& node, const YString& id)
 {
     const int32_t index = FindPresetID(id);
+    // A host change still waiting for the next block is older than the load: it takes its place
+    // first (in the undo step, and where the preset leaves a value as it is), and the loaded
+    // values replace it.
+    plugin.ApplyKeptHostChanges();
     plugin.UndoStoreSettings(true);
     {
         const bool reset = GetIntAttribute("resetonpreset", 0) != 0;
@@ -391,6 +395,7 @@ void YPluginDefinition::StepPreset(YAudioPlugin& plugin, int32_t step, int32_t i
 void YPluginDefinition::RandomizeMultiParameters(YAudioPlugin& plugin, const YString& id, bool variation)
 {
     const int32_t index = FindPresetID(id);
+    plugin.ApplyKeptHostChanges();
     plugin.UndoStoreSettings(true);
     const int32_t multiCount = plugin.GetMultiParameterCount();
     if (index > 0)
@@ -400,15 +405,22 @@ void YPluginDefinition::RandomizeMultiParameters(YAudioPlugin& plugin, const YSt
             if (number >= 0 && number < multiCount)
                 plugin.GetMultiParameter(number)->Randomize(variation);
         }
-        return;
     }
-    const int32_t publicCount = std::min(GetPublicMultiCount(*this), multiCount);
-    for (int32_t i = 0; i < publicCount; ++i)
-        plugin.GetMultiParameter(i)->Randomize(variation);
+    else
+    {
+        const int32_t publicCount = std::min(GetPublicMultiCount(*this), multiCount);
+        for (int32_t i = 0; i < publicCount; ++i)
+            plugin.GetMultiParameter(i)->Randomize(variation);
+    }
+    // As after a switch: a macro that met the audio thread's lock raised no change to send.
+    plugin.SendAllAutomation();
 }
 
 void YPluginDefinition::SwitchAB(YAudioPlugin& plugin)
 {
+    // The slot switched from keeps the values the host holds, a host change still waiting for the
+    // next block among them; the other slot's values replace them.
+    plugin.ApplyKeptHostChanges();
     StoreABState(plugin);
     // The switch is an undo step of its own, apart from the edits just before and just after it
     // (grouped with them, the first undo would take back only what the switch left in place),
@@ -429,10 +441,14 @@ void YPluginDefinition::SwitchAB(YAudioPlugin& plugin)
         ApplyABState(plugin);
     }
     plugin.EndUndoStep();
+    // A value whose macro could not pass it on at once (the audio thread held the parameter lock)
+    // raised no change to send: the host hears every value that now differs from what it holds.
+    plugin.SendAllAutomation();
 }
 
 void YPluginDefinition::CopyAB(YAudioPlugin& plugin)
 {
+    plugin.ApplyKeptHostChanges();
     StoreABState(plugin);
     const int32_t active = activeSlot != 0 ? 1 : 0;
     abSlots[1 - active] = abSlots[active];

@@ -10,6 +10,7 @@
 #include "module/YModule.h"
 #include "module/YGuiTimer.h"
 #include "plugin/AutomationTestSupport.h"
+#include "support/FakeClock.h"
 #include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>
@@ -527,6 +528,70 @@ TEST_F(YAudioPluginVST2AdapterTest, AnEditAfterAHostSetReachesTheHostAndUndoesTo
         EXPECT_NEAR(plugin.GetParameter(1)->GetNormalizedValue(), hostValue, 1e-12);
         ASSERT_EQ(host.automations.size(), 2u);
         EXPECT_FLOAT_EQ(host.automations[1].value, float(hostValue));
+    }
+}
+
+// A host set that waits for the next block (a lock busy elsewhere, or blocks running on the host's
+// audio thread, which then stops) is the host's value from the moment it arrives: an edit back to
+// the value the plug-in sent last reaches the host, its undo gives the host's value back, and the
+// blocks after it play what the host holds. Before, the edit sent nothing and undo went to the
+// step before the host's set.
+TEST_F(YAudioPluginVST2AdapterTest, AHostSetKeptForTheNextBlockIsTheHostsValueFromItsArrival)
+{
+    test::FakeClock clock;
+    YAudioPluginVST2Adapter& adapter = Open();
+    YAudioPlugin& plugin = *adapter.GetAttachedPlugin();
+    host.Start(48000.0f, 64);
+    // A sound, so that the plug-in never sleeps through a block.
+    std::vector<float> left(64), right(64);
+    float* channels[2] = {left.data(), right.data()};
+    const auto process = [&] {
+        std::fill(left.begin(), left.end(), 0.25f);
+        std::fill(right.begin(), right.end(), 0.25f);
+        host.Process(channels, channels, 64);
+    };
+    const double hostValue = double(0.3f);
+    const double edited = 0.8;
+    struct Case
+    {
+        const char* name;
+        std::function<void()> set;
+    };
+    const Case cases[] = {
+        {"the parameter lock busy",
+         [&] {
+             test::LockHeldElsewhere busy(plugin.GetParameterLock());
+             host.SetParameter(1, float(hostValue));
+         }},
+        {"blocks running on another thread",
+         [&] {
+             std::thread(process).join();
+             host.SetParameter(1, float(hostValue));
+             // The host's audio stops before the next edit.
+             clock.Advance(2000);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        test::EditInTheEditor(plugin, 1, edited);
+        c.set();
+        double kept = 0.0;
+        ASSERT_TRUE(plugin.GetKeptHostValue(1, kept));
+        EXPECT_FLOAT_EQ(host.GetParameter(1), float(hostValue));
+        host.automations.clear();
+        test::EditInTheEditor(plugin, 1, edited);
+        ASSERT_EQ(host.automations.size(), 1u);
+        EXPECT_FLOAT_EQ(host.automations[0].value, float(edited));
+        process();
+        EXPECT_NEAR(plugin.GetParameter(1)->GetNormalizedValue(), edited, 1e-12);
+        plugin.Undo();
+        process();
+        EXPECT_NEAR(plugin.GetParameter(1)->GetNormalizedValue(), hostValue, 1e-12);
+        ASSERT_EQ(host.automations.size(), 2u);
+        EXPECT_FLOAT_EQ(host.automations[1].value, float(hostValue));
+        EXPECT_FLOAT_EQ(host.GetParameter(1), float(hostValue));
+        clock.Advance(2000);
     }
 }
 

@@ -544,6 +544,40 @@ TEST_F(YAudioPluginVST3AdapterTest, AnEditAfterAHostPointReachesTheHostAndUndoes
     }
 }
 
+// A point of the host's that met a busy lock waits for the next block, and is the host's value
+// from the moment it came: an edit back to the value the plug-in sent last reaches the host, its
+// undo gives the point back, and the next blocks play what the host holds. Before, the edit sent
+// nothing and undo went to the step before the point.
+TEST_F(YAudioPluginVST3AdapterTest, AHostPointKeptForTheNextBlockIsTheHostsValueFromItsArrival)
+{
+    Create();
+    StartProcessing();
+    ASSERT_EQ(controller->setComponentHandler(&handler), vst3::kResultOk);
+    Process(32);
+    const double point = 0.3;
+    const std::pair<vst3::ParamID, double> edited(2, 0.8);
+    test::EditInTheEditor(*plugin, 2, edited.second);
+    Process(32);
+    {
+        test::LockHeldElsewhere busy(plugin->GetParameterLock());
+        ParameterChanges changes;
+        changes.Add(2, 0, point);
+        Process(32, &changes);
+    }
+    double kept = 0.0;
+    ASSERT_TRUE(plugin->GetKeptHostValue(2, kept));
+    handler.performed.clear();
+    test::EditInTheEditor(*plugin, 2, edited.second);
+    EXPECT_EQ(handler.performed, (std::vector<std::pair<vst3::ParamID, double>>{edited}));
+    Process(32);
+    EXPECT_NEAR(plugin->GetParameter(2)->GetNormalizedValue(), edited.second, 1e-12);
+    plugin->Undo();
+    Process(32);
+    EXPECT_NEAR(plugin->GetParameter(2)->GetNormalizedValue(), point, 1e-12);
+    ASSERT_EQ(handler.performed.size(), 2u);
+    EXPECT_EQ(handler.performed[1], (std::pair<vst3::ParamID, double>(2, point)));
+}
+
 TEST_F(YAudioPluginVST3AdapterTest, ControllerValuesWaitForTheNextBlock)
 {
     Create();

@@ -2,7 +2,7 @@
 // slots of host changes that met busy locks, and the ring of audio-thread edits.
 
 #include "plugin/automation/YAudioThreadEditQueue.h"
-#include "plugin/automation/YPendingHostValues.h"
+#include "plugin/automation/YHostValues.h"
 #include "plugin/midi/YMIDIEventQueue.h"
 
 #include "support/YRealtimeChecker.h"
@@ -59,9 +59,9 @@ TEST(YMIDIEventQueueTest, FullQueueWithoutNoteOnsDropsNoteOffs)
     EXPECT_FALSE(queue.Add(0, {0x80, 60, 0, 0}));
 }
 
-TEST(YPendingHostValuesTest, KeepsTheLatestValuePerIndexUntilTaken)
+TEST(YHostValuesTest, KeepsTheLatestValuePerIndexUntilTaken)
 {
-    YPendingHostValues pending;
+    YHostValues pending;
     EXPECT_FALSE(pending.Keep(0, 0.5));
     pending.Resize(4);
     EXPECT_TRUE(pending.Keep(2, 0.25));
@@ -91,12 +91,36 @@ TEST(YPendingHostValuesTest, KeepsTheLatestValuePerIndexUntilTaken)
     EXPECT_TRUE(taken.empty());
 }
 
+// The value the host holds outlives its kept change and moves with a grown table; a rebuilt one
+// starts from 0, as a new index of a grown one does.
+TEST(YHostValuesTest, TheHeldValueStaysWhenItsChangeIsTakenOrDroppedAndMovesWithAGrownTable)
+{
+    YHostValues values;
+    EXPECT_FALSE(values.Hold(0, 0.5));
+    EXPECT_EQ(values.GetHeld(0, -1.0), -1.0);
+    values.Resize(2);
+    EXPECT_TRUE(values.Hold(0, 0.25));
+    values.Keep(0, 0.25);
+    values.Hold(1, 0.75);
+    values.Keep(1, 0.75);
+    values.Drop(1);
+    values.TakeAll([](int32_t, double) {});
+    EXPECT_EQ(values.GetHeld(0), 0.25);
+    EXPECT_EQ(values.GetHeld(1), 0.75);
+    values.Grow(3);
+    EXPECT_EQ(values.GetHeld(0), 0.25);
+    EXPECT_EQ(values.GetHeld(1), 0.75);
+    EXPECT_EQ(values.GetHeld(2), 0.0);
+    values.Resize(3);
+    EXPECT_EQ(values.GetHeld(0), 0.0);
+}
+
 // A value being taken stays readable until its apply returns, so that a reader asking between
 // the take and the parameter showing the value still finds it; a value kept during the apply is
 // not emptied with the one taken.
-TEST(YPendingHostValuesTest, AValueStaysReadableUntilItsApplyReturns)
+TEST(YHostValuesTest, AValueStaysReadableUntilItsApplyReturns)
 {
-    YPendingHostValues pending;
+    YHostValues pending;
     pending.Resize(4);
     pending.Keep(1, 0.25);
     pending.Keep(3, 0.5);
@@ -124,9 +148,9 @@ TEST(YPendingHostValuesTest, AValueStaysReadableUntilItsApplyReturns)
     EXPECT_FALSE(pending.Peek(3, read));
 }
 
-TEST(YPendingHostValuesTest, ResizeWhileOtherThreadsKeepValues)
+TEST(YHostValuesTest, ResizeWhileOtherThreadsKeepValues)
 {
-    YPendingHostValues pending;
+    YHostValues pending;
     pending.Resize(16);
     std::atomic<bool> stop{false};
     std::thread host([&] {

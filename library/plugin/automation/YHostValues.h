@@ -6,23 +6,40 @@
 namespace corvale
 {
 
-// The host changes that found the plug-in's locks busy: the latest value per table index in a slot
-// made when the table is built, applied at the start of the next block. Keeping and taking never
-// wait or allocate; resizing (at table build) waits until no thread is inside a slot array.
-class YPendingHostValues
+// What the host holds of each table index, and the host changes that wait for the next block.
+//
+// The held value is the value the host holds: it is recorded where a host change arrives, whether
+// the change then reaches the parameter at once, at its offset or with a later block, and where
+// the plug-in tells the host a value. An edit that differs from it is news to the host, and the
+// edit's undo step comes back to it.
+//
+// A kept change is a host change that found the plug-in's locks busy: the latest per index, applied
+// at the start of the next block unless a newer change of the plug-in's own replaces it first.
+//
+// Both live in slots made when the table is built. Holding, keeping and taking never wait or
+// allocate and may run on any thread; resizing (at table build) waits until no thread is inside a
+// slot array.
+class YHostValues
 {
 public:
-    YPendingHostValues();
-    ~YPendingHostValues();
-    YPendingHostValues(const YPendingHostValues&) = delete;
-    YPendingHostValues& operator=(const YPendingHostValues&) = delete;
+    YHostValues();
+    ~YHostValues();
+    YHostValues(const YHostValues&) = delete;
+    YHostValues& operator=(const YHostValues&) = delete;
 
-    // New empty slots for a table of count records; what was kept is forgotten. Set-up thread.
+    // New slots for a table of count records, each holding 0; what was kept is forgotten. Set-up
+    // thread.
     void Resize(int32_t count);
-    // Room for at least count records (a table that grew after it was built), what was kept
-    // staying kept; grows to twice the room at least, so that entries appended one by one move the
-    // slots seldom. Waits, like Resize, until no thread is inside the old slots. Table thread.
+    // Room for at least count records (a table that grew after it was built), what was held and
+    // kept staying so, a new index holding 0; grows to twice the room at least, so that entries
+    // appended one by one move the slots seldom. Waits, like Resize, until no thread is inside the
+    // old slots. Table thread.
     void Grow(int32_t count);
+    // Records the value the host holds for the index; false for an index without a slot. Any
+    // thread.
+    bool Hold(int32_t index, double value);
+    // The value the host holds for the index, or fallback for an index without a slot. Any thread.
+    double GetHeld(int32_t index, double fallback = 0.0);
     // Keeps the value as the index's latest; false for an index without a slot. Any thread.
     bool Keep(int32_t index, double value);
     // The value the index keeps, if any, also while the block takes it: a value stays kept until
@@ -64,6 +81,7 @@ private:
         explicit Slots(int32_t count);
         int32_t count;
         std::atomic<double>* values;
+        std::atomic<double>* held;
         ~Slots();
     };
 
