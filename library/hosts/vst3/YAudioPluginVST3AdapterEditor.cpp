@@ -174,12 +174,15 @@ tresult YAudioPluginVST3Adapter::YEditor::attached(void* parent, vst3::FIDString
 tresult YAudioPluginVST3Adapter::YEditor::removed()
 {
     YScopedLock hold(YHostMessageThread::GetLock());
+    // A view that was attached answers that its removal succeeded: hosts take any other answer for
+    // a failed removal. A view never attached, or removed already, had nothing to remove.
+    const bool wasAttached = IsAttached();
     GuardedCall("YAudioPluginVST3Adapter::YEditor::removed", [&] {
         Detach();
         if (adapter != nullptr && GetWindow() != nullptr)
             adapter->audio->SetEditorVisible(false);
     });
-    return vst3::kResultFalse;
+    return wasAttached ? vst3::kResultTrue : vst3::kResultFalse;
 }
 
 void YAudioPluginVST3Adapter::YEditor::onFDIsSet(vst3::FileDescriptor fd)

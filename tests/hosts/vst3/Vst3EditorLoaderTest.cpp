@@ -175,6 +175,26 @@ TEST_F(Vst3EditorLoaderTest, TheViewAttachesToTheHostWindowAtItsSizeAndShowsTheS
     }
 }
 
+// The removal of an attached view succeeds, and a second removal has nothing to remove; then the
+// host's release of the view, the component's terminate and the module's exit all run. Before,
+// every removal answered false, which hosts take for a failed one (and end the process).
+TEST_F(Vst3EditorLoaderTest, RemovingTheAttachedViewSucceedsOnceAndTheInstanceAndModuleEnd)
+{
+    StartedInstance started;
+    ASSERT_TRUE(started.Open()) << started.module.error;
+    AttachedView attached;
+    AttachShown(started.host, attached);
+    ASSERT_NE(attached.view, nullptr);
+    EXPECT_EQ(attached.view->removed(), vst3::kResultTrue);
+    EXPECT_EQ(attached.view->removed(), vst3::kResultFalse);
+    attached.removed = true;
+    attached.view->setFrame(nullptr);
+    EXPECT_EQ(attached.view->release(), 0u);
+    attached.view = nullptr;
+    started.host.Close();
+    EXPECT_EQ(started.host.component, nullptr);
+}
+
 // The host's resize: a rectangle wider than the background's aspect is constrained to the largest
 // one of that aspect inside it, and given to onSize it is the window's new size, its background
 // laid out at it, and onSize answers true (before, every onSize answered false, a refusal to a

@@ -172,7 +172,7 @@ TEST_F(YAudioPluginVST3AdapterEditorTest, AttachingNeedsTheFramesRunLoopWhichDri
     runLoop.Pump();
     EXPECT_EQ(window.guiPasses, 2);
 
-    EXPECT_EQ(view->removed(), vst3::kResultFalse);
+    EXPECT_EQ(view->removed(), vst3::kResultTrue);
     EXPECT_EQ(runLoop.handler, nullptr);
     EXPECT_EQ(runLoop.timer, nullptr);
     EXPECT_FALSE(window.shown);
