@@ -104,14 +104,48 @@ bool YDoubleClickDetector::Press(int32_t button, int32_t x, int32_t y, uint32_t 
                           std::abs(int64_t(x) - lastX) <= kDistance && std::abs(int64_t(y) - lastY) <= kDistance;
     if (isDouble)
     {
-        lastButton = 0;
+        Reset();
         return true;
     }
     lastButton = button;
     lastX = x;
     lastY = y;
     lastMilliseconds = milliseconds;
+    held = true;
+    pointerX = x;
+    pointerY = y;
+    wayX = 0;
+    wayY = 0;
     return false;
+}
+
+void YDoubleClickDetector::Release(int32_t button, int32_t x, int32_t y) noexcept
+{
+    if (button != lastButton)
+    {
+        Reset();
+        return;
+    }
+    Move(x, y);
+    held = false;
+}
+
+void YDoubleClickDetector::Move(int32_t x, int32_t y) noexcept
+{
+    if (!held)
+        return;
+    wayX += int64_t(x) - pointerX;
+    wayY += int64_t(y) - pointerY;
+    pointerX = x;
+    pointerY = y;
+    if (std::abs(wayX) > kDistance || std::abs(wayY) > kDistance)
+        Reset();
+}
+
+void YDoubleClickDetector::Warped(int32_t x, int32_t y) noexcept
+{
+    pointerX = x;
+    pointerY = y;
 }
 
 YStringArray DecodeDroppedUriList(std::string_view list)

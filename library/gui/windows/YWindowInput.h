@@ -13,7 +13,10 @@ namespace corvale
 uint8_t ModifiersOfState(uint32_t state) noexcept;
 
 // Tells a second press of the same button within 500 ms and 4 pixels (each axis) from a first
-// one; the press after a double click starts a new pair.
+// one; the press after a double click starts a new pair. A drag between the two (the pointer went
+// more than 4 pixels, in either axis, from the first press before its button went up), another
+// button or a wheel notch makes them no pair. The window service feeds it the pointer events of
+// one window, on the GUI thread.
 class YDoubleClickDetector
 {
 public:
@@ -22,13 +25,34 @@ public:
 
     // Notes a press and answers whether it completes a double click.
     bool Press(int32_t button, int32_t x, int32_t y, uint32_t milliseconds) noexcept;
-    void Reset() noexcept { lastButton = 0; }
+    // Notes a release: of the last press's button it ends the press (away from it, as a drag);
+    // of another button it breaks the pair.
+    void Release(int32_t button, int32_t x, int32_t y) noexcept;
+    // Notes where the pointer moved; only the moves while the last press's button is down count.
+    void Move(int32_t x, int32_t y) noexcept;
+    // Notes that the program put the pointer at the point (a drag that brings it back to its
+    // press point after each move): the moves after it count from there, so that the drag's
+    // whole way is measured, not the pointer's distance from the press.
+    void Warped(int32_t x, int32_t y) noexcept;
+    // Forgets the last press (a wheel notch).
+    void Reset() noexcept
+    {
+        lastButton = 0;
+        held = false;
+    }
 
 private:
     int32_t lastButton = 0;
     int32_t lastX = 0;
     int32_t lastY = 0;
     uint32_t lastMilliseconds = 0;
+    // While the last press's button is down: where the pointer was last seen, and the way it
+    // went since the press, the program's warps left out.
+    bool held = false;
+    int32_t pointerX = 0;
+    int32_t pointerY = 0;
+    int64_t wayX = 0;
+    int64_t wayY = 0;
 };
 
 // The absolute paths of the "file:" entries of a "text/uri-list" (lines ending in CR LF or LF,

@@ -219,6 +219,7 @@ void YX11WindowSystem::HandleButton(YX11NativeWindow& record, const p::WindowEve
     const uint8_t modifiers = ModifiersOfState(currentState);
     if (event.kind == p::WindowEventKind::ButtonUp)
     {
+        record.doubleClicks.Release(event.button, event.x, event.y);
         DispatchMouse(record, YControlEvent::kLeftUp + offset, event.x, event.y, modifiers, 0);
         return;
     }
@@ -319,11 +320,14 @@ void YX11WindowSystem::HandleGuardedEvent(YX11NativeWindow& native, YWindowClien
         HandleButton(*record, event);
         break;
     case p::WindowEventKind::Wheel:
+        // A notch between two presses makes them no double click, as another button does.
+        record->doubleClicks.Reset();
         if (event.wheelSteps != 0)
             DispatchMouse(*record, YControlEvent::kWheel, event.x, event.y, ModifiersOfState(event.modifiers),
                           event.wheelSteps * kWheelNotch);
         break;
     case p::WindowEventKind::Motion:
+        record->doubleClicks.Move(event.x, event.y);
         DispatchMouse(*record, YControlEvent::kMouseMove, event.x, event.y, ModifiersOfState(event.modifiers), 0);
         break;
     case p::WindowEventKind::KeyDown:

@@ -161,6 +161,7 @@ bool YX11WindowSystem::SetPointerPosition(YWindowClient* control, YPoint point)
         return true;
     p::WarpNativePointer(record->windowHandle, point.x, point.y);
     p::DiscardMotionEvents(record->windowHandle);
+    record->doubleClicks.Warped(point.x, point.y);
     return true;
 }
 

@@ -65,6 +65,84 @@ TEST(YWindowInputTest, ASecondPressWithin500MillisecondsAndFourPixelsIsADoubleCl
     EXPECT_TRUE(detector.Press(1, 0, 0, 0x30u));
 }
 
+TEST(YWindowInputTest, APressAfterADragAnotherButtonOrAWheelNotchIsNoDoubleClick)
+{
+    // p press, r release, m move, w wheel notch, k the program warps the pointer.
+    struct Step
+    {
+        char kind;
+        int32_t button, x, y;
+        uint32_t milliseconds;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Step> steps;
+        bool expected; // whether the last press completes a double click
+    };
+    const Case cases[] = {
+        {"a click, then a press", {{'p', 1, 100, 100, 1000}, {'r', 1, 100, 100, 1080}, {'p', 1, 100, 100, 1200}}, true},
+        {"a click that shook 4 pixels",
+         {{'p', 1, 100, 100, 1000}, {'m', 0, 104, 96, 1020}, {'m', 0, 97, 103, 1040}, {'r', 1, 102, 98, 1080},
+          {'p', 1, 100, 100, 1200}},
+         true},
+        {"a drag of 5 pixels",
+         {{'p', 1, 100, 100, 1000}, {'m', 0, 100, 95, 1020}, {'r', 1, 100, 95, 1080}, {'p', 1, 100, 100, 1200}},
+         false},
+        {"a drag of 30 pixels and back before the release",
+         {{'p', 1, 100, 100, 1000}, {'m', 0, 130, 100, 1020}, {'m', 0, 100, 100, 1040}, {'r', 1, 100, 100, 1080},
+          {'p', 1, 100, 100, 1200}},
+         false},
+        {"a release 30 pixels away, no move seen",
+         {{'p', 1, 100, 100, 1000}, {'r', 1, 100, 70, 1080}, {'p', 1, 100, 100, 1200}},
+         false},
+        // A knob brings the pointer back to its press point after each move: its drag is the sum.
+        {"a drag of three 2-pixel moves, each warped back",
+         {{'p', 1, 100, 100, 1000}, {'m', 0, 100, 98, 1010}, {'k', 0, 100, 100, 1011}, {'m', 0, 100, 98, 1020},
+          {'k', 0, 100, 100, 1021}, {'m', 0, 100, 98, 1030}, {'k', 0, 100, 100, 1031}, {'r', 1, 100, 100, 1080},
+          {'p', 1, 100, 100, 1200}},
+         false},
+        // Only the moves with the button down make a drag.
+        {"a click, the pointer away and back",
+         {{'p', 1, 100, 100, 1000}, {'r', 1, 100, 100, 1080}, {'m', 0, 100, 160, 1100}, {'m', 0, 100, 100, 1150},
+          {'p', 1, 100, 100, 1200}},
+         true},
+        {"a wheel notch between",
+         {{'p', 1, 100, 100, 1000}, {'r', 1, 100, 100, 1080}, {'w', 0, 100, 100, 1100}, {'p', 1, 100, 100, 1200}},
+         false},
+        {"a right click between",
+         {{'p', 1, 100, 100, 1000}, {'r', 1, 100, 100, 1080}, {'p', 3, 100, 100, 1100}, {'r', 3, 100, 100, 1120},
+          {'p', 1, 100, 100, 1200}},
+         false},
+        {"another button's release between",
+         {{'p', 1, 100, 100, 1000}, {'r', 1, 100, 100, 1080}, {'r', 3, 100, 100, 1100}, {'p', 1, 100, 100, 1200}},
+         false},
+        // The press of a drag is a first press: a click after it pairs with the next press.
+        {"a drag, then a click and a press",
+         {{'p', 1, 100, 100, 1000}, {'m', 0, 100, 60, 1020}, {'r', 1, 100, 60, 1080}, {'p', 1, 100, 100, 1150},
+          {'r', 1, 100, 100, 1180}, {'p', 1, 100, 100, 1250}},
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        YDoubleClickDetector detector;
+        bool pressDoubled = false;
+        for (const Step& step : c.steps)
+        {
+            switch (step.kind)
+            {
+            case 'p': pressDoubled = detector.Press(step.button, step.x, step.y, step.milliseconds); break;
+            case 'r': detector.Release(step.button, step.x, step.y); break;
+            case 'm': detector.Move(step.x, step.y); break;
+            case 'w': detector.Reset(); break;
+            case 'k': detector.Warped(step.x, step.y); break;
+            }
+        }
+        EXPECT_EQ(pressDoubled, c.expected);
+    }
+}
+
 TEST(YWindowInputTest, UriListsGiveTheDecodedAbsolutePathsOfLocalFiles)
 {
     struct Case
