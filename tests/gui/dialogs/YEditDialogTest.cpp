@@ -256,7 +256,9 @@ TEST_F(YEditDialogTest, ACheckKeepsTheDialogOpenOverARefusedTextWithItsAnswerUnd
     std::vector<std::string> checked;
     const YEditDialog::TextCheck check = [&](const YString& text) {
         checked.push_back(Text(text));
-        return text == "good" ? YString() : YString("A take name may not be \"") + text + YString("\".");
+        return text == "good" ? YString()
+                              : YString("A take name may not be \"") + text +
+                                    YString("\": take names are single words of letters, without blanks or digits.");
     };
     const auto enter = [](YEditDialog& dialog) {
         YControlEvent down = Event(&dialog, YControlEvent::kKeyDown, {}, virtual_keys::kEnter);
@@ -266,6 +268,7 @@ TEST_F(YEditDialogTest, ACheckKeepsTheDialogOpenOverARefusedTextWithItsAnswerUnd
     size_t endsWhileRefused = 0;
     action = [&](YEditDialog& dialog) {
         const size_t ends = fake->modalEnds.size();
+        const int32_t widthBefore = dialog.size.width;
         dialog.GetEditor()->ReplaceSelection(YString("bad"));
         dialog.GetOkButton()->Click();
         dialog.GetEditor()->ReplaceSelection(YString("worse one"));
@@ -278,12 +281,14 @@ TEST_F(YEditDialogTest, ACheckKeepsTheDialogOpenOverARefusedTextWithItsAnswerUnd
         YEdit* editor = dialog.GetEditor();
         EXPECT_EQ(editor->GetSelectionStart(), 0);
         EXPECT_EQ(editor->GetSelectionEnd(), editor->GetText().GetLength());
-        // Under the editor, above Ok, inside the window and wide enough for its text.
+        // Under the editor, above Ok, wide enough for its text and inside the window, which grew
+        // for it.
         EXPECT_GE(hint->windowOrigin.y, editor->windowOrigin.y + editor->size.height);
         EXPECT_LE(hint->windowOrigin.y + hint->size.height, dialog.GetOkButton()->windowOrigin.y);
         EXPECT_GE(hint->clientRect.right - hint->clientRect.left + 1,
                   font->GetTextWidth(hint->GetCaptionCopy().GetText()));
         EXPECT_LE(hint->windowOrigin.x + hint->size.width, dialog.size.width);
+        EXPECT_GT(dialog.size.width, widthBefore);
         editor->ReplaceSelection(YString("good"));
         enter(dialog);
     };
@@ -292,7 +297,8 @@ TEST_F(YEditDialogTest, ACheckKeepsTheDialogOpenOverARefusedTextWithItsAnswerUnd
     EXPECT_EQ(text, "good");
     EXPECT_EQ(endsWhileRefused, 0u);
     EXPECT_EQ(checked, (std::vector<std::string>{"bad", "worse one", "good"}));
-    EXPECT_EQ(hints, (std::vector<std::string>{"A take name may not be \"worse one\"."}));
+    EXPECT_EQ(hints, (std::vector<std::string>{"A take name may not be \"worse one\": take names are single words "
+                                               "of letters, without blanks or digits."}));
 }
 
 TEST_F(YEditDialogTest, APasswordShowsHashesButAnswersTheTypedText)
