@@ -4,6 +4,7 @@
 #include "gui/YFakeFontFace.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YControlDialogs.h"
+#include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/dialogs/YEditDialog.h"
 #include "gui/skin/YSkinPresetBox.h"
 #include "gui/standard/buttons/YLabel.h"
@@ -225,6 +226,53 @@ TEST_F(YPresetsPopupTest, TheListsShowTheirLastRowWhole)
         }
     }
     EXPECT_GT(stripsSeen, 0) << "no height left a strip below the whole rows";
+}
+
+// The software drawer in a control's paint context, recording each text it is handed with its
+// rectangle.
+class TextRecordingDrawer : public YControlDrawerToYBitmap
+{
+public:
+    using YControlDrawerToYBitmap::YControlDrawerToYBitmap;
+    using YDrawer::AlignedTextOut;
+    struct Drawn
+    {
+        YString text;
+        YRect rect;
+        int32_t width = 0;
+    };
+    int32_t AlignedTextOut(YFont& font, const YRect& rect, const YString& text, int32_t flags, const uint32_t& color,
+                           int32_t blendMode) override
+    {
+        drawn.push_back(Drawn{text, rect, font.GetTextWidth(text)});
+        return YControlDrawerToYBitmap::AlignedTextOut(font, rect, text, flags, color, blendMode);
+    }
+    std::vector<Drawn> drawn;
+};
+
+// A name wider than its row of the list keeps its beginning and ends in an ellipsis inside the
+// row (the fake face has the glyph); a name that fits shows whole.
+TEST_F(YPresetsPopupTest, ANameWiderThanItsRowEndsInAnEllipsis)
+{
+    const std::string longName(120, 'W');
+    WriteFile("", longName.c_str());
+    WriteFile("", "Warm");
+    YPresetsPopup* popup = Open();
+    ASSERT_NE(popup, nullptr);
+    YListBox* list = popup->GetPresetList();
+    YBitmap bitmap;
+    bitmap.SetSize(list->size.width, list->size.height);
+    TextRecordingDrawer drawer(list, &bitmap);
+    list->Paint(drawer);
+    ASSERT_EQ(drawer.drawn.size(), 2u);
+    EXPECT_EQ(drawer.drawn[0].text, "Warm");
+    const TextRecordingDrawer::Drawn& row = drawer.drawn[1];
+    ASSERT_GT(row.text.GetLength(), 10);
+    EXPECT_EQ(row.text, YString(std::u16string(size_t(row.text.GetLength() - 1), u'W') + u"\u2026"));
+    // As many letters as fit beside the ellipsis (5 pixels each).
+    EXPECT_LE(row.width, row.rect.right - row.rect.left + 1);
+    EXPECT_GT(row.width + 5, row.rect.right - row.rect.left + 1);
+    EXPECT_LE(row.rect.right, list->clientRect.right);
 }
 
 TEST_F(YPresetsPopupTest, WithoutFoldersEveryCommandWorksOnTheIDFolder)
