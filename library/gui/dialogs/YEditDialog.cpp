@@ -7,8 +7,8 @@
 #include "gui/fonts/YFont.h"
 #include "gui/fonts/YTextLayout.h"
 #include "gui/look/YLook.h"
-#include "gui/standard/edits/YEdit.h"
 #include "gui/standard/buttons/YLabel.h"
+#include "gui/standard/edits/YEdit.h"
 #include "gui/standard/edits/YOnScreenKeyboard.h"
 #include "gui/standard/containers/YPanel.h"
 
