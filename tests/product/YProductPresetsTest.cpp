@@ -190,12 +190,47 @@ TEST_F(YProductPresetsTest, RandomizingMovesOnlyTheIDsMultiparameters)
 
 TEST_F(YProductPresetsTest, PathsThatLeaveTheIDFolderAreRefusedFromEverySource)
 {
-    for (const char* folder : {"..", "../..", "/tmp", "C:x"})
+    // A refusal says what is wrong with the folder or the name, and nothing is written anywhere.
+    struct Case
     {
-        EXPECT_THROW(definition.SavePresetFile(*rig.product, YString(folder), YString("Evil"), YString()), YException)
-            << folder;
+        const char* folder;
+        const char* name;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"..", "Evil", "A preset folder may not hold a \"..\" part."},
+        {"Halls/../..", "Evil", "A preset folder may not hold a \"..\" part."},
+        {"/tmp", "Evil", "A preset folder may not start with \"/\"."},
+        {"C:x", "Evil", "A preset folder may not hold \":\"."},
+        {"", "../Evil", "A preset name may not hold \"/\"."},
+        {"Halls", "A/B test", "A preset name may not hold \"/\"."},
+        {"", "..", "A preset name may not be \"..\"."},
+        {"", "", "A preset name may not be empty."},
+        {"Halls", "   ", "A preset name may not be empty."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.folder) + " | " + c.name);
+        YString refusal;
+        try
+        {
+            definition.SavePresetFile(*rig.product, YString(c.folder), YString(c.name), YString());
+        }
+        catch (const YException& error)
+        {
+            refusal = error.GetMessage();
+        }
+        EXPECT_EQ(refusal, YString(c.refusal));
+        EXPECT_EQ(Name(), "INIT");
     }
-    EXPECT_THROW(definition.SavePresetFile(*rig.product, YString(), YString("../Evil"), YString()), YException);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(sandbox.root))
+        EXPECT_NE(entry.path().extension(), ".preset") << entry.path();
+    // A file of blanks that an older version saved still loads and names its file.
+    const YString blank = CombinePath(Folder(), YString("   .preset"));
+    test::DataRootSandbox::Write(blank, "<preset/>");
+    Name() = YString("   ");
+    definition.LoadPresetFile(*rig.product, YString());
+    EXPECT_EQ(definition.GetPresetFilePath(*rig.product, YString(), YString("   "), YString()), blank);
 
     // A ".preset" file's records: refused or missing ones become the empty folder and "INIT".
     const YString path = CombinePath(Folder(), YString("Crafted.preset"));

@@ -1,6 +1,7 @@
 #include "gui/controls/YCaption.h"
 
 #include "core/containers/YAttachedObject.h"
+#include "core/numbers/YRounding.h"
 #include "core/strings/YFormatter.h"
 #include "gui/bitmaps/YAlphaMask.h"
 #include "gui/drawing/YDrawer.h"
@@ -83,7 +84,7 @@ YCaption::YCaption(const YCaption& other)
       maskColorIndex(other.maskColorIndex), imageType(other.imageType), imageCallback(other.imageCallback),
       imagePosition(other.imagePosition), imageSpacing(other.imageSpacing), drawCallback(other.drawCallback),
       spacingX(other.spacingX), spacingY(other.spacingY), placement(other.placement),
-      blendMode(other.blendMode)
+      blendMode(other.blendMode), endsInEllipsis(other.endsInEllipsis)
 {
     imageIndex = other.imageIndex;
     if (other.custom != nullptr)
@@ -569,7 +570,6 @@ void YCaption::Draw(const YSharedCaption& handle, YDrawer& drawer, const YRect& 
     if ((flags & kText) != 0 && (flags & kImage) != 0)
     {
         YBitmapBase* image = handle.GetImage(drawer);
-        const YString cleaned = RemoveHashSeparators(handle.GetText());
         const int32_t gap = GetImageGap(drawer);
         const YPoint imageSize = image != nullptr ? GetLogicalImageSize(drawer, *image) : YPoint{0, 0};
         const int32_t iw = imageSize.x;
@@ -597,20 +597,29 @@ void YCaption::Draw(const YSharedCaption& handle, YDrawer& drawer, const YRect& 
         default:
             return;
         }
-        if (font != nullptr && !cleaned.IsEmpty())
-            drawer.AlignedTextOut(*font, textRect, cleaned, alignment, &textColor, blendMode);
+        if (font != nullptr)
+            if (const YString shown = GetShownText(handle, *font, textRect); !shown.IsEmpty())
+                drawer.AlignedTextOut(*font, textRect, shown, alignment, &textColor, blendMode);
         DrawImage(drawer, imageRect, image, imageFlags, imageAlphaInForce, blendMode);
         return;
     }
     if ((flags & kText) != 0)
     {
-        const YString cleaned = RemoveHashSeparators(handle.GetText());
-        if (font != nullptr && !cleaned.IsEmpty())
-            drawer.AlignedTextOut(*font, box, cleaned, alignment, &textColor, blendMode);
+        if (font != nullptr)
+            if (const YString shown = GetShownText(handle, *font, box); !shown.IsEmpty())
+                drawer.AlignedTextOut(*font, box, shown, alignment, &textColor, blendMode);
         return;
     }
     if ((flags & kImage) != 0)
         DrawImage(drawer, box, handle.GetImage(drawer), imageFlags, imageAlphaInForce, blendMode);
+}
+
+YString YCaption::GetShownText(const YSharedCaption& handle, const YFont& font, const YRect& rect) const
+{
+    const YString cleaned = RemoveHashSeparators(handle.GetText());
+    if (!endsInEllipsis || (alignment & kTextSingleLine) == 0)
+        return cleaned;
+    return font.FitWithEllipsis(cleaned, SaturateToInt32(int64_t(rect.right) - rect.left + 1));
 }
 
 // --- Loading -------------------------------------------------------------------------------------

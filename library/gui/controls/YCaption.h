@@ -13,6 +13,7 @@ namespace corvale
 class YAlphaMask;
 class YAttachedObject;
 class YDrawer;
+class YFont;
 class YFormattedText;
 class YFormatter;
 class YSharedCaption;
@@ -159,6 +160,10 @@ public:
     // The blend mode of the caption's text and image (1, "AlphaBlend", unless set otherwise);
     // Reset leaves it.
     int32_t blendMode = 1;
+    // A single-line text (kTextSingleLine in the alignment) wider than the rectangle it is drawn
+    // in ends in an ellipsis there (YFont::FitWithEllipsis) instead of running past the
+    // rectangle's edges; measuring is unchanged. Reset leaves it.
+    bool endsInEllipsis = false;
     // Mutable: copying a caption takes the owned object over from the source.
     mutable int32_t ownershipMark = 1;
     YAttachedObject* ownedObject = nullptr;
@@ -166,6 +171,9 @@ public:
 private:
     // The gap between text and image in force.
     int32_t GetImageGap(YDrawer& drawer) const;
+    // The caption's text for the drawing in the rectangle: without its " # " separators, and
+    // fitted with an ellipsis when the caption asks for it.
+    YString GetShownText(const YSharedCaption& handle, const YFont& font, const YRect& rect) const;
     // The text colour with the caption's and the drawing's alpha.
     uint32_t GetTextColor(YDrawer& drawer, uint8_t drawAlpha) const;
     YPoint GetImageSize(const YSharedCaption& handle, YDrawer& drawer) const;

@@ -83,6 +83,7 @@ YListItem::YListItem(const YSharedCaption& caption, intptr_t value) : caption(ca
 YCheckTextItem::YCheckTextItem(const YString& text, intptr_t value)
     : YListItem(YSharedCaption(text, uint8_t(0x18)), value), text(text)
 {
+    caption.Edit().endsInEllipsis = true;
 }
 
 YCheckTextItem::~YCheckTextItem() { delete checkFlagHolder; }

@@ -157,7 +157,8 @@ private:
 };
 
 // An entry of a plain text with a check state, as the presets popup lists its folders and
-// presets: a single-line caption of the text, vertically centred, and a flag that can mirror the
+// presets: a single-line caption of the text, vertically centred, that ends in an ellipsis where
+// it is wider than its row (YCaption::endsInEllipsis), and a flag that can mirror the
 // check state (its holder, when given, is owned and deleted with the item). GUI thread.
 class YCheckTextItem : public YListItem
 {

@@ -7,6 +7,7 @@
 #include "gui/fonts/YFont.h"
 #include "gui/fonts/YTextLayout.h"
 #include "gui/look/YLook.h"
+#include "gui/standard/buttons/YLabel.h"
 #include "gui/standard/edits/YEdit.h"
 #include "gui/standard/edits/YOnScreenKeyboard.h"
 #include "gui/standard/containers/YPanel.h"
@@ -98,7 +99,8 @@ YEditDialog::YEditDialog(YControl* parent, const YString& name, const YString& t
         spacer = new YPanel(this, YString(), false);
         spacer->layoutRatio.y = 0;
         (new YSideLayout(this, 3))->Add(spacer);
-        (new YSideLayout(this, 2))->Add(editor);
+        editorBand = new YSideLayout(this, 2);
+        editorBand->Add(editor);
     }
     else
     {
@@ -145,6 +147,10 @@ YEditDialog::YEditDialog(YControl* parent, const YString& name, const YString& t
     okButton->modalValue = 1;
     okButton->minimalClientSize.height = 24;
     okButton->MakeDefaultButton();
+    okButton->onClick.Subscribe(this, [this](const YButtonValuePayload&) {
+        if (check)
+            Confirm();
+    });
     buttonRow->Add(okButton);
     if (withCancel)
     {
@@ -172,6 +178,44 @@ void YEditDialog::ForwardChanges(YEdit* edit)
     });
 }
 
+void YEditDialog::SetCheck(TextCheck newCheck)
+{
+    check = std::move(newCheck);
+    // With a check, Ok closes the dialog only through Confirm.
+    okButton->modalValue = check ? 0 : 1;
+}
+
+void YEditDialog::Confirm()
+{
+    const YString refusal = check ? check(editor->GetText()) : YString();
+    if (refusal.IsEmpty())
+    {
+        CloseWindow(1);
+        return;
+    }
+    const YSharedCaption shown(refusal, kEditPlainCaption);
+    if (hint == nullptr)
+    {
+        hint = new YLabel(this, YString(kLiteral, "Hint"), shown);
+        hint->layoutBorder = YPoint{5, 0};
+        // Right under the editor: after its band off the top, which the bands before it took first.
+        auto* band = new YSideLayout(this, 2);
+        band->Add(hint);
+        const int32_t editorIndex = layouts.IndexOf(editorBand);
+        layouts.RemoveAt(layouts.Count() - 1);
+        layouts.InsertAt(editorIndex < 0 ? layouts.Count() : editorIndex + 1, band);
+    }
+    else
+    {
+        hint->SetCaption(shown);
+    }
+    // The hint takes the room it needs: the window grows to fit it.
+    SetFlag(cf::kSizesCurrent, false);
+    LayoutWindow();
+    editor->SelectAll();
+    editor->SetFocus();
+}
+
 void YEditDialog::PostClosedEvent()
 {
     YControl::PostClosedEvent();
@@ -183,12 +227,13 @@ void YEditDialog::PostClosedEvent()
 }
 
 bool ShowEditDialog(YControl* parent, const YString& title, YString& text, bool withCancel,
-                    const YCharacterFilter* filter, bool password)
+                    const YCharacterFilter* filter, bool password, const YEditDialog::TextCheck& check)
 {
     if (GetDialogParent(parent) == nullptr)
         return false;
     YEditDialog dialog(parent, YString(kLiteral, WindowKey(YEditDialog::kOneLine)), title, text, withCancel, filter,
                        password, YEditDialog::kOneLine, false);
+    dialog.SetCheck(check);
     if (RunDialog(dialog) != 1)
         return false;
     text = dialog.GetEditor()->GetText();

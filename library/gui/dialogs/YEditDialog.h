@@ -5,6 +5,7 @@
 #include "gui/controls/YControl.h"
 #include "module/YEvent.h"
 
+#include <functional>
 #include <utility>
 
 namespace corvale
@@ -14,6 +15,8 @@ class YButton;
 class YCharacterFilter;
 class YEdit;
 class YEditDialog;
+class YLabel;
+class YLayout;
 class YOnScreenKeyboard;
 class YPanel;
 
@@ -43,6 +46,9 @@ public:
     };
     // The password look: every character of the main editor shows as this one.
     static constexpr char16_t kPasswordCharacter = u'#';
+    // What a one-line dialog's check answers for the main editor's text: the empty text takes
+    // it, any other text says what is wrong with it.
+    using TextCheck = std::function<YString(const YString& text)>;
 
     YEditDialog(YControl* parent, const YString& name, const YString& title, const YString& text, bool withCancel,
                 const YCharacterFilter* filter, bool password, int32_t kind, bool readOnly);
@@ -54,6 +60,14 @@ public:
     YButton* GetCancelButton() const noexcept { return cancelButton; }
     // The main editor's on-screen keyboard; null in a text viewer.
     YOnScreenKeyboard* GetKeyboard() const noexcept { return keyboard; }
+
+    // The one-line dialog's check of its text at Ok and Enter (empty: every text closes it).
+    void SetCheck(TextCheck newCheck);
+    // Ok's work: closes the dialog with result 1 over a text the check takes; a refused text
+    // keeps it open, the check's answer showing as a hint under the editor, the text selected.
+    void Confirm();
+    // The hint under the editor; null until a text was refused.
+    YLabel* GetHint() const noexcept { return hint; }
 
     // The base's closing step, then, when the window closed with Ok, the result event at once.
     void PostClosedEvent() override;
@@ -69,12 +83,18 @@ private:
     YEdit* editor = nullptr;
     YEdit* informationEditor = nullptr;
     YOnScreenKeyboard* keyboard = nullptr;
+    YLabel* hint = nullptr;
+    // The one-line editor's band off the top, which the hint's band follows.
+    YLayout* editorBand = nullptr;
+    TextCheck check;
 };
 
 // The modal entry points: a text passed by reference is written back only on Ok (then true).
-// A null filter lets every character in.
+// A null filter lets every character in. The one-line dialog closes with Ok only over a text the
+// check takes (YEditDialog::SetCheck).
 bool ShowEditDialog(YControl* parent, const YString& title, YString& text, bool withCancel = true,
-                    const YCharacterFilter* filter = nullptr, bool password = false);
+                    const YCharacterFilter* filter = nullptr, bool password = false,
+                    const YEditDialog::TextCheck& check = {});
 bool ShowMultiLineEditDialog(YControl* parent, const YString& title, YString& text, bool withCancel = true,
                              const YCharacterFilter* filter = nullptr, bool password = false);
 bool ShowEditDialogWithInfo(YControl* parent, const YString& title, YString& text,

@@ -203,15 +203,12 @@ void YPresetsPopup::Guarded(Command command)
 void YPresetsPopup::OnNewFolder()
 {
     YString name;
-    if (!ShowEditDialog(this, YString(kLiteral, "Create new preset folder"), name))
+    // A new folder lies directly in the ID folder: a name that could leave it, or that shows
+    // nothing, keeps the dialog open with what is wrong with it.
+    if (!ShowEditDialog(this, YString(kLiteral, "Create new preset folder"), name, true, nullptr, false,
+                        &GetPresetFolderNameRefusal))
         return;
-    Guarded([&] {
-        // A new folder lies directly in the ID folder: names that could leave it are refused.
-        if (!IsSafePresetName(name))
-            throw YException(YFormatter("The preset path \"{0}\" is not allowed.").AddString(name).GetResult(),
-                             kErrorGeneral);
-        YFile::CreatePath(CombinePath(presetFolder, name));
-    });
+    Guarded([&] { YFile::CreatePath(CombinePath(presetFolder, name)); });
     Guarded([this] {
         FillFolders();
         FillPresets();
@@ -240,7 +237,8 @@ void YPresetsPopup::SavePreset(const YString& name)
 void YPresetsPopup::OnNewPreset()
 {
     YString name;
-    if (!ShowEditDialog(this, YString(kLiteral, "Create new preset"), name))
+    if (!ShowEditDialog(this, YString(kLiteral, "Create new preset"), name, true, nullptr, false,
+                        &GetPresetNameRefusal))
         return;
     // A name that is taken is replaced only when the user agrees.
     if (FindName(presetNames, name) >= 0 && !AskToReplacePreset(this, name))

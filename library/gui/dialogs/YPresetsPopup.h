@@ -18,8 +18,10 @@ class YPluginDefinition;
 // product keeps presets in folders) and the ".preset" files of the selected folder, with commands
 // to load, create, replace and delete presets and to create folders. It owns no preset data: the
 // name lists are rebuilt after every command from the files below the ID's folder, and every
-// command goes through the plug-in definition's preset file operations. Errors are shown in an
-// error box; the popup stays open. GUI thread.
+// command goes through the plug-in definition's preset file operations. A new preset's or
+// folder's name that could leave the folder or shows nothing keeps the name dialog open with
+// what is wrong with it (GetPresetNameRefusal, GetPresetFolderNameRefusal). Other errors are
+// shown in an error box; the popup stays open. GUI thread.
 class YPresetsPopup : public YControl
 {
 public:

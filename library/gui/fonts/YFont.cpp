@@ -22,6 +22,8 @@ namespace corvale
 namespace
 {
 
+constexpr char16_t kEllipsisCharacter = u'\u2026';
+
 // The process-wide face cache: every face made by YFontFace::Acquire, guarded by the shared
 // resources' font face lock.
 std::vector<YFontFace*>& FontFaceCache()
@@ -500,6 +502,36 @@ int32_t YFont::GetCharIndexAtX(const YString& text, int32_t x, int32_t& start) c
     }
     start = total;
     return length;
+}
+
+YString YFont::FitWithEllipsis(const YString& text, int32_t maxWidth) const
+{
+    if (face == nullptr || GetTextWidth(text) <= maxWidth)
+        return text;
+    // A face without the glyph has no advance for it (FreeType's missing glyph draws nothing).
+    YString ellipsis("...");
+    if (GetGlyph(kEllipsisCharacter)->advanceX > 0)
+    {
+        ellipsis.Clear();
+        ellipsis.Append(kEllipsisCharacter);
+    }
+    const int32_t room = maxWidth - GetTextWidth(ellipsis);
+    int32_t used = 0;
+    int32_t kept = 0;
+    for (; kept < text.GetLength(); ++kept)
+    {
+        const int32_t advance = GetAdvance(*GetGlyph(text[kept]));
+        if (used + advance > room)
+            break;
+        used += advance;
+    }
+    if (kept > 0 && text[kept - 1] >= 0xD800 && text[kept - 1] <= 0xDBFF)
+        --kept;
+    while (kept > 0 && (text[kept - 1] <= u' ' || text[kept - 1] == u'\u00A0' || text[kept - 1] == u'\u3000'))
+        --kept;
+    YString fitted = text.Left(kept);
+    fitted.Append(ellipsis.GetRef());
+    return fitted;
 }
 
 int32_t YFont::GetFittingLength(const YString& text, int32_t maxWidth, int32_t& usedWidth) const

@@ -192,6 +192,11 @@ public:
     int32_t GetTextWidth(const YString& text) const;
     int32_t GetCharIndexAtX(const YString& text, int32_t x, int32_t& start) const;
     int32_t GetFittingLength(const YString& text, int32_t width, int32_t& usedWidth) const;
+    // The text as one line no wider than maxWidth pixels: the text itself when it fits, else its
+    // longest beginning that fits with an ellipsis after it ("\u2026", or "..." when the face has
+    // no glyph for it), the blanks before the ellipsis left out; only the ellipsis when not even
+    // one character fits with it. A surrogate pair is never cut. The text itself without a face.
+    YString FitWithEllipsis(const YString& text, int32_t maxWidth) const;
 
     // Measures of the text layout: the largest line width and total height with lines broken at
     // newlines only; the height of a source wrapped at a width.

@@ -67,7 +67,9 @@ bool YSkinPresetBox::PaintBackground(YDrawer& drawer)
     // The painters' entry moves the rectangle by the drawer's origin to the box's place.
     YRect rect{0, 0, size.width - 1, size.height - 1};
     const uint32_t color = textStyle.textColor;
-    drawer.AlignedTextOut(textStyle.font, rect, shown, uint8_t(25), &color, 1);
+    // Centred, a text wider than the box would lose both its ends: it ends in an ellipsis instead.
+    const YString fitted = textStyle.font.FitWithEllipsis(shown, size.width);
+    drawer.AlignedTextOut(textStyle.font, rect, fitted, uint8_t(25), &color, 1);
     return false;
 }
 

@@ -24,7 +24,8 @@ public:
 
     // The text block, "size" and "presetid" (empty when absent: the whole plug-in).
     void LoadSkin(YXMLNode& node, YImageMap* imageSource) override;
-    // Draws the shown text in the block's font and colour.
+    // Draws the shown text in the block's font and colour, centred; a text wider than the box
+    // ends in an ellipsis.
     bool PaintBackground(YDrawer& drawer) override;
     // A left press: randomize (Alt, named ID) or open or close the popup.
     int32_t HandleEvent(YControlEvent& event) override;

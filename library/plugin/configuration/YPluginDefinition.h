@@ -119,8 +119,9 @@ public:
     // missing (a first call copies what the shared documents folder holds there; its failures are
     // shown and ignored). Raises when the folder cannot be created.
     YString GetPresetFolder(const YAudioPlugin& plugin, const YString& id, bool shared) const;
-    // The preset file of a folder and name below the ID's folder. Raises "The preset path "{0}"
-    // is not allowed." for a folder or name that could leave it (see IsSafePresetFolder).
+    // The preset file of a folder and name below the ID's folder. A folder or name that could
+    // leave it (see IsSafePresetFolder) raises what is wrong with it: the folder's fault first
+    // ("A preset folder may not hold a ".." part."), then the name's (GetPresetNameRefusal).
     YString GetPresetFilePath(const YAudioPlugin& plugin, const YString& folder, const YString& name,
                               const YString& id) const;
     // Writes the ID's part of the plug-in's settings into the node: its multiparameters, then its
@@ -132,7 +133,8 @@ public:
     // the host and tells it that the preset changed.
     void LoadPresetNode(YAudioPlugin& plugin, YXMLNode& node, const YString& id);
     // Writes a ".preset" file (XML text, or YBX when a stored object's name is no XML name;
-    // replaced through a temporary file) and makes it the ID's current preset.
+    // replaced through a temporary file) and makes it the ID's current preset. A name that
+    // GetPresetNameRefusal refuses raises its refusal and writes nothing.
     void SavePresetFile(YAudioPlugin& plugin, const YString& folder, const YString& name, const YString& id);
     // Loads the ID's current preset file; for the empty ID the named IDs' records follow the
     // file's "Presets" child (a missing or refused record gives the empty folder and "INIT").
@@ -217,8 +219,16 @@ int32_t ComparePresetPaths(const YString& first, const YString& second);
 // below its ID folder: relative ("/"- or "\"-separated, no leading separator, no drive prefix),
 // no ".." part and no control characters. The empty folder is the ID folder itself.
 bool IsSafePresetFolder(const YString& folder);
-// The same for a preset name, which also holds no separator and is not empty.
+// The same for a preset name, which also holds no separator, is not "." or ".." and is not empty.
 bool IsSafePresetName(const YString& name);
+// What is wrong with a preset name that the user gives, or the empty text when it may be saved:
+// "A preset name may not be empty." for a name with no visible character (blanks of any kind,
+// zero-width characters), "A preset name may not hold "/"." with the first control character
+// (as "control characters"), drive mark or separator it holds, or "A preset name may not be ".."."
+// (or "."). Every name it takes is safe (IsSafePresetName).
+YString GetPresetNameRefusal(const YString& name);
+// The same for the name of a new preset folder directly in an ID folder, "A preset folder name".
+YString GetPresetFolderNameRefusal(const YString& name);
 // Makes a preset record from outside safe: a refused folder or name gives the empty folder and
 // "INIT"; an empty name becomes "INIT" (the folder kept).
 void SanitizePresetRecord(YString& folder, YString& name);

@@ -30,16 +30,135 @@ namespace
 constexpr const char* kDefaultCompany = "Quenfold";
 constexpr YHashedName kPresetRecordName = YHashedName::Constant("name");
 
-// A folder or name part of a preset path: no control characters, no drive prefix.
-bool HasNoUnsafeCharacters(const YString& text)
+bool IsControlCharacter(char16_t unit) noexcept { return unit < 32 || unit == 127; }
+
+YString OneCharacter(char16_t unit)
+{
+    YString text;
+    text.Append(unit);
+    return text;
+}
+
+// What keeps a text from being one part of a preset path (a name, or one folder level), found
+// left to right: the first control character, drive mark (":") or separator, or the whole text
+// being "." or "..". An empty text has no fault here.
+struct PathPartFault
+{
+    enum Kind
+    {
+        kNone,
+        kControlCharacter,
+        kCharacter,
+        kDots,
+    };
+    Kind kind = kNone;
+    char16_t character = 0;
+};
+
+PathPartFault FindPathPartFault(const YString& part, bool separatorsAllowed)
+{
+    for (int32_t i = 0; i < part.GetLength(); ++i)
+    {
+        const char16_t unit = part.GetAt(i);
+        if (IsControlCharacter(unit))
+            return {PathPartFault::kControlCharacter, unit};
+        if (unit == u':' || (!separatorsAllowed && (unit == u'/' || unit == u'\\')))
+            return {PathPartFault::kCharacter, unit};
+    }
+    if (!separatorsAllowed && (part == "." || part == ".."))
+        return {PathPartFault::kDots, 0};
+    return {};
+}
+
+// Blanks of every kind (the Unicode white space), the zero-width and direction marks and the
+// other characters that draw nothing (Unicode's default-ignorable code points, the Hangul
+// fillers, the Braille blank) and control characters: a text of only these shows as nothing.
+bool IsInvisible(char16_t unit) noexcept
+{
+    if (unit <= 0x20 || (unit >= 0x7F && unit <= 0xA0))
+        return true;
+    switch (unit)
+    {
+    case 0x00AD: case 0x034F: case 0x061C: case 0x115F: case 0x1160: case 0x1680: case 0x17B4: case 0x17B5:
+    case 0x2800: case 0x3000: case 0x3164: case 0xFEFF: case 0xFFA0:
+        return true;
+    default:
+        break;
+    }
+    return (unit >= 0x180B && unit <= 0x180F) || (unit >= 0x2000 && unit <= 0x200F) ||
+           (unit >= 0x2028 && unit <= 0x202F) || (unit >= 0x205F && unit <= 0x206F) ||
+           (unit >= 0xFE00 && unit <= 0xFE0F) || (unit >= 0xFFF0 && unit <= 0xFFF8);
+}
+
+// Whether the text shows anything: a character that is not invisible. A pair of surrogates counts
+// as visible unless it is a tag or a variation selector of the planes above (U+E0000 to U+E0FFF,
+// lead surrogates DB40 to DB43).
+bool HasVisibleCharacter(const YString& text) noexcept
 {
     for (int32_t i = 0; i < text.GetLength(); ++i)
     {
         const char16_t unit = text.GetAt(i);
-        if (unit < 32 || unit == 127 || unit == u':')
-            return false;
+        if (unit >= 0xDB40 && unit <= 0xDB43)
+        {
+            ++i; // its trail surrogate
+            continue;
+        }
+        if (!IsInvisible(unit))
+            return true;
     }
-    return true;
+    return false;
+}
+
+// The refusal of a name ("A preset name" or "A preset folder name" as the subject): empty, one
+// of the dots names, or the character it may not hold.
+YString RefuseName(const char* subject, const YString& name)
+{
+    if (!HasVisibleCharacter(name))
+        return YFormatter("{0} may not be empty.").AddString(YString(subject)).GetResult();
+    const PathPartFault fault = FindPathPartFault(name, false);
+    switch (fault.kind)
+    {
+    case PathPartFault::kControlCharacter:
+        return YFormatter("{0} may not hold control characters.").AddString(YString(subject)).GetResult();
+    case PathPartFault::kCharacter:
+        return YFormatter("{0} may not hold \"{1}\".")
+            .AddString(YString(subject))
+            .AddString(OneCharacter(fault.character))
+            .GetResult();
+    case PathPartFault::kDots:
+        return YFormatter("{0} may not be \"{1}\".").AddString(YString(subject)).AddString(name).GetResult();
+    case PathPartFault::kNone:
+        break;
+    }
+    return YString();
+}
+
+// The refusal of a folder below an ID folder, or the empty text when it stays below it.
+YString RefuseFolder(const YString& folder)
+{
+    if (folder.IsEmpty())
+        return YString();
+    if (folder.GetAt(0) == u'/' || folder.GetAt(0) == u'\\')
+        return YFormatter("A preset folder may not start with \"{0}\".")
+            .AddString(OneCharacter(folder.GetAt(0)))
+            .GetResult();
+    const PathPartFault fault = FindPathPartFault(folder, true);
+    if (fault.kind == PathPartFault::kControlCharacter)
+        return YString::Literal("A preset folder may not hold control characters.");
+    if (fault.kind == PathPartFault::kCharacter)
+        return YFormatter("A preset folder may not hold \"{0}\".")
+            .AddString(OneCharacter(fault.character))
+            .GetResult();
+    YString normalized(folder);
+    normalized.ReplaceChar(u'\\', u'/');
+    YStringArray parts;
+    normalized.Split(u'/', parts);
+    for (const YString& part : parts)
+    {
+        if (part == "..")
+            return YString::Literal("A preset folder may not hold a \"..\" part.");
+    }
+    return YString();
 }
 
 // The element name of a named ID's record: the ID's ASCII letters and digits.
@@ -58,35 +177,16 @@ void CheckPresetIDIndex(const YPluginDefinition& definition, int32_t index, int3
 
 } // namespace
 
-bool IsSafePresetFolder(const YString& folder)
-{
-    if (folder.IsEmpty())
-        return true;
-    if (!HasNoUnsafeCharacters(folder) || folder.GetAt(0) == u'/' || folder.GetAt(0) == u'\\')
-        return false;
-    YString normalized(folder);
-    normalized.ReplaceChar(u'\\', u'/');
-    YStringArray parts;
-    normalized.Split(u'/', parts);
-    for (const YString& part : parts)
-    {
-        if (part == "..")
-            return false;
-    }
-    return true;
-}
+bool IsSafePresetFolder(const YString& folder) { return RefuseFolder(folder).IsEmpty(); }
 
 bool IsSafePresetName(const YString& name)
 {
-    if (name.IsEmpty() || name == ".." || name == "." || !HasNoUnsafeCharacters(name))
-        return false;
-    for (int32_t i = 0; i < name.GetLength(); ++i)
-    {
-        if (name.GetAt(i) == u'/' || name.GetAt(i) == u'\\')
-            return false;
-    }
-    return true;
+    return !name.IsEmpty() && FindPathPartFault(name, false).kind == PathPartFault::kNone;
 }
+
+YString GetPresetNameRefusal(const YString& name) { return RefuseName("A preset name", name); }
+
+YString GetPresetFolderNameRefusal(const YString& name) { return RefuseName("A preset folder name", name); }
 
 void SanitizePresetRecord(YString& folder, YString& name)
 {
@@ -203,15 +303,13 @@ YString YPluginDefinition::GetPresetFolder(const YAudioPlugin& plugin, const YSt
 YString YPluginDefinition::GetPresetFilePath(const YAudioPlugin& plugin, const YString& folder, const YString& name,
                                              const YString& id) const
 {
-    if (!IsSafePresetFolder(folder) || !IsSafePresetName(name))
-    {
-        YString shown(folder);
-        if (!shown.IsEmpty())
-            shown.Append(u'/');
-        shown.Append(name.GetRef());
-        shown.RemoveControlCharacters();
-        throw YException(YFormatter("The preset path \"{0}\" is not allowed.").AddString(shown).GetResult());
-    }
+    // A name of blanks only (a file of an older version) still names its file here: only new
+    // names need a visible character (SavePresetFile).
+    YString refusal = RefuseFolder(folder);
+    if (refusal.IsEmpty() && !IsSafePresetName(name))
+        refusal = GetPresetNameRefusal(name);
+    if (!refusal.IsEmpty())
+        throw YException(refusal);
     YString file(name);
     file.Append(".preset");
     const YString base = GetPresetFolder(plugin, id, false);
@@ -297,6 +395,8 @@ void YPluginDefinition::LoadPresetNode(YAudioPlugin& plugin, YXMLNode& node, con
 void YPluginDefinition::SavePresetFile(YAudioPlugin& plugin, const YString& folder, const YString& name,
                                        const YString& id)
 {
+    if (const YString refusal = GetPresetNameRefusal(name); !refusal.IsEmpty())
+        throw YException(refusal);
     const YString path = GetPresetFilePath(plugin, folder, name, id);
     YXMLNode document(YTextRef("preset"));
     document.DocumentFlags |= YStoreContext::kPresetMark;

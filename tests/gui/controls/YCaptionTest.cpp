@@ -499,5 +499,60 @@ TEST_F(YCaptionTest, TextAndImageDrawInTheCaptionsBlendMode)
     EXPECT_EQ(recording.textBlendModes, (std::vector<int32_t>{0, 1}));
 }
 
+// The caption drawer of the tests, recording the texts it is handed.
+class YTextRecordingCaptionDrawer : public test::YAnsweringDrawer<test::YRecordingDrawer>
+{
+public:
+    using YAnsweringDrawer::YAnsweringDrawer;
+    int32_t AlignedTextOut(YFont& font, const YRect& r, const YString& text, int32_t flags, const uint32_t& c,
+                           int32_t blendMode) override
+    {
+        texts.push_back(text);
+        return YAnsweringDrawer::AlignedTextOut(font, r, text, flags, c, blendMode);
+    }
+    std::vector<YString> texts;
+};
+
+// A single-line caption that asks for it ends its text in an ellipsis where the text is wider than
+// the rectangle inside its spacings (2 on each side); a caption that wraps, or that does not ask,
+// draws its whole text. "Big Hall" is 34 pixels wide.
+TEST_F(YCaptionTest, ASingleLineTextWiderThanItsRectangleEndsInAnEllipsis)
+{
+    struct Case
+    {
+        const char* text;
+        uint8_t alignment;
+        bool ellipsis;
+        int32_t right;
+        const char16_t* drawn;
+    };
+    const Case cases[] = {
+        {"Big Hall", 0x18, true, 37, u"Big Hall"},
+        {"Big Hall", 0x18, true, 36, u"Big Ha\u2026"},
+        {"Big Hall", 0x19, true, 23, u"Big\u2026"},
+        {"Big # Hall", 0x18, true, 23, u"Big\u2026"},
+        {"Big Hall", 0x08, true, 23, u"Big Hall"},
+        {"Big Hall", 0x18, false, 23, u"Big Hall"},
+    };
+    YTextRecordingCaptionDrawer recording{100, 50};
+    recording.answers = drawer.answers;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        YSharedCaption caption(c.text, c.alignment);
+        caption.Edit().endsInEllipsis = c.ellipsis;
+        recording.texts.clear();
+        caption.Draw(recording, YRect{0, 0, c.right, 19});
+        EXPECT_EQ(recording.texts, (std::vector<YString>{YString(c.drawn)}));
+    }
+    // A copy asks for it too; a reset leaves it.
+    YSharedCaption caption("Big Hall", 0x18);
+    caption.Edit().endsInEllipsis = true;
+    YCaption copy(*caption.Get());
+    EXPECT_TRUE(copy.endsInEllipsis);
+    copy.Reset();
+    EXPECT_TRUE(copy.endsInEllipsis);
+}
+
 } // namespace caption_test
 } // namespace corvale

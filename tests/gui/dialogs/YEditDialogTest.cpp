@@ -3,6 +3,7 @@
 #include "gui/YControlBehaviourFixture.h"
 #include "gui/YFakeFontFace.h"
 #include "gui/controls/YButton.h"
+#include "gui/standard/buttons/YLabel.h"
 #include "gui/standard/edits/YEdit.h"
 #include "gui/standard/edits/YOnScreenKeyboard.h"
 #include "module/YDataFolders.h"
@@ -23,6 +24,12 @@ namespace edit_dialog_test
 {
 
 namespace cf = control_flags;
+
+std::string Text(const YString& text)
+{
+    const std::u16string units = text.ToU16String();
+    return std::string(units.begin(), units.end());
+}
 
 // The fixture's window under a started GUI module; each dialog's modal run hands the dialog to
 // the test's action, which types and ends the run.
@@ -239,6 +246,59 @@ TEST_F(YEditDialogTest, EnterConfirmsAndEscapeCancels)
         EXPECT_EQ(ShowEditDialog(window, YString("T"), text), key == virtual_keys::kEnter);
         EXPECT_EQ(text, key == virtual_keys::kEnter ? "x" : "old");
     }
+}
+
+// A check that refuses the text keeps the dialog open at Ok and at Enter: its answer shows whole
+// under the editor, above the buttons, and the text is selected for typing over; a text it
+// takes closes the dialog with it.
+TEST_F(YEditDialogTest, ACheckKeepsTheDialogOpenOverARefusedTextWithItsAnswerUnderTheEditor)
+{
+    std::vector<std::string> checked;
+    const YEditDialog::TextCheck check = [&](const YString& text) {
+        checked.push_back(Text(text));
+        return text == "good" ? YString()
+                              : YString("A take name may not be \"") + text +
+                                    YString("\": take names are single words of letters, without blanks or digits.");
+    };
+    const auto enter = [](YEditDialog& dialog) {
+        YControlEvent down = Event(&dialog, YControlEvent::kKeyDown, {}, virtual_keys::kEnter);
+        dialog.DispatchEvent(down);
+    };
+    std::vector<std::string> hints;
+    size_t endsWhileRefused = 0;
+    action = [&](YEditDialog& dialog) {
+        const size_t ends = fake->modalEnds.size();
+        const int32_t widthBefore = dialog.size.width;
+        dialog.GetEditor()->ReplaceSelection(YString("bad"));
+        dialog.GetOkButton()->Click();
+        dialog.GetEditor()->ReplaceSelection(YString("worse one"));
+        enter(dialog);
+        endsWhileRefused = fake->modalEnds.size() - ends;
+        YLabel* hint = dialog.GetHint();
+        ASSERT_NE(hint, nullptr);
+        hints.push_back(Text(hint->GetCaptionCopy().GetText()));
+        EXPECT_TRUE(hint->IsVisible());
+        YEdit* editor = dialog.GetEditor();
+        EXPECT_EQ(editor->GetSelectionStart(), 0);
+        EXPECT_EQ(editor->GetSelectionEnd(), editor->GetText().GetLength());
+        // Under the editor, above Ok, wide enough for its text and inside the window, which grew
+        // for it.
+        EXPECT_GE(hint->windowOrigin.y, editor->windowOrigin.y + editor->size.height);
+        EXPECT_LE(hint->windowOrigin.y + hint->size.height, dialog.GetOkButton()->windowOrigin.y);
+        EXPECT_GE(hint->clientRect.right - hint->clientRect.left + 1,
+                  font->GetTextWidth(hint->GetCaptionCopy().GetText()));
+        EXPECT_LE(hint->windowOrigin.x + hint->size.width, dialog.size.width);
+        EXPECT_GT(dialog.size.width, widthBefore);
+        editor->ReplaceSelection(YString("good"));
+        enter(dialog);
+    };
+    YString text("old");
+    EXPECT_TRUE(ShowEditDialog(window, YString("Name the take"), text, true, nullptr, false, check));
+    EXPECT_EQ(text, "good");
+    EXPECT_EQ(endsWhileRefused, 0u);
+    EXPECT_EQ(checked, (std::vector<std::string>{"bad", "worse one", "good"}));
+    EXPECT_EQ(hints, (std::vector<std::string>{"A take name may not be \"worse one\": take names are single words "
+                                               "of letters, without blanks or digits."}));
 }
 
 TEST_F(YEditDialogTest, APasswordShowsHashesButAnswersTheTypedText)

@@ -4,8 +4,10 @@
 #include "gui/YFakeFontFace.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YControlDialogs.h"
+#include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/dialogs/YEditDialog.h"
 #include "gui/skin/YSkinPresetBox.h"
+#include "gui/standard/buttons/YLabel.h"
 #include "gui/standard/edits/YEdit.h"
 #include "gui/standard/lists/YListBox.h"
 #include "io/files/YFile.h"
@@ -16,8 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace corvale
@@ -70,7 +74,8 @@ protected:
         previousDialogs = SetControlDialogs(&dialogs);
         definition.root.SetAttribute(YHashedName("name"), YVariant(YString("PopupTest")));
         definition.AddPresetID(YString("Early"));
-        // Edit dialogs answer the next of `answers` (no value: cancel).
+        // Edit dialogs answer the next of `answers` (no value: cancel). A refused answer keeps
+        // the dialog open: its hint is recorded and the dialog cancelled.
         fake->modalScript = [this](YControl* running) {
             auto* dialog = dynamic_cast<YEditDialog*>(running);
             ASSERT_NE(dialog, nullptr);
@@ -85,6 +90,10 @@ protected:
             }
             dialog->GetEditor()->SetText(YString(answer->c_str()));
             dialog->GetOkButton()->Click();
+            if (dialog->GetHint() == nullptr)
+                return;
+            hints.push_back(Text(dialog->GetHint()->GetCaptionCopy().GetText()));
+            dialog->GetCancelButton()->Click();
         };
     }
     ~YPresetsPopupTest() override
@@ -129,6 +138,7 @@ protected:
     std::unique_ptr<YPresetsPopup> slot;
     std::vector<std::optional<std::string>> answers;
     std::vector<std::string> titles;
+    std::vector<std::string> hints;
 };
 
 TEST_F(YPresetsPopupTest, FoldersAndPresetsAreListedInNaturalOrderWithoutTheNamedIDsFolders)
@@ -218,6 +228,53 @@ TEST_F(YPresetsPopupTest, TheListsShowTheirLastRowWhole)
     EXPECT_GT(stripsSeen, 0) << "no height left a strip below the whole rows";
 }
 
+// The software drawer in a control's paint context, recording each text it is handed with its
+// rectangle.
+class TextRecordingDrawer : public YControlDrawerToYBitmap
+{
+public:
+    using YControlDrawerToYBitmap::YControlDrawerToYBitmap;
+    using YDrawer::AlignedTextOut;
+    struct Drawn
+    {
+        YString text;
+        YRect rect;
+        int32_t width = 0;
+    };
+    int32_t AlignedTextOut(YFont& font, const YRect& rect, const YString& text, int32_t flags, const uint32_t& color,
+                           int32_t blendMode) override
+    {
+        drawn.push_back(Drawn{text, rect, font.GetTextWidth(text)});
+        return YControlDrawerToYBitmap::AlignedTextOut(font, rect, text, flags, color, blendMode);
+    }
+    std::vector<Drawn> drawn;
+};
+
+// A name wider than its row of the list keeps its beginning and ends in an ellipsis inside the
+// row (the fake face has the glyph); a name that fits shows whole.
+TEST_F(YPresetsPopupTest, ANameWiderThanItsRowEndsInAnEllipsis)
+{
+    const std::string longName(120, 'W');
+    WriteFile("", longName.c_str());
+    WriteFile("", "Warm");
+    YPresetsPopup* popup = Open();
+    ASSERT_NE(popup, nullptr);
+    YListBox* list = popup->GetPresetList();
+    YBitmap bitmap;
+    bitmap.SetSize(list->size.width, list->size.height);
+    TextRecordingDrawer drawer(list, &bitmap);
+    list->Paint(drawer);
+    ASSERT_EQ(drawer.drawn.size(), 2u);
+    EXPECT_EQ(drawer.drawn[0].text, "Warm");
+    const TextRecordingDrawer::Drawn& row = drawer.drawn[1];
+    ASSERT_GT(row.text.GetLength(), 10);
+    EXPECT_EQ(row.text, YString(std::u16string(size_t(row.text.GetLength() - 1), u'W') + u"\u2026"));
+    // As many letters as fit beside the ellipsis (5 pixels each).
+    EXPECT_LE(row.width, row.rect.right - row.rect.left + 1);
+    EXPECT_GT(row.width + 5, row.rect.right - row.rect.left + 1);
+    EXPECT_LE(row.rect.right, list->clientRect.right);
+}
+
 TEST_F(YPresetsPopupTest, WithoutFoldersEveryCommandWorksOnTheIDFolder)
 {
     definition.root.SetAttribute(YHashedName("presetfolders"), YVariant(YString("0")));
@@ -297,24 +354,46 @@ TEST_F(YPresetsPopupTest, NewFolderLiesInTheIDFolderAndUnsafeNamesAreRefused)
     EXPECT_TRUE(YFile::DirectoryExists(CombinePath(Folder(), YString("Pads"))));
     EXPECT_EQ(Texts(popup->GetFolderNames()), (std::vector<std::string>{"Pads"}));
 
-    for (const char* name : {"../Out", "/tmp/abs", "C:Drive", "a/b", "Bad\x01Name"})
+    // A name that could leave the folder, or shows nothing, keeps the dialog open with what is
+    // wrong with it; no error box, nothing made.
+    const std::pair<const char*, const char*> refused[] = {
+        {"../Out", "A preset folder name may not hold \"/\"."},
+        {"/tmp/abs", "A preset folder name may not hold \"/\"."},
+        {"C:Drive", "A preset folder name may not hold \":\"."},
+        {"a\\b", "A preset folder name may not hold \"\\\"."},
+        {"Bad\x01Name", "A preset folder name may not hold control characters."},
+        {"..", "A preset folder name may not be \"..\"."},
+        {"", "A preset folder name may not be empty."},
+        {"   ", "A preset folder name may not be empty."},
+    };
+    for (const auto& [name, hint] : refused)
     {
-        dialogs.said.clear();
+        hints.clear();
         answers = {std::string(name)};
         popup->OnNewFolder();
-        ASSERT_EQ(dialogs.said.size(), 1u) << name;
-        EXPECT_EQ(dialogs.said[0][0], '!') << name;
+        EXPECT_EQ(hints, (std::vector<std::string>{hint})) << name;
     }
+    EXPECT_TRUE(dialogs.said.empty());
     EXPECT_EQ(Texts(popup->GetFolderNames()), (std::vector<std::string>{"Pads"}));
     EXPECT_FALSE(YFile::DirectoryExists(CombinePath(GetParentPath(Folder()), YString("Out"))));
 
-    // A preset name from the dialog that could leave the folder is refused too.
-    dialogs.said.clear();
-    answers = {std::string("../Escape")};
-    popup->OnNewPreset();
-    ASSERT_EQ(dialogs.said.size(), 1u);
-    EXPECT_EQ(dialogs.said[0][0], '!');
-    EXPECT_FALSE(YFile::Exists(CombinePath(GetParentPath(Folder()), YString("Escape.preset"))));
+    // A preset name the same way: the dialog stays open and no file is written.
+    const std::pair<const char*, const char*> refusedPresets[] = {
+        {"../Escape", "A preset name may not hold \"/\"."},
+        {"A/B test", "A preset name may not hold \"/\"."},
+        {"  \t ", "A preset name may not be empty."},
+    };
+    for (const auto& [name, hint] : refusedPresets)
+    {
+        hints.clear();
+        answers = {std::string(name)};
+        popup->OnNewPreset();
+        EXPECT_EQ(hints, (std::vector<std::string>{hint})) << name;
+    }
+    EXPECT_TRUE(dialogs.said.empty());
+    EXPECT_EQ(popup->GetPresetNames().Count(), 0);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(sandbox.root))
+        EXPECT_NE(entry.path().extension(), ".preset") << entry.path();
 }
 
 TEST_F(YPresetsPopupTest, TheBoxShowsTheFolderAndNameAndReadsItsPresetID)

@@ -1,4 +1,5 @@
 #include "core/YException.h"
+#include "gui/YFakeFontFace.h"
 #include "gui/bitmaps/YAlphaMask.h"
 #include "gui/fonts/YFont.h"
 #include "io/files/YFile.h"
@@ -321,6 +322,62 @@ TEST_F(YFontTest, StreamFontsAndRenderedText)
     for (int64_t k = 0; k < int64_t(width) * height; ++k)
         covered += turned.GetCoverage()[k];
     EXPECT_GT(covered, 0);
+}
+
+// The fake face without a glyph for the ellipsis character, as FreeType leaves a missing one:
+// no advance and no mask.
+class YFaceWithoutEllipsis : public test::YFakeFontFace
+{
+public:
+    YFaceWithoutEllipsis() : YFakeFontFace(8, 2, 5, 3) {}
+
+protected:
+    void LoadGlyph(char16_t code, YGlyph& glyph) override
+    {
+        if (code == u'\u2026')
+        {
+            glyph.loaded = true;
+            return;
+        }
+        YFakeFontFace::LoadGlyph(code, glyph);
+    }
+};
+
+// A text wider than its room keeps its longest beginning that fits with the ellipsis, without the
+// blanks before it and never half a surrogate pair; a face without the ellipsis glyph gets three
+// dots. Letters are 5 pixels wide, "i" 1 and a blank 3, the ellipsis 5.
+TEST(YFontFitTest, ATextWiderThanItsRoomEndsInAnEllipsis)
+{
+    struct Case
+    {
+        const char16_t* text;
+        int32_t width;
+        const char16_t* fitted;
+        const char16_t* withoutGlyph;
+    };
+    const Case cases[] = {
+        {u"Big Hall", 34, u"Big Hall", u"Big Hall"},
+        {u"Big Hall", 33, u"Big Ha\u2026", u"Big..."},
+        {u"Big Hall", 20, u"Big\u2026", u"B..."},
+        {u"Big Hall", 9, u"\u2026", u"..."},
+        {u"Big Hall", 0, u"\u2026", u"..."},
+        {u"A\U0001F3B9B", 15, u"A\u2026", u"..."},
+        {u"A\U0001F3B9BB", 20, u"A\U0001F3B9\u2026", u"A..."},
+        {u"", 0, u"", u""},
+    };
+    const std::unique_ptr<YFont> font = test::MakeFakeFont(8, 2, 5, 3);
+    YFont withoutGlyph;
+    withoutGlyph.AttachFace(std::make_unique<YFaceWithoutEllipsis>());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        const YString text(c.text);
+        const YString fitted = font->FitWithEllipsis(text, c.width);
+        EXPECT_EQ(fitted, YString(c.fitted));
+        EXPECT_EQ(withoutGlyph.FitWithEllipsis(text, c.width), YString(c.withoutGlyph));
+    }
+    // Without a face nothing is measured: the text stays as it is.
+    EXPECT_EQ(YFont().FitWithEllipsis(YString("Big Hall"), 3), YString("Big Hall"));
 }
 
 } // namespace

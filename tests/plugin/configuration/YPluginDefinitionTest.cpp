@@ -219,4 +219,52 @@ TEST(YPluginDefinitionTest, PresetRecordsFromOutsideStayBelowTheirFolder)
     EXPECT_EQ(name, "INIT");
 }
 
+// A name the user gives is refused with what is wrong with it: no visible character (blanks of
+// any kind, zero-width characters), the first character it may not hold, or a dots name. A
+// refused name is never saved; every name taken is a safe one.
+TEST(YPluginDefinitionTest, ARefusedPresetNameSaysWhatIsWrongWithIt)
+{
+    struct Case
+    {
+        const char16_t* name;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {u"", "A preset name may not be empty."},
+        {u"   ", "A preset name may not be empty."},
+        {u"\t \u00A0\u2003\u3000", "A preset name may not be empty."},
+        {u"\u200B\u200D\uFEFF\u2060", "A preset name may not be empty."},
+        {u"\U000E0041 ", "A preset name may not be empty."},
+        {u"A/B test", "A preset name may not hold \"/\"."},
+        {u"Left\\Right", "A preset name may not hold \"\\\"."},
+        {u"C:Hall", "A preset name may not hold \":\"."},
+        {u"Hall:1/2", "A preset name may not hold \":\"."},
+        {u"Ha\nll", "A preset name may not hold control characters."},
+        {u"..", "A preset name may not be \"..\"."},
+        {u".", "A preset name may not be \".\"."},
+        {u"Hall", ""},
+        {u" Hall 2 ", ""},
+        {u"a..b", ""},
+        {u"...", ""},
+        {u"\u00C9cho \u65E5\u672C", ""},
+        {u"\U0001F3B9", ""},
+        {u"\u200BX", ""},
+    };
+    for (const Case& c : cases)
+    {
+        const YString name(c.name);
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        EXPECT_EQ(GetPresetNameRefusal(name), YString(c.refusal));
+        if (*c.refusal == 0)
+        {
+            EXPECT_TRUE(IsSafePresetName(name));
+        }
+    }
+    // A new folder's name is refused the same way, with its own subject.
+    EXPECT_EQ(GetPresetFolderNameRefusal(YString("Pads/Soft")), YString("A preset folder name may not hold \"/\"."));
+    EXPECT_EQ(GetPresetFolderNameRefusal(YString(" ")), YString("A preset folder name may not be empty."));
+    EXPECT_EQ(GetPresetFolderNameRefusal(YString("..")), YString("A preset folder name may not be \"..\"."));
+    EXPECT_EQ(GetPresetFolderNameRefusal(YString("Pads")), YString());
+}
+
 } // namespace corvale
