@@ -434,7 +434,7 @@ TEST_F(PluginWindowTest, AVST3ViewAttachedWithARunLoopPaintsAndADragIsOneGesture
     ASSERT_FALSE(handler.performed.empty());
     EXPECT_NEAR(handler.performed.back().second, 0.7, 1e-6);
 
-    EXPECT_EQ(view->removed(), vst3::kResultFalse);
+    EXPECT_EQ(view->removed(), vst3::kResultTrue);
     EXPECT_EQ(runLoop.handler, nullptr);
     EXPECT_EQ(runLoop.timer, nullptr);
     view->release();
