@@ -51,14 +51,14 @@ public:
         host.UpdateSetup(false);
         // The window as a host's opening makes it; a failing GUI start or build shows its error.
         WarningCapture warnings;
-        std::string reason;
+        std::string thrown;
         try
         {
             plugin->SetEditorWindow(plugin->CreateEditorWindow(plugin->GetIdentifierText(1)));
         }
         catch (const YException& error)
         {
-            reason = ExceptionText(error);
+            thrown = ExceptionText(error);
         }
         editor = dynamic_cast<YSkinEditor*>(plugin->GetEditorWindow());
         if (editor != nullptr)
@@ -66,7 +66,8 @@ public:
             plugin->PlaceEditor();
             return;
         }
-        failure = FailureText("the editor was not built", reason.empty() ? warnings.First("no reason given") : reason);
+        reason = thrown.empty() ? warnings.First("no reason given") : thrown;
+        failure = FailureText("the editor was not built", reason);
         std::fprintf(stderr, "%s\n", failure.c_str());
     }
     ~ProductEditorRig()
@@ -89,6 +90,9 @@ public:
     SilentHost host;
     YAudioPlugin* plugin = nullptr;
     YSkinEditor* editor = nullptr;
+    // Why the editor was not built (the build's error or the first warning), and failure: what
+    // failed and why, on one line.
+    std::string reason;
     std::string failure;
 };
 

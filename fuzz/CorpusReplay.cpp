@@ -8,6 +8,8 @@
 // fresh one below the temporary folder, removed again at the end, so that no target reads or
 // writes the user's own folders.
 
+#include "OwnFolder.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,7 +20,6 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -31,24 +32,6 @@ namespace
 {
 
 namespace fs = std::filesystem;
-
-// A folder of the run's own, removed at the end of main and once more when the process's static
-// objects are gone (their destructors may still write settings or FFT wisdom after main returns).
-// Constructed before every other static object of the program, so destroyed after them.
-struct OwnFolder
-{
-    ~OwnFolder() { Remove(); }
-    void Remove() noexcept
-    {
-        if (!path)
-            return;
-        std::error_code ignored;
-        fs::remove_all(*path, ignored);
-    }
-    std::optional<fs::path> path;
-};
-
-__attribute__((init_priority(101))) OwnFolder ownRoot;
 
 // The regular files of the folder, sorted by name (none when it is missing).
 std::vector<fs::path> FilesIn(const fs::path& folder)
@@ -87,7 +70,11 @@ bool Replay(const fs::path& file)
 
 int main(int argc, char** argv)
 {
+    // The run's own data root and the seeds' folder are removed at the end of main and once more
+    // when the process's static objects are gone (their destructors may still write settings or
+    // FFT wisdom after main returns).
     const char* given = std::getenv("CORVALE_DATA_ROOT");
+    fs::path ownRoot;
     fs::path root;
     if (given != nullptr && *given != '\0')
     {
@@ -95,21 +82,18 @@ int main(int argc, char** argv)
     }
     else
     {
-        root = fs::temp_directory_path() / ("corvale_fuzz_" + std::to_string(::getpid()));
-        ownRoot.path = root;
-        fs::remove_all(root);
+        ownRoot = corvale::tools::MakeFolderRemovedAtExit(fs::temp_directory_path() /
+                                                          ("corvale_fuzz_" + std::to_string(::getpid())));
+        root = ownRoot;
         ::setenv("CORVALE_DATA_ROOT", root.c_str(), 1);
     }
     // The seeds go to a folder of their own, fresh for each run: the target writes a seed only
     // where no file of its name is.
-    OwnFolder seeds;
-    seeds.path = root / "fuzz-seeds";
-    seeds.Remove();
-    fs::create_directories(*seeds.path);
-    ::setenv("CORVALE_FUZZ_SEEDS", seeds.path->c_str(), 1);
+    const fs::path seeds = corvale::tools::MakeFolderRemovedAtExit(root / "fuzz-seeds");
+    ::setenv("CORVALE_FUZZ_SEEDS", seeds.c_str(), 1);
     if (LLVMFuzzerInitialize != nullptr)
         LLVMFuzzerInitialize(&argc, &argv);
-    std::vector<fs::path> inputs = FilesIn(*seeds.path);
+    std::vector<fs::path> inputs = FilesIn(seeds);
     for (int i = 1; i < argc; ++i)
     {
         if (!fs::is_directory(argv[i]))
@@ -124,7 +108,9 @@ int main(int argc, char** argv)
     for (const fs::path& input : inputs)
         read = Replay(input) && read;
     std::printf("%zu inputs\n", inputs.size());
-    seeds.Remove();
-    ownRoot.Remove();
+    std::error_code ignored;
+    fs::remove_all(seeds, ignored);
+    if (!ownRoot.empty())
+        fs::remove_all(ownRoot, ignored);
     return read ? 0 : 1;
 }

@@ -24,7 +24,7 @@ namespace
 const std::string& Folder()
 {
     static const std::string base = [] {
-        std::string made = fuzz::MakeFolderRemovedAtExit("corvale_dirsettings_fuzz");
+        std::string made = tools::MakeFolderRemovedAtExit("/tmp/corvale_dirsettings_fuzz-XXXXXX").string();
         std::string folder = made + "/Folder";
         fuzz::Check(::mkdir(folder.c_str(), 0700) == 0);
         return made;

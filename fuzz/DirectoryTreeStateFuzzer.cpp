@@ -38,7 +38,7 @@ struct TreeScene
 {
     TreeScene()
     {
-        base = fuzz::MakeFolderRemovedAtExit("corvale-dirtree-state-fuzz");
+        base = tools::MakeFolderRemovedAtExit("/tmp/corvale-dirtree-state-fuzz-XXXXXX");
         for (const char* folder : {"Music/Live/Set", "Music/Studio", "take 2", "Take 10", ".cache/inner", "Other/Deep/Deeper",
                                    "Other/deep2", "Empty"})
             fs::create_directories(base / folder);

@@ -52,7 +52,7 @@ struct FileWindowScene
     FileWindowScene()
     {
         fuzz::UseOwnDataRoot("corvale-file-window-fuzz");
-        base = fuzz::MakeFolderRemovedAtExit("corvale-file-window-fuzz");
+        base = tools::MakeFolderRemovedAtExit("/tmp/corvale-file-window-fuzz-XXXXXX");
         for (const char* folder : {"Drums/Acoustic", "Keys/Sub", "take 2", ".hidden", "Empty"})
             fs::create_directories(base / folder);
         for (const char* file :

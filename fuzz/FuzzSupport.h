@@ -6,6 +6,7 @@
 #include "core/strings/YString.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLNode.h"
+#include "OwnFolder.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -183,35 +184,13 @@ inline bool LoadDocument(const uint8_t* data, size_t size, YXMLNode& root)
     return true;
 }
 
-// Makes a folder below /tmp named from the prefix and removes it with all it holds when the process
-// ends. The list of folders is whole before the exit handler is registered, so the handler runs
-// while the list still names them (statics go in the reverse order of their construction and the
-// handlers' registration).
-inline std::string MakeFolderRemovedAtExit(const std::string& prefix)
-{
-    static std::vector<std::string> folders;
-    static const bool removedAtExit = [] {
-        std::atexit([] {
-            for (const std::string& folder : folders)
-            {
-                std::error_code ignored;
-                std::filesystem::remove_all(folder, ignored);
-            }
-        });
-        return true;
-    }();
-    (void)removedAtExit;
-    std::string pattern = "/tmp/" + prefix + "-XXXXXX";
-    Check(::mkdtemp(pattern.data()) != nullptr);
-    folders.push_back(pattern);
-    return pattern;
-}
-
 // Gives the run data folders of its own below /tmp (CORVALE_DATA_ROOT), named from the prefix and
 // removed at the run's end, so that a file left behind never reaches another target's run.
 inline void UseOwnDataRoot(const char* prefix)
 {
-    ::setenv("CORVALE_DATA_ROOT", MakeFolderRemovedAtExit(prefix).c_str(), 1);
+    const std::filesystem::path root =
+        tools::MakeFolderRemovedAtExit(std::filesystem::path("/tmp") / (std::string(prefix) + "-XXXXXX"));
+    ::setenv("CORVALE_DATA_ROOT", root.c_str(), 1);
 }
 
 // Writes the bytes as the file at the path, making its folders first.

@@ -11,7 +11,8 @@
 // three); the first three blocks after that resume beside the mean, as a resume leaves caches
 // cold; and that own work at 64, 256 and 1,024 with the host moving one parameter a second in turn
 // (each pass from the state before, taken back as a whole), and with each parameter swept over its
-// range on its own (in both, the worst block after the first, the first block, a resume, apart). Then the load of an
+// range on its own (in both, the worst block after the first, the first block, a resume, apart; a
+// switch's sweep judged by its worst block's share of the period). Then the load of an
 // instance asleep on silence, the time to create one and the heap one more instance takes (beside
 // the third-party reverb's), each beside its goal; then the tail rows of both at decay settings of 3 and 10 s
 // (TailMeasures.h): how far the strongest spectral line stands out (ringing) and how soon the
@@ -193,6 +194,7 @@ public:
     void Start(int32_t block) { host.Start(kRate, block); }
     int32_t ParameterCount() const { return host.effect->numParams; }
     std::string ParameterName(int32_t index) { return host.GetText(vst2::kEffGetParamName, index); }
+    std::string ParameterDisplay(int32_t index) { return host.GetText(vst2::kEffGetParamDisplay, index); }
     float GetParameter(int32_t index) { return host.GetParameter(index); }
     void SetParameter(int32_t index, float value) { host.SetParameter(index, value); }
     double DisplayedSeconds(int32_t index) { return host.DisplayedSeconds(index); }
@@ -255,6 +257,34 @@ int32_t FindParameterByName(Instance& instance, const char* prefix)
             return i;
     }
     return -1;
+}
+
+// Probes of a parameter's range, and the most texts its display may show over them for it to be a
+// switch: an on/off switch or a choice among a few (the product's "12 bit" and "Mode", a peer's
+// "Algorithm"). Swept over its range, such a parameter switches what runs every few hundred
+// milliseconds, and each switch lands in one block.
+constexpr int32_t kSwitchProbes = 64;
+constexpr size_t kSwitchMostTexts = 8;
+
+// Which of the plug-in's parameters are switches, each set to kSwitchProbes + 1 values over its
+// range and its display read, in an instance of their own: the instances measured keep their state.
+std::vector<bool> FindSwitches(const std::string& path)
+{
+    Instance instance(path);
+    std::vector<bool> switches;
+    for (int32_t p = 0; instance.ok && p < instance.ParameterCount(); ++p)
+    {
+        std::vector<std::string> texts;
+        for (int32_t i = 0; i <= kSwitchProbes && texts.size() <= kSwitchMostTexts; ++i)
+        {
+            instance.SetParameter(p, float(i) / float(kSwitchProbes));
+            const std::string text = instance.ParameterDisplay(p);
+            if (std::find(texts.begin(), texts.end(), text) == texts.end())
+                texts.push_back(text);
+        }
+        switches.push_back(texts.size() <= kSwitchMostTexts);
+    }
+    return switches;
 }
 
 // The decay time parameter: the one named "Decay", else the first whose display reads a second or
@@ -1137,6 +1167,10 @@ int main(int argc, char** argv)
                      argv[0], argv[0]);
         return 2;
     }
+    // The host's callbacks reach the instance made last: the probes' instances come and go before
+    // the measured ones are made.
+    const std::vector<bool> productSwitches = FindSwitches(argv[1]);
+    const std::vector<bool> otherSwitches = argc > 3 ? FindSwitches(argv[3]) : std::vector<bool>();
     Instance product(argv[1]);
     if (!product.ok)
         return 1;
@@ -1310,22 +1344,30 @@ int main(int argc, char** argv)
     }
     // Each parameter swept over its whole range once a second on its own (SweepValue): the worst
     // block over the mean at 64, 256 and 1,024 per parameter, each beside the goal; the peer's
-    // worst over all of its parameters below. Every pass starts from a resume, whose first block
+    // worst over its parameters below. Every pass starts from a resume, whose first block
     // carries what a resume leaves cold (the resume rows above): the worst is taken over the
-    // blocks after it, and the first block over the mean is shown apart.
+    // blocks after it, and the first block over the mean is shown apart. A switch's sweep switches
+    // it every few hundred milliseconds, and its worst block is a switch: it is judged as the
+    // host's moves are, by that block's share of the period, and left out of the worst of all.
     std::printf("\nOne parameter swept over its whole range once a second (a new value every block), %.0f s,\n"
                 "%d passes after one not counted: own work, the worst block after the first over the mean\n"
-                "(goal at most %.0fx at 64, %.0fx at 256 and 1,024); apart, the first block after the start (a\n"
-                "resume) over the mean (goal at most %.0fx)\n",
-                kSweepSeconds, kLoadPasses, kGoalSweepOverMean64, kGoalWorstOverMean, kGoalWorstOverMean);
-    std::printf("%-4s %-22s %10s %10s %10s %10s %17s\n", "#", "parameter", "mean 64", "w/m 64", "w/m 256", "w/m 1024",
-                "first/mean 64/256/1024");
+                "(goal at most %.0fx at 64, %.0fx at 256 and 1,024); a switch (its display shows at most %zu\n"
+                "texts over its range, as \"12 bit\" and \"Mode\"), which the sweep switches every few hundred\n"
+                "milliseconds, is judged instead by that block's share of the block's period, printed beside\n"
+                "it (goal at most %.0f %% at 64 and %.0f %% at 256, as for the paced moves below), and left out\n"
+                "of the worst of all; apart, the first block after the start (a resume) over the mean (goal at\n"
+                "most %.0fx)\n",
+                kSweepSeconds, kLoadPasses, kGoalSweepOverMean64, kGoalWorstOverMean, kSwitchMostTexts,
+                kGoalMoveShare64, kGoalMoveShare256, kGoalWorstOverMean);
+    std::printf("%-4s %-22s %10s %10s%7s %10s%7s %10s%7s   %s\n", "#", "parameter", "mean 64", "w/m 64", "%",
+                "w/m 256", "%", "w/m 1024", "%", "first/mean 64/256/1024");
     double sweptWorst[3] = {0.0, 0.0, 0.0};
     double sweptFirst[3] = {0.0, 0.0, 0.0};
     bool sweptAgree = true;
     for (int32_t p = 0; p < product.ParameterCount(); ++p)
     {
-        std::printf("%-4d %-22s", p, product.ParameterName(p).c_str());
+        const bool isSwitch = size_t(p) < productSwitches.size() && productSwitches[size_t(p)];
+        std::printf("%-4d %-22s", p, (product.ParameterName(p) + (isSwitch ? " (switch)" : "")).c_str());
         double first[3] = {0.0, 0.0, 0.0};
         for (int32_t k = 0; k < 3; ++k)
         {
@@ -1333,30 +1375,49 @@ int main(int argc, char** argv)
             if (k == 0)
                 std::printf(" %7.2f us", swept.ownMeanMicroseconds);
             std::printf(" %9.1fx", swept.OwnWorstAfterFirstOverMean());
-            sweptWorst[k] = std::max(sweptWorst[k], swept.OwnWorstAfterFirstOverMean());
+            if (isSwitch)
+                std::printf(" %5.1f%%", PercentOfPeriod(swept.ownWorstAfterFirstMicroseconds, blocks[k]));
+            else
+            {
+                std::printf("%7s", "");
+                sweptWorst[k] = std::max(sweptWorst[k], swept.OwnWorstAfterFirstOverMean());
+            }
             first[k] = swept.OwnFirstOverMean();
             sweptFirst[k] = std::max(sweptFirst[k], first[k]);
             sweptAgree = sweptAgree && swept.passesAgree;
         }
         std::printf("   %5.1fx/%4.1fx/%4.1fx\n", first[0], first[1], first[2]);
     }
-    std::printf("%-27s %10s %9.1fx %9.1fx %9.1fx   %5.1fx/%4.1fx/%4.1fx  (goals %.0fx/%.0fx/%.0fx, %.0fx)\n",
-                "Corvale worst of all", "", sweptWorst[0], sweptWorst[1], sweptWorst[2], sweptFirst[0], sweptFirst[1],
-                sweptFirst[2], kGoalSweepOverMean64, kGoalWorstOverMean, kGoalWorstOverMean, kGoalWorstOverMean);
+    std::printf("%-27s %10s %9.1fx %6s %9.1fx %6s %9.1fx %6s   %5.1fx/%4.1fx/%4.1fx  (goals %.0fx/%.0fx/%.0fx, %.0fx;"
+                " switches apart)\n",
+                "Corvale worst of all", "", sweptWorst[0], "", sweptWorst[1], "", sweptWorst[2], "", sweptFirst[0],
+                sweptFirst[1], sweptFirst[2], kGoalSweepOverMean64, kGoalWorstOverMean, kGoalWorstOverMean,
+                kGoalWorstOverMean);
     if (other)
     {
         double theirWorst[3] = {0.0, 0.0, 0.0};
         double theirFirst[3] = {0.0, 0.0, 0.0};
+        int32_t theirSwitches = 0;
         for (int32_t p = 0; p < other->ParameterCount(); ++p)
+        {
+            const bool isSwitch = size_t(p) < otherSwitches.size() && otherSwitches[size_t(p)];
+            theirSwitches += isSwitch ? 1 : 0;
             for (int32_t k = 0; k < 3; ++k)
             {
                 const Load swept = MeasureLoad(*other, blocks[k], LoadInput::NoiseWithSweep, p, kSweepSeconds);
-                theirWorst[k] = std::max(theirWorst[k], swept.OwnWorstAfterFirstOverMean());
+                if (!isSwitch)
+                    theirWorst[k] = std::max(theirWorst[k], swept.OwnWorstAfterFirstOverMean());
                 theirFirst[k] = std::max(theirFirst[k], swept.OwnFirstOverMean());
             }
-        std::printf("%-27s %10s %9.1fx %9.1fx %9.1fx   %5.1fx/%4.1fx/%4.1fx  (%d parameters)\n",
-                    (otherName + " worst of all").c_str(), "", theirWorst[0], theirWorst[1], theirWorst[2],
-                    theirFirst[0], theirFirst[1], theirFirst[2], other->ParameterCount());
+        }
+        char counted[64];
+        std::snprintf(counted, sizeof(counted), "%d parameters", other->ParameterCount());
+        if (theirSwitches > 0)
+            std::snprintf(counted, sizeof(counted), "%d parameters, %d switches apart", other->ParameterCount(),
+                          theirSwitches);
+        std::printf("%-27s %10s %9.1fx %6s %9.1fx %6s %9.1fx %6s   %5.1fx/%4.1fx/%4.1fx  (%s)\n",
+                    (otherName + " worst of all").c_str(), "", theirWorst[0], "", theirWorst[1], "", theirWorst[2], "",
+                    theirFirst[0], theirFirst[1], theirFirst[2], counted);
     }
     if (!sweptAgree)
         std::printf("(Corvale's passes with a sweep gave different output: a block's least may mix different work)\n");

@@ -1,7 +1,7 @@
 #include "core/strings/YString.h"
 #include "gui/dialogs/YFileListBox.h"
 #include "ControlBenchSupport.h"
-#include "FolderBenchSupport.h"
+#include "OwnFolder.h"
 #include "RatioBenchSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -34,7 +34,8 @@ const fs::path& SampleFolder()
 {
     static const fs::path folder = []
     {
-        const fs::path made = bench::MakeFolderRemovedAtExit("corvale_filelistbench");
+        const fs::path made =
+            tools::MakeFolderRemovedAtExit(fs::temp_directory_path() / "corvale_filelistbench_XXXXXX");
         const char* stems[] = {"Kick", "snare", "Hat", "Loop", "Pad"};
         for (int32_t i = 0; i < kFiles; ++i)
             std::ofstream(made /

@@ -7,8 +7,11 @@
 // "first_pixels_ms" up to the first idle call after which the editor's pixels differ from the
 // host window's, "max_idle_ms" the longest single idle call of the first second. Goals: open and
 // first full paint within 100 ms, no idle call over 30 ms. The peer is Debian's
-// dragonfly-reverb-vst (Dragonfly Hall), measured the same way in the same run.
+// dragonfly-reverb-vst (Dragonfly Hall), measured the same way in the same run. When the
+// product's editor does not open, the row says why as the in-process editor rows do, from its
+// editor built in this process.
 #include "HostWindowBenchSupport.h"
+#include "SkinEditorBenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +21,7 @@
 #include <filesystem>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -116,6 +120,18 @@ OpenTimes OpenOnce(vst2::EntryProc entry, const HostParentWindow& parent)
     return times;
 }
 
+// Why an editor did not open. The host sees only effEditOpen's answer; for the product the row
+// gives the reason its editor gives when built in this process, on the same display and data root
+// (the GUI start's error, as the in-process editor rows say it).
+std::string NotOpenedText(const char* path)
+{
+    const char* what = "the editor did not open (effEditOpen answered 0)";
+    if (std::string_view(path) != kProductVst2Path)
+        return what;
+    const bench::ProductEditorRig rig;
+    return bench::FailureText(what, rig.editor != nullptr ? "its editor builds in this process" : rig.reason);
+}
+
 void RunEditorOpen(benchmark::State& state, const char* path)
 {
     if (path[0] == '\0' || !std::filesystem::exists(path))
@@ -147,8 +163,8 @@ void RunEditorOpen(benchmark::State& state, const char* path)
         const OpenTimes times = OpenOnce(entry, parent);
         if (!times.shown)
         {
-            state.SkipWithError(times.opened ? "the editor did not show within 10 s"
-                                             : "the editor did not open (effEditOpen answered 0)");
+            const std::string reason = times.opened ? "the editor did not show within 10 s" : NotOpenedText(path);
+            state.SkipWithError(reason.c_str());
             break;
         }
         state.SetIterationTime(times.fullPaintMilliseconds / 1000.0);

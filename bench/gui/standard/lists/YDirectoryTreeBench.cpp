@@ -1,4 +1,4 @@
-#include "FolderBenchSupport.h"
+#include "OwnFolder.h"
 #include "RatioBenchSupport.h"
 #include "core/strings/YString.h"
 #include "gui/standard/lists/YDirectoryTree.h"
@@ -31,7 +31,8 @@ constexpr int32_t kFolders = 10000;
 const fs::path& SampleFolder()
 {
     static const fs::path folder = [] {
-        const fs::path made = bench::MakeFolderRemovedAtExit("corvale_dirbench");
+        const fs::path made =
+            tools::MakeFolderRemovedAtExit(fs::temp_directory_path() / "corvale_dirbench_XXXXXX");
         const char* stems[] = {"Kick", "snare", "Hat", "Loop", "Pad"};
         for (int32_t i = 0; i < kFolders; ++i)
             fs::create_directory(made / (std::string(stems[i % 5]) + " " + std::to_string(i * 7919 % kFolders)));
