@@ -1,9 +1,11 @@
 #include "ProductTestSupport.h"
 
 #include "gui/YDejaVuFontTest.h"
+#include "gui/YFakeNativeWindowSystem.h"
 #include "gui/YTestDisplay.h"
 #include "gui/plugin/YEditorControlLink.h"
 #include "gui/fonts/YFont.h"
+#include "gui/composition/YWindowsModule.h"
 #include "gui/opengl/YGPUSettings.h"
 #include "gui/plugin/YSkinEditor.h"
 #include "gui/plugin/YSkinEditorSettingsMenu.h"
@@ -12,8 +14,12 @@
 #include "gui/skin/YSkinKnob.h"
 #include "gui/skin/YSkinPresetBox.h"
 #include "gui/skin/YSkinText.h"
+#include "gui/standard/buttons/YValueControl.h"
+#include "gui/standard/edits/YNoteFrequencyPopup.h"
+#include "gui/standard/edits/YValueTextEntry.h"
 #include "gui/standard/lists/YPopupMenu.h"
 #include "gui/standard/lists/YPresetManagerControls.h"
+#include "gui/windows/YWindows.h"
 #include "io/xml/YXMLNode.h"
 #include "plugin/configuration/YPresetManagerPluginGroupBase.h"
 #include "plugin/modular/YSubPluginSlot.h"
@@ -210,6 +216,49 @@ std::vector<int32_t> OfferedSizeSteps(YSkinEditor& editor)
 // pixels high; at every size they fit inside their boxes, at the least and the most value they
 // show. At 50% the texts are as small as the skin makes them: the user's choice of a compact
 // editor.
+// The value entry of "Hipass" and of "Lowpass" offers the note panel at every value of the
+// control, "Off" included (the high-pass's bottom, the low-pass's top): the panel goes with the
+// frequency the control sets, not with the text its value shows. Before, "Off" opened the plain
+// entry.
+TEST_F(YProductEditorTest, TheFilterMacrosValueEntryOffersTheNotePanelAtEveryValueOffIncluded)
+{
+    constexpr int32_t kHipass = 13, kLowpass = 14;
+    // The entries open on a scripted window service: the test needs no display.
+    RegisterProductKinds();
+    YWindowsModule holder;
+    YWindows::Get()->EnsureNativeWindowSystem(new test::YFakeNativeWindowSystem());
+    test::ProductRig rig;
+    YProductPlugin& product = *rig.product;
+    ASSERT_TRUE(product.CreateEditor());
+    auto* editor = dynamic_cast<YSkinEditor*>(product.GetEditorWindow());
+    ASSERT_NE(editor, nullptr);
+    editor->LayoutWindow();
+    for (const int32_t index : {kHipass, kLowpass})
+    {
+        YMultiParameter& macro = *product.GetMultiParameter(index);
+        SCOPED_TRACE(test::Plain(YString(macro.name)));
+        YValueControl* control = nullptr;
+        for (const YSkinElementRecord& record : editor->GetElementRecords())
+        {
+            auto* candidate = dynamic_cast<YValueControl*>(record.control);
+            if (candidate != nullptr && candidate->GetValue(false) == &macro.value.property)
+                control = candidate;
+        }
+        ASSERT_NE(control, nullptr);
+        for (const double value : {0.0, 0.5, 1.0})
+        {
+            rig.SetMacro(index, value);
+            const std::string shown = test::Plain(macro.value.property.FormatValue());
+            SCOPED_TRACE(shown);
+            // The end that shows "Off": the high-pass's bottom, the low-pass's top.
+            EXPECT_EQ(shown == "Off", index == kHipass ? value == 0.0 : value == 1.0);
+            YValueTextEntry entry(*control, false);
+            EXPECT_NE(dynamic_cast<YNoteFrequencyPopup*>(entry.GetValuePanel()), nullptr);
+        }
+    }
+    product.DestroyPluginWindow();
+}
+
 TEST_F(YProductEditorTest, EveryOfferedSizeKeepsTheSkinsTextsInsideTheirBoxes)
 {
     constexpr double kLeastLegiblePixels = 9.0;

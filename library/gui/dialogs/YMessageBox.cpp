@@ -117,6 +117,8 @@ YMessageBox::YMessageBox(YControl* parent, const YString& title, const YSharedCa
     own.placement = kMessagePlacementCentre;
     if ((own.alignment & 0xFF) == kMessagePlainCaption)
         own.alignment = kMessageWrappingCaption;
+    // A word wider than the line (a path) breaks after a "/" or "-", not between two letters.
+    own.alignment = uint8_t(own.alignment | kTextBreakLongWords);
     textControl = new YMessageText(this, YString(kLiteral, "Info"), shown, true);
     int32_t textWidth = 0;
     int32_t textHeight = 0;

@@ -59,6 +59,11 @@ void YTextLayout::MeasureLine(int32_t maxWidth)
     int32_t breakPosition = -1;
     int32_t blanksAtBreak = 0;
     LineMetrics beforeBreak;
+    // With kTextBreakLongWords: the items up to the last "/" or "-" taken, and the line after it.
+    const bool breaksLongWords = (flags & kTextBreakLongWords) != 0;
+    int32_t wordBreakPosition = -1;
+    int32_t blanksAtWordBreak = 0;
+    LineMetrics throughWordBreak;
     bool full = false;
     while (!source->IsEnd())
     {
@@ -111,6 +116,12 @@ void YTextLayout::MeasureLine(int32_t maxWidth)
                 break;
             }
             line.width += advance;
+            if (breaksLongWords && (code == u'/' || code == u'-'))
+            {
+                wordBreakPosition = taken;
+                blanksAtWordBreak = blanks;
+                throughWordBreak = line;
+            }
         }
     }
     if (full)
@@ -121,6 +132,14 @@ void YTextLayout::MeasureLine(int32_t maxWidth)
             itemsToEmit = breakPosition - 1;
             blanks = blanksAtBreak;
             line = beforeBreak;
+        }
+        else if (wordBreakPosition > 0)
+        {
+            // The word fills the line on its own: it ends with its "/" or "-", which is drawn.
+            itemsConsumed = wordBreakPosition;
+            itemsToEmit = wordBreakPosition;
+            blanks = blanksAtWordBreak;
+            line = throughWordBreak;
         }
         else
         {

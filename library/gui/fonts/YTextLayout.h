@@ -23,6 +23,9 @@ enum : int32_t
     kTextBottom = 4,
     kTextCentreVertically = 8, // wins over kTextBottom
     kTextSingleLine = 0x10,
+    // A word wider than the line (a path) breaks after its last "/" or "-" that fits on the line,
+    // between letters only where it has none; lines still break at blanks first.
+    kTextBreakLongWords = 0x20,
 };
 
 // The sequence of items the layout reads: characters, each with its own font, or embedded

@@ -168,6 +168,10 @@ public:
     // installed hook.
     static YValuePopupKind ChooseValuePopup(const YString& text);
     void CreateValuePopup(YParameterControl* control);
+    // The panel of the Value's text entry. "By first parameter" shows the first target's texts,
+    // so the entry offers that target's panel at every value (a frequency's note panel at its
+    // "Off" end too); otherwise, and without a target, the Value's own by the unit of its text.
+    YValuePopupRequest GetValuePopup() const;
     // The name of a bank (any index, taken modulo the bank count); empty without names.
     YString GetBankName(int32_t bank) const;
     // The bank span of a value: the bank count, less one unless cyclic.
@@ -445,6 +449,9 @@ protected:
     std::unique_ptr<YValueListProperty> menuValue;
     std::atomic<int32_t> textReentry{0};
     std::atomic<int32_t> parseReentry{0};
+    // Held while GetValuePopup asks the first target: multiparameters whose first targets are
+    // each other's Values ask no further round.
+    mutable std::atomic<int32_t> popupReentry{0};
 };
 
 // How well a typed text matches a bank name: containment either way scores by length (minus

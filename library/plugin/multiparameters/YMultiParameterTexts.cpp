@@ -507,6 +507,20 @@ YValuePopupKind YMultiParameter::ChooseValuePopup(const YString& text)
     return YValuePopupKind::None;
 }
 
+YValuePopupRequest YMultiParameter::GetValuePopup() const
+{
+    // Value mode 2: "By first parameter".
+    YParameter* target = valueMode == 2 && !links.IsEmpty() ? links[0]->GetTarget() : nullptr;
+    const YValueProperty* property = target != nullptr ? target->GetProperty() : nullptr;
+    if (property != nullptr)
+    {
+        const YReentryMark mark(popupReentry);
+        if (mark.IsHeld())
+            return property->GetValuePopup();
+    }
+    return value.property.YNumberProperty::GetValuePopup();
+}
+
 void YMultiParameter::CreateValuePopup(YParameterControl* control)
 {
     const YValuePopupKind kind = ChooseValuePopup(value.property.FormatValue());

@@ -32,6 +32,11 @@ double YMultiParameterValueProperty::ParseNormalized(const YString& text) const
     return multiParameter->ParseValueText(text);
 }
 
+YValuePopupRequest YMultiParameterValueProperty::GetValuePopup() const
+{
+    return multiParameter != nullptr ? multiParameter->GetValuePopup() : YNumberProperty::GetValuePopup();
+}
+
 bool YMultiParameterValueProperty::SetText(const YString& text)
 {
     // The range is 0..1, so the parsed position is the value.

@@ -25,6 +25,8 @@ public:
     // Parses through the multiparameter; a value within 1e-10 of the current one changes nothing
     // (false); otherwise the value is held inside the range and marked changed (true).
     bool SetText(const YString& text) override;
+    // The multiparameter's panel for the text entry (YMultiParameter::GetValuePopup).
+    YValuePopupRequest GetValuePopup() const override;
 
     YMultiParameter* multiParameter = nullptr;
 };

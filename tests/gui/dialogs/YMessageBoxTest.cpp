@@ -410,5 +410,102 @@ TEST_F(YMessageBoxTest, ALongMessageWrapsAtAReadableLineAndTheBoxHoldsEveryLine)
     }
 }
 
+// The ink of a control painted alone, line by line from the top: for each band of rows with ink,
+// the widths of the separate runs of ink along its first row (its words in the fake font).
+std::vector<std::vector<int32_t>> InkRunsPerLine(YControl* control, uint32_t fill)
+{
+    const YSize size = control->GetEffectiveSize();
+    const std::vector<bool> ink = PaintedInkPixels(control, fill);
+    const auto inked = [&](int32_t x, int32_t y) { return bool(ink[size_t(y) * size_t(size.width) + size_t(x)]); };
+    std::vector<std::vector<int32_t>> lines;
+    bool inLine = false;
+    for (int32_t y = 0; y < size.height; ++y)
+    {
+        bool any = false;
+        for (int32_t x = 0; x < size.width && !any; ++x)
+            any = inked(x, y);
+        if (any && !inLine)
+        {
+            std::vector<int32_t> runs;
+            for (int32_t x = 0; x < size.width; ++x)
+            {
+                if (inked(x, y) && (x == 0 || !inked(x - 1, y)))
+                    runs.push_back(0);
+                if (inked(x, y))
+                    ++runs.back();
+            }
+            lines.push_back(runs);
+        }
+        inLine = any;
+    }
+    return lines;
+}
+
+// The runs of ink the lines of text make in the fake font: a run for each word between blanks,
+// 5 pixels a character and 1 for the narrow "i".
+std::vector<std::vector<int32_t>> InkRunsOf(const std::vector<std::string>& lines)
+{
+    std::vector<std::vector<int32_t>> runs;
+    for (const std::string& line : lines)
+    {
+        std::vector<int32_t> words(1, 0);
+        for (const char c : line)
+        {
+            if (c == ' ')
+                words.push_back(0);
+            else
+                words.back() += c == 'i' ? 1 : 5;
+        }
+        runs.push_back(words);
+    }
+    return runs;
+}
+
+// A word wider than the box's line (286 pixels inside the caption's spacing, 57 characters of the
+// fake font) breaks after the last "/" or "-" that fits on the line, between letters only where it
+// has none that fits; ordinary words wrap at blanks as before, even when a "/" of theirs would
+// fit. Before, a path was cut between two letters ("...for-au" / "dio-work/...").
+TEST_F(YMessageBoxTest, AWordWiderThanTheLineBreaksAfterASlashOrHyphenRatherThanBetweenLetters)
+{
+    struct Case
+    {
+        std::string message;
+        std::vector<std::string> lines;
+    };
+    std::string eleven = "word";
+    for (int32_t i = 1; i < 11; ++i)
+        eleven += " word";
+    const Case cases[] = {
+        {"The preset could not be saved to "
+         "/home/user/documents/sessions/recordings/takes/week/for-audio-work/hall.ybx: the disk is full",
+         {"The preset could not be saved to", "/home/user/documents/sessions/recordings/takes/week/for-",
+          "audio-work/hall.ybx: the disk is full"}},
+        {"/home/user/documents/sessions/recordings/takes/weeks/project/halls/large/rooms/small/plates/long/"
+         "spring.ybx",
+         {"/home/user/documents/sessions/recordings/takes/weeks/",
+          "project/halls/large/rooms/small/plates/long/spring.ybx"}},
+        {"the-long-named-preset-of-the-late-reverb-hall-for-drums-and-vocals",
+         {"the-long-named-preset-of-the-late-reverb-hall-for-drums-", "and-vocals"}},
+        // No break point: cut where the line is full; one only past the line counts for nothing.
+        {std::string(70, 'x'), {std::string(57, 'x'), std::string(13, 'x')}},
+        {std::string(60, 'x') + "/tail", {std::string(57, 'x'), "xxx/tail"}},
+        // "sharp/" would fit after the eleventh word; the word goes whole to the next line. (The
+        // long word keeps the box from narrowing its text to balance the lines.)
+        {eleven + " sharp/flat " + std::string(70, 'x'),
+         {eleven, "sharp/flat", std::string(57, 'x'), std::string(13, 'x')}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        std::vector<std::vector<int32_t>> painted;
+        action = [&](YMessageBox& box) {
+            painted = InkRunsPerLine(box.GetTextControl(), style.fillColor);
+            box.GetButton(0)->Click();
+        };
+        ShowErrorMessageBox(window, YSharedCaption(YString(c.message.c_str()), 0x18), YString());
+        EXPECT_EQ(painted, InkRunsOf(c.lines));
+    }
+}
+
 } // namespace message_box_test
 } // namespace corvale

@@ -1175,6 +1175,50 @@ TEST(YMultiParameterTextTest, ATextThatIsNoValueIsRefusedInEveryMode)
     EXPECT_TRUE(std::isnan(multi.ParseValueText(YString("Off")))) << "Off where the text never shows it";
 }
 
+// A plug-in with a time that shows "Off" at its minimum and three multiparameters.
+class TimeOffPlugin : public BlockPlugin
+{
+public:
+    TimeOffPlugin() : BlockPlugin(0) { options.multiParameterCount = 3; }
+    void DefineParameters() override
+    {
+        BlockPlugin::DefineParameters();
+        time.property.SetRange(0.0, 1.0);
+        time.Setup(this, YString("Time"), YString("Time"), YTinyString());
+    }
+    YTimeOffParameter time;
+};
+
+// "By first parameter" the Value's text entry offers the first target's panel at every value, the
+// tempo sync of a time where it shows "Off" too; other display modes decide by the unit of the
+// text. Multiparameters whose first targets are each other's Values answer without asking each
+// other round and round.
+TEST(YMultiParameterTextTest, ByFirstParameterTheEntryOffersTheTargetsPanelAtEveryValue)
+{
+    TimeOffPlugin plugin;
+    plugin.Initialize();
+    YMultiParameter& multi = *plugin.GetMultiParameter(0);
+    Link(multi, plugin.time);
+    multi.SetValueMode(2);
+    for (const double value : {0.0, 0.5, 1.0})
+    {
+        Move(multi, value);
+        SCOPED_TRACE(value);
+        EXPECT_EQ(multi.value.property.FormatValue() == YString("Off"), value == 0.0);
+        EXPECT_EQ(multi.value.property.GetValuePopup().kind, YValuePopupKind::TempoSync);
+    }
+    multi.SetValueMode(0);
+    EXPECT_EQ(multi.value.property.GetValuePopup().kind, YValuePopupKind::None);
+
+    YMultiParameter& first = *plugin.GetMultiParameter(1);
+    YMultiParameter& second = *plugin.GetMultiParameter(2);
+    Link(first, second.value);
+    Link(second, first.value);
+    first.SetValueMode(2);
+    second.SetValueMode(2);
+    EXPECT_EQ(first.value.property.GetValuePopup().kind, YValuePopupKind::None);
+}
+
 TEST(YMultiParameterTextTest, TheValuePopupFollowsTheUnit)
 {
     struct Case
