@@ -132,7 +132,9 @@ bool MayAnnounce(YAudioPlugin& plugin) noexcept
 // the hold's destructor as reading an uninitialised reference. The pragma has to enclose the
 // function, where the destructor is inlined.
 #pragma GCC diagnostic push
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 bool StoreLock(YAudioPlugin& plugin, YStoreContext& context, bool resetUndo, bool announce, YString* failure) noexcept
 {
     const bool loading = context.IsLoading();

@@ -12,7 +12,7 @@ namespace corvale
 // The framework's everyday lock: mutual exclusion, recursive per thread, with a non-waiting try.
 // Guards the module map, the task scheduler, threads, the shared-resource locks and the block
 // pools. Lock and unlock from any thread; a thread unlocks only what it locked.
-class YCriticalSection : public YLockable
+class YCriticalSection final : public YLockable
 {
 public:
     YCriticalSection() = default;

@@ -14,7 +14,7 @@ namespace corvale
 // system; waiting readers give way to waiting writers for 8 of every 16 probes. The lock keeps
 // no inner guard: every step is a handful of atomic operations, so a try and an unlock never wait
 // for another thread, whatever that thread is doing with the lock. Any thread.
-class YSharedExclusiveLock : public YLockable
+class YSharedExclusiveLock final : public YLockable
 {
 public:
     YSharedExclusiveLock() = default;

@@ -10,13 +10,18 @@
 // The build compiles this level with AVX-512 VL and DQ enabled too, but level 9 guarantees only
 // Foundation and BW: keep the compiler from choosing VL or DQ encodings for the 128- and 256-bit
 // operations of these bodies.
+// Clang (the fuzzing build) has no such pragma and keeps the build's options.
+#if !defined(__clang__)
 #pragma GCC target("no-avx512vl,no-avx512dq")
+#endif
 
 // GCC 12's AVX-512 intrinsics fill their unused results with a self-initialised value, which
 // its own uninitialised-use checks then report at every inlined call (as "maybe" in optimised
 // builds, as certain under the sanitizers); the values are never read.
 #pragma GCC diagnostic push
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #include <immintrin.h>
 #pragma GCC diagnostic pop

@@ -354,11 +354,10 @@ YRect YGridLayout::PlaceControls(YControl*, const YRect& rect)
             const int64_t w = control->HasFlag(cf::kPlastic)
                                   ? layout_support::PlasticExtent(*control, 1, rows[r].height)
                                   : control->minimalSize.width;
-            int64_t fixedSum = 0, ratioSum = 0, ratioMax = 0;
+            int64_t fixedSum = 0, ratioMax = 0;
             for (int32_t k = c; k < c + span; ++k)
             {
                 fixedSum += cols[size_t(k)].width;
-                ratioSum += cols[size_t(k)].ratio;
                 ratioMax = std::max(ratioMax, cols[size_t(k)].ratio);
             }
             if (control->layoutRatio.x < 1)

@@ -228,7 +228,7 @@ void YPresetsPopup::OnLoad()
     Guarded([this] { FillPresets(); });
 }
 
-void YPresetsPopup::SavePreset(const YString& name)
+void YPresetsPopup::SaveNamedPreset(const YString& name)
 {
     Guarded([&] { definition.SavePresetFile(plugin, GetSelectedFolder(), name, id); });
     Guarded([this] { FillPresets(); });
@@ -243,7 +243,7 @@ void YPresetsPopup::OnNewPreset()
     // A name that is taken is replaced only when the user agrees.
     if (FindName(presetNames, name) >= 0 && !AskToReplacePreset(this, name))
         return;
-    SavePreset(name);
+    SaveNamedPreset(name);
 }
 
 void YPresetsPopup::OnReplace()
@@ -253,7 +253,7 @@ void YPresetsPopup::OnReplace()
     const YString name = GetSelectedPreset();
     if (!AskToReplacePreset(this, name))
         return;
-    SavePreset(name);
+    SaveNamedPreset(name);
 }
 
 void YPresetsPopup::OnDelete()

@@ -55,7 +55,7 @@ private:
     template <typename Command>
     void Guarded(Command command);
     // Saves the plug-in's settings as a preset of the selected folder.
-    void SavePreset(const YString& name);
+    void SaveNamedPreset(const YString& name);
 
     YAudioPlugin& plugin;
     YPluginDefinition& definition;

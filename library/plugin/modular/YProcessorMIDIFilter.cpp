@@ -107,7 +107,7 @@ bool YProcessorMIDIFilter::AcceptNote(const YMIDIEvent& event)
         if (u > probability)
             return false;
     }
-    const bool validNote = event.note >= 0 && event.note < YNoteMemory::kNoteCount;
+    const bool validNote = event.note >= 0 && int32_t(event.note) < YNoteMemory::kNoteCount;
     if (event.kind == YMIDIEvent::kNoteOn)
     {
         if (memory != nullptr && validNote)

@@ -239,7 +239,7 @@ void YSignalGeneratorEditor::BuildPanels(YControl* parentControl, int32_t flag)
     group->layoutRatio.x = 0;
     knobRow->Add(group);
     auto* groupRow = new YSideLayout(group, kSideTop);
-    const auto depthPanel = [this, group, groupRow](const char* panelName, const char* knobName, const char* text,
+    const auto depthPanel = [group, groupRow](const char* panelName, const char* knobName, const char* text,
                                                     YPercentProperty& property, double* field, const char* helpText,
                                                     const char* icon, const char* editHelp) {
         auto* panel = new YPanel(group, YString(panelName), false);
@@ -289,7 +289,7 @@ void YSignalGeneratorEditor::BuildPanels(YControl* parentControl, int32_t flag)
     const auto presetButtons = [this, &presets](YControl* owner, YLayout* row) {
         auto* open = new YButton(owner, YString(kLiteral, "Presets"), IconCaption("", "presets"));
         open->Initialize();
-        open->onClick.Subscribe(this, [this, &presets, open](const YButtonValuePayload&) { OnPresetsButton(presets, open); });
+        open->onClick.Subscribe(this, [&presets, open](const YButtonValuePayload&) { OnPresetsButton(presets, open); });
         auto* randomize = new YButton(owner, YString(kLiteral, "Randomize"), IconCaption("", "randomize"));
         randomize->Initialize();
         randomize->onClick.Subscribe(this, [this](const YButtonValuePayload&) { OnRandomizeButton(); });

@@ -64,7 +64,7 @@ private:
 } // namespace
 
 YCaptionBar::YCaptionBar(YControl* window, int32_t height)
-    : YControl(window, YString(kName)), frameWindow(window), barHeight(height)
+    : YControl(window, YString(kName)), barHeight(height)
 {
     controlType = 1; // "nobackground": the window's frame and caption show through
     // Over the window's caption, outside its client area; the style places it.

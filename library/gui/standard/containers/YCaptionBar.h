@@ -35,7 +35,6 @@ private:
     YButton* AddButton(const YString& buttonName, const YSharedCaption& buttonCaption, int32_t action = -1);
     YButton* AddFrameButton(const YString& buttonName, int32_t action);
 
-    YControl* frameWindow;
     int32_t barHeight;
 };
 
