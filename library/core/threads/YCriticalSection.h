@@ -12,10 +12,12 @@ namespace corvale
 // The framework's everyday lock: mutual exclusion, recursive per thread, with a non-waiting try.
 // Guards the module map, the task scheduler, threads, the shared-resource locks and the block
 // pools. Lock and unlock from any thread; a thread unlocks only what it locked.
-class YCriticalSection final : public YLockable
+class YCriticalSection : public YLockable
 {
 public:
     YCriticalSection() = default;
+    // Virtual: a kind made from it may be owned and deleted as a section.
+    virtual ~YCriticalSection() = default;
     YCriticalSection(const YCriticalSection&) = delete;
     YCriticalSection& operator=(const YCriticalSection&) = delete;
 
