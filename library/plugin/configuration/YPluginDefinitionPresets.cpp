@@ -505,15 +505,11 @@ void YPluginDefinition::RandomizeMultiParameters(YAudioPlugin& plugin, const YSt
             if (number >= 0 && number < multiCount)
                 plugin.GetMultiParameter(number)->Randomize(variation);
         }
+        return;
     }
-    else
-    {
-        const int32_t publicCount = std::min(GetPublicMultiCount(*this), multiCount);
-        for (int32_t i = 0; i < publicCount; ++i)
-            plugin.GetMultiParameter(i)->Randomize(variation);
-    }
-    // As after a switch: a macro that met the audio thread's lock raised no change to send.
-    plugin.SendAllAutomation();
+    const int32_t publicCount = std::min(GetPublicMultiCount(*this), multiCount);
+    for (int32_t i = 0; i < publicCount; ++i)
+        plugin.GetMultiParameter(i)->Randomize(variation);
 }
 
 void YPluginDefinition::SwitchAB(YAudioPlugin& plugin)
