@@ -3,6 +3,7 @@
 // The X11 tests' shared pump and XTest click. Include it after every other header: Xlib's macros
 // (None, Bool, Status) would rename their names.
 
+#include "YFakeFontFace.h"
 #include "YTestDisplay.h"
 #include "YTestStyle.h"
 #include "gui/controls/YControl.h"
@@ -22,6 +23,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -221,6 +223,79 @@ protected:
 
 private:
     YControl* hosted = nullptr;
+};
+
+// A top-level window of the control base at (200, 150) over the X11 service (software drawing, the
+// test style with a fake font) under a started GUI module, for the dialogs a test opens over it;
+// XTest drives them on the real display. A derived fixture's SetUp calls OpenOwner and stops on a
+// fatal failure.
+class YX11OwnerWindowFixture : public testing::Test, public YEventSubscriber
+{
+protected:
+    void OpenOwner(const char* title, YSize ownerSize)
+    {
+        std::string reason;
+        service = StartX11Service(reason);
+        if (service == nullptr)
+            FAIL() << "this test needs an X display; run it under ./test.sh, which starts its own Xvfb (" << reason
+                   << ")";
+        font = MakeFakeFont(8, 2, 5, 3);
+        // The style the dialogs take; the module owns it.
+        auto* dialogStyle = new YTestStyle();
+        dialogStyle->font = font.get();
+        style.font = font.get();
+        module.StartGUI(nullptr, dialogStyle, nullptr);
+        window = new YControl(module.GetRootControl(), YString("window"));
+        window->windowLook = &style;
+        window->SetFlag(control_flags::kSkipResizeQuery, true);
+        window->SetFlag(control_flags::kAutoSaveState, false);
+        window->SetFlag(control_flags::kMoveToScreenCenter, false);
+        window->InitTopLevelWindow(nullptr, YString(title), 0, YPoint{200, 150}, ownerSize, false);
+        window->LayoutWindow();
+        window->ShowWindow();
+        ASSERT_TRUE(PumpX11Until(*service, [&] { return service->IsVisible(window); }, true));
+    }
+    void TearDown() override
+    {
+        if (service == nullptr)
+            return;
+        UnsubscribeAll();
+        delete window;
+        window = nullptr;
+        style.font = nullptr;
+        ResetGPUSettings();
+    }
+    // The dialog of a type among the windows of the hub, or null.
+    template <typename Dialog>
+    static Dialog* Running()
+    {
+        const YArray<YWindowClient*>& windows = YWindows::Get()->GetWindows();
+        for (int32_t i = 0; i < windows.Count(); ++i)
+            if (auto* dialog = dynamic_cast<Dialog*>(windows[i]))
+                return dialog;
+        return nullptr;
+    }
+    // The middle of a control of a shown window on the screen.
+    YPoint OnScreen(YControl* shownWindow, YControl* control)
+    {
+        YRect frame;
+        service->GetWindowRectangle(frame, shownWindow);
+        const YSize controlSize = control->GetEffectiveSize();
+        return YPoint{frame.left + control->windowOrigin.x + controlSize.width / 2,
+                      frame.top + control->windowOrigin.y + controlSize.height / 2};
+    }
+    // Clicks the middle of a control of a shown window.
+    void ClickOnScreen(YControl* shownWindow, YControl* control)
+    {
+        const YPoint at = OnScreen(shownWindow, control);
+        ClickX11At(at.x, at.y);
+    }
+
+    std::unique_ptr<YFont> font;
+    YWindowsModule module;
+    YTestStyle style;
+    YX11WindowSystem* service = nullptr;
+    YControl* window = nullptr;
 };
 
 } // namespace corvale::test

@@ -18,69 +18,13 @@ namespace corvale
 namespace message_box_display_test
 {
 
-// A top-level window of 300 x 200 at (200, 150) of the X11 service (software drawing, the test
-// style with a fake font) under a started GUI module; the dialogs open over it and XTest clicks
-// their buttons on the real display.
-class YMessageBoxDisplayTest : public testing::Test, public YEventSubscriber
+// The owner window of 300 x 200; the dialogs open over it and XTest clicks their buttons.
+class YMessageBoxDisplayTest : public test::YX11OwnerWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        std::string reason;
-        service = test::StartX11Service(reason);
-        if (service == nullptr)
-            FAIL() << "this test needs an X display; run it under ./test.sh, which starts its own Xvfb (" << reason
-                   << ")";
-        font = test::MakeFakeFont(8, 2, 5, 3);
-        dialogStyle = new test::YTestStyle();
-        dialogStyle->font = font.get();
-        style.font = font.get();
-        module.StartGUI(nullptr, dialogStyle, nullptr);
-        window = new YControl(module.GetRootControl(), YString("window"));
-        window->windowLook = &style;
-        window->SetFlag(control_flags::kSkipResizeQuery, true);
-        window->SetFlag(control_flags::kAutoSaveState, false);
-        window->SetFlag(control_flags::kMoveToScreenCenter, false);
-        window->InitTopLevelWindow(nullptr, YString("Owner"), 0, YPoint{200, 150}, YSize{300, 200}, false);
-        window->LayoutWindow();
-        window->ShowWindow();
-        ASSERT_TRUE(test::PumpX11Until(*service, [&] { return service->IsVisible(window); }, true));
-    }
-    void TearDown() override
-    {
-        if (service == nullptr)
-            return;
-        UnsubscribeAll();
-        delete window;
-        window = nullptr;
-        ResetGPUSettings();
-    }
-    // The dialog of a type among the windows of the hub, or null.
-    template <typename Dialog>
-    static Dialog* Running()
-    {
-        const YArray<YWindowClient*>& windows = YWindows::Get()->GetWindows();
-        for (int32_t i = 0; i < windows.Count(); ++i)
-            if (auto* dialog = dynamic_cast<Dialog*>(windows[i]))
-                return dialog;
-        return nullptr;
-    }
+    void SetUp() override { OpenOwner("Owner", YSize{300, 200}); }
     // Clicks the middle of a dialog's button on the screen.
-    void ClickButton(YControl* dialog, YButton* button)
-    {
-        YRect frame;
-        service->GetWindowRectangle(frame, dialog);
-        const YSize size = button->GetEffectiveSize();
-        test::ClickX11At(frame.left + button->windowOrigin.x + size.width / 2,
-                         frame.top + button->windowOrigin.y + size.height / 2);
-    }
-
-    std::unique_ptr<YFont> font;
-    YWindowsModule module;
-    test::YTestStyle style;
-    test::YTestStyle* dialogStyle = nullptr;
-    YX11WindowSystem* service = nullptr;
-    YControl* window = nullptr;
+    void ClickButton(YControl* dialog, YButton* button) { ClickOnScreen(dialog, button); }
 };
 
 TEST_F(YMessageBoxDisplayTest, AQuestionOnTheDisplayAnswersTheButtonThatXTestClicks)

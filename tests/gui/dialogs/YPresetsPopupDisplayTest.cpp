@@ -89,59 +89,26 @@ private:
 // The presets popup of the whole plug-in over a top-level window of the X11 service (software
 // drawing, the test style with a fake font) on a data root of its own; XTest clicks and types on
 // the real display.
-class YPresetsPopupDisplayTest : public testing::Test
+// The data root, made before the GUI module and the owner window and removed after them.
+struct PresetsDataRoot
+{
+    test::DataRootSandbox sandbox{"presetspopupdisplay"};
+};
+
+class YPresetsPopupDisplayTest : protected PresetsDataRoot, public test::YX11OwnerWindowFixture
 {
 protected:
     void SetUp() override
     {
-        std::string reason;
-        service = test::StartX11Service(reason);
-        if (service == nullptr)
-            FAIL() << "this test needs an X display; run it under ./test.sh, which starts its own Xvfb (" << reason
-                   << ")";
-        font = test::MakeFakeFont(8, 2, 5, 3);
-        auto* popupStyle = new test::YTestStyle();
-        popupStyle->font = font.get();
-        style.font = font.get();
-        module.StartGUI(nullptr, popupStyle, nullptr);
-        window = new YControl(module.GetRootControl(), YString("window"));
-        window->windowLook = &style;
-        window->SetFlag(control_flags::kSkipResizeQuery, true);
-        window->SetFlag(control_flags::kAutoSaveState, false);
-        window->SetFlag(control_flags::kMoveToScreenCenter, false);
-        window->InitTopLevelWindow(nullptr, YString("Editor"), 0, YPoint{200, 150}, YSize{300, 60}, false);
-        window->LayoutWindow();
-        window->ShowWindow();
-        ASSERT_TRUE(test::PumpX11Until(*service, [&] { return service->IsVisible(window); }, true));
+        OpenOwner("Editor", YSize{300, 60});
+        if (HasFatalFailure())
+            return;
         definition.root.SetAttribute(YHashedName("name"), YVariant(YString("PopupDisplayTest")));
     }
     void TearDown() override
     {
-        if (service == nullptr)
-            return;
         slot.reset();
-        delete window;
-        window = nullptr;
-        style.font = nullptr;
-        ResetGPUSettings();
-    }
-    template <typename Dialog>
-    static Dialog* Running()
-    {
-        const YArray<YWindowClient*>& windows = YWindows::Get()->GetWindows();
-        for (int32_t i = 0; i < windows.Count(); ++i)
-            if (auto* dialog = dynamic_cast<Dialog*>(windows[i]))
-                return dialog;
-        return nullptr;
-    }
-    // The middle of a control of a shown window on the screen.
-    YPoint OnScreen(YControl* shownWindow, YControl* control)
-    {
-        YRect frame;
-        service->GetWindowRectangle(frame, shownWindow);
-        const YSize size = control->GetEffectiveSize();
-        return YPoint{frame.left + control->windowOrigin.x + size.width / 2,
-                      frame.top + control->windowOrigin.y + size.height / 2};
+        YX11OwnerWindowFixture::TearDown();
     }
     // The ".preset" files anywhere below the data root.
     std::vector<std::string> PresetFiles() const
@@ -153,12 +120,6 @@ protected:
         return files;
     }
 
-    test::DataRootSandbox sandbox{"presetspopupdisplay"};
-    std::unique_ptr<YFont> font;
-    YWindowsModule module;
-    test::YTestStyle style;
-    YX11WindowSystem* service = nullptr;
-    YControl* window = nullptr;
     YAudioPlugin plugin{YPluginCreateInfo{nullptr, YString("PopupDisplayTest"), YString::Literal("Reverb")}};
     YPluginDefinition definition;
     std::unique_ptr<YPresetsPopup> slot;
