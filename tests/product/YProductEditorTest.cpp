@@ -211,11 +211,6 @@ std::vector<int32_t> OfferedSizeSteps(YSkinEditor& editor)
     return percents;
 }
 
-// The settings menu offers 50% to 200%. From 75% on the skin's texts are legible: the preset
-// name, the ducking displays and the knobs' values (shown while a knob is dragged) are at least 9
-// pixels high; at every size they fit inside their boxes, at the least and the most value they
-// show. At 50% the texts are as small as the skin makes them: the user's choice of a compact
-// editor.
 // The value entry of "Hipass" and of "Lowpass" offers the note panel at every value of the
 // control, "Off" included (the high-pass's bottom, the low-pass's top): the panel goes with the
 // frequency the control sets, not with the text its value shows. Before, "Off" opened the plain
@@ -259,6 +254,11 @@ TEST_F(YProductEditorTest, TheFilterMacrosValueEntryOffersTheNotePanelAtEveryVal
     product.DestroyPluginWindow();
 }
 
+// The settings menu offers 50% to 200%. From 75% on the skin's texts are legible: the preset
+// name, the ducking displays and the knobs' values (shown while a knob is dragged) are at least 9
+// pixels high; at every size they fit inside their boxes, at the least and the most value they
+// show. At 50% the texts are as small as the skin makes them: the user's choice of a compact
+// editor.
 TEST_F(YProductEditorTest, EveryOfferedSizeKeepsTheSkinsTextsInsideTheirBoxes)
 {
     constexpr double kLeastLegiblePixels = 9.0;

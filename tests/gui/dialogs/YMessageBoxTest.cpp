@@ -350,14 +350,14 @@ TEST_F(YMessageBoxTest, TheTextPaintsCentredInsideItsBorderAboveTheButtonRow)
     EXPECT_EQ(buttons.bottom, boxSize.height - 1);
 }
 
-// The lines of text of a control painted alone, from the top: for each band of rows with ink the
-// number of separate runs of ink along its first row, its words in the fake font.
-std::vector<int32_t> WordsPerLine(YControl* control, uint32_t fill)
+// The ink of a control painted alone, line by line from the top: for each band of rows with ink,
+// the widths of the separate runs of ink along its first row (its words in the fake font).
+std::vector<std::vector<int32_t>> InkRunsPerLine(YControl* control, uint32_t fill)
 {
     const YSize size = control->GetEffectiveSize();
     const std::vector<bool> ink = PaintedInkPixels(control, fill);
     const auto inked = [&](int32_t x, int32_t y) { return bool(ink[size_t(y) * size_t(size.width) + size_t(x)]); };
-    std::vector<int32_t> lines;
+    std::vector<std::vector<int32_t>> lines;
     bool inLine = false;
     for (int32_t y = 0; y < size.height; ++y)
     {
@@ -366,13 +366,28 @@ std::vector<int32_t> WordsPerLine(YControl* control, uint32_t fill)
             any = inked(x, y);
         if (any && !inLine)
         {
-            int32_t runs = 0;
+            std::vector<int32_t> runs;
             for (int32_t x = 0; x < size.width; ++x)
-                runs += inked(x, y) && (x == 0 || !inked(x - 1, y)) ? 1 : 0;
+            {
+                if (inked(x, y) && (x == 0 || !inked(x - 1, y)))
+                    runs.push_back(0);
+                if (inked(x, y))
+                    ++runs.back();
+            }
             lines.push_back(runs);
         }
         inLine = any;
     }
+    return lines;
+}
+
+// The lines of text of a control painted alone, from the top: for each band of rows with ink the
+// number of separate runs of ink along its first row, its words in the fake font.
+std::vector<int32_t> WordsPerLine(YControl* control, uint32_t fill)
+{
+    std::vector<int32_t> lines;
+    for (const std::vector<int32_t>& runs : InkRunsPerLine(control, fill))
+        lines.push_back(int32_t(runs.size()));
     return lines;
 }
 
@@ -408,37 +423,6 @@ TEST_F(YMessageBoxTest, ALongMessageWrapsAtAReadableLineAndTheBoxHoldsEveryLine)
         EXPECT_EQ(int32_t(lines.size()), (count + 11) / 12);
         EXPECT_GE(area.height, int32_t(lines.size()) * 10);
     }
-}
-
-// The ink of a control painted alone, line by line from the top: for each band of rows with ink,
-// the widths of the separate runs of ink along its first row (its words in the fake font).
-std::vector<std::vector<int32_t>> InkRunsPerLine(YControl* control, uint32_t fill)
-{
-    const YSize size = control->GetEffectiveSize();
-    const std::vector<bool> ink = PaintedInkPixels(control, fill);
-    const auto inked = [&](int32_t x, int32_t y) { return bool(ink[size_t(y) * size_t(size.width) + size_t(x)]); };
-    std::vector<std::vector<int32_t>> lines;
-    bool inLine = false;
-    for (int32_t y = 0; y < size.height; ++y)
-    {
-        bool any = false;
-        for (int32_t x = 0; x < size.width && !any; ++x)
-            any = inked(x, y);
-        if (any && !inLine)
-        {
-            std::vector<int32_t> runs;
-            for (int32_t x = 0; x < size.width; ++x)
-            {
-                if (inked(x, y) && (x == 0 || !inked(x - 1, y)))
-                    runs.push_back(0);
-                if (inked(x, y))
-                    ++runs.back();
-            }
-            lines.push_back(runs);
-        }
-        inLine = any;
-    }
-    return lines;
 }
 
 // The runs of ink the lines of text make in the fake font: a run for each word between blanks,
