@@ -327,4 +327,24 @@ std::u16string GetUserFolder(UserFolder kind)
     return Utf8ToUtf16(folder);
 }
 
+int64_t GetNameLimit(std::u16string_view folder)
+{
+    std::string path;
+    if (folder.empty() || !ToSystemPath(folder, path))
+        return kDefaultNameLimit;
+    path = WithoutTrailingSlash(path);
+    for (;;)
+    {
+        errno = 0;
+        const long limit = ::pathconf(path.c_str(), _PC_NAME_MAX);
+        if (limit > 0)
+            return static_cast<int64_t>(limit);
+        // Only a missing part of the path is passed over, for the folder it would be made in.
+        const std::size_t slash = path.find_last_of('/');
+        if ((errno != ENOENT && errno != ENOTDIR) || slash == std::string::npos || path == "/")
+            return kDefaultNameLimit;
+        path.resize(slash == 0 ? 1 : slash);
+    }
+}
+
 } // namespace corvale::platform

@@ -106,4 +106,11 @@ enum class UserFolder
 };
 std::u16string GetUserFolder(UserFolder kind);
 
+// The longest name in bytes (the system's encoding, UTF-8) that an entry of the folder may have:
+// what the folder's file system allows (pathconf's _PC_NAME_MAX), asked of the nearest folder of
+// the path that exists, so that a folder still to be made answers for the one it would be made
+// in. kDefaultNameLimit when the system does not say.
+inline constexpr int64_t kDefaultNameLimit = 255;
+int64_t GetNameLimit(std::u16string_view folder);
+
 } // namespace corvale::platform

@@ -201,5 +201,22 @@ TEST_F(FileSystemTest, ReadFileTimesTellsOpenFailuresApart)
     EXPECT_GE(times.creationSeconds, times.lastWriteSeconds - 5);
 }
 
+// The name limit is the folder's file system's, asked of the nearest folder that exists; without
+// a folder, or where the system does not say, the usual 255 bytes.
+TEST_F(FileSystemTest, TheNameLimitIsTheFolderFileSystemsOwn)
+{
+    const long expected = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    ASSERT_GT(expected, 0);
+    EXPECT_EQ(GetNameLimit(folder.u16string()), expected);
+    EXPECT_EQ(GetNameLimit((folder / "missing" / "deeper").u16string()), expected);
+    EXPECT_EQ(GetNameLimit(folder.u16string() + u"/"), expected);
+    WriteFile("file", "x");
+    EXPECT_EQ(GetNameLimit(PathOf("file/below")), expected);
+    EXPECT_EQ(GetNameLimit(u"/proc"), ::pathconf("/proc", _PC_NAME_MAX));
+    EXPECT_EQ(GetNameLimit(u""), kDefaultNameLimit);
+    EXPECT_EQ(GetNameLimit(u"relative/missing"), kDefaultNameLimit);
+    EXPECT_EQ(kDefaultNameLimit, 255);
+}
+
 } // namespace
 } // namespace corvale::platform

@@ -76,7 +76,8 @@ TEST_F(YProductPresetsTest, APresetFileHoldsTheSettingsAndBringsThemBack)
     const double third = Macro(2);
     definition.GetCurrentPresetFolder(YString("Early Reflections")) = YString("Rooms");
     definition.GetCurrentPresetName(YString("Early Reflections")) = YString("Small");
-    definition.SavePresetFile(*rig.product, YString("Halls"), YString("Big"), YString());
+    // Blanks at the ends are no part of the name: "  Big " is the preset "Big".
+    definition.SavePresetFile(*rig.product, YString("Halls"), YString("  Big "), YString());
     EXPECT_EQ(CurrentFolder(), "Halls");
     EXPECT_EQ(Name(), "Big");
 
@@ -190,6 +191,8 @@ TEST_F(YProductPresetsTest, RandomizingMovesOnlyTheIDsMultiparameters)
 
 TEST_F(YProductPresetsTest, PathsThatLeaveTheIDFolderAreRefusedFromEverySource)
 {
+    static const std::string tooLong(249, 'x');
+    const char* const kTooLongName = tooLong.c_str();
     // A refusal says what is wrong with the folder or the name, and nothing is written anywhere.
     struct Case
     {
@@ -207,10 +210,12 @@ TEST_F(YProductPresetsTest, PathsThatLeaveTheIDFolderAreRefusedFromEverySource)
         {"", "..", "A preset name may not be \"..\"."},
         {"", "", "A preset name may not be empty."},
         {"Halls", "   ", "A preset name may not be empty."},
+        // The file's name, ".preset" included, is more than the folder's file system holds.
+        {"Halls", kTooLongName, "A preset name may take at most 248 bytes here (this one takes 249)."},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(std::string(c.folder) + " | " + c.name);
+        SCOPED_TRACE(std::string(c.folder) + " | " + std::string(c.name).substr(0, 20));
         YString refusal;
         try
         {

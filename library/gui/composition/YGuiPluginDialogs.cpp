@@ -10,6 +10,7 @@
 #include "gui/controls/YClipboard.h"
 #include "gui/controls/YControlDialogs.h"
 #include "gui/controls/YListItem.h"
+#include "plugin/configuration/YPluginDefinition.h"
 #include "presets/YPresetManager.h"
 #include "presets/YPresetTarget.h"
 
@@ -101,9 +102,9 @@ void YGuiPluginDialogs::ShowTextDialog(YPluginEditorWindow* owner, const YString
 
 bool ShowPresetNameDialog(YString& name, YString& information, void* ownerWindow)
 {
-    return ShowEditDialogWithInfo(static_cast<YControl*>(ownerWindow),
+    return ShowNameDialogWithInfo(static_cast<YControl*>(ownerWindow),
                                   YString(kLiteral, "Enter the name of the new preset"), name,
-                                  YSharedCaption("Information", 24), information);
+                                  YSharedCaption("Information", 24), information, YNamedEntry::kPreset, YString());
 }
 
 namespace

@@ -34,8 +34,9 @@ public:
     bool ShowHelpMenu(YControl* owner, YPoint point) override;
 };
 
-// The preset naming dialog over ShowEditDialogWithInfo: "Enter the name of the new preset" with
-// the name and a second field captioned "Information"; ownerWindow is a YControl of the GUI (or
+// The preset naming dialog over ShowNameDialogWithInfo: "Enter the name of the new preset" with
+// the name and a second field captioned "Information"; a name the preset name check refuses keeps
+// it open with the hint, the name comes back trimmed. ownerWindow is a YControl of the GUI (or
 // null: no dialog, false).
 bool ShowPresetNameDialog(YString& name, YString& information, void* ownerWindow);
 

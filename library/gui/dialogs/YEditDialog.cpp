@@ -11,6 +11,8 @@
 #include "gui/standard/edits/YEdit.h"
 #include "gui/standard/edits/YOnScreenKeyboard.h"
 #include "gui/standard/containers/YPanel.h"
+#include "gui/windows/YNativeWindowSystem.h"
+#include "plugin/configuration/YPluginDefinition.h"
 
 #include <algorithm>
 #include <memory>
@@ -112,6 +114,7 @@ YEditDialog::YEditDialog(YControl* parent, const YString& name, const YString& t
             editor->layoutRatio.y = 0;
             editor->layoutBorder = YPoint{5, 5};
             column->Add(editor);
+            editorColumn = column;
             informationEditor = MakeMultiLineEditor(this, text);
             informationEditor->SetFilter(filter);
             column->Add(informationEditor);
@@ -139,6 +142,15 @@ YEditDialog::YEditDialog(YControl* parent, const YString& name, const YString& t
         editor->SetReadOnly(true);
     else
         editor->SelectAll();
+    // A hint speaks of the text it refused: it goes as soon as the text changes.
+    editor->onTextChanged.Subscribe(this, [this](const YEditTextPayload&) {
+        if (hint != nullptr && hint->IsVisible())
+        {
+            hint->SetVisible(false);
+            SetFlag(cf::kSizesCurrent, false);
+            LayoutWindow();
+        }
+    });
     if (password)
         editor->SetShowCharacter(kPasswordCharacter);
 
@@ -198,22 +210,54 @@ void YEditDialog::Confirm()
     {
         hint = new YLabel(this, YString(kLiteral, "Hint"), shown);
         hint->layoutBorder = YPoint{5, 0};
-        // Right under the editor: after its band off the top, which the bands before it took first.
-        auto* band = new YSideLayout(this, 2);
-        band->Add(hint);
-        const int32_t editorIndex = layouts.IndexOf(editorBand);
-        layouts.RemoveAt(layouts.Count() - 1);
-        layouts.InsertAt(editorIndex < 0 ? layouts.Count() : editorIndex + 1, band);
+        if (editorColumn != nullptr)
+        {
+            // In the column, right under the name's editor.
+            editorColumn->Add(hint);
+            YArray<YControl*>& placed = editorColumn->controls;
+            const int32_t editorIndex = placed.IndexOf(editor);
+            placed.RemoveAt(placed.Count() - 1);
+            placed.InsertAt(editorIndex < 0 ? placed.Count() : editorIndex + 1, hint);
+        }
+        else
+        {
+            // Right under the editor: after its band off the top, which the bands before it took
+            // first.
+            auto* band = new YSideLayout(this, 2);
+            band->Add(hint);
+            const int32_t editorIndex = layouts.IndexOf(editorBand);
+            layouts.RemoveAt(layouts.Count() - 1);
+            layouts.InsertAt(editorIndex < 0 ? layouts.Count() : editorIndex + 1, band);
+        }
     }
     else
     {
         hint->SetCaption(shown);
+        hint->SetVisible(true);
     }
-    // The hint takes the room it needs: the window grows to fit it.
+    // The hint takes the room it needs: the window grows to fit it, and moves back onto the
+    // screen when its growth took an edge off it.
     SetFlag(cf::kSizesCurrent, false);
     LayoutWindow();
+    KeepOnScreen();
     editor->SelectAll();
     editor->SetFocus();
+}
+
+void YEditDialog::KeepOnScreen()
+{
+    YNativeWindowSystem* system = GetWindowSystem();
+    if (system == nullptr || !HasFlag(cf::kNativeWindow))
+        return;
+    const YPoint at = position;
+    YRect area;
+    system->GetWorkArea(area, &at);
+    const YSize shown = GetEffectiveSize();
+    if (area.IsEmpty())
+        return;
+    if (at.x < area.left || at.y < area.top || at.x + shown.width - 1 > area.right ||
+        at.y + shown.height - 1 > area.bottom)
+        MoveWindowOnScreen(at);
 }
 
 void YEditDialog::PostClosedEvent()
@@ -255,7 +299,7 @@ bool ShowMultiLineEditDialog(YControl* parent, const YString& title, YString& te
 
 bool ShowEditDialogWithInfo(YControl* parent, const YString& title, YString& text,
                             const YSharedCaption& informationCaption, YString& informationText, bool withCancel,
-                            const YCharacterFilter* filter, bool password)
+                            const YCharacterFilter* filter, bool password, const YEditDialog::TextCheck& check)
 {
     if (GetDialogParent(parent) == nullptr)
         return false;
@@ -264,6 +308,7 @@ bool ShowEditDialogWithInfo(YControl* parent, const YString& title, YString& tex
     YEdit* information = dialog.GetInformationEditor();
     information->SetCaption(informationCaption.GetText(), 1);
     information->SetText(informationText);
+    dialog.SetCheck(check);
     if (RunDialog(dialog) != 1)
         return false;
     text = dialog.GetEditor()->GetText();
@@ -285,6 +330,28 @@ YEditDialog* MakeEditDialog(YControl* parent, const YString& title, const YStrin
 {
     return new YEditDialog(parent, YString(kLiteral, WindowKey(YEditDialog::kOneLine)), title, text, withCancel,
                            filter, password, YEditDialog::kOneLine, false);
+}
+
+bool ShowNameDialog(YControl* parent, const YString& title, YString& name, YNamedEntry entry, const YString& folder)
+{
+    YString text = name;
+    if (!ShowEditDialog(parent, title, text, true, nullptr, false,
+                        [entry, folder](const YString& given) { return GetNameRefusal(entry, given, folder); }))
+        return false;
+    name = TrimGivenName(text);
+    return true;
+}
+
+bool ShowNameDialogWithInfo(YControl* parent, const YString& title, YString& name,
+                            const YSharedCaption& informationCaption, YString& informationText, YNamedEntry entry,
+                            const YString& folder)
+{
+    YString text = name;
+    if (!ShowEditDialogWithInfo(parent, title, text, informationCaption, informationText, true, nullptr, false,
+                                [entry, folder](const YString& given) { return GetNameRefusal(entry, given, folder); }))
+        return false;
+    name = TrimGivenName(text);
+    return true;
 }
 
 } // namespace corvale

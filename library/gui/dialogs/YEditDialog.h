@@ -19,6 +19,7 @@ class YLabel;
 class YLayout;
 class YOnScreenKeyboard;
 class YPanel;
+enum class YNamedEntry : uint8_t;
 
 // The payload of an edit dialog's result event (run at once): the dialog and a copy of the main
 // editor's text, valid during the call (payloads are plain data).
@@ -61,12 +62,15 @@ public:
     // The main editor's on-screen keyboard; null in a text viewer.
     YOnScreenKeyboard* GetKeyboard() const noexcept { return keyboard; }
 
-    // The one-line dialog's check of its text at Ok and Enter (empty: every text closes it).
+    // The check of the main editor's text at Ok and Enter, in the one-line dialog and in the one
+    // with information (empty: every text closes it).
     void SetCheck(TextCheck newCheck);
     // Ok's work: closes the dialog with result 1 over a text the check takes; a refused text
     // keeps it open, the check's answer showing as a hint under the editor, the text selected.
+    // A window the hint makes larger stays inside the work area of its screen.
     void Confirm();
-    // The hint under the editor; null until a text was refused.
+    // The hint under the editor; null until a text was refused, hidden again once the text
+    // changes.
     YLabel* GetHint() const noexcept { return hint; }
 
     // The base's closing step, then, when the window closed with Ok, the result event at once.
@@ -76,6 +80,8 @@ public:
 
 private:
     void ForwardChanges(YEdit* edit);
+    // Moves the window back inside its screen's work area when part of it lies outside.
+    void KeepOnScreen();
 
     YButton* okButton = nullptr;
     YButton* cancelButton = nullptr;
@@ -86,6 +92,8 @@ private:
     YLabel* hint = nullptr;
     // The one-line editor's band off the top, which the hint's band follows.
     YLayout* editorBand = nullptr;
+    // The column that holds the main editor of the dialog with information; the hint joins it.
+    YLayout* editorColumn = nullptr;
     TextCheck check;
 };
 
@@ -100,7 +108,15 @@ bool ShowMultiLineEditDialog(YControl* parent, const YString& title, YString& te
 bool ShowEditDialogWithInfo(YControl* parent, const YString& title, YString& text,
                             const YSharedCaption& informationCaption, YString& informationText,
                             bool withCancel = true, const YCharacterFilter* filter = nullptr,
-                            bool password = false);
+                            bool password = false, const YEditDialog::TextCheck& check = {});
+// The dialogs that name a preset or a folder (with Cancel, every character let in): Ok closes
+// them only over a name GetNameRefusal takes for an entry of that kind made in the folder (its
+// refusal shows as the hint); the name is written back without the blanks at its ends
+// (TrimGivenName), then the answer is true.
+bool ShowNameDialog(YControl* parent, const YString& title, YString& name, YNamedEntry entry, const YString& folder);
+bool ShowNameDialogWithInfo(YControl* parent, const YString& title, YString& name,
+                            const YSharedCaption& informationCaption, YString& informationText, YNamedEntry entry,
+                            const YString& folder);
 // A read-only text window with only Ok.
 void ShowTextDialog(YControl* parent, const YString& title, const YString& text);
 // The one-line dialog ("EditDialog") shown without a modal loop; the callable (on behalf of the

@@ -16,6 +16,7 @@
 #include "io/files/YPath.h"
 #include "io/xml/YXMLEntities.h"
 #include "module/YDataFolders.h"
+#include "plugin/configuration/YPluginDefinition.h"
 
 namespace corvale
 {
@@ -60,33 +61,6 @@ void Inform(YDirectoryTree* tree, const char* messageTemplate, const YString& fo
 void RefuseName(YDirectoryTree* tree, const YString& name)
 {
     ShowError(tree, FormatWith("Invalid directory name \"{0}\".", name));
-}
-
-YString Trimmed(YString text)
-{
-    text.TrimLeft();
-    text.TrimRight();
-    return text;
-}
-
-bool IsSeparator(char16_t unit) { return unit == u'/' || unit == u'\\'; }
-
-// A name that would leave the folder it is made in: an absolute path or a ".." component (the
-// path functions take "\" as a separator as well).
-bool LeavesFolder(const YString& name)
-{
-    const std::u16string units = name.ToU16String();
-    if (!units.empty() && IsSeparator(units[0]))
-        return true;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= units.size(); ++i)
-        if (i == units.size() || IsSeparator(units[i]))
-        {
-            if (units.compare(start, i - start, u"..") == 0)
-                return true;
-            start = i + 1;
-        }
-    return false;
 }
 
 // A drive stands for a whole file system: "/" or the home folder.
@@ -199,16 +173,17 @@ void CreateFolderCommandBar(YDirectoryTree* tree, YLayout* layout, bool plainBut
 
 void CreateDirectoryCommand(YDirectoryTree* tree)
 {
-    YString name;
-    if (!ShowEditDialog(tree, YString("Enter new directory name"), name, true, nullptr, false))
-        return;
-    name = Trimmed(name);
     YDirectoryNode* parent = tree->GetSelected() != nullptr ? tree->GetSelected() : tree->GetDirectoryRoot();
+    const YString parentPath = parent != nullptr ? parent->GetPath() : YString();
+    // The name may make nested folders ("a/b"); one that would leave the folder, shows nothing or
+    // is too long for its file system keeps the dialog open with what is wrong with it.
+    YString name;
+    if (!ShowNameDialog(tree, YString("Enter new directory name"), name, YNamedEntry::kFolderPath, parentPath))
+        return;
     if (parent == nullptr)
         return;
-    const YString parentPath = parent->GetPath();
     // Below the drive list a name would be made relative to the process's working folder.
-    if (LeavesFolder(name) || parentPath.IsEmpty())
+    if (parentPath.IsEmpty())
     {
         RefuseName(tree, name);
         return;
@@ -233,16 +208,11 @@ void RenameDirectoryCommand(YDirectoryTree* tree)
     // The root is the folder the whole tree stands on.
     if (node == nullptr || node == tree->GetRoot())
         return;
-    YString answer = node->displayName;
-    if (!ShowEditDialog(tree, FormatWith("Rename directory \"{0}\" to", node->displayName), answer, true, nullptr, false))
-        return;
-    answer = Trimmed(answer);
-    if (!IsSingleFileName(answer))
-    {
-        RefuseName(tree, answer);
-        return;
-    }
     const YString oldPath = node->GetPath();
+    YString answer = node->displayName;
+    if (!ShowNameDialog(tree, FormatWith("Rename directory \"{0}\" to", node->displayName), answer,
+                        YNamedEntry::kFolder, GetParentPath(oldPath)))
+        return;
     const YString newPath = CombinePath(GetParentPath(oldPath), answer);
     try
     {

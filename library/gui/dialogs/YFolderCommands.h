@@ -21,11 +21,13 @@ void CreateFolderCommandBar(YDirectoryTree* tree, YLayout* layout, bool plainBut
 // handlers read the chosen value of the tree's path menu. GUI thread.
 
 // Asks "Enter new directory name", creates the folder (a name holding "/" makes nested ones) below
-// the selected folder and selects it. A name with a ".." component or an absolute path is refused
-// with an error box.
+// the selected folder and selects it. A name with a ".." level, an absolute path or a level too
+// long for the file system keeps the dialog open with its hint (ShowNameDialog, a folder path);
+// below the drive list any name is refused with an error box.
 void CreateDirectoryCommand(YDirectoryTree* tree);
 // Asks for the selected folder's new name and renames it on disk and in its row. A name holding
-// "/" or the name ".." is refused with an error box.
+// "/", the name "..", or one too long for the file system keeps the dialog open with its hint
+// (ShowNameDialog, a folder name).
 void RenameDirectoryCommand(YDirectoryTree* tree);
 // Asks (default "No") and deletes the selected folder with everything in it; the node leaves the
 // tree. When the deletion fails part-way the error is shown and the parent reads its folders

@@ -203,10 +203,10 @@ void YPresetsPopup::Guarded(Command command)
 void YPresetsPopup::OnNewFolder()
 {
     YString name;
-    // A new folder lies directly in the ID folder: a name that could leave it, or that shows
-    // nothing, keeps the dialog open with what is wrong with it.
-    if (!ShowEditDialog(this, YString(kLiteral, "Create new preset folder"), name, true, nullptr, false,
-                        &GetPresetFolderNameRefusal))
+    // A new folder lies directly in the ID folder: a name that could leave it, that shows nothing
+    // or that its file system cannot hold keeps the dialog open with what is wrong with it.
+    if (!ShowNameDialog(this, YString(kLiteral, "Create new preset folder"), name, YNamedEntry::kPresetFolder,
+                        presetFolder))
         return;
     Guarded([&] { YFile::CreatePath(CombinePath(presetFolder, name)); });
     Guarded([this] {
@@ -237,8 +237,9 @@ void YPresetsPopup::SaveNamedPreset(const YString& name)
 void YPresetsPopup::OnNewPreset()
 {
     YString name;
-    if (!ShowEditDialog(this, YString(kLiteral, "Create new preset"), name, true, nullptr, false,
-                        &GetPresetNameRefusal))
+    const YString folder = GetSelectedFolder();
+    if (!ShowNameDialog(this, YString(kLiteral, "Create new preset"), name, YNamedEntry::kPreset,
+                        folder.IsEmpty() ? presetFolder : CombinePath(presetFolder, folder)))
         return;
     // A name that is taken is replaced only when the user agrees.
     if (FindName(presetNames, name) >= 0 && !AskToReplacePreset(this, name))

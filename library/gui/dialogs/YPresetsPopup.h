@@ -19,8 +19,9 @@ class YPluginDefinition;
 // to load, create, replace and delete presets and to create folders. It owns no preset data: the
 // name lists are rebuilt after every command from the files below the ID's folder, and every
 // command goes through the plug-in definition's preset file operations. A new preset's or
-// folder's name that could leave the folder or shows nothing keeps the name dialog open with
-// what is wrong with it (GetPresetNameRefusal, GetPresetFolderNameRefusal). Other errors are
+// folder's name that could leave the folder, shows nothing or is too long for the folder's file
+// system keeps the name dialog open with what is wrong with it (ShowNameDialog); blanks at its
+// ends are no part of it. Other errors are
 // shown in an error box; the popup stays open. GUI thread.
 class YPresetsPopup : public YControl
 {

@@ -5,13 +5,15 @@
 #include "gui/dialogs/YEditDialog.h"
 #include "gui/standard/lists/YPresetNode.h"
 #include "io/xml/YXMLNode.h"
+#include "plugin/configuration/YPluginDefinition.h"
 #include "presets/YPresetIndexEdits.h"
 
 namespace corvale
 {
 
 // The commands of the folder row. Each runs its body through RunCommand, writes the index once
-// through SaveIndex and refreshes. A new or renamed folder keeps its place among its siblings
+// through SaveIndex and refreshes. A folder's name passes the name check of every preset and
+// folder name (ShowNameDialog; the index holds no files, so the usual limit applies). A new or renamed folder keeps its place among its siblings
 // until the tree is next rebuilt from the index (which sorts by name).
 
 void YPresetBrowser::OnAddFolder()
@@ -21,7 +23,8 @@ void YPresetBrowser::OnAddFolder()
         if (folder == nullptr || folder->element == nullptr)
             return;
         YString name(kLiteral, "New folder ");
-        if (!ShowEditDialog(this, YString(kLiteral, "Enter the name of the new folder"), name))
+        if (!ShowNameDialog(this, YString(kLiteral, "Enter the name of the new folder"), name,
+                            YNamedEntry::kPresetFolder, YString()))
             return;
         YXMLNode& element = AppendPresetFolder(*folder->element, name);
         auto* node = new YPresetNode(name);
@@ -41,7 +44,8 @@ void YPresetBrowser::OnRenameFolder()
         if (folder == nullptr || folder->element == nullptr)
             return;
         YString name = folder->name;
-        if (!ShowEditDialog(this, YString(kLiteral, "Enter the new name of the folder"), name))
+        if (!ShowNameDialog(this, YString(kLiteral, "Enter the new name of the folder"), name,
+                            YNamedEntry::kPresetFolder, YString()))
             return;
         folder->element->SetAttribute("Name", YVariant(name));
         folder->name = name;

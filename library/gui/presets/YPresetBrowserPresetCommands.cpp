@@ -6,6 +6,7 @@
 #include "gui/presets/YPresetList.h"
 #include "gui/standard/lists/YPresetNode.h"
 #include "io/xml/YXMLNode.h"
+#include "plugin/configuration/YPluginDefinition.h"
 #include "presets/YPresetIndexEdits.h"
 #include "presets/YPresetTarget.h"
 
@@ -69,8 +70,9 @@ void YPresetBrowser::OnRenamePreset()
             return;
         YString name = preset->GetAttributeString(kCommandPresetName, YString());
         YString information = preset->GetAttributeString(kCommandPresetInfo, YString());
-        if (!ShowEditDialogWithInfo(this, YString(kLiteral, "Rename preset"), name,
-                                    YSharedCaption("Information", uint8_t(0)), information, true, nullptr, false))
+        if (!ShowNameDialogWithInfo(this, YString(kLiteral, "Rename preset"), name,
+                                    YSharedCaption("Information", uint8_t(0)), information, YNamedEntry::kPreset,
+                                    YString()))
             return;
         RenamePresetElement(*preset, name, information);
         SaveIndex();

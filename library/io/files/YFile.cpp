@@ -112,6 +112,8 @@ bool YFile::DirectoryAccessible(const YString& path)
     return true;
 }
 
+int64_t YFile::GetNameLimit(const YString& folder) { return platform::GetNameLimit(folder.ToU16String()); }
+
 // --- Information ---------------------------------------------------------------------------------
 
 int64_t YFile::GetFileSize(const YString& path)

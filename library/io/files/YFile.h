@@ -112,6 +112,10 @@ public:
     // True when a directory tree hides the entry: an empty name or one that begins with ".".
     // Nothing is hidden in the drive list (the empty folder).
     static bool IsHiddenEntry(const YString& folder, const YString& name);
+    // The longest name in bytes of UTF-8 that an entry made in the folder may have: its file
+    // system's limit (that of the nearest existing folder of the path), 255 when the system does
+    // not say or no folder is given.
+    static int64_t GetNameLimit(const YString& folder);
 
     // Raises the failure of a file operation: the template with the path as {0} and the second
     // path as {1}, then one blank and GetLastErrorText's text for the thread's last error, taken

@@ -133,8 +133,9 @@ public:
     // the host and tells it that the preset changed.
     void LoadPresetNode(YAudioPlugin& plugin, YXMLNode& node, const YString& id);
     // Writes a ".preset" file (XML text, or YBX when a stored object's name is no XML name;
-    // replaced through a temporary file) and makes it the ID's current preset. A name that
-    // GetPresetNameRefusal refuses raises its refusal and writes nothing.
+    // replaced through a temporary file) and makes it the ID's current preset. The name is saved
+    // trimmed (TrimGivenName); one that GetPresetNameRefusal refuses for the file's folder raises
+    // its refusal and writes nothing.
     void SavePresetFile(YAudioPlugin& plugin, const YString& folder, const YString& name, const YString& id);
     // Loads the ID's current preset file; for the empty ID the named IDs' records follow the
     // file's "Presets" child (a missing or refused record gives the empty folder and "INIT").
@@ -221,14 +222,33 @@ int32_t ComparePresetPaths(const YString& first, const YString& second);
 bool IsSafePresetFolder(const YString& folder);
 // The same for a preset name, which also holds no separator, is not "." or ".." and is not empty.
 bool IsSafePresetName(const YString& name);
-// What is wrong with a preset name that the user gives, or the empty text when it may be saved:
-// "A preset name may not be empty." for a name with no visible character (blanks of any kind,
-// zero-width characters), "A preset name may not hold "/"." with the first control character
-// (as "control characters"), drive mark or separator it holds, or "A preset name may not be ".."."
-// (or "."). Every name it takes is safe (IsSafePresetName).
-YString GetPresetNameRefusal(const YString& name);
-// The same for the name of a new preset folder directly in an ID folder, "A preset folder name".
-YString GetPresetFolderNameRefusal(const YString& name);
+// What a name dialog names: a preset (its file's name adds ".preset"), a folder of presets, a
+// folder of the file dialogs, or a path of folders the file dialogs make at once ("/" or "\\"
+// between the levels).
+enum class YNamedEntry : uint8_t
+{
+    kPreset,
+    kPresetFolder,
+    kFolder,
+    kFolderPath,
+};
+// The name the user gave without what draws nothing at either end (blanks of any kind,
+// zero-width characters, control characters): what is checked and what is saved, so that "Pad"
+// and " Pad" are one name.
+YString TrimGivenName(const YString& name);
+// What is wrong with a name that the user gives (trimmed first, TrimGivenName), or the empty text
+// when it may be used. The subject is "A preset name", "A preset folder name" or "A folder
+// name": "... may not be empty." for a name with no visible character, "... may not hold "/"."
+// with the first control character (as "control characters"), drive mark or separator it holds,
+// "... may not be ".."." (or "."), and "... may take at most N bytes here (this one takes M)."
+// for a name whose file the folder's file system cannot hold (its name limit in bytes of UTF-8,
+// YFile::GetNameLimit, ".preset" included). The folder is the one the entry is made in (empty:
+// the usual limit, 255 bytes). A folder path is checked level by level and may not start with a
+// separator. Every preset name it takes is safe (IsSafePresetName).
+YString GetNameRefusal(YNamedEntry entry, const YString& name, const YString& folder);
+// GetNameRefusal for a preset and for a folder of presets.
+YString GetPresetNameRefusal(const YString& name, const YString& folder = YString());
+YString GetPresetFolderNameRefusal(const YString& name, const YString& folder = YString());
 // Makes a preset record from outside safe: a refused folder or name gives the empty folder and
 // "INIT"; an empty name becomes "INIT" (the folder kept).
 void SanitizePresetRecord(YString& folder, YString& name);

@@ -16,8 +16,10 @@
 #include "plugin/YAudioPlugin.h"
 #include "plugin/YAudioPluginInterface.h"
 #include "plugin/configuration/YPluginDefinition.h"
+#include "platform/TextConversion.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 #include <optional>
 
@@ -109,27 +111,60 @@ bool HasVisibleCharacter(const YString& text) noexcept
     return false;
 }
 
-// The refusal of a name ("A preset name" or "A preset folder name" as the subject): empty, one
-// of the dots names, or the character it may not hold.
-YString RefuseName(const char* subject, const YString& name)
+// What a name dialog names: the subject of its refusals, what the file's name adds to it and
+// whether "/" and "\\" may separate folder levels.
+struct NameRule
 {
+    const char* subject;
+    const char* extension;
+    bool levels;
+};
+
+NameRule RuleOf(YNamedEntry entry) noexcept
+{
+    switch (entry)
+    {
+    case YNamedEntry::kPreset:
+        return {"A preset name", ".preset", false};
+    case YNamedEntry::kPresetFolder:
+        return {"A preset folder name", "", false};
+    case YNamedEntry::kFolder:
+        return {"A folder name", "", false};
+    case YNamedEntry::kFolderPath:
+        break;
+    }
+    return {"A folder name", "", true};
+}
+
+// The refusal of one name (one level of a folder path): empty, one of the dots names, the
+// character it may not hold, or more bytes than the folder's file system takes for a name.
+YString RefusePart(const NameRule& rule, const YString& name, int64_t limit)
+{
+    const YString subject(rule.subject);
     if (!HasVisibleCharacter(name))
-        return YFormatter("{0} may not be empty.").AddString(YString(subject)).GetResult();
+        return YFormatter("{0} may not be empty.").AddString(subject).GetResult();
     const PathPartFault fault = FindPathPartFault(name, false);
     switch (fault.kind)
     {
     case PathPartFault::kControlCharacter:
-        return YFormatter("{0} may not hold control characters.").AddString(YString(subject)).GetResult();
+        return YFormatter("{0} may not hold control characters.").AddString(subject).GetResult();
     case PathPartFault::kCharacter:
-        return YFormatter("{0} may not hold \"{1}\".")
-            .AddString(YString(subject))
-            .AddString(OneCharacter(fault.character))
-            .GetResult();
+        return YFormatter("{0} may not hold \"{1}\".").AddString(subject).AddString(OneCharacter(fault.character)).GetResult();
     case PathPartFault::kDots:
-        return YFormatter("{0} may not be \"{1}\".").AddString(YString(subject)).AddString(name).GetResult();
+        return YFormatter("{0} may not be \"{1}\".").AddString(subject).AddString(name).GetResult();
     case PathPartFault::kNone:
         break;
     }
+    // The file system counts the bytes of the name as the system writes it (UTF-8), the
+    // extension included.
+    const int64_t extension = int64_t(std::char_traits<char>::length(rule.extension));
+    const int64_t bytes = int64_t(platform::Utf16ToUtf8(name.ToU16String()).size());
+    if (bytes + extension > limit)
+        return YFormatter("{0} may take at most {1} bytes here (this one takes {2}).")
+            .AddString(subject)
+            .AddString(YString::FromInteger(std::max<int64_t>(limit - extension, 0)))
+            .AddString(YString::FromInteger(bytes))
+            .GetResult();
     return YString();
 }
 
@@ -184,9 +219,72 @@ bool IsSafePresetName(const YString& name)
     return !name.IsEmpty() && FindPathPartFault(name, false).kind == PathPartFault::kNone;
 }
 
-YString GetPresetNameRefusal(const YString& name) { return RefuseName("A preset name", name); }
+YString TrimGivenName(const YString& name)
+{
+    // A character that draws nothing at either end; a pair of surrogates at the end is one
+    // character, invisible when it is a tag or a variation selector of the planes above.
+    const auto invisibleAt = [&name](int32_t i) { return IsInvisible(name.GetAt(i)); };
+    int32_t start = 0;
+    int32_t end = name.GetLength();
+    for (;;)
+    {
+        if (start < end && invisibleAt(start))
+            ++start;
+        else if (start + 1 < end && name.GetAt(start) >= 0xDB40 && name.GetAt(start) <= 0xDB43)
+            start += 2;
+        else
+            break;
+    }
+    for (;;)
+    {
+        if (end > start && invisibleAt(end - 1))
+            --end;
+        else if (end - 1 > start && name.GetAt(end - 2) >= 0xDB40 && name.GetAt(end - 2) <= 0xDB43)
+            end -= 2;
+        else
+            break;
+    }
+    return start == 0 && end == name.GetLength() ? name : name.Mid(start, end - start);
+}
 
-YString GetPresetFolderNameRefusal(const YString& name) { return RefuseName("A preset folder name", name); }
+YString GetNameRefusal(YNamedEntry entry, const YString& name, const YString& folder)
+{
+    const NameRule rule = RuleOf(entry);
+    const YString trimmed = TrimGivenName(name);
+    const int64_t limit = YFile::GetNameLimit(folder);
+    if (!rule.levels)
+        return RefusePart(rule, trimmed, limit);
+    if (!HasVisibleCharacter(trimmed))
+        return RefusePart(rule, trimmed, limit);
+    if (trimmed.GetAt(0) == u'/' || trimmed.GetAt(0) == u'\\')
+        return YFormatter("{0} may not start with \"{1}\".")
+            .AddString(YString(rule.subject))
+            .AddString(OneCharacter(trimmed.GetAt(0)))
+            .GetResult();
+    // Level by level; empty levels ("a//b", a trailing "/") make no folder of their own.
+    YString normalized(trimmed);
+    normalized.ReplaceChar(u'\\', u'/');
+    YStringArray parts;
+    normalized.Split(u'/', parts);
+    for (const YString& part : parts)
+    {
+        if (part.IsEmpty())
+            continue;
+        if (YString refusal = RefusePart(rule, part, limit); !refusal.IsEmpty())
+            return refusal;
+    }
+    return YString();
+}
+
+YString GetPresetNameRefusal(const YString& name, const YString& folder)
+{
+    return GetNameRefusal(YNamedEntry::kPreset, name, folder);
+}
+
+YString GetPresetFolderNameRefusal(const YString& name, const YString& folder)
+{
+    return GetNameRefusal(YNamedEntry::kPresetFolder, name, folder);
+}
 
 void SanitizePresetRecord(YString& folder, YString& name)
 {
@@ -395,9 +493,14 @@ void YPluginDefinition::LoadPresetNode(YAudioPlugin& plugin, YXMLNode& node, con
 void YPluginDefinition::SavePresetFile(YAudioPlugin& plugin, const YString& folder, const YString& name,
                                        const YString& id)
 {
-    if (const YString refusal = GetPresetNameRefusal(name); !refusal.IsEmpty())
+    // Blanks at either end are no part of the name; its characters are checked before any folder
+    // is made, its length against the file system of the folder it goes into.
+    const YString trimmed = TrimGivenName(name);
+    if (const YString refusal = GetPresetNameRefusal(trimmed); !refusal.IsEmpty())
         throw YException(refusal);
-    const YString path = GetPresetFilePath(plugin, folder, name, id);
+    const YString path = GetPresetFilePath(plugin, folder, trimmed, id);
+    if (const YString refusal = GetPresetNameRefusal(trimmed, GetParentPath(path)); !refusal.IsEmpty())
+        throw YException(refusal);
     YXMLNode document(YTextRef("preset"));
     document.DocumentFlags |= YStoreContext::kPresetMark;
     StorePresetNode(plugin, document, id);
@@ -414,7 +517,7 @@ void YPluginDefinition::SavePresetFile(YAudioPlugin& plugin, const YString& fold
         YXMLNode::SaveToFile(document, path, false);
     }
     GetCurrentPresetFolder(id) = folder;
-    GetCurrentPresetName(id) = name;
+    GetCurrentPresetName(id) = trimmed;
 }
 
 void YPluginDefinition::LoadPresetFile(YAudioPlugin& plugin, const YString& id)

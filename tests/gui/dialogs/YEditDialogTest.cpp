@@ -7,6 +7,7 @@
 #include "gui/standard/edits/YEdit.h"
 #include "gui/standard/edits/YOnScreenKeyboard.h"
 #include "module/YDataFolders.h"
+#include "plugin/configuration/YPluginDefinition.h"
 
 #include <gtest/gtest.h>
 
@@ -299,6 +300,68 @@ TEST_F(YEditDialogTest, ACheckKeepsTheDialogOpenOverARefusedTextWithItsAnswerUnd
     EXPECT_EQ(checked, (std::vector<std::string>{"bad", "worse one", "good"}));
     EXPECT_EQ(hints, (std::vector<std::string>{"A take name may not be \"worse one\": take names are single words "
                                                "of letters, without blanks or digits."}));
+}
+
+// The hint speaks of the text it refused: it goes as soon as the text changes, before Ok, and
+// comes back with the next refusal. The dialog with information checks its name the same way,
+// its hint right under the name; the name dialogs hand back the name trimmed.
+TEST_F(YEditDialogTest, TheHintGoesWhenTheTextChangesInBothCheckedDialogs)
+{
+    const YEditDialog::TextCheck check = [](const YString& text) {
+        return text == "good" ? YString() : YString("Not that one.");
+    };
+    std::vector<std::string> seen;
+    const auto hintState = [&seen](YEditDialog& dialog) {
+        YLabel* hint = dialog.GetHint();
+        seen.push_back(hint == nullptr ? "none" : hint->IsVisible() ? Text(hint->GetCaptionCopy().GetText()) : "hidden");
+    };
+    action = [&](YEditDialog& dialog) {
+        dialog.GetEditor()->ReplaceSelection(YString("bad"));
+        dialog.GetOkButton()->Click();
+        hintState(dialog);
+        if (YLabel* hint = dialog.GetHint(); hint != nullptr && dialog.GetInformationEditor() != nullptr)
+        {
+            // Between the name and the information.
+            EXPECT_GE(hint->windowOrigin.y, dialog.GetEditor()->windowOrigin.y + dialog.GetEditor()->size.height);
+            EXPECT_LE(hint->windowOrigin.y + hint->size.height, dialog.GetInformationEditor()->windowOrigin.y);
+        }
+        dialog.GetEditor()->ReplaceSelection(YString("ba"));
+        hintState(dialog);
+        dialog.GetOkButton()->Click();
+        hintState(dialog);
+        dialog.GetEditor()->SetText(YString("good"));
+        hintState(dialog);
+        dialog.GetOkButton()->Click();
+    };
+    YString text("old");
+    EXPECT_TRUE(ShowEditDialog(window, YString("Name"), text, true, nullptr, false, check));
+    EXPECT_EQ(text, "good");
+    EXPECT_EQ(seen, (std::vector<std::string>{"Not that one.", "hidden", "Not that one.", "hidden"}));
+
+    seen.clear();
+    YString information("info");
+    EXPECT_TRUE(ShowEditDialogWithInfo(window, YString("Name"), text, YSharedCaption("Information", uint8_t(0)),
+                                       information, true, nullptr, false, check));
+    EXPECT_EQ(text, "good");
+    EXPECT_EQ(seen, (std::vector<std::string>{"Not that one.", "hidden", "Not that one.", "hidden"}));
+
+    // The name dialogs: the one check, and the name comes back without its blanks.
+    action = [&](YEditDialog& dialog) {
+        dialog.GetEditor()->SetText(YString(" "));
+        dialog.GetOkButton()->Click();
+        hintState(dialog);
+        dialog.GetEditor()->SetText(YString("  Soft pad "));
+        dialog.GetOkButton()->Click();
+    };
+    seen.clear();
+    YString name("Pad");
+    EXPECT_TRUE(ShowNameDialog(window, YString("Name"), name, YNamedEntry::kPreset, YString()));
+    EXPECT_EQ(name, "Soft pad");
+    name = YString("Pad");
+    EXPECT_TRUE(ShowNameDialogWithInfo(window, YString("Name"), name, YSharedCaption("Information", uint8_t(0)),
+                                       information, YNamedEntry::kPresetFolder, YString()));
+    EXPECT_EQ(name, "Soft pad");
+    EXPECT_EQ(seen, (std::vector<std::string>{"A preset name may not be empty.", "A preset folder name may not be empty."}));
 }
 
 TEST_F(YEditDialogTest, APasswordShowsHashesButAnswersTheTypedText)

@@ -8,6 +8,7 @@
 #include "gui/dialogs/YEditDialog.h"
 #include "gui/dialogs/YFavouritePaths.h"
 #include "gui/raster/YDrawerToYBitmap.h"
+#include "gui/standard/buttons/YLabel.h"
 #include "gui/standard/lists/YDirectoryTree.h"
 #include "gui/standard/edits/YEdit.h"
 #include "gui/standard/lists/YPopupMenu.h"
@@ -104,6 +105,12 @@ protected:
             }
             dialog->GetEditor()->SetText(YString(answer->c_str()));
             dialog->GetOkButton()->Click();
+            // A refused name keeps the dialog open with its hint: recorded, then cancelled.
+            if (dialog->GetHint() != nullptr && dialog->GetHint()->IsVisible())
+            {
+                hints.push_back(Ascii(dialog->GetHint()->GetCaptionCopy().GetText()));
+                dialog->GetCancelButton()->Click();
+            }
         };
     }
     ~YFolderCommandsTest() override
@@ -227,6 +234,7 @@ protected:
     YControlDialogs* previousDialogs = nullptr;
     std::vector<std::optional<std::string>> answers;
     std::vector<std::string> asked;
+    std::vector<std::string> hints;
     YDirectoryTree* tree = nullptr;
 };
 
@@ -244,7 +252,7 @@ TEST_F(YFolderCommandsTest, CreatingMakesTrimmedAndNestedFoldersBelowTheSelectio
         {"  Loops  ", "Samples", "Samples/Loops"},
         {"A/B", "Samples", "Samples/A/B"},
         {"Old", "Samples", "Samples/Old"}, // an existing folder is no error
-        {"", "Samples/Old", "Samples/Old"}, // an empty answer selects the parent
+        {"", "Samples/Old", "Samples/Old"}, // an empty answer is refused
         {std::nullopt, "Samples", "Samples"}, // cancelled
     };
     for (const Case& c : cases)
@@ -271,20 +279,33 @@ TEST_F(YFolderCommandsTest, CreatingMakesTrimmedAndNestedFoldersBelowTheSelectio
     EXPECT_EQ(Selected(), "Samples");
 }
 
-TEST_F(YFolderCommandsTest, NamesThatLeaveTheFolderAreRefusedWithAnError)
+// A name that would leave the folder, or whose level is longer than the file system takes, keeps
+// the dialog open with what is wrong with it; nothing is made and no error box shows.
+TEST_F(YFolderCommandsTest, NamesThatLeaveTheFolderKeepTheDialogOpenWithTheHint)
 {
     Folders({"Samples/Inner"});
     MakeDiskTree();
-    for (const char* name : {"../Up", "x/../../Up", "..", "/tmp/Abs", "..\\Up"})
+    const std::string tooLong(256, 'L');
+    const std::pair<std::string, const char*> refused[] = {
+        {"../Up", "A folder name may not be \"..\"."},
+        {"x/../../Up", "A folder name may not be \"..\"."},
+        {"..", "A folder name may not be \"..\"."},
+        {"/tmp/Abs", "A folder name may not start with \"/\"."},
+        {"..\\Up", "A folder name may not be \"..\"."},
+        {"   ", "A folder name may not be empty."},
+        {"Fine/" + tooLong, "A folder name may take at most 255 bytes here (this one takes 256)."},
+    };
+    for (const auto& [name, hint] : refused)
     {
-        SCOPED_TRACE(name);
-        dialogs.said.clear();
+        SCOPED_TRACE(name.substr(0, 20));
+        hints.clear();
         Select("Samples/Inner");
         answers = {name};
         CreateDirectoryCommand(tree);
-        EXPECT_EQ(dialogs.said, std::vector<std::string>{"!Invalid directory name \"" + std::string(name) + "\"."});
+        EXPECT_EQ(hints, std::vector<std::string>{hint});
         EXPECT_EQ(Selected(), "Samples/Inner");
     }
+    EXPECT_TRUE(dialogs.said.empty());
     EXPECT_FALSE(fs::exists(Disk("Samples/Up")));
     EXPECT_FALSE(fs::exists(Disk("Up")));
     EXPECT_FALSE(fs::exists(Disk("Samples/Inner/x")));
@@ -334,22 +355,26 @@ TEST_F(YFolderCommandsTest, RenamingMovesTheFolderAndKeepsTheRowInPlace)
     EXPECT_EQ(Ascii(tree->GetSelected()->GetPath()), Disk("Drums/Zulu").string());
     EXPECT_EQ(Ascii(tree->GetSelected()->displayName), "Zulu");
 
-    // A failing rename (the target exists), a refused name and a cancel change nothing.
+    // A failing rename (the target exists) shows its error; a refused name keeps the dialog open
+    // with its hint; a cancel: nothing changes.
     struct Case
     {
         std::optional<std::string> answer;
         const char* said;
+        const char* hint;
     };
     const Case cases[] = {
-        {"Snares", "!Could not rename file \""},
-        {"a/b", "!Invalid directory name \"a/b\"."},
-        {"..", "!Invalid directory name \"..\"."},
-        {std::nullopt, nullptr},
+        {"Snares", "!Could not rename file \"", nullptr},
+        {"a/b", nullptr, "A folder name may not hold \"/\"."},
+        {"..", nullptr, "A folder name may not be \"..\"."},
+        {std::string(256, 'r'), nullptr, "A folder name may take at most 255 bytes here (this one takes 256)."},
+        {std::nullopt, nullptr, nullptr},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.answer.value_or("(cancel)"));
+        SCOPED_TRACE(c.answer.value_or("(cancel)").substr(0, 20));
         dialogs.said.clear();
+        hints.clear();
         answers = {c.answer};
         RenameDirectoryCommand(tree);
         if (c.said == nullptr)
@@ -361,6 +386,7 @@ TEST_F(YFolderCommandsTest, RenamingMovesTheFolderAndKeepsTheRowInPlace)
             ASSERT_EQ(dialogs.said.size(), 1u);
             EXPECT_EQ(dialogs.said[0].rfind(c.said, 0), 0u) << dialogs.said[0];
         }
+        EXPECT_EQ(hints, c.hint == nullptr ? std::vector<std::string>{} : std::vector<std::string>{c.hint});
         EXPECT_EQ(Selected(), "Drums/Zulu");
         EXPECT_TRUE(fs::is_directory(Disk("Drums/Zulu")));
     }

@@ -7,6 +7,7 @@
 #include "gui/controls/YControlDialogs.h"
 #include "gui/dialogs/YEditDialog.h"
 #include "gui/presets/YPresetList.h"
+#include "gui/standard/buttons/YLabel.h"
 #include "gui/standard/edits/YEdit.h"
 #include "gui/standard/lists/YPresetNode.h"
 #include "io/xml/YXMLNode.h"
@@ -218,6 +219,12 @@ protected:
             if (answer.information)
                 dialog->GetInformationEditor()->SetText(YString(answer.information->c_str()));
             dialog->GetOkButton()->Click();
+            // A refused name keeps the dialog open with its hint: recorded, then cancelled.
+            if (dialog->GetHint() != nullptr && dialog->GetHint()->IsVisible())
+            {
+                hints.push_back(Utf8(dialog->GetHint()->GetCaptionCopy().GetText()));
+                dialog->GetCancelButton()->Click();
+            }
         };
         WriteIndex("<preset name=\"Root A\" Value=\"0\"/>"
                    "<Directory Name=\"Pads\"><preset name=\"Pad 1\" info=\"warm\" Value=\"0\"/>"
@@ -320,23 +327,24 @@ protected:
     YPresetNameDialog previousNameDialog = nullptr;
     std::deque<EditAnswer> editAnswers;
     std::vector<ShownDialog> shown;
+    std::vector<std::string> hints;
     std::unique_ptr<FileWriteCounter> writes;
 };
 
 // --- Folder commands --------------------------------------------------------------------------
 
-TEST_F(YPresetBrowserCommandsTest, AddFolderTakesTheTextAsEnteredAndListsTheNewFolderLastUntilARebuild)
+TEST_F(YPresetBrowserCommandsTest, AddFolderTakesTheTrimmedTextAndListsTheNewFolderLastUntilARebuild)
 {
     OpenBrowser();
     SelectFolder("Pads");
-    editAnswers = {EditAnswer{true, "New folder "}, EditAnswer{true, "New folder "}, EditAnswer{true, ""}};
+    editAnswers = {EditAnswer{true, "New folder "}, EditAnswer{true, " New folder"}, EditAnswer{true, "Airy"}};
 
     browser->OnAddFolder();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, "Enter the name of the new folder");
     EXPECT_EQ(shown[0].text, "New folder ");
     EXPECT_EQ(writes->Take(), 1);
-    EXPECT_EQ(browser->GetCurrentFolder(), FolderNode("Pads/New folder "));
+    EXPECT_EQ(browser->GetCurrentFolder(), FolderNode("Pads/New folder"));
     EXPECT_EQ(Rows(), "");
 
     SelectFolder("Pads");
@@ -344,11 +352,54 @@ TEST_F(YPresetBrowserCommandsTest, AddFolderTakesTheTextAsEnteredAndListsTheNewF
     SelectFolder("Pads");
     browser->OnAddFolder();
     EXPECT_EQ(writes->Take(), 2);
-    EXPECT_EQ(FileOutline(), "Root A,Pads{Pad 1,Pad 2,Soft{Soft 1},New folder {},New folder {},{}},Bass{Bass 1},Empty{}");
+    EXPECT_TRUE(hints.empty());
+    EXPECT_EQ(FileOutline(), "Root A,Pads{Pad 1,Pad 2,Soft{Soft 1},New folder{},New folder{},Airy{}},Bass{Bass 1},Empty{}");
     // Last among their siblings until the tree is built again from the index.
-    EXPECT_EQ(TreeOutline(browser->rootNode), "Bass,Empty,Pads{Soft,New folder ,New folder ,}");
+    EXPECT_EQ(TreeOutline(browser->rootNode), "Bass,Empty,Pads{Soft,New folder,New folder,Airy}");
     browser->RebuildTree();
-    EXPECT_EQ(TreeOutline(browser->rootNode), "Bass,Empty,Pads{,New folder ,New folder ,Soft}");
+    EXPECT_EQ(TreeOutline(browser->rootNode), "Bass,Empty,Pads{Airy,New folder,New folder,Soft}");
+}
+
+// New folder, Rename folder and Rename preset take the one name check: a refused name keeps the
+// dialog open with its hint and changes nothing.
+TEST_F(YPresetBrowserCommandsTest, EveryNameDialogKeepsARefusedNameOpenWithItsHint)
+{
+    struct Case
+    {
+        const char* command;
+        std::string name;
+        const char* hint;
+    };
+    const Case cases[] = {
+        {"add folder", "", "A preset folder name may not be empty."},
+        {"add folder", "Pads/Soft", "A preset folder name may not hold \"/\"."},
+        {"add folder", std::string(256, 'f'), "A preset folder name may take at most 255 bytes here (this one takes 256)."},
+        {"rename folder", "  ", "A preset folder name may not be empty."},
+        {"rename folder", "..", "A preset folder name may not be \"..\"."},
+        {"rename preset", "", "A preset name may not be empty."},
+        {"rename preset", "Warm\tpad", "A preset name may not hold control characters."},
+        {"rename preset", std::string(249, 'p'), "A preset name may take at most 248 bytes here (this one takes 249)."},
+    };
+    OpenBrowser();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.command) + " " + c.name.substr(0, 20));
+        SelectFolder("Pads");
+        SelectPreset("Pad 1");
+        hints.clear();
+        const bool renamesPreset = c.command == std::string("rename preset");
+        editAnswers = {renamesPreset ? EditAnswer{true, c.name, std::string("changed")} : EditAnswer{true, c.name}};
+        if (c.command == std::string("add folder"))
+            browser->OnAddFolder();
+        else if (c.command == std::string("rename folder"))
+            browser->OnRenameFolder();
+        else
+            browser->OnRenamePreset();
+        EXPECT_EQ(hints, std::vector<std::string>{c.hint});
+        EXPECT_EQ(writes->Take(), 0);
+        EXPECT_EQ(Outline(manager.GetIndex()), kInitialIndex);
+    }
+    EXPECT_TRUE(boxes.errors.empty());
 }
 
 TEST_F(YPresetBrowserCommandsTest, CancelledFolderDialogsAndANoChangeNothing)
@@ -462,17 +513,17 @@ TEST_F(YPresetBrowserCommandsTest, RenameSetsTheNameAndKeepsTheInformationWhenIt
     EXPECT_EQ(Utf8(manager.GetCurrentPreset().path), "Pads~Pad 1");
     EXPECT_TRUE(browser->IsVisible());
 
+    // Blanks at the ends are no part of the name; the information is taken as it is.
     SelectPreset("Warm pad");
-    editAnswers = {EditAnswer{true, "", std::string("bright")}, EditAnswer{false, "ignored"}};
+    editAnswers = {EditAnswer{true, "  Bright pad ", std::string(" bright ")}, EditAnswer{false, "ignored"}};
     browser->OnRenamePreset();
     EXPECT_EQ(writes->Take(), 1);
-    ASSERT_NE(IndexPreset("Pads", ""), nullptr);
-    EXPECT_TRUE(IndexPreset("Pads", "")->HasAttribute("name"));
-    EXPECT_EQ(Utf8(IndexPreset("Pads", "")->GetAttributeString("info", YString())), "bright");
+    ASSERT_NE(IndexPreset("Pads", "Bright pad"), nullptr);
+    EXPECT_EQ(Utf8(IndexPreset("Pads", "Bright pad")->GetAttributeString("info", YString())), " bright ");
 
     browser->OnRenamePreset();
     EXPECT_EQ(writes->Take(), 0);
-    EXPECT_EQ(FileOutline(), "Root A,Pads{,Pad 2,Soft{Soft 1}},Bass{Bass 1},Empty{}");
+    EXPECT_EQ(FileOutline(), "Root A,Pads{Bright pad,Pad 2,Soft{Soft 1}},Bass{Bass 1},Empty{}");
 }
 
 TEST_F(YPresetBrowserCommandsTest, EditInformationStoresTheTextEvenWhenEmpty)

@@ -267,4 +267,80 @@ TEST(YPluginDefinitionTest, ARefusedPresetNameSaysWhatIsWrongWithIt)
     EXPECT_EQ(GetPresetFolderNameRefusal(YString("Pads")), YString());
 }
 
+// The one check of every name dialog: the name is trimmed of what draws nothing at its ends, then
+// refused with what is wrong with it, its length counted in bytes of UTF-8 as the file system
+// counts them (".preset" included for a preset) against the folder's limit, 255 on the usual
+// file systems and without a folder.
+TEST(YPluginDefinitionTest, TheNameCheckTrimsTheNameAndCountsItsFileNameInBytes)
+{
+    const auto repeat = [](const char16_t* unit, int32_t count) {
+        std::u16string text;
+        for (int32_t i = 0; i < count; ++i)
+            text += unit;
+        return text;
+    };
+    struct Case
+    {
+        YNamedEntry entry;
+        std::u16string name;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        // A preset's file adds ".preset": 248 bytes of name are the most.
+        {YNamedEntry::kPreset, repeat(u"a", 248), ""},
+        {YNamedEntry::kPreset, repeat(u"a", 249), "A preset name may take at most 248 bytes here (this one takes 249)."},
+        {YNamedEntry::kPreset, repeat(u"\u00E9", 124), ""},
+        {YNamedEntry::kPreset, repeat(u"\u00E9", 124) + u"a", "A preset name may take at most 248 bytes here (this one takes 249)."},
+        {YNamedEntry::kPreset, repeat(u"\u65E5", 82) + u"ab", ""},
+        {YNamedEntry::kPreset, repeat(u"\u65E5", 83), "A preset name may take at most 248 bytes here (this one takes 249)."},
+        {YNamedEntry::kPreset, repeat(u"\U0001F3B9", 62), ""},
+        {YNamedEntry::kPreset, repeat(u"\U0001F3B9", 62) + u"a", "A preset name may take at most 248 bytes here (this one takes 249)."},
+        // Blanks at the ends do not count.
+        {YNamedEntry::kPreset, u"  " + repeat(u"a", 248) + u"\u3000 ", ""},
+        {YNamedEntry::kPreset, u" \u200B\u00A0", "A preset name may not be empty."},
+        // A folder has no extension: 255 bytes.
+        {YNamedEntry::kPresetFolder, repeat(u"f", 255), ""},
+        {YNamedEntry::kPresetFolder, repeat(u"f", 256), "A preset folder name may take at most 255 bytes here (this one takes 256)."},
+        {YNamedEntry::kPresetFolder, repeat(u"\u00E9", 127) + u"f", ""},
+        {YNamedEntry::kPresetFolder, repeat(u"\u00E9", 128), "A preset folder name may take at most 255 bytes here (this one takes 256)."},
+        {YNamedEntry::kFolder, u"a/b", "A folder name may not hold \"/\"."},
+        {YNamedEntry::kFolder, repeat(u"f", 256), "A folder name may take at most 255 bytes here (this one takes 256)."},
+        // A path of folders: every level on its own.
+        {YNamedEntry::kFolderPath, u"Loops/" + repeat(u"f", 255), ""},
+        {YNamedEntry::kFolderPath, u"Loops/" + repeat(u"f", 256) + u"/x", "A folder name may take at most 255 bytes here (this one takes 256)."},
+        {YNamedEntry::kFolderPath, u" /tmp", "A folder name may not start with \"/\"."},
+        {YNamedEntry::kFolderPath, u"a\\..\\b", "A folder name may not be \"..\"."},
+        {YNamedEntry::kFolderPath, u"a/ /b", "A folder name may not be empty."},
+        {YNamedEntry::kFolderPath, u"a..b/c.", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        EXPECT_EQ(GetNameRefusal(c.entry, YString(c.name), YString()), YString(c.refusal));
+    }
+
+    struct Trim
+    {
+        const char16_t* given;
+        const char16_t* trimmed;
+    };
+    const Trim trims[] = {
+        {u"Pad", u"Pad"},
+        {u"  Pad  ", u"Pad"},
+        {u"\tPad\u00A0", u"Pad"},
+        {u"\u3000\u200BPad 2\uFEFF\u2060", u"Pad 2"},
+        {u"\U000E0041Pad\U000E0041", u"Pad"},
+        {u"Soft  pad", u"Soft  pad"},
+        {u"   ", u""},
+        {u"\U0001F3B9 ", u"\U0001F3B9"},
+    };
+    for (const Trim& t : trims)
+    {
+        SCOPED_TRACE(testing::Message() << "trim " << (&t - trims));
+        EXPECT_EQ(TrimGivenName(YString(t.given)), YString(t.trimmed));
+    }
+    // The two names that look alike are one.
+    EXPECT_EQ(TrimGivenName(YString(" Pad")), TrimGivenName(YString("Pad")));
+}
+
 } // namespace corvale
