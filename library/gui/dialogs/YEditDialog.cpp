@@ -142,14 +142,11 @@ YEditDialog::YEditDialog(YControl* parent, const YString& name, const YString& t
         editor->SetReadOnly(true);
     else
         editor->SelectAll();
-    // A hint speaks of the text it refused: it goes as soon as the text changes.
+    // A hint speaks of the text it refused: it goes as soon as the text changes. The window keeps
+    // its size (the controls below take the room), so that it does not jump while the user types.
     editor->onTextChanged.Subscribe(this, [this](const YEditTextPayload&) {
-        if (hint != nullptr && hint->IsVisible())
-        {
+        if (hint != nullptr)
             hint->SetVisible(false);
-            SetFlag(cf::kSizesCurrent, false);
-            LayoutWindow();
-        }
     });
     if (password)
         editor->SetShowCharacter(kPasswordCharacter);
@@ -235,16 +232,19 @@ void YEditDialog::Confirm()
         hint->SetCaption(shown);
         hint->SetVisible(true);
     }
-    // The hint takes the room it needs: the window grows to fit it, and moves back onto the
-    // screen when its growth took an edge off it.
+    // The hint takes the room it needs: the window grows to fit it. One that would then reach
+    // past the screen's work area moves back inside first, so that it never shows off it.
     SetFlag(cf::kSizesCurrent, false);
+    ResetSizeCache();
+    ComputeSizes();
+    SetFlag(cf::kSizesCurrent, true);
+    KeepOnScreen(YSize{std::max(size.width, minimalSize.width), std::max(size.height, minimalSize.height)});
     LayoutWindow();
-    KeepOnScreen();
     editor->SelectAll();
     editor->SetFocus();
 }
 
-void YEditDialog::KeepOnScreen()
+void YEditDialog::KeepOnScreen(YSize grown)
 {
     YNativeWindowSystem* system = GetWindowSystem();
     if (system == nullptr || !HasFlag(cf::kNativeWindow))
@@ -252,12 +252,15 @@ void YEditDialog::KeepOnScreen()
     const YPoint at = position;
     YRect area;
     system->GetWorkArea(area, &at);
-    const YSize shown = GetEffectiveSize();
     if (area.IsEmpty())
         return;
-    if (at.x < area.left || at.y < area.top || at.x + shown.width - 1 > area.right ||
-        at.y + shown.height - 1 > area.bottom)
-        MoveWindowOnScreen(at);
+    const YPoint inside{std::max(area.left, std::min(at.x, area.right + 1 - grown.width)),
+                        std::max(area.top, std::min(at.y, area.bottom + 1 - grown.height))};
+    if (inside.x != at.x || inside.y != at.y)
+    {
+        system->SetPosition(this, inside);
+        position = inside;
+    }
 }
 
 void YEditDialog::PostClosedEvent()

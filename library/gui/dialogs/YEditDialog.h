@@ -80,8 +80,8 @@ public:
 
 private:
     void ForwardChanges(YEdit* edit);
-    // Moves the window back inside its screen's work area when part of it lies outside.
-    void KeepOnScreen();
+    // Moves the window so that at the grown size it lies inside its screen's work area.
+    void KeepOnScreen(YSize grown);
 
     YButton* okButton = nullptr;
     YButton* cancelButton = nullptr;

@@ -1141,5 +1141,73 @@ TEST_F(Vst2PopupKeysTest, AnEditorClosedWhileItsKnobMenuIsOpenLeavesTheKeyboardF
         });
 }
 
+// A preset name whose file the folder's file system cannot hold (300 letters and ".preset",
+// 255 bytes the most) is refused in the "Create new preset" dialog, with and without a window
+// manager, over the editor at 200 %: Return keeps the dialog open with its hint, the dialog grown
+// for it stays on the screen, and nothing is written; a shorter name then saves. Before, the
+// dialog closed, an error box said "File name too long" and the typed name was lost; and at 200 %
+// a dialog the hint made 2 pixels wider left the screen on the right.
+TEST_F(Vst2PopupKeysTest, ANameTooLongForItsFileKeepsTheDialogOnTheScreenWithItsHint)
+{
+    host.sizeWindowAnswer = 1;
+    ASSERT_TRUE(ChooseSize(200));
+    const auto presetName = At(880 + 128, 8 + 20);
+    const std::string tooLong(300, 'k');
+    const auto presetFiles = [] {
+        std::vector<std::string> names;
+        const char* root = std::getenv("CORVALE_DATA_ROOT");
+        std::error_code ignored;
+        for (auto it = std::filesystem::recursive_directory_iterator(std::filesystem::path(root) / "home", ignored);
+             root != nullptr && it != std::filesystem::recursive_directory_iterator(); it.increment(ignored))
+            if (it->path().extension() == ".preset")
+                names.push_back(it->path().stem().string());
+        return names;
+    };
+    const std::vector<std::string> filesBefore = presetFiles();
+    Part("a name too long for its file", [&](User& user) {
+        const Shown presets = Open(user, presetName, 1, 1);
+        ASSERT_NE(presets.window, Window(0));
+        const std::pair<int32_t, int32_t> newPreset{presets.x + int32_t(presets.width * 0.678),
+                                                    presets.y + int32_t(presets.height * 0.871)};
+        Shown create = Open(user, newPreset, 1, 1);
+        ASSERT_NE(create.window, Window(0));
+        const int32_t screenWidth = DisplayWidth(user.display, DefaultScreen(user.display));
+        const int32_t screenHeight = DisplayHeight(user.display, DefaultScreen(user.display));
+        user.settle = 2;
+        user.Type(tooLong.c_str());
+        User::Pause(300);
+        const Shown typed = create;
+        user.settle = 25;
+        user.Key(XK_Return);
+        // The hint grows the dialog: it stays mapped, a little taller.
+        const auto deadline = std::chrono::steady_clock::now() + kWindowDeadline;
+        do
+        {
+            User::Pause(20);
+            user.Measure(create);
+        } while (create.height == typed.height && std::chrono::steady_clock::now() < deadline);
+        User::Pause(300);
+        user.Measure(create);
+        XWindowAttributes attributes{};
+        ASSERT_NE(XGetWindowAttributes(user.display, create.window, &attributes), 0) << "the dialog closed";
+        EXPECT_EQ(attributes.map_state, IsViewable) << "the dialog closed";
+        EXPECT_GT(create.height, typed.height) << "no hint showed";
+        EXPECT_GE(create.x, 0);
+        EXPECT_GE(create.y, 0);
+        EXPECT_LE(create.x + create.width, screenWidth) << "the dialog's right border left the screen";
+        EXPECT_LE(create.y + create.height, screenHeight);
+        EXPECT_EQ(presetFiles(), filesBefore);
+        // A name that fits: over the selected text, Return saves it.
+        user.Type("keysa");
+        user.Key(XK_Return);
+        ClosedAndFocusBack(user, create, presets.window);
+        user.Key(XK_Escape);
+        ClosedAndFocusBack(user, presets, focusBefore);
+    });
+    std::vector<std::string> made = presetFiles();
+    EXPECT_EQ(made.size(), filesBefore.size() + 1);
+    EXPECT_NE(std::find(made.begin(), made.end(), "keysa"), made.end());
+}
+
 } // namespace vst2_popup_placement_test
 } // namespace corvale
