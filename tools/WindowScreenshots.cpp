@@ -1,7 +1,8 @@
 // Writes screenshots of every window the product's editor opens, as the built-in style draws
 // them: the presets popup (with enough presets to overflow its list), the "Create new preset"
 // dialog, the file window of "Save screenshot" and of "Load settings", the question before a
-// preset is replaced, the error, information and question boxes, the settings menu, the preset
+// preset is replaced, the browser's "Rename preset" and "Create new preset" with the hint over a
+// name too long for its file, the error, information and question boxes, the settings menu, the preset
 // browser (over an index with enough folders and presets to overflow its tree and its list), a
 // knob's context menu, its value entry (a time: with the tempo grid), the one-item "Help" menu
 // and the help box; drawn by the software drawer at the display scale given (1, 1.5 or 2: told to
@@ -24,6 +25,8 @@
 #include "gui/dialogs/YPresetsPopup.h"
 #include "gui/plugin/YSkinEditorSettingsMenu.h"
 #include "gui/presets/YPresetBrowser.h"
+#include "gui/presets/YPresetList.h"
+#include "gui/standard/edits/YEdit.h"
 #include "gui/skin/YSkinPresetBox.h"
 #include "gui/standard/buttons/YSkinValueControl.h"
 #include "gui/standard/lists/YPopupMenu.h"
@@ -200,6 +203,27 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s could not be drawn\n", name);
         ++failures;
     };
+    // A name dialog that the user answered with a name the name check refuses: opened by open,
+    // which returns once it is closed, given the name and Ok, saved with its hint.
+    const auto shootRefusedName = [&](const char* name, const std::function<void()>& open, const YString& refused) {
+        bool opened = false;
+        tools::OneShot shot([&] {
+            auto* dialog = dynamic_cast<YEditDialog*>(tools::NewestWindow(*rig.editor));
+            if (dialog == nullptr)
+                return;
+            opened = true;
+            dialog->GetEditor()->SetText(refused);
+            dialog->Confirm();
+            shoot(name, [dialog]() -> YControl* { return dialog; });
+            dialog->CloseWindow(2);
+        });
+        open();
+        if (!opened)
+        {
+            std::fprintf(stderr, "%s did not open\n", name);
+            ++failures;
+        }
+    };
     // A modal window: opened by open, which returns once it is closed; saved while it shows.
     const auto shootModal = [&](const char* name, const std::function<void()>& open) {
         bool opened = false;
@@ -285,7 +309,19 @@ int main(int argc, char** argv)
             OpenPresetBrowserWindow(manager, rig.editor, false);
             return dynamic_cast<YControl*>(manager.GetBrowserWindow());
         });
+        // The browser's "Rename preset" and the presets window's "Create new preset" over a name
+        // whose file would be too long: the dialog stays open with its hint.
+        const YString tooLong(std::string(300, 'W').c_str());
+        if (auto* browser = dynamic_cast<YPresetBrowser*>(manager.GetBrowserWindow());
+            browser != nullptr && browser->presetList != nullptr)
+        {
+            browser->presetList->SetSelection(YBoundValue<int32_t>(0), false);
+            shootModal("rename-preset", [&] { browser->OnRenamePreset(); });
+            shootRefusedName("rename-preset-refused", [&] { browser->OnRenamePreset(); }, tooLong);
+        }
         manager.DeleteBrowserWindow();
+        if (box != nullptr && box->GetPopup() != nullptr)
+            shootRefusedName("create-preset-refused", [&] { box->GetPopup()->OnNewPreset(); }, tooLong);
         if (box != nullptr && box->GetPopup() != nullptr)
             box->OnClick(0);
 

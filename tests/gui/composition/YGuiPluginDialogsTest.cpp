@@ -7,6 +7,7 @@
 #include "gui/dialogs/YMessageBox.h"
 #include "gui/plugin/YPluginWindow.h"
 #include "gui/standard/containers/YScrollerContainer.h"
+#include "gui/standard/buttons/YLabel.h"
 #include "gui/standard/buttons/YStaticText.h"
 #include "gui/standard/edits/YEdit.h"
 #include "gui/standard/lists/YPopupMenu.h"
@@ -66,6 +67,28 @@ TEST_F(YGuiPluginDialogsTest, ThePresetNameDialogEditsNameAndInformationInAnEdit
     // Without an owner window there is no dialog.
     EXPECT_FALSE(ShowPresetNameDialog(kept, information, nullptr));
     EXPECT_EQ(fake->modalRuns.size(), 2u);
+
+    // A name the preset name check refuses keeps the dialog open with its hint; the name taken
+    // comes back without the blanks at its ends.
+    std::vector<std::string> hints;
+    fake->modalScript = [&](YControl* running) {
+        auto* dialog = dynamic_cast<YEditDialog*>(running);
+        ASSERT_NE(dialog, nullptr);
+        for (const std::string& typed : {std::string(249, 'w'), std::string("A/B"), std::string("  Warm hall 2 ")})
+        {
+            dialog->GetEditor()->SetText(YString(typed.c_str()));
+            dialog->GetOkButton()->Click();
+            if (dialog->GetHint() != nullptr && dialog->GetHint()->IsVisible())
+            {
+                const std::u16string hint = dialog->GetHint()->GetCaptionCopy().GetText().ToU16String();
+                hints.push_back(std::string(hint.begin(), hint.end()));
+            }
+        }
+    };
+    EXPECT_TRUE(ShowPresetNameDialog(name, information, window));
+    EXPECT_EQ(name, "Warm hall 2");
+    EXPECT_EQ(hints, (std::vector<std::string>{"A preset name may take at most 248 bytes here (this one takes 249).",
+                                               "A preset name may not hold \"/\"."}));
 }
 
 TEST_F(YGuiPluginDialogsTest, APluginWindowsHelpLogAndViewerOpenAsFrameworkWindows)

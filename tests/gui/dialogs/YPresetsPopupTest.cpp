@@ -347,6 +347,8 @@ TEST_F(YPresetsPopupTest, LoadMakesTheSelectedFileCurrentAndErrorsAreShown)
 
 TEST_F(YPresetsPopupTest, NewFolderLiesInTheIDFolderAndUnsafeNamesAreRefused)
 {
+    const std::string tooLongFolder(256, 'f');
+    const char* const kTooLongFolder = tooLongFolder.c_str();
     YPresetsPopup* popup = Open();
     answers = {std::string("Pads")};
     popup->OnNewFolder();
@@ -365,35 +367,66 @@ TEST_F(YPresetsPopupTest, NewFolderLiesInTheIDFolderAndUnsafeNamesAreRefused)
         {"..", "A preset folder name may not be \"..\"."},
         {"", "A preset folder name may not be empty."},
         {"   ", "A preset folder name may not be empty."},
+        {kTooLongFolder, "A preset folder name may take at most 255 bytes here (this one takes 256)."},
     };
     for (const auto& [name, hint] : refused)
     {
         hints.clear();
         answers = {std::string(name)};
         popup->OnNewFolder();
-        EXPECT_EQ(hints, (std::vector<std::string>{hint})) << name;
+        EXPECT_EQ(hints, (std::vector<std::string>{hint})) << std::string(name).substr(0, 20);
     }
     EXPECT_TRUE(dialogs.said.empty());
     EXPECT_EQ(Texts(popup->GetFolderNames()), (std::vector<std::string>{"Pads"}));
     EXPECT_FALSE(YFile::DirectoryExists(CombinePath(GetParentPath(Folder()), YString("Out"))));
 
     // A preset name the same way: the dialog stays open and no file is written.
+    const std::string tooLong(249, 'x');
     const std::pair<const char*, const char*> refusedPresets[] = {
         {"../Escape", "A preset name may not hold \"/\"."},
         {"A/B test", "A preset name may not hold \"/\"."},
         {"  \t ", "A preset name may not be empty."},
+        // Its file (".preset" added) would be longer than the folder's file system holds.
+        {tooLong.c_str(), "A preset name may take at most 248 bytes here (this one takes 249)."},
     };
     for (const auto& [name, hint] : refusedPresets)
     {
         hints.clear();
         answers = {std::string(name)};
         popup->OnNewPreset();
-        EXPECT_EQ(hints, (std::vector<std::string>{hint})) << name;
+        EXPECT_EQ(hints, (std::vector<std::string>{hint})) << std::string(name).substr(0, 20);
     }
     EXPECT_TRUE(dialogs.said.empty());
     EXPECT_EQ(popup->GetPresetNames().Count(), 0);
     for (const auto& entry : std::filesystem::recursive_directory_iterator(sandbox.root))
         EXPECT_NE(entry.path().extension(), ".preset") << entry.path();
+}
+
+// Blanks at either end are no part of a name: " Pad " is the preset "Pad" (a taken name, so the
+// replace question comes), and a folder "Pads " is the folder "Pads".
+TEST_F(YPresetsPopupTest, BlanksAtTheEndsOfANewNameAreTrimmedBeforeTheCheckAndTheSave)
+{
+    WriteFile("", "Pad");
+    YPresetsPopup* popup = Open();
+    answers = {std::string(" Pad "), std::string("  Soft pad\t")};
+    popup->OnNewPreset();
+    EXPECT_EQ(dialogs.said, (std::vector<std::string>{"?Are you sure you want to replace preset 'Pad'?"}));
+    popup->OnNewPreset();
+    EXPECT_EQ(Texts(popup->GetPresetNames()), (std::vector<std::string>{"Pad", "Soft pad"}));
+    EXPECT_EQ(Text(definition.GetCurrentPresetName(YString())), "Soft pad");
+    answers = {std::string("Pads "), std::string(" Pads")};
+    popup->OnNewFolder();
+    popup->OnNewFolder();
+    EXPECT_EQ(Texts(popup->GetFolderNames()), (std::vector<std::string>{"Pads"}));
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(sandbox.root))
+        if (entry.path().extension() == ".preset" || entry.is_directory())
+            files.push_back(entry.path().filename().string());
+    for (const std::string& file : files)
+        EXPECT_TRUE(file.empty() || (file.front() != ' ' && file.back() != ' ' &&
+                                     file.find(" .preset") == std::string::npos))
+            << "\"" << file << "\"";
+    EXPECT_TRUE(hints.empty());
 }
 
 TEST_F(YPresetsPopupTest, TheBoxShowsTheFolderAndNameAndReadsItsPresetID)
