@@ -205,7 +205,8 @@ int main(int argc, char** argv)
     };
     // A name dialog that the user answered with a name the name check refuses: opened by open,
     // which returns once it is closed, given the name and Ok, saved with its hint.
-    const auto shootRefusedName = [&](const char* name, const std::function<void()>& open, const YString& refused) {
+    const auto shootRefusedName = [&](const char* name, const std::function<void()>& open,
+                                      const YString& refused) {
         bool opened = false;
         tools::OneShot shot([&] {
             auto* dialog = dynamic_cast<YEditDialog*>(tools::NewestWindow(*rig.editor));

@@ -104,7 +104,8 @@ bool ShowPresetNameDialog(YString& name, YString& information, void* ownerWindow
 {
     return ShowNameDialogWithInfo(static_cast<YControl*>(ownerWindow),
                                   YString(kLiteral, "Enter the name of the new preset"), name,
-                                  YSharedCaption("Information", 24), information, YNamedEntry::kPreset, YString());
+                                  YSharedCaption("Information", 24), information, YNamedEntry::kPreset,
+                                  YString());
 }
 
 namespace

@@ -55,6 +55,13 @@ YEdit* MakeMultiLineEditor(YControl* parent, const YString& text)
     return edit;
 }
 
+// The name dialogs' check: the one check of every preset and folder name, for an entry made in
+// the folder.
+YEditDialog::TextCheck NameCheck(YNamedEntry entry, const YString& folder)
+{
+    return [entry, folder](const YString& given) { return GetNameRefusal(entry, given, folder); };
+}
+
 // Runs the dialog modally under a guard; answers its result.
 int32_t RunDialog(YEditDialog& dialog)
 {
@@ -302,7 +309,8 @@ bool ShowMultiLineEditDialog(YControl* parent, const YString& title, YString& te
 
 bool ShowEditDialogWithInfo(YControl* parent, const YString& title, YString& text,
                             const YSharedCaption& informationCaption, YString& informationText, bool withCancel,
-                            const YCharacterFilter* filter, bool password, const YEditDialog::TextCheck& check)
+                            const YCharacterFilter* filter, bool password,
+                            const YEditDialog::TextCheck& check)
 {
     if (GetDialogParent(parent) == nullptr)
         return false;
@@ -335,23 +343,23 @@ YEditDialog* MakeEditDialog(YControl* parent, const YString& title, const YStrin
                            filter, password, YEditDialog::kOneLine, false);
 }
 
-bool ShowNameDialog(YControl* parent, const YString& title, YString& name, YNamedEntry entry, const YString& folder)
+bool ShowNameDialog(YControl* parent, const YString& title, YString& name, YNamedEntry entry,
+                    const YString& folder)
 {
     YString text = name;
-    if (!ShowEditDialog(parent, title, text, true, nullptr, false,
-                        [entry, folder](const YString& given) { return GetNameRefusal(entry, given, folder); }))
+    if (!ShowEditDialog(parent, title, text, true, nullptr, false, NameCheck(entry, folder)))
         return false;
     name = TrimGivenName(text);
     return true;
 }
 
 bool ShowNameDialogWithInfo(YControl* parent, const YString& title, YString& name,
-                            const YSharedCaption& informationCaption, YString& informationText, YNamedEntry entry,
-                            const YString& folder)
+                            const YSharedCaption& informationCaption, YString& informationText,
+                            YNamedEntry entry, const YString& folder)
 {
     YString text = name;
     if (!ShowEditDialogWithInfo(parent, title, text, informationCaption, informationText, true, nullptr, false,
-                                [entry, folder](const YString& given) { return GetNameRefusal(entry, given, folder); }))
+                                NameCheck(entry, folder)))
         return false;
     name = TrimGivenName(text);
     return true;

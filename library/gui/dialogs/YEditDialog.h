@@ -113,10 +113,11 @@ bool ShowEditDialogWithInfo(YControl* parent, const YString& title, YString& tex
 // them only over a name GetNameRefusal takes for an entry of that kind made in the folder (its
 // refusal shows as the hint); the name is written back without the blanks at its ends
 // (TrimGivenName), then the answer is true.
-bool ShowNameDialog(YControl* parent, const YString& title, YString& name, YNamedEntry entry, const YString& folder);
+bool ShowNameDialog(YControl* parent, const YString& title, YString& name, YNamedEntry entry,
+                    const YString& folder);
 bool ShowNameDialogWithInfo(YControl* parent, const YString& title, YString& name,
-                            const YSharedCaption& informationCaption, YString& informationText, YNamedEntry entry,
-                            const YString& folder);
+                            const YSharedCaption& informationCaption, YString& informationText,
+                            YNamedEntry entry, const YString& folder);
 // A read-only text window with only Ok.
 void ShowTextDialog(YControl* parent, const YString& title, const YString& text);
 // The one-line dialog ("EditDialog") shown without a modal loop; the callable (on behalf of the

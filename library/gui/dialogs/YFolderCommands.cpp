@@ -178,7 +178,8 @@ void CreateDirectoryCommand(YDirectoryTree* tree)
     // The name may make nested folders ("a/b"); one that would leave the folder, shows nothing or
     // is too long for its file system keeps the dialog open with what is wrong with it.
     YString name;
-    if (!ShowNameDialog(tree, YString("Enter new directory name"), name, YNamedEntry::kFolderPath, parentPath))
+    if (!ShowNameDialog(tree, YString("Enter new directory name"), name, YNamedEntry::kFolderPath,
+                        parentPath))
         return;
     if (parent == nullptr)
         return;

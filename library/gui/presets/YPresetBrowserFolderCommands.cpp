@@ -12,9 +12,10 @@ namespace corvale
 {
 
 // The commands of the folder row. Each runs its body through RunCommand, writes the index once
-// through SaveIndex and refreshes. A folder's name passes the name check of every preset and
-// folder name (ShowNameDialog; the index holds no files, so the usual limit applies). A new or renamed folder keeps its place among its siblings
-// until the tree is next rebuilt from the index (which sorts by name).
+// through SaveIndex and refreshes. A folder's name passes the one check of every preset and
+// folder name (ShowNameDialog; the index holds no files, so the usual limit applies). A new or
+// renamed folder keeps its place among its siblings until the tree is next rebuilt from the index
+// (which sorts by name).
 
 void YPresetBrowser::OnAddFolder()
 {

@@ -71,8 +71,8 @@ void YPresetBrowser::OnRenamePreset()
         YString name = preset->GetAttributeString(kCommandPresetName, YString());
         YString information = preset->GetAttributeString(kCommandPresetInfo, YString());
         if (!ShowNameDialogWithInfo(this, YString(kLiteral, "Rename preset"), name,
-                                    YSharedCaption("Information", uint8_t(0)), information, YNamedEntry::kPreset,
-                                    YString()))
+                                    YSharedCaption("Information", uint8_t(0)), information,
+                                    YNamedEntry::kPreset, YString()))
             return;
         RenamePresetElement(*preset, name, information);
         SaveIndex();

@@ -223,7 +223,7 @@ bool IsSafePresetFolder(const YString& folder);
 // The same for a preset name, which also holds no separator, is not "." or ".." and is not empty.
 bool IsSafePresetName(const YString& name);
 // What a name dialog names: a preset (its file's name adds ".preset"), a folder of presets, a
-// folder of the file dialogs, or a path of folders the file dialogs make at once ("/" or "\\"
+// folder of the file dialogs, or a path of folders the file dialogs make at once ("/" or "\"
 // between the levels).
 enum class YNamedEntry : uint8_t
 {

@@ -112,7 +112,7 @@ bool HasVisibleCharacter(const YString& text) noexcept
 }
 
 // What a name dialog names: the subject of its refusals, what the file's name adds to it and
-// whether "/" and "\\" may separate folder levels.
+// whether "/" and "\" may separate folder levels.
 struct NameRule
 {
     const char* subject;
@@ -149,7 +149,10 @@ YString RefusePart(const NameRule& rule, const YString& name, int64_t limit)
     case PathPartFault::kControlCharacter:
         return YFormatter("{0} may not hold control characters.").AddString(subject).GetResult();
     case PathPartFault::kCharacter:
-        return YFormatter("{0} may not hold \"{1}\".").AddString(subject).AddString(OneCharacter(fault.character)).GetResult();
+        return YFormatter("{0} may not hold \"{1}\".")
+            .AddString(subject)
+            .AddString(OneCharacter(fault.character))
+            .GetResult();
     case PathPartFault::kDots:
         return YFormatter("{0} may not be \"{1}\".").AddString(subject).AddString(name).GetResult();
     case PathPartFault::kNone:
