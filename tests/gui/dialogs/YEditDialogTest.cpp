@@ -313,7 +313,9 @@ TEST_F(YEditDialogTest, TheHintGoesWhenTheTextChangesInBothCheckedDialogs)
     std::vector<std::string> seen;
     const auto hintState = [&seen](YEditDialog& dialog) {
         YLabel* hint = dialog.GetHint();
-        seen.push_back(hint == nullptr ? "none" : hint->IsVisible() ? Text(hint->GetCaptionCopy().GetText()) : "hidden");
+        seen.push_back(hint == nullptr       ? "none"
+                       : hint->IsVisible() ? Text(hint->GetCaptionCopy().GetText())
+                                           : "hidden");
     };
     action = [&](YEditDialog& dialog) {
         dialog.GetEditor()->ReplaceSelection(YString("bad"));
@@ -361,7 +363,8 @@ TEST_F(YEditDialogTest, TheHintGoesWhenTheTextChangesInBothCheckedDialogs)
     EXPECT_TRUE(ShowNameDialogWithInfo(window, YString("Name"), name, YSharedCaption("Information", uint8_t(0)),
                                        information, YNamedEntry::kPresetFolder, YString()));
     EXPECT_EQ(name, "Soft pad");
-    EXPECT_EQ(seen, (std::vector<std::string>{"A preset name may not be empty.", "A preset folder name may not be empty."}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"A preset name may not be empty.", "A preset folder name may not be empty."}));
 }
 
 TEST_F(YEditDialogTest, APasswordShowsHashesButAnswersTheTypedText)

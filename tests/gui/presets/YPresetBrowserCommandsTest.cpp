@@ -353,7 +353,8 @@ TEST_F(YPresetBrowserCommandsTest, AddFolderTakesTheTrimmedTextAndListsTheNewFol
     browser->OnAddFolder();
     EXPECT_EQ(writes->Take(), 2);
     EXPECT_TRUE(hints.empty());
-    EXPECT_EQ(FileOutline(), "Root A,Pads{Pad 1,Pad 2,Soft{Soft 1},New folder{},New folder{},Airy{}},Bass{Bass 1},Empty{}");
+    EXPECT_EQ(FileOutline(),
+              "Root A,Pads{Pad 1,Pad 2,Soft{Soft 1},New folder{},New folder{},Airy{}},Bass{Bass 1},Empty{}");
     // Last among their siblings until the tree is built again from the index.
     EXPECT_EQ(TreeOutline(browser->rootNode), "Bass,Empty,Pads{Soft,New folder,New folder,Airy}");
     browser->RebuildTree();
@@ -373,7 +374,8 @@ TEST_F(YPresetBrowserCommandsTest, EveryNameDialogKeepsARefusedNameOpenWithItsHi
     const Case cases[] = {
         {"add folder", "", "A preset folder name may not be empty."},
         {"add folder", "Pads/Soft", "A preset folder name may not hold \"/\"."},
-        {"add folder", std::string(256, 'f'), "A preset folder name may take at most 255 bytes here (this one takes 256)."},
+        {"add folder", std::string(256, 'f'),
+         "A preset folder name may take at most 255 bytes here (this one takes 256)."},
         {"rename folder", "  ", "A preset folder name may not be empty."},
         {"rename folder", "..", "A preset folder name may not be \"..\"."},
         {"rename preset", "", "A preset name may not be empty."},

@@ -285,29 +285,32 @@ TEST(YPluginDefinitionTest, TheNameCheckTrimsTheNameAndCountsItsFileNameInBytes)
         std::u16string name;
         const char* refusal;
     };
+    const char* const presetTooLong = "A preset name may take at most 248 bytes here (this one takes 249).";
+    const char* const folderTooLong = "A preset folder name may take at most 255 bytes here (this one takes 256).";
+    const char* const levelTooLong = "A folder name may take at most 255 bytes here (this one takes 256).";
     const Case cases[] = {
         // A preset's file adds ".preset": 248 bytes of name are the most.
         {YNamedEntry::kPreset, repeat(u"a", 248), ""},
-        {YNamedEntry::kPreset, repeat(u"a", 249), "A preset name may take at most 248 bytes here (this one takes 249)."},
+        {YNamedEntry::kPreset, repeat(u"a", 249), presetTooLong},
         {YNamedEntry::kPreset, repeat(u"\u00E9", 124), ""},
-        {YNamedEntry::kPreset, repeat(u"\u00E9", 124) + u"a", "A preset name may take at most 248 bytes here (this one takes 249)."},
+        {YNamedEntry::kPreset, repeat(u"\u00E9", 124) + u"a", presetTooLong},
         {YNamedEntry::kPreset, repeat(u"\u65E5", 82) + u"ab", ""},
-        {YNamedEntry::kPreset, repeat(u"\u65E5", 83), "A preset name may take at most 248 bytes here (this one takes 249)."},
+        {YNamedEntry::kPreset, repeat(u"\u65E5", 83), presetTooLong},
         {YNamedEntry::kPreset, repeat(u"\U0001F3B9", 62), ""},
-        {YNamedEntry::kPreset, repeat(u"\U0001F3B9", 62) + u"a", "A preset name may take at most 248 bytes here (this one takes 249)."},
+        {YNamedEntry::kPreset, repeat(u"\U0001F3B9", 62) + u"a", presetTooLong},
         // Blanks at the ends do not count.
         {YNamedEntry::kPreset, u"  " + repeat(u"a", 248) + u"\u3000 ", ""},
         {YNamedEntry::kPreset, u" \u200B\u00A0", "A preset name may not be empty."},
         // A folder has no extension: 255 bytes.
         {YNamedEntry::kPresetFolder, repeat(u"f", 255), ""},
-        {YNamedEntry::kPresetFolder, repeat(u"f", 256), "A preset folder name may take at most 255 bytes here (this one takes 256)."},
+        {YNamedEntry::kPresetFolder, repeat(u"f", 256), folderTooLong},
         {YNamedEntry::kPresetFolder, repeat(u"\u00E9", 127) + u"f", ""},
-        {YNamedEntry::kPresetFolder, repeat(u"\u00E9", 128), "A preset folder name may take at most 255 bytes here (this one takes 256)."},
+        {YNamedEntry::kPresetFolder, repeat(u"\u00E9", 128), folderTooLong},
         {YNamedEntry::kFolder, u"a/b", "A folder name may not hold \"/\"."},
-        {YNamedEntry::kFolder, repeat(u"f", 256), "A folder name may take at most 255 bytes here (this one takes 256)."},
+        {YNamedEntry::kFolder, repeat(u"f", 256), levelTooLong},
         // A path of folders: every level on its own.
         {YNamedEntry::kFolderPath, u"Loops/" + repeat(u"f", 255), ""},
-        {YNamedEntry::kFolderPath, u"Loops/" + repeat(u"f", 256) + u"/x", "A folder name may take at most 255 bytes here (this one takes 256)."},
+        {YNamedEntry::kFolderPath, u"Loops/" + repeat(u"f", 256) + u"/x", levelTooLong},
         {YNamedEntry::kFolderPath, u" /tmp", "A folder name may not start with \"/\"."},
         {YNamedEntry::kFolderPath, u"a\\..\\b", "A folder name may not be \"..\"."},
         {YNamedEntry::kFolderPath, u"a/ /b", "A folder name may not be empty."},
