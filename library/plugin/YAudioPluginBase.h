@@ -413,6 +413,10 @@ public:
     // and replaces them. Waits for the table, processing and parameter locks; not on the audio
     // thread. Guarded.
     void ApplyKeptHostChanges();
+    // GUI tick: once no block has come for kAudioRunningMilliseconds (or none runs), applies the
+    // host changes kept for the next block, which will not come to take them, as
+    // ApplyKeptHostChanges does; answers whether changes still wait (the blocks run).
+    bool ApplyKeptHostChangesWithoutBlocks();
     // Records every entry's current value as the value the host holds, and the start of its undo
     // history, except where a host change waits for the next block (the host holds that).
     void RecordValuesAsHeld();
@@ -493,6 +497,10 @@ public:
 
     // Records that a table entry had the old value before a change (grouped by time). Guarded.
     void UndoStore(int32_t index, double oldValue);
+    // An edit to the value of a host change still kept for the next block, which the host holds
+    // already and the plug-in does not play yet: drops the kept change and records the undo step
+    // back to the value played. Anything else: nothing. Not on the audio thread's block loop.
+    void RecordEditToKeptValue(int32_t index, double value);
     // Records a snapshot of the whole stored plug-in; without force an equal snapshot on top of
     // the history is not added twice. Guarded.
     void UndoStoreSettings(bool force);

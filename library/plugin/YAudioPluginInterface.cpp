@@ -10,6 +10,7 @@
 #include "platform/signalkit/SignalKit.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/automation/YAudioThreadEditQueue.h"
+#include "plugin/automation/YHostValues.h"
 
 #include <algorithm>
 #include <bit>
@@ -101,7 +102,9 @@ void ForgetThreadReports(const YAudioPluginInterface* owner) noexcept
 // The one timer of the process that hands the audio-thread edits of every interface's plug-in to
 // its host and the undo history: on every GUI tick, but only when some queue of the process took
 // an edit since its last pass, it drains the queues of all interfaces. Instances whose plug-ins
-// make no edits (closed editors, no MIDI learn) cost the tick nothing. Every kTimerMilliseconds it
+// make no edits (closed editors, no MIDI learn) cost the tick nothing. Likewise, from a host change
+// kept for the next block until none waits, every tick applies the kept changes of the plug-ins
+// whose blocks stopped: no block would take them. Every kTimerMilliseconds it
 // also gives each interface its periodic pass (idle gestures, latency), so that a hundred
 // instances add one timer to the process, not a hundred. It exists while an
 // interface does: the first made starts it, the last released deletes it (after its pass when
@@ -165,19 +168,27 @@ protected:
         const int64_t now = platform::GetMonotonicMilliseconds();
         const uint32_t wakes = timerWakes.load(std::memory_order_acquire);
         const uint32_t requests = YAudioPlugin::GetLatencyCheckRequests();
+        const uint32_t keeps = YHostValues::GetKeepCount();
         bool drain = false;
         bool serve = false;
+        bool kept = false;
         {
             YScopedLock hold(GetLock());
             drain = drainAll || pushes != drainedPushes;
+            kept = keptWaiting || keeps != seenKeeps;
             // Every interval (or at once when the clock went back) the interfaces get their
             // periodic pass, but only while one may have work: a new interface, open gestures,
             // a gesture opened or a latency marked or asked for since the last pass. A hundred
             // idle instances cost the tick nothing.
             const bool due = now - servedAt >= YAudioPluginInterface::kTimerMilliseconds || now < servedAt;
             serve = due && (serveAll || touchesOpen || wakes != servedWakes || requests != servedRequests);
-            if (!drain && !serve)
+            if (!drain && !serve && !kept)
                 return;
+            if (kept)
+            {
+                seenKeeps = keeps;
+                keptWaiting = false;
+            }
             if (drain)
             {
                 drainAll = false;
@@ -203,6 +214,14 @@ protected:
                 if (i >= members.Count())
                     break;
                 member = members[i];
+            }
+            bool waiting = false;
+            if (kept)
+                GuardedCall("YEditRelay::OnTimer", [member, &waiting] { waiting = member->ApplyKeptHostChanges(); });
+            if (waiting)
+            {
+                YScopedLock hold(GetLock());
+                keptWaiting = true;
             }
             if (drain)
                 GuardedCall("YEditRelay::OnTimer", [member] { member->RelayEdits(); });
@@ -250,6 +269,10 @@ private:
     bool serveAll = true;
     bool drainAll = true;
     bool passing = false;
+    // The process's keep count at the last pass, and whether a plug-in's kept host changes still
+    // waited for its blocks then.
+    uint32_t seenKeeps = 0;
+    bool keptWaiting = false;
 };
 
 YAudioPluginInterface::YAudioPluginInterface()
@@ -776,6 +799,11 @@ void YAudioPluginInterface::RelayEdits()
 {
     if (plugin != nullptr)
         plugin->RelayAudioThreadEdits();
+}
+
+bool YAudioPluginInterface::ApplyKeptHostChanges()
+{
+    return plugin != nullptr && plugin->ApplyKeptHostChangesWithoutBlocks();
 }
 
 bool YAudioPluginInterface::IsTouched(int32_t index)

@@ -256,6 +256,10 @@ private:
     // The relay's pass over this interface: hands the plug-in's audio-thread edits to the host
     // and the undo history.
     void RelayEdits();
+    // The relay's pass over this interface while host changes are kept: applies those of a plug-in
+    // whose blocks stopped (YAudioPluginBase::ApplyKeptHostChangesWithoutBlocks); true while some
+    // still wait for its blocks. GUI thread.
+    bool ApplyKeptHostChanges();
     // The relay's periodic pass over this interface (every kTimerMilliseconds while there is
     // work): closes idle gestures and serves latency changes; true while gestures stay open.
     // GUI thread.

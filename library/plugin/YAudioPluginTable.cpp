@@ -240,9 +240,9 @@ void YAudioPluginBase::UpdateParameterList(bool notify)
     // has room for all of them, so those posts never allocate.
     GetGlobalEventQueue().Reserve(records.Count());
     reservedEventRoom += records.Count();
-    // The host reads the built table's values as they are.
-    for (int32_t i = 0; i < records.Count(); ++i)
-        hostValues.Hold(i, records[i]->parameter->GetNormalizedValue());
+    // The host reads the built table's values as they are, except where a change of its own
+    // waits for the next block.
+    RecordValuesAsHeld();
     if (notify)
         ResolveParameterReferences();
     for (YParameterRecord* record : records)

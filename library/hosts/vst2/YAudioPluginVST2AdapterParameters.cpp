@@ -124,9 +124,15 @@ void YAudioPluginVST2Adapter::GetParameterDisplay(int32_t index, char* text)
     GuardedCall("YAudioPluginVST2Adapter::getParameterDisplay", [&] {
         if (audio == nullptr)
             return;
-        AnswerText(Shown::kDisplay, index, text, [&] {
+        AnswerText(Shown::kDisplay, index, text, [&]() -> YString {
             const YParameter* parameter = audio->GetParameter(index);
-            return parameter != nullptr ? parameter->NormalizedToText(parameter->GetShownNormalizedValue()) : YString();
+            if (parameter == nullptr)
+                return YString();
+            // As getParameter answers: a value the host set that has not reached the plug-in yet.
+            double value = 0.0;
+            if (!audio->GetKeptHostValue(index, value))
+                value = parameter->GetShownNormalizedValue();
+            return parameter->NormalizedToText(value);
         });
     });
 }

@@ -130,10 +130,13 @@ ParamValue YAudioPluginVST3Adapter::getParamNormalized(ParamID id)
         }
         if (id == kBypassId)
             return audio->IsBypassed() ? 1.0 : 0.0;
-        // The table lock only if it is free: meanwhile the value last shown answers at once.
-        YHostQueryLock hold(audio);
         const int32_t index = static_cast<int32_t>(id);
         double value = 0.0;
+        // So is a point of the host's that waits for the next block.
+        if (index < GetHostCount() && audio->GetKeptHostValue(index, value))
+            return std::clamp(value, 0.0, 1.0);
+        // The table lock only if it is free: meanwhile the value last shown answers at once.
+        YHostQueryLock hold(audio);
         if (!hold.IsHeld())
             value = shown.LoadValue(index);
         else if (index >= GetHostCount())

@@ -166,6 +166,8 @@ void YAudioPluginBase::SetParameterFromHost(int32_t position, int32_t index, dou
     GuardedCall("YAudioPluginBase::SetParameterFromHost", [&] {
         if (pluginInterface != nullptr && (index < 0 || index >= GetAutomatableCount()))
             return;
+        // What the host held before is what the plug-in plays while a change kept below waits.
+        const double played = hostValues.GetHeld(index, YHostValues::kNone);
         // The host holds its change from the moment it arrives, however the change then reaches
         // the parameter (at once, at its offset, with the next block or when its owner is back):
         // an edit that differs from it is news to the host, and the edit's undo step restores it.
@@ -173,18 +175,20 @@ void YAudioPluginBase::SetParameterFromHost(int32_t position, int32_t index, dou
         // From another thread while blocks run, the change is kept for the next block, which
         // applies it under the locks it holds anyway: taking the processing lock here would make a
         // block that meets it pass its input through. An offline render waits for its locks, and
-        // a host's own audio thread (changes at their offsets) applies them here.
+        // a host's own audio thread (changes at their offsets) applies them here. When no block
+        // comes, the GUI tick applies it once the audio no longer counts as running
+        // (ApplyKeptHostChangesWithoutBlocks).
         if (IsAudioRunningElsewhere())
         {
             if (!IsRenderingOffline())
                 PrepareForComingValue(index, value);
-            if (hostValues.Keep(index, value))
+            if (hostValues.Keep(index, value, played))
                 return;
         }
         YTriedLock tableHold(tableLock, true);
         if (!tableHold.IsHeld())
         {
-            hostValues.Keep(index, value);
+            hostValues.Keep(index, value, played);
             return;
         }
         YTriedLock processingHold(GetProcessingLock(), false);
@@ -192,7 +196,7 @@ void YAudioPluginBase::SetParameterFromHost(int32_t position, int32_t index, dou
         YTriedLock parameterHold(GetParameterLock(), true);
         if (!processingHold.IsHeld() || !parameterHold.IsHeld())
         {
-            hostValues.Keep(index, value);
+            hostValues.Keep(index, value, played);
             return;
         }
         hostValues.Drop(index);
@@ -233,6 +237,17 @@ void YAudioPluginBase::ApplyKeptHostChanges()
         YScopedLock parameterHold(GetParameterLock());
         hostValues.TakeAll([this](int32_t index, double value) { ApplyHostChange(0, index, value); });
     });
+}
+
+bool YAudioPluginBase::ApplyKeptHostChangesWithoutBlocks()
+{
+    if (!hostValues.HasKept())
+        return false;
+    // While blocks run on another thread the next one applies them under the locks it holds.
+    if (IsInBlockLoop() || IsAudioRunningElsewhere())
+        return true;
+    ApplyKeptHostChanges();
+    return hostValues.HasKept();
 }
 
 void YAudioPluginBase::ApplyHostChange(int32_t position, int32_t index, double value)
@@ -279,7 +294,11 @@ void YAudioPluginBase::NotifyParameterChanged(int32_t index, double value)
         return;
     const double known = hostValues.GetHeld(index);
     if (!(std::fabs(value - known) >= kChangeThreshold))
+    {
+        // No news to the host, but a change it kept may not play yet.
+        RecordEditToKeptValue(index, value);
         return;
+    }
     // The plug-in's own change is newer than a host change still waiting for the next block:
     // the host is told this one, and the plug-in plays it.
     hostValues.Drop(index);
@@ -294,6 +313,23 @@ void YAudioPluginBase::NotifyParameterChanged(int32_t index, double value)
         pluginInterface->SendAutomation(index, value);
     UndoStore(index, known);
     hostValues.Hold(index, value);
+}
+
+void YAudioPluginBase::RecordEditToKeptValue(int32_t index, double value)
+{
+    // The audio thread records no undo steps; its edits take the kept changes at the block's start.
+    if (IsInBlockLoop())
+        return;
+    double kept = 0.0;
+    double played = YHostValues::kNone;
+    if (!hostValues.Peek(index, kept, &played) || std::fabs(kept - value) >= kChangeThreshold)
+        return;
+    // The edit reaches the value the host holds while the plug-in still plays the one before: what
+    // plays changes, so the edit has its undo step, which goes back to what played. The kept change
+    // has nothing left to bring.
+    hostValues.Drop(index);
+    if (std::fabs(played - value) >= kChangeThreshold)
+        UndoStore(index, played);
 }
 
 void YAudioPluginBase::RelayAudioThreadEdits()
@@ -423,7 +459,11 @@ void YAudioPluginBase::OnParameterAutomationRequested(YParameterRecord& record)
 
 void YAudioPluginBase::OnParameterEditRequested(YParameterRecord& record)
 {
-    SetParameterFromGUI(record.index, record.parameter->GetNormalizedValue());
+    const double value = record.parameter->GetNormalizedValue();
+    // Before the edit drops a kept host change it reaches (its change notice comes after).
+    if (pluginInterface != nullptr && sendingCounter.load(std::memory_order_acquire) < 1)
+        RecordEditToKeptValue(record.index, value);
+    SetParameterFromGUI(record.index, value);
 }
 
 // --- MIDI queue ------------------------------------------------------------------------------------

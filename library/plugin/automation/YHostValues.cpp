@@ -9,12 +9,13 @@ namespace corvale
 
 YHostValues::Slots::Slots(int32_t count)
     : count(count > 0 ? count : 0), values(new std::atomic<double>[this->count]),
-      held(new std::atomic<double>[this->count])
+      held(new std::atomic<double>[this->count]), played(new std::atomic<double>[this->count])
 {
     for (int32_t i = 0; i < this->count; ++i)
     {
         values[i].store(kNone, std::memory_order_relaxed);
         held[i].store(0.0, std::memory_order_relaxed);
+        played[i].store(kNone, std::memory_order_relaxed);
     }
 }
 
@@ -22,6 +23,7 @@ YHostValues::Slots::~Slots()
 {
     delete[] values;
     delete[] held;
+    delete[] played;
 }
 
 YHostValues::YHostValues() : slots(new Slots(0)) {}
@@ -76,7 +78,10 @@ void YHostValues::Grow(int32_t count)
     {
         double value = old->values[index].load(std::memory_order_acquire);
         double empty = kNone;
-        if (value == value && fresh->values[index].compare_exchange_strong(empty, value, std::memory_order_acq_rel))
+        if (value != value)
+            continue;
+        fresh->played[index].store(old->played[index].load(std::memory_order_acquire), std::memory_order_release);
+        if (fresh->values[index].compare_exchange_strong(empty, value, std::memory_order_acq_rel))
             moved = true;
     }
     if (moved)
@@ -105,30 +110,39 @@ double YHostValues::GetHeld(int32_t index, double fallback)
     return value;
 }
 
-bool YHostValues::Keep(int32_t index, double value)
+bool YHostValues::Keep(int32_t index, double value, double played)
 {
     Enter();
     Slots* current = slots.load(std::memory_order_seq_cst);
     const bool kept = index >= 0 && index < current->count && value == value;
     if (kept)
     {
+        // Stored before the value, so that a reader that finds the value finds what it replaces.
+        const double waiting = current->values[index].load(std::memory_order_acquire);
+        if (waiting != waiting)
+            current->played[index].store(played, std::memory_order_release);
         current->values[index].store(value, std::memory_order_release);
         anyKept.store(true, std::memory_order_release);
+        keepCount.fetch_add(1, std::memory_order_acq_rel);
     }
     Leave();
     return kept;
 }
 
-bool YHostValues::Peek(int32_t index, double& value)
+bool YHostValues::Peek(int32_t index, double& value, double* played)
 {
     // No early answer from the mark: the block clears it before it takes the values.
     Enter();
     Slots* current = slots.load(std::memory_order_seq_cst);
-    const double kept = index >= 0 && index < current->count ? current->values[index].load(std::memory_order_acquire) : kNone;
+    const bool inside = index >= 0 && index < current->count;
+    const double kept = inside ? current->values[index].load(std::memory_order_acquire) : kNone;
+    const double before = inside ? current->played[index].load(std::memory_order_acquire) : kNone;
     Leave();
     if (kept != kept)
         return false;
     value = kept;
+    if (played != nullptr)
+        *played = before;
     return true;
 }
 

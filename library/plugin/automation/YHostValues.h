@@ -13,8 +13,10 @@ namespace corvale
 // the plug-in tells the host a value. An edit that differs from it is news to the host, and the
 // edit's undo step comes back to it.
 //
-// A kept change is a host change that found the plug-in's locks busy: the latest per index, applied
-// at the start of the next block unless a newer change of the plug-in's own replaces it first.
+// A kept change is a host change that found the plug-in's locks busy or blocks running on another
+// thread: the latest per index, applied at the start of the next block (or by the GUI tick once no
+// block comes) unless a newer change of the plug-in's own replaces it first. Beside it, the value
+// the plug-in plays and shows while it waits: an edit to the kept value still changes what plays.
 //
 // Both live in slots made when the table is built. Holding, keeping and taking never wait or
 // allocate and may run on any thread; resizing (at table build) waits until no thread is inside a
@@ -22,6 +24,9 @@ namespace corvale
 class YHostValues
 {
 public:
+    // The empty mark of a slot.
+    static constexpr double kNone = __builtin_nan("");
+
     YHostValues();
     ~YHostValues();
     YHostValues(const YHostValues&) = delete;
@@ -40,11 +45,14 @@ public:
     bool Hold(int32_t index, double value);
     // The value the host holds for the index, or fallback for an index without a slot. Any thread.
     double GetHeld(int32_t index, double fallback = 0.0);
-    // Keeps the value as the index's latest; false for an index without a slot. Any thread.
-    bool Keep(int32_t index, double value);
+    // Keeps the value as the index's latest; false for an index without a slot. played is the
+    // value the plug-in plays meanwhile (NaN: not known); only the first change kept into an empty
+    // slot records it, the later ones replace a change that never played. Any thread.
+    bool Keep(int32_t index, double value, double played = kNone);
     // The value the index keeps, if any, also while the block takes it: a value stays kept until
-    // its apply has returned. Any thread.
-    bool Peek(int32_t index, double& value);
+    // its apply has returned. With played, also the value the plug-in plays meanwhile (NaN when not
+    // known). Any thread.
+    bool Peek(int32_t index, double& value, double* played = nullptr);
     // Forgets what the index kept, so that an older value never lands after a newer one applied
     // directly. Any thread.
     void Drop(int32_t index);
@@ -71,10 +79,12 @@ public:
         Leave();
     }
     bool HasKept() const { return anyKept.load(std::memory_order_acquire); }
+    // How many changes the process's instances kept so far: the GUI tick looks at the instances'
+    // kept changes only after it moved, and while some wait.
+    static uint32_t GetKeepCount() noexcept { return keepCount.load(std::memory_order_acquire); }
     int32_t GetCount() const { return slots.load(std::memory_order_acquire)->count; }
 
 private:
-    static constexpr double kNone = __builtin_nan("");
 
     struct Slots
     {
@@ -82,6 +92,7 @@ private:
         int32_t count;
         std::atomic<double>* values;
         std::atomic<double>* held;
+        std::atomic<double>* played;
         ~Slots();
     };
 
@@ -93,6 +104,7 @@ private:
     std::atomic<Slots*> slots;
     std::atomic<int32_t> users{0};
     std::atomic<bool> anyKept{false};
+    static inline std::atomic<uint32_t> keepCount{0};
 };
 
 } // namespace corvale

@@ -575,12 +575,17 @@ TEST_F(YAudioPluginVST2AdapterTest, AHostSetKeptForTheNextBlockIsTheHostsValueFr
     {
         SCOPED_TRACE(c.name);
         test::EditInTheEditor(plugin, 1, edited);
-        c.set();
-        double kept = 0.0;
-        ASSERT_TRUE(plugin.GetKeptHostValue(1, kept));
-        EXPECT_FLOAT_EQ(host.GetParameter(1), float(hostValue));
-        host.automations.clear();
-        test::EditInTheEditor(plugin, 1, edited);
+        {
+            // No GUI tick of the message thread until the edit: once no block runs, it applies
+            // what is kept.
+            YScopedLock messageHold(YHostMessageThread::GetLock());
+            c.set();
+            double kept = 0.0;
+            ASSERT_TRUE(plugin.GetKeptHostValue(1, kept));
+            EXPECT_FLOAT_EQ(host.GetParameter(1), float(hostValue));
+            host.automations.clear();
+            test::EditInTheEditor(plugin, 1, edited);
+        }
         ASSERT_EQ(host.automations.size(), 1u);
         EXPECT_FLOAT_EQ(host.automations[0].value, float(edited));
         process();
@@ -591,6 +596,102 @@ TEST_F(YAudioPluginVST2AdapterTest, AHostSetKeptForTheNextBlockIsTheHostsValueFr
         ASSERT_EQ(host.automations.size(), 2u);
         EXPECT_FLOAT_EQ(host.automations[1].value, float(hostValue));
         EXPECT_FLOAT_EQ(host.GetParameter(1), float(hostValue));
+        clock.Advance(2000);
+    }
+}
+
+// The host's audio thread runs blocks, then stops without suspending the plug-in, and a host set
+// comes while the audio still counts as running: it is kept for a next block that never comes.
+// Meanwhile the host's text answers the host's value, as getParameter does; the first GUI tick
+// after the running time applies it, so that the parameter, its text and the value the editor's
+// control shows are the host's without another block. An edit to the kept value (a switch
+// clicked to what the host set) changes what plays: it records its undo step, which goes back to
+// what played, and the host is told that. Before, the set waited for ever, the text answered the
+// old value, and the edit recorded nothing, so undo went to an older edit.
+TEST_F(YAudioPluginVST2AdapterTest, AHostSetKeptAfterTheLastBlockAppliesOnceTheAudioNoLongerRuns)
+{
+    test::FakeClock clock;
+    YAudioPluginVST2Adapter& adapter = Open();
+    YAudioPlugin& plugin = *adapter.GetAttachedPlugin();
+    host.Start(48000.0f, 64);
+    std::vector<float> left(64), right(64);
+    float* channels[2] = {left.data(), right.data()};
+    // Blocks with a sound (so that the plug-in never sleeps through them) on the host's audio
+    // thread, past the editor's ramp.
+    const auto blocksOnTheAudioThread = [&] {
+        std::thread([&] {
+            for (int32_t block = 0; block < 20; ++block)
+            {
+                std::fill(left.begin(), left.end(), 0.25f);
+                std::fill(right.begin(), right.end(), 0.25f);
+                host.Process(channels, channels, 64);
+            }
+        }).join();
+    };
+    const auto tick = [] {
+        YScopedLock hold(YHostMessageThread::GetLock());
+        RunGuiTick();
+    };
+    const float hostValue = 0.3f;
+    const double played = 0.8;
+    constexpr int64_t kSetAfter = 400;
+    struct Case
+    {
+        const char* name;
+        int32_t index;
+        // Applied at once by its edit, as switches are; else queued or applied by the edit path.
+        bool immediate;
+    };
+    const Case cases[] = {{"a knob", 1, false}, {"a switch", 2, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        YParameter& parameter = *plugin.GetParameter(c.index);
+        if (c.immediate)
+            parameter.Flags |= YParameter::kImmediate;
+        const std::string playedText = [&] {
+            test::EditInTheEditor(plugin, c.index, played);
+            blocksOnTheAudioThread();
+            return host.GetText(vst2::kEffGetParamDisplay, c.index);
+        }();
+
+        // No block after the set: the first tick past the running time applies it.
+        clock.Advance(kSetAfter);
+        host.SetParameter(c.index, hostValue);
+        tick();
+        double kept = 0.0;
+        ASSERT_TRUE(plugin.GetKeptHostValue(c.index, kept));
+        EXPECT_FLOAT_EQ(host.GetParameter(c.index), hostValue);
+        const std::string hostText = host.GetText(vst2::kEffGetParamDisplay, c.index);
+        EXPECT_NE(hostText, playedText);
+        clock.Advance(YAudioPluginBase::kAudioRunningMilliseconds - kSetAfter);
+        tick();
+        EXPECT_FALSE(plugin.GetKeptHostValue(c.index, kept));
+        EXPECT_NEAR(parameter.GetNormalizedValue(), double(hostValue), 1e-12);
+        EXPECT_NEAR(parameter.GetAppliedNormalizedValue(), double(hostValue), 1e-12);
+        EXPECT_NEAR(parameter.GetShownNormalizedValue(), double(hostValue), 1e-12);
+        EXPECT_FLOAT_EQ(host.GetParameter(c.index), hostValue);
+        EXPECT_EQ(host.GetText(vst2::kEffGetParamDisplay, c.index), hostText);
+
+        // The edit to the kept value, then undo.
+        test::EditInTheEditor(plugin, c.index, played);
+        blocksOnTheAudioThread();
+        clock.Advance(kSetAfter);
+        host.SetParameter(c.index, hostValue);
+        host.automations.clear();
+        test::EditInTheEditor(plugin, c.index, double(hostValue));
+        EXPECT_TRUE(host.automations.empty());
+        blocksOnTheAudioThread();
+        EXPECT_NEAR(parameter.GetAppliedNormalizedValue(), double(hostValue), 1e-12);
+        plugin.Undo();
+        blocksOnTheAudioThread();
+        EXPECT_NEAR(parameter.GetNormalizedValue(), played, 1e-12);
+        EXPECT_NEAR(parameter.GetAppliedNormalizedValue(), played, 1e-12);
+        ASSERT_EQ(host.automations.size(), 1u);
+        EXPECT_EQ(host.automations[0].index, c.index);
+        EXPECT_FLOAT_EQ(host.automations[0].value, float(played));
+        EXPECT_FLOAT_EQ(host.GetParameter(c.index), float(played));
+        EXPECT_EQ(host.GetText(vst2::kEffGetParamDisplay, c.index), playedText);
         clock.Advance(2000);
     }
 }

@@ -1,14 +1,18 @@
 #include "hosts/HostsTestSupport.h"
 #include "hosts/Vst3TestHost.h"
 
+#include "core/threads/YScopedLock.h"
+
 #include "hosts/vst3/YAudioPluginVST3Adapter.h"
 #include "hosts/YHostMessageThread.h"
 #include "hosts/YPluginDispatch.h"
 #include "hosts/vst3/YVST3Dispatch.h"
 #include "io/xml/YXMLNode.h"
+#include "module/YGuiTimer.h"
 #include "module/YModule.h"
 #include "platform/vst3/Vst3PluginFactory.h"
 #include "plugin/AutomationTestSupport.h"
+#include "support/FakeClock.h"
 #include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>
@@ -559,15 +563,20 @@ TEST_F(YAudioPluginVST3AdapterTest, AHostPointKeptForTheNextBlockIsTheHostsValue
     test::EditInTheEditor(*plugin, 2, edited.second);
     Process(32);
     {
-        test::LockHeldElsewhere busy(plugin->GetParameterLock());
-        ParameterChanges changes;
-        changes.Add(2, 0, point);
-        Process(32, &changes);
+        // No GUI tick of the message thread until the edit: once no block runs, it applies what
+        // is kept.
+        YScopedLock messageHold(YHostMessageThread::GetLock());
+        {
+            test::LockHeldElsewhere busy(plugin->GetParameterLock());
+            ParameterChanges changes;
+            changes.Add(2, 0, point);
+            Process(32, &changes);
+        }
+        double kept = 0.0;
+        ASSERT_TRUE(plugin->GetKeptHostValue(2, kept));
+        handler.performed.clear();
+        test::EditInTheEditor(*plugin, 2, edited.second);
     }
-    double kept = 0.0;
-    ASSERT_TRUE(plugin->GetKeptHostValue(2, kept));
-    handler.performed.clear();
-    test::EditInTheEditor(*plugin, 2, edited.second);
     EXPECT_EQ(handler.performed, (std::vector<std::pair<vst3::ParamID, double>>{edited}));
     Process(32);
     EXPECT_NEAR(plugin->GetParameter(2)->GetNormalizedValue(), edited.second, 1e-12);
@@ -576,6 +585,100 @@ TEST_F(YAudioPluginVST3AdapterTest, AHostPointKeptForTheNextBlockIsTheHostsValue
     EXPECT_NEAR(plugin->GetParameter(2)->GetNormalizedValue(), point, 1e-12);
     ASSERT_EQ(handler.performed.size(), 2u);
     EXPECT_EQ(handler.performed[1], (std::pair<vst3::ParamID, double>(2, point)));
+}
+
+// The host's audio thread runs blocks, then stops, and the host flushes a point from its GUI
+// thread (a call without samples) while the audio still counts as running: it is kept for a next
+// block that never comes. Meanwhile the controller answers the host's value and its text; the
+// first GUI tick after the running time applies it, so that the parameter and the value the
+// editor's control shows are the host's without another block. An edit to the kept value (a
+// switch clicked to the host's point) records its undo step, which goes back to what played and
+// tells the host so. Before, the point waited for ever, the controller answered the old value,
+// and the edit recorded nothing.
+TEST_F(YAudioPluginVST3AdapterTest, AHostPointKeptAfterTheLastBlockAppliesOnceTheAudioNoLongerRuns)
+{
+    test::FakeClock clock;
+    Create();
+    StartProcessing();
+    ASSERT_EQ(controller->setComponentHandler(&handler), vst3::kResultOk);
+    const auto blocksOnTheAudioThread = [&] {
+        std::thread([&] {
+            for (int32_t block = 0; block < 4; ++block)
+                Process(256);
+        }).join();
+    };
+    const auto flush = [&](vst3::ParamID id, double value) {
+        ParameterChanges changes;
+        changes.Add(id, 0, value);
+        Process(0, &changes);
+    };
+    const auto tick = [] {
+        YScopedLock hold(YHostMessageThread::GetLock());
+        RunGuiTick();
+    };
+    const auto shownText = [&](vst3::ParamID id) {
+        vst3::String128 text{};
+        EXPECT_EQ(controller->getParamStringByValue(id, controller->getParamNormalized(id), text), vst3::kResultOk);
+        return Text(text);
+    };
+    const double point = 0.3;
+    const double played = 0.8;
+    constexpr int64_t kFlushAfter = 400;
+    struct Case
+    {
+        const char* name;
+        vst3::ParamID id;
+        // Applied at once by its edit, as switches are.
+        bool immediate;
+    };
+    const Case cases[] = {{"a knob", 1, false}, {"a switch", 2, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto index = static_cast<int32_t>(c.id);
+        YParameter& parameter = *plugin->GetParameter(index);
+        if (c.immediate)
+            parameter.Flags |= YParameter::kImmediate;
+        test::EditInTheEditor(*plugin, index, played);
+        blocksOnTheAudioThread();
+        const std::u16string playedText = shownText(c.id);
+
+        clock.Advance(kFlushAfter);
+        flush(c.id, point);
+        tick();
+        double kept = 0.0;
+        ASSERT_TRUE(plugin->GetKeptHostValue(index, kept));
+        EXPECT_NEAR(controller->getParamNormalized(c.id), point, 1e-12);
+        const std::u16string hostText = shownText(c.id);
+        EXPECT_NE(hostText, playedText);
+        clock.Advance(YAudioPluginBase::kAudioRunningMilliseconds - kFlushAfter);
+        tick();
+        EXPECT_FALSE(plugin->GetKeptHostValue(index, kept));
+        EXPECT_NEAR(parameter.GetNormalizedValue(), point, 1e-12);
+        EXPECT_NEAR(parameter.GetAppliedNormalizedValue(), point, 1e-12);
+        EXPECT_NEAR(parameter.GetShownNormalizedValue(), point, 1e-12);
+        EXPECT_NEAR(controller->getParamNormalized(c.id), point, 1e-12);
+        EXPECT_EQ(shownText(c.id), hostText);
+
+        // The edit to the kept value, then undo.
+        test::EditInTheEditor(*plugin, index, played);
+        blocksOnTheAudioThread();
+        clock.Advance(kFlushAfter);
+        flush(c.id, point);
+        handler.performed.clear();
+        test::EditInTheEditor(*plugin, index, point);
+        EXPECT_TRUE(handler.performed.empty());
+        blocksOnTheAudioThread();
+        EXPECT_NEAR(parameter.GetAppliedNormalizedValue(), point, 1e-12);
+        plugin->Undo();
+        blocksOnTheAudioThread();
+        EXPECT_NEAR(parameter.GetNormalizedValue(), played, 1e-12);
+        EXPECT_NEAR(parameter.GetAppliedNormalizedValue(), played, 1e-12);
+        EXPECT_EQ(handler.performed, (std::vector<std::pair<vst3::ParamID, double>>{{c.id, played}}));
+        EXPECT_NEAR(controller->getParamNormalized(c.id), played, 1e-12);
+        EXPECT_EQ(shownText(c.id), playedText);
+        clock.Advance(2000);
+    }
 }
 
 TEST_F(YAudioPluginVST3AdapterTest, ControllerValuesWaitForTheNextBlock)

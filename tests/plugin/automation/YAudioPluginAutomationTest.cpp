@@ -711,6 +711,59 @@ TEST(YAudioPluginAutomationTest, ARebuiltTableHearsEachParameterOnceAndAClearedO
     }
 }
 
+// A host change that comes while the table is built (from a host thread while blocks run) waits
+// for the next block, and the host holds it: the build records the built values as the host's
+// everywhere else. Before, the build recorded the parameter's older value over it, so the change
+// played while the plug-in took the host to hold the older one, and an edit back to that value
+// never reached the host.
+TEST(YAudioPluginAutomationTest, AHostChangeKeptWhileTheTableIsBuiltIsWhatTheHostHolds)
+{
+    // Reading its value (as the build does, in table order) lets a host thread set another
+    // parameter once.
+    struct ReadHook final : YNumberParameter
+    {
+        double GetNormalizedValue() const override
+        {
+            if (std::function<void()> run = std::exchange(onRead, nullptr))
+                run();
+            return YNumberParameter::GetNormalizedValue();
+        }
+        mutable std::function<void()> onRead;
+    };
+    Fixture f;
+    const auto make = [&f](std::unique_ptr<YNumberParameter> parameter, const char* name) -> YNumberParameter& {
+        parameter->property.SetRange(0.0, 1.0);
+        parameter->property.SetDefault(0.5);
+        parameter->Setup(&f.plugin, YString(name), YString(name), YTinyString());
+        f.plugin.parameters.push_back(std::move(parameter));
+        return *f.plugin.parameters.back();
+    };
+    f.plugin.ClearParameters();
+    auto& hook = static_cast<ReadHook&>(make(std::make_unique<ReadHook>(), "Hook"));
+    YNumberParameter& target = make(std::make_unique<YNumberParameter>(), "Target");
+    constexpr double kHostSet = 0.875;
+    int32_t index = -1;
+    hook.onRead = [&] {
+        std::thread([&] {
+            index = f.plugin.GetParameterIndex(&target);
+            f.plugin.SetParameterFromHost(0, index, kHostSet);
+        }).join();
+    };
+    f.plugin.UpdateParameterList(true);
+    ASSERT_GT(index, f.plugin.GetParameterIndex(&hook));
+    double kept = 0.0;
+    ASSERT_TRUE(f.plugin.GetKeptHostValue(index, kept));
+    EXPECT_DOUBLE_EQ(f.plugin.GetHostValue(index), kHostSet);
+    f.RunBlock(64);
+    EXPECT_DOUBLE_EQ(target.GetNormalizedValue(), kHostSet);
+    EXPECT_DOUBLE_EQ(f.plugin.GetHostValue(index), kHostSet);
+    f.host.performed.clear();
+    test::EditInTheEditor(f.plugin, index, 0.5);
+    ASSERT_EQ(f.host.performed.size(), 1u);
+    EXPECT_EQ(f.host.performed[0].index, index);
+    EXPECT_DOUBLE_EQ(f.host.performed[0].value, 0.5);
+}
+
 // The host's answer to a change clears and rebuilds the table, and another plug-in's table takes
 // the parameter in: the change was heard once, and the next one reaches the host once through the
 // rebuilt table (its record taken back) while the record made meanwhile hears that one only.
