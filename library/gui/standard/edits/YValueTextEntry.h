@@ -47,6 +47,8 @@ public:
     YEdit* GetEdit() const noexcept { return edit; }
     YButton* GetOkButton() const noexcept { return ok; }
     YValueControl& GetValueControl() const noexcept { return valueControl; }
+    // The value the entry edits: the control's value, or its upper value.
+    YValueProperty* GetEditedValue() const noexcept;
     // The extra panel the value's kind asks for (the tempo-sync panel of a time value), or null.
     YControl* GetValuePanel() const noexcept { return valuePanel; }
     // A new top side layout placed at the index among the entry's layouts: the layouts before the
