@@ -588,6 +588,42 @@ private:
     std::string saved;
 };
 
+// What the process writes to the standard error while it lives (also when a check ends the test
+// early): Take answers it.
+class StandardErrorCapture
+{
+public:
+    StandardErrorCapture() { testing::internal::CaptureStderr(); }
+    ~StandardErrorCapture()
+    {
+        if (!taken)
+            (void)testing::internal::GetCapturedStderr();
+    }
+    StandardErrorCapture(const StandardErrorCapture&) = delete;
+    StandardErrorCapture& operator=(const StandardErrorCapture&) = delete;
+    std::string Take()
+    {
+        taken = true;
+        return testing::internal::GetCapturedStderr();
+    }
+
+private:
+    bool taken = false;
+};
+
+// The lines of the text that start with the prefix.
+int32_t CountLinesStartingWith(const std::string& text, const std::string& prefix)
+{
+    int32_t count = 0;
+    for (size_t start = 0; start < text.size();)
+    {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        count += text.compare(start, prefix.size(), prefix) == 0 ? 1 : 0;
+        start = end + 1;
+    }
+    return count;
+}
+
 // An editor that cannot be made: the view answers getSize and attached false and leaves the
 // host's rectangle as it was, so the host never sizes its window by an empty one; nothing is
 // attached to the host's window; the standard error says why, once per format, and the VST2
@@ -597,42 +633,45 @@ private:
 TEST_F(Vst3EditorLoaderTest, AnEditorThatCannotBeMadeIsRefusedWithItsReasonAndNoEmptySize)
 {
     const UnresolvedDataFolders unresolved;
-    testing::internal::CaptureStderr();
-    std::string vst3Said;
-    {
-        StartedInstance started;
-        ASSERT_TRUE(started.Open()) << started.module.error;
-        vst3::IPlugView* view = started.host.controller->createView("editor");
-        ASSERT_NE(view, nullptr);
-        vst3::ViewRect rect{0, 0, 0, 0};
-        EXPECT_EQ(view->getSize(&rect), vst3::kResultFalse);
-        EXPECT_EQ(std::make_tuple(rect.left, rect.top, rect.right, rect.bottom), std::make_tuple(0, 0, 0, 0));
-        vst3::ViewRect given{3, 4, 5, 6};
-        EXPECT_EQ(view->getSize(&given), vst3::kResultFalse);
-        EXPECT_EQ(std::make_tuple(given.left, given.top, given.right, given.bottom), std::make_tuple(3, 4, 5, 6));
-        RunLoop runLoop;
-        PlugFrame frame;
-        frame.runLoop = &runLoop;
-        view->setFrame(&frame);
-        EXPECT_EQ(view->attached(reinterpret_cast<void*>(parent.window), "X11EmbedWindowID"), vst3::kResultFalse);
-        runLoop.Pump();
-        XSync(parent.display, False);
-        EXPECT_TRUE(parent.Children().empty());
-        EXPECT_TRUE(frame.resized.empty());
-        EXPECT_EQ(view->removed(), vst3::kResultFalse);
-        view->setFrame(nullptr);
-        view->release();
-    }
-    vst3Said = testing::internal::GetCapturedStderr();
-    // One line, with the reason (no font folder is resolved, so the GUI cannot start).
+    // One line for each format, with the reason (no font folder is resolved, so the GUI cannot
+    // start).
     const std::string line = "Corvale: the editor could not be opened: ";
-    ASSERT_NE(vst3Said.find(line), std::string::npos) << vst3Said;
-    EXPECT_EQ(vst3Said.find(line, vst3Said.find(line) + 1), std::string::npos) << vst3Said;
-    EXPECT_NE(vst3Said.find("No fonts are available"), std::string::npos) << vst3Said;
+    {
+        StandardErrorCapture capture;
+        {
+            StartedInstance started;
+            ASSERT_TRUE(started.Open()) << started.module.error;
+            vst3::IPlugView* view = started.host.controller->createView("editor");
+            ASSERT_NE(view, nullptr);
+            vst3::ViewRect rect{0, 0, 0, 0};
+            EXPECT_EQ(view->getSize(&rect), vst3::kResultFalse);
+            EXPECT_EQ(std::make_tuple(rect.left, rect.top, rect.right, rect.bottom), std::make_tuple(0, 0, 0, 0));
+            vst3::ViewRect given{3, 4, 5, 6};
+            EXPECT_EQ(view->getSize(&given), vst3::kResultFalse);
+            EXPECT_EQ(std::make_tuple(given.left, given.top, given.right, given.bottom),
+                      std::make_tuple(3, 4, 5, 6));
+            RunLoop runLoop;
+            PlugFrame frame;
+            frame.runLoop = &runLoop;
+            view->setFrame(&frame);
+            EXPECT_EQ(view->attached(reinterpret_cast<void*>(parent.window), "X11EmbedWindowID"),
+                      vst3::kResultFalse);
+            runLoop.Pump();
+            XSync(parent.display, False);
+            EXPECT_TRUE(parent.Children().empty());
+            EXPECT_TRUE(frame.resized.empty());
+            EXPECT_EQ(view->removed(), vst3::kResultFalse);
+            view->setFrame(nullptr);
+            view->release();
+        }
+        const std::string said = capture.Take();
+        EXPECT_EQ(CountLinesStartingWith(said, line), 1) << said;
+        EXPECT_NE(said.find("No fonts are available"), std::string::npos) << said;
+    }
 
     if (kVst2Path[0] == '\0' || !std::filesystem::exists(kVst2Path))
         return;
-    testing::internal::CaptureStderr();
+    StandardErrorCapture capture;
     {
         test::Vst2LoadedObject object(kVst2Path);
         ASSERT_NE(object.entry, nullptr) << object.error;
@@ -647,10 +686,9 @@ TEST_F(Vst3EditorLoaderTest, AnEditorThatCannotBeMadeIsRefusedWithItsReasonAndNo
         EXPECT_TRUE(parent.Children().empty());
         vst2Host.Close();
     }
-    const std::string vst2Said = testing::internal::GetCapturedStderr();
-    ASSERT_NE(vst2Said.find(line), std::string::npos) << vst2Said;
-    EXPECT_EQ(vst2Said.find(line, vst2Said.find(line) + 1), std::string::npos) << vst2Said;
-    EXPECT_NE(vst2Said.find("No fonts are available"), std::string::npos) << vst2Said;
+    const std::string said = capture.Take();
+    EXPECT_EQ(CountLinesStartingWith(said, line), 1) << said;
+    EXPECT_NE(said.find("No fonts are available"), std::string::npos) << said;
 }
 
 // Both shipped objects in one process, each with its editor open in a window of the host: each
