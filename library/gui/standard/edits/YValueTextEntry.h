@@ -10,6 +10,7 @@ class YEdit;
 class YLabel;
 class YLayout;
 class YValueControl;
+class YValueProperty;
 
 // The popup in which the user types a value control's value (or its upper value) as text: a title,
 // an edit field holding the value's text, all selected, and "Ok" (the default, Enter) and
