@@ -487,8 +487,10 @@ int32_t YProductPlugin::PrepareEditor()
         TakeGUI(*definition);
         return 1;
     }
-    catch (const YException&)
+    catch (const YException& error)
     {
+        // The box says what to do; the error itself goes with it to whoever asks why.
+        NoteFailureCause(error.GetMessage());
         ShowWarningMessageBox(YString::Literal(
             "Could not load the required resources. The software hasn't been installed correctly. Please reinstall "
             "the software and contact our support if that doesn't help."));

@@ -43,9 +43,48 @@ public:
 
 } // namespace
 
+namespace
+{
+thread_local YFailureReasons* gatheredReasons = nullptr;
+} // namespace
+
+YFailureReasons::YFailureReasons() noexcept : outer(gatheredReasons) { gatheredReasons = this; }
+
+YFailureReasons::~YFailureReasons() { gatheredReasons = outer; }
+
+void YFailureReasons::Add(const YString& reason)
+{
+    // A text given twice in a row (the warning that shows an error, then the error) is kept once.
+    if (reason == last)
+        return;
+    last = reason;
+    // Runs of blanks and line breaks become one blank; none leads or trails.
+    bool blankDue = !text.IsEmpty();
+    for (int32_t i = 0; i < reason.GetLength(); ++i)
+    {
+        const char16_t unit = reason.GetAt(i);
+        if (unit == u' ' || unit == u'\t' || unit == u'\n' || unit == u'\r')
+        {
+            blankDue = !text.IsEmpty();
+            continue;
+        }
+        if (blankDue)
+            text.Append(u' ');
+        blankDue = false;
+        text.Append(unit);
+    }
+}
+
+void NoteFailureCause(const YString& cause)
+{
+    LogMessage(cause);
+    if (gatheredReasons != nullptr)
+        gatheredReasons->Add(cause);
+}
+
 void ShowWarningMessageBox(const YString& text)
 {
-    LogMessage(text);
+    NoteFailureCause(text);
     OpenBoxScope open;
     platform::ShowWarningMessageBox(text.ToU16String());
 }

@@ -23,6 +23,33 @@ void ShowWarningMessageBox(const YString& text);
 // The name the plug-in's error paths use; the same operation.
 void ShowWarningMessage(const YString& text);
 
+// Gathers the texts of the warnings shown and of the causes noted on the calling thread while it
+// lives (the innermost one when they nest), so that an operation that failed can say why in one
+// line where a user looks. Lives on one thread, inside one call.
+class YFailureReasons
+{
+public:
+    YFailureReasons() noexcept;
+    ~YFailureReasons();
+    YFailureReasons(const YFailureReasons&) = delete;
+    YFailureReasons& operator=(const YFailureReasons&) = delete;
+
+    // The texts in the order they came, joined by a blank, each line break a blank; empty for none.
+    const YString& GetText() const noexcept { return text; }
+
+private:
+    friend void NoteFailureCause(const YString& cause);
+    void Add(const YString& reason);
+
+    YFailureReasons* outer;
+    YString text;
+    YString last; // the last text added
+};
+
+// Hands the cause of a failure that no warning names (the error behind a general warning) to the
+// log and to the reasons gathered on this thread.
+void NoteFailureCause(const YString& cause);
+
 // The system's sentence for the calling thread's last error, or "No error description
 // available." when the system has none. Call it before any other system call can change the error.
 YString GetLastErrorText();

@@ -59,10 +59,13 @@ std::string GetEnvironment(const char* name)
     return value != nullptr ? std::string(value) : std::string();
 }
 
+// $HOME when it is an absolute path, else the system's record of the account. A relative HOME
+// would name a folder below whatever the current folder is (the host's), so it is passed over like
+// a relative XDG_CONFIG_HOME.
 std::string GetHomeFolderBytes()
 {
     std::string home = GetEnvironment("HOME");
-    if (!home.empty())
+    if (!home.empty() && home.front() == '/')
         return home;
     struct passwd record = {};
     struct passwd* found = nullptr;

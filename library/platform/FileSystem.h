@@ -90,8 +90,8 @@ private:
     void* directory = nullptr; // the system's DIR
 };
 
-// The user's home folder: $HOME, else the system's record of the user; empty when neither
-// knows it.
+// The user's home folder: $HOME when it is absolute, else the system's record of the user (a
+// relative HOME is passed over); empty when neither knows it.
 std::u16string GetHomeFolder();
 
 // The user's standard folders, as the desktop's user-dirs.dirs names them (below

@@ -279,7 +279,9 @@ public:
     virtual YPluginEditorWindow* CreateEditorWindow(const YString& name);
     // Creates, places and sizes the editor window when there is none yet; answers whether an
     // editor exists afterwards. Closing only hides the window, so a second call reuses it.
-    // Guarded: a failure answers false. GUI thread.
+    // Guarded: a failure answers false, and an editor the plug-in offers but could not make says
+    // why on the standard error, where a user of a host looks ("<name>: the editor could not be
+    // opened: <the warnings shown and the error>"), once for each new reason. GUI thread.
     bool CreateEditor();
     // Prepares a new window for the host, under the editor lock.
     void PlaceEditor();
@@ -1001,6 +1003,11 @@ protected:
     int32_t enabledChannelCount = 0;
 
     std::unique_ptr<YPluginEditorWindow> editorWindow;
+    // Why the last editor could not be made, as printed: a host asks for the size and then opens,
+    // and the same reason is printed once. Emptied when an editor is made. GUI thread.
+    YString printedEditorFailure;
+    // Prints why the editor could not be made, unless that reason was the last printed.
+    void PrintEditorFailure(const YString& reason) noexcept;
     // An editor object a derived product may keep beside the window (not owned).
     YPluginEditorWindow* secondEditor = nullptr;
     void NoteEditorPresence() noexcept

@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <pwd.h>
 #include <unistd.h>
 
 namespace corvale::platform
@@ -188,6 +189,34 @@ TEST_F(FileSystemTest, UserFoldersComeFromUserDirsOrTheirUsualNames)
     ScopedEnvironment movedConfig("XDG_CONFIG_HOME", (folder / "config").string());
     EXPECT_EQ(GetUserFolder(UserFolder::Desktop), fs::path(home + "/Bureau").u16string());
     EXPECT_EQ(GetUserFolder(UserFolder::Documents), fs::path(home + "/Documents").u16string());
+}
+
+// A relative or empty HOME names no folder of its own (it would be read below the host's current
+// folder): the account's home folder from the system's record stands in, and the user folders
+// lie below it. Before, a relative HOME came back as it was, and every folder below it was
+// relative too. Only paths are compared: nothing below the account's folder is read (the
+// user-dirs file comes from a folder of the test's).
+TEST_F(FileSystemTest, ARelativeHomeIsPassedOverForTheAccountsHomeFolder)
+{
+    struct passwd record = {};
+    struct passwd* found = nullptr;
+    std::string buffer(16384, '\0');
+    ASSERT_EQ(::getpwuid_r(::getuid(), &record, buffer.data(), buffer.size(), &found), 0);
+    ASSERT_NE(found, nullptr);
+    std::string account = found->pw_dir;
+    while (account.size() > 1 && account.back() == '/')
+        account.pop_back();
+    ASSERT_EQ(account.front(), '/');
+
+    fs::create_directories(folder / "config");
+    ScopedEnvironment configVariable("XDG_CONFIG_HOME", (folder / "config").string());
+    for (const char* home : {"h", "./h", "h/", ""})
+    {
+        SCOPED_TRACE(home);
+        ScopedEnvironment homeVariable("HOME", home);
+        EXPECT_EQ(GetHomeFolder(), fs::path(account).u16string());
+        EXPECT_EQ(GetUserFolder(UserFolder::Documents), fs::path(account == "/" ? "/Documents" : account + "/Documents").u16string());
+    }
 }
 
 TEST_F(FileSystemTest, ReadFileTimesTellsOpenFailuresApart)

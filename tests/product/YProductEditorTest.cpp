@@ -1,5 +1,6 @@
 #include "ProductTestSupport.h"
 
+#include "core/values/YValueText.h"
 #include "gui/YDejaVuFontTest.h"
 #include "gui/YFakeNativeWindowSystem.h"
 #include "gui/YTestDisplay.h"
@@ -15,6 +16,7 @@
 #include "gui/skin/YSkinPresetBox.h"
 #include "gui/skin/YSkinText.h"
 #include "gui/standard/buttons/YValueControl.h"
+#include "gui/standard/containers/YPiano.h"
 #include "gui/standard/edits/YNoteFrequencyPopup.h"
 #include "gui/standard/edits/YValueTextEntry.h"
 #include "gui/standard/lists/YPopupMenu.h"
@@ -249,6 +251,94 @@ TEST_F(YProductEditorTest, TheFilterMacrosValueEntryOffersTheNotePanelAtEveryVal
             EXPECT_EQ(shown == "Off", index == kHipass ? value == 0.0 : value == 1.0);
             YValueTextEntry entry(*control, false);
             EXPECT_NE(dynamic_cast<YNoteFrequencyPopup*>(entry.GetValuePanel()), nullptr);
+        }
+    }
+    product.DestroyPluginWindow();
+}
+
+// "Hipass" at its bottom and "Lowpass" at its top show "Off": the value entry the control opens
+// (as a double click does) shows a note panel at that end's frequency (20 Hz, 20 kHz), marking
+// the nearest key inside the control's range and showing the keys there (the low-pass's above
+// its bottom, 284.4 Hz; the high-pass's below its top); Ok without a key keeps the control at
+// "Off", and the marked key keeps it near that end. Before, "Off" stood for the lowest
+// frequency: the low-pass's panel marked C-1 and showed C-1 to C2, and its key set the low-pass
+// to its bottom, 284.4 Hz.
+TEST_F(YProductEditorTest, TheFilterMacrosNotePanelAtOffOpensAtTheEndWhereTheControlStands)
+{
+    constexpr int32_t kHipass = 13, kLowpass = 14;
+    RegisterProductKinds();
+    YWindowsModule holder;
+    auto* fake = new test::YFakeNativeWindowSystem();
+    YWindows::Get()->EnsureNativeWindowSystem(fake);
+    test::ProductRig rig;
+    YProductPlugin& product = *rig.product;
+    ASSERT_TRUE(product.CreateEditor());
+    auto* editor = dynamic_cast<YSkinEditor*>(product.GetEditorWindow());
+    ASSERT_NE(editor, nullptr);
+    editor->SetFlag(control_flags::kNativeWindow, true);
+    editor->LayoutWindow();
+    const auto keyFrequency = [](double key) { return 440.0 * std::exp2((key - 69.0) / 12.0); };
+    struct Case
+    {
+        int32_t index;
+        double off; // the control's position at "Off"
+        int32_t key; // the key marked: G9 (12.5 kHz) below 20 kHz, E0 (20.6 Hz) above 20 Hz
+    };
+    for (const Case& c : {Case{kLowpass, 1.0, 127}, Case{kHipass, 0.0, 16}})
+    {
+        YMultiParameter& macro = *product.GetMultiParameter(c.index);
+        SCOPED_TRACE(test::Plain(YString(macro.name)));
+        YValueControl* control = nullptr;
+        for (const YSkinElementRecord& record : editor->GetElementRecords())
+        {
+            auto* candidate = dynamic_cast<YValueControl*>(record.control);
+            if (candidate != nullptr && candidate->GetValue(false) == &macro.value.property)
+                control = candidate;
+        }
+        ASSERT_NE(control, nullptr);
+        // The control's other end in hertz, as it shows it.
+        rig.SetMacro(c.index, 1.0 - c.off);
+        const double otherEnd = ParseFrequencyText(macro.value.property.FormatValue());
+        rig.SetMacro(c.index, c.off);
+        ASSERT_EQ(test::Plain(macro.value.property.FormatValue()), "Off");
+
+        for (const bool strikeKey : {false, true})
+        {
+            SCOPED_TRACE(strikeKey ? "the marked key, then Ok" : "Ok");
+            bool shown = false;
+            fake->modalScript = [&](YControl* running) {
+                auto* entry = dynamic_cast<YValueTextEntry*>(running);
+                ASSERT_NE(entry, nullptr);
+                running->LayoutWindow();
+                auto* panel = dynamic_cast<YNoteFrequencyPopup*>(entry->GetValuePanel());
+                ASSERT_NE(panel, nullptr);
+                shown = true;
+                EXPECT_NEAR(panel->GetFrequency(), c.off > 0.5 ? 20000.0 : 20.0, 1e-6);
+                YPiano* piano = panel->GetPiano();
+                EXPECT_EQ(piano->GetSelectedKey(), c.key);
+                // The keys shown: the marked one among keys of the control's range.
+                const double keyWidth = double(piano->GetKeyboardWidth()) / 128.0;
+                const double first = piano->GetScrollInUse() / keyWidth;
+                const double last = first + double(piano->GetVisibleWidth()) / piano->GetZoom() / keyWidth;
+                EXPECT_GT(last - first, 12.0);
+                EXPECT_LE(first, c.key);
+                EXPECT_GE(last, c.key + 1.0);
+                if (c.off > 0.5)
+                    EXPECT_GE(keyFrequency(first), otherEnd) << "keys from " << keyFrequency(first) << " Hz";
+                else
+                    EXPECT_LE(keyFrequency(last), otherEnd) << "keys up to " << keyFrequency(last) << " Hz";
+                if (strikeKey)
+                    panel->OnPianoKey();
+                running->CloseWindow(1);
+            };
+            control->EnterValueAsText(false);
+            fake->modalScript = nullptr;
+            EXPECT_TRUE(shown);
+            if (strikeKey)
+                EXPECT_NEAR(macro.value.property.GetNormalized(), c.off, 0.2)
+                    << test::Plain(macro.value.property.FormatValue());
+            else
+                EXPECT_EQ(test::Plain(macro.value.property.FormatValue()), "Off");
         }
     }
     product.DestroyPluginWindow();

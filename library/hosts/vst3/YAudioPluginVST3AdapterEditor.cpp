@@ -243,9 +243,12 @@ tresult YAudioPluginVST3Adapter::YEditor::getSize(vst3::ViewRect* size)
     if (size == nullptr)
         return vst3::kInvalidArgument;
     YScopedLock hold(YHostMessageThread::GetLock());
-    return GuardedCall<tresult>("YAudioPluginVST3Adapter::YEditor::getSize", vst3::kResultOk, [&]() -> tresult {
+    // A view whose editor could not be made has no size: it answers false and leaves the host's
+    // rectangle as it was, so that no host sizes its window by an empty one (the plug-in has said
+    // why on the standard error). A failure on the way answers the same.
+    return GuardedCall<tresult>("YAudioPluginVST3Adapter::YEditor::getSize", vst3::kResultFalse, [&]() -> tresult {
         if (adapter == nullptr || adapter->audio == nullptr || !adapter->audio->CreateEditor())
-            return vst3::kResultOk;
+            return vst3::kResultFalse;
         YPluginEditorWindow* window = GetWindow();
         window->UpdateScale();
         *size = vst3::ViewRect{0, 0, ToViewSide(window->GetWidth()), ToViewSide(window->GetHeight())};

@@ -5,9 +5,13 @@
 
 #include "core/YErrorReporting.h"
 #include "core/threads/YScopedLock.h"
+#include "platform/TextConversion.h"
 #include "plugin/YAudioPluginInterface.h"
 #include "plugin/YPluginConfiguration.h"
 #include "plugin/editor/YPluginDialogs.h"
+
+#include <cstdio>
+#include <string>
 
 namespace corvale
 {
@@ -44,17 +48,50 @@ void YAudioPlugin::SetEditorWindow(YPluginEditorWindow* window)
 
 bool YAudioPlugin::CreateEditor()
 {
-    return GuardedCall("YAudioPlugin::CreateEditor", false, [&] {
-        if (editorWindow != nullptr)
-            return true;
-        if (!MayOpenEditor())
-            return false;
-        SetEditorWindow(CreateEditorWindow(GetIdentifierText(1)));
-        if (editorWindow == nullptr)
-            return false;
-        PlaceEditor();
-        ApplyEditorSize(true);
+    if (editorWindow != nullptr)
         return true;
+    YFailureReasons reasons;
+    bool offered = false;
+    const bool created = GuardedCall("YAudioPlugin::CreateEditor", false, [&] {
+        try
+        {
+            if (!MayOpenEditor())
+                return false;
+            offered = true;
+            SetEditorWindow(CreateEditorWindow(GetIdentifierText(1)));
+            if (editorWindow == nullptr)
+                return false;
+            PlaceEditor();
+            ApplyEditorSize(true);
+            return true;
+        }
+        catch (const YException& error)
+        {
+            NoteFailureCause(error.GetMessage());
+            throw;
+        }
+    });
+    if (created)
+    {
+        printedEditorFailure = YString();
+        return true;
+    }
+    if (offered)
+        PrintEditorFailure(reasons.GetText());
+    return false;
+}
+
+void YAudioPlugin::PrintEditorFailure(const YString& reason) noexcept
+{
+    GuardedCall("YAudioPlugin::PrintEditorFailure", [&] {
+        const YString shown = reason.IsEmpty() ? YString::Literal("no reason given") : reason;
+        if (shown == printedEditorFailure)
+            return;
+        printedEditorFailure = shown;
+        const std::string name = platform::Utf16ToUtf8(GetIdentifierText(1).ToU16String());
+        const std::string text = platform::Utf16ToUtf8(shown.ToU16String());
+        std::fprintf(stderr, "%s: the editor could not be opened: %s\n", name.c_str(), text.c_str());
+        std::fflush(stderr);
     });
 }
 

@@ -17,10 +17,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -558,6 +560,135 @@ TEST_F(Vst3EditorLoaderTest, AReopenedEditorReportsItsStoredSizeBeforeItShowsAtI
         vst2Host.Dispatch(platform::vst2::kEffEditClose);
         vst2Host.Close();
     }
+}
+
+// Points CORVALE_DATA_ROOT at a relative path for one scope: the shipped objects then resolve no
+// data folder at all (nothing is resolved against the host's current folder), so their editors
+// cannot be made, as when a relative HOME left the user's folders unresolved. Nothing is written.
+class UnresolvedDataFolders
+{
+public:
+    UnresolvedDataFolders()
+    {
+        if (const char* old = std::getenv("CORVALE_DATA_ROOT"))
+            saved = old;
+        ::setenv("CORVALE_DATA_ROOT", "relative/data-root", 1);
+    }
+    ~UnresolvedDataFolders()
+    {
+        if (saved.empty())
+            ::unsetenv("CORVALE_DATA_ROOT");
+        else
+            ::setenv("CORVALE_DATA_ROOT", saved.c_str(), 1);
+    }
+    UnresolvedDataFolders(const UnresolvedDataFolders&) = delete;
+    UnresolvedDataFolders& operator=(const UnresolvedDataFolders&) = delete;
+
+private:
+    std::string saved;
+};
+
+// What the process writes to the standard error while it lives (also when a check ends the test
+// early): Take answers it.
+class StandardErrorCapture
+{
+public:
+    StandardErrorCapture() { testing::internal::CaptureStderr(); }
+    ~StandardErrorCapture()
+    {
+        if (!taken)
+            (void)testing::internal::GetCapturedStderr();
+    }
+    StandardErrorCapture(const StandardErrorCapture&) = delete;
+    StandardErrorCapture& operator=(const StandardErrorCapture&) = delete;
+    std::string Take()
+    {
+        taken = true;
+        return testing::internal::GetCapturedStderr();
+    }
+
+private:
+    bool taken = false;
+};
+
+// The lines of the text that start with the prefix.
+int32_t CountLinesStartingWith(const std::string& text, const std::string& prefix)
+{
+    int32_t count = 0;
+    for (size_t start = 0; start < text.size();)
+    {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        count += text.compare(start, prefix.size(), prefix) == 0 ? 1 : 0;
+        start = end + 1;
+    }
+    return count;
+}
+
+// An editor that cannot be made: the view answers getSize and attached false and leaves the
+// host's rectangle as it was, so the host never sizes its window by an empty one; nothing is
+// attached to the host's window; the standard error says why, once per format, and the VST2
+// object's editor open answers 0 as well. Before, getSize answered true with the rectangle
+// untouched (a host's zeroed rectangle: 0 x 0, which the SDK's editorhost gave to X and died
+// of), and neither format said anything.
+TEST_F(Vst3EditorLoaderTest, AnEditorThatCannotBeMadeIsRefusedWithItsReasonAndNoEmptySize)
+{
+    const UnresolvedDataFolders unresolved;
+    // One line for each format, with the reason (no font folder is resolved, so the GUI cannot
+    // start).
+    const std::string line = "Corvale: the editor could not be opened: ";
+    {
+        StandardErrorCapture capture;
+        {
+            StartedInstance started;
+            ASSERT_TRUE(started.Open()) << started.module.error;
+            vst3::IPlugView* view = started.host.controller->createView("editor");
+            ASSERT_NE(view, nullptr);
+            vst3::ViewRect rect{0, 0, 0, 0};
+            EXPECT_EQ(view->getSize(&rect), vst3::kResultFalse);
+            EXPECT_EQ(std::make_tuple(rect.left, rect.top, rect.right, rect.bottom), std::make_tuple(0, 0, 0, 0));
+            vst3::ViewRect given{3, 4, 5, 6};
+            EXPECT_EQ(view->getSize(&given), vst3::kResultFalse);
+            EXPECT_EQ(std::make_tuple(given.left, given.top, given.right, given.bottom),
+                      std::make_tuple(3, 4, 5, 6));
+            RunLoop runLoop;
+            PlugFrame frame;
+            frame.runLoop = &runLoop;
+            view->setFrame(&frame);
+            EXPECT_EQ(view->attached(reinterpret_cast<void*>(parent.window), "X11EmbedWindowID"),
+                      vst3::kResultFalse);
+            runLoop.Pump();
+            XSync(parent.display, False);
+            EXPECT_TRUE(parent.Children().empty());
+            EXPECT_TRUE(frame.resized.empty());
+            EXPECT_EQ(view->removed(), vst3::kResultFalse);
+            view->setFrame(nullptr);
+            view->release();
+        }
+        const std::string said = capture.Take();
+        EXPECT_EQ(CountLinesStartingWith(said, line), 1) << said;
+        EXPECT_NE(said.find("No fonts are available"), std::string::npos) << said;
+    }
+
+    if (kVst2Path[0] == '\0' || !std::filesystem::exists(kVst2Path))
+        return;
+    StandardErrorCapture capture;
+    {
+        test::Vst2LoadedObject object(kVst2Path);
+        ASSERT_NE(object.entry, nullptr) << object.error;
+        test::Vst2TestHost vst2Host;
+        ASSERT_NE(vst2Host.Open(object.entry), nullptr);
+        vst2Host.Start(48000.0f, 256);
+        platform::vst2::EditorRect* rect = nullptr;
+        EXPECT_EQ(vst2Host.Dispatch(platform::vst2::kEffEditGetRect, 0, 0, &rect), 0);
+        EXPECT_EQ(rect, nullptr);
+        EXPECT_EQ(vst2Host.Dispatch(platform::vst2::kEffEditOpen, 0, 0, reinterpret_cast<void*>(parent.window)), 0);
+        XSync(parent.display, False);
+        EXPECT_TRUE(parent.Children().empty());
+        vst2Host.Close();
+    }
+    const std::string said = capture.Take();
+    EXPECT_EQ(CountLinesStartingWith(said, line), 1) << said;
+    EXPECT_NE(said.find("No fonts are available"), std::string::npos) << said;
 }
 
 // Both shipped objects in one process, each with its editor open in a window of the host: each

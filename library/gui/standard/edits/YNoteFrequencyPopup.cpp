@@ -91,14 +91,33 @@ YNoteFrequencyPopup::~YNoteFrequencyPopup()
     delete tuningButton;
 }
 
+bool YNoteFrequencyPopup::ShowsNoNumber() const
+{
+    const YEdit* edit = entry.GetEdit();
+    const YString text = edit != nullptr ? edit->GetText() : YString();
+    for (int32_t i = 0; i < text.GetLength(); ++i)
+        if (text[i] >= u'0' && text[i] <= u'9')
+            return false;
+    return true;
+}
+
+double YNoteFrequencyPopup::GetEndFrequency() const
+{
+    const YValueProperty* value = entry.GetEditedValue();
+    const bool top = value != nullptr && value->GetNormalized() >= 0.5;
+    const double end = top ? high : low;
+    return std::isnan(end) ? kLowestFrequency : std::clamp(end, kLowestFrequency, kHighestFrequency);
+}
+
 double YNoteFrequencyPopup::GetFrequency() const
 {
+    if (ShowsNoNumber())
+        return GetEndFrequency();
     const YEdit* edit = entry.GetEdit();
     const YString text = edit != nullptr ? edit->GetText() : YString();
     double frequency = text.ToDouble();
     if (SaysKilohertz(text))
         frequency *= 1000.0;
-    // Also takes a text that is not a number (0) to the lowest frequency.
     return std::isnan(frequency) ? kLowestFrequency : std::clamp(frequency, kLowestFrequency, kHighestFrequency);
 }
 
@@ -112,7 +131,21 @@ int32_t YNoteFrequencyPopup::GetNoteOf(double frequency, double reference) noexc
 
 void YNoteFrequencyPopup::MarkCurrentNote()
 {
-    piano->SetSelectedKeys(YBoundValue<int32_t>(GetNoteOf(GetFrequency(), tuning.Get())), true);
+    const double reference = tuning.Get();
+    int32_t key = GetNoteOf(GetFrequency(), reference);
+    if (ShowsNoNumber())
+    {
+        // At an end of the range the nearest key may lie just outside it (19.4 Hz for 20 Hz): the
+        // next key inwards is the one a press would keep inside the range.
+        const auto keyFrequency = [reference](int32_t k) {
+            return std::exp2(double(k - kReferenceNote) / 12.0) * reference;
+        };
+        if (key < 127 && keyFrequency(key) < low && keyFrequency(key + 1) <= high)
+            ++key;
+        else if (key > 0 && keyFrequency(key) > high && keyFrequency(key - 1) >= low)
+            --key;
+    }
+    piano->SetSelectedKeys(YBoundValue<int32_t>(key), true);
     piano->pianoFlags |= YPiano::kScrollToMarkedKey;
     piano->SetFlag(control_flags::kEnableSaveState, false);
 }

@@ -17,7 +17,8 @@ struct YButtonValuePayload;
 // The panel that a frequency value's text entry shows above its edit field: a piano whose struck
 // key writes the key's frequency at the tuning (the frequency of MIDI note 69) into the field, a
 // "Tuning" value button and octave buttons that halve or double the field's frequency. The piano
-// marks the key nearest to the field's frequency. GUI thread.
+// marks the key nearest to the field's frequency; for a text without a number, the key nearest to
+// the end of the range where the value stands that lies inside the range. GUI thread.
 class YNoteFrequencyPopup : public YPanel
 {
 public:
@@ -28,7 +29,10 @@ public:
     YNoteFrequencyPopup(YValueTextEntry& entry, double low, double high);
     ~YNoteFrequencyPopup() override;
 
-    // The frequency of the edit field's text (times 1000 for "kHz"), within 0.00001 .. 20000.
+    // The frequency of the edit field's text (times 1000 for "kHz"), within 0.00001 .. 20000. A
+    // text without a number (the "Off" a filter shows at an end of its range) stands for the end
+    // where the value stands: the range's top when the value is in the upper half of its range,
+    // else its bottom.
     double GetFrequency() const;
     // The MIDI note nearest to the frequency at the tuning, within 0 .. 127.
     static int32_t GetNoteOf(double frequency, double tuning) noexcept;
@@ -49,6 +53,9 @@ public:
 
 private:
     void MarkCurrentNote();
+    // Whether the field's text holds no number, and the frequency that then stands for it.
+    bool ShowsNoNumber() const;
+    double GetEndFrequency() const;
     void WriteFrequency(double frequency);
 
     YValueTextEntry& entry;

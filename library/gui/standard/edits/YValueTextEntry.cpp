@@ -77,6 +77,8 @@ bool YValueTextEntry::Run(YValueControl& control, bool second)
     return entry->PlaceAtCursor() == 1 && entry->Apply();
 }
 
+YValueProperty* YValueTextEntry::GetEditedValue() const noexcept { return valueControl.GetValue(upper); }
+
 YString YValueTextEntry::FormatRefusal(const YString& example)
 {
     return YFormatter("Not a value: enter one like {0}").AddString(example).GetResult();

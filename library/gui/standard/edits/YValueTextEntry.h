@@ -10,6 +10,7 @@ class YEdit;
 class YLabel;
 class YLayout;
 class YValueControl;
+class YValueProperty;
 
 // The popup in which the user types a value control's value (or its upper value) as text: a title,
 // an edit field holding the value's text, all selected, and "Ok" (the default, Enter) and
@@ -47,6 +48,8 @@ public:
     YEdit* GetEdit() const noexcept { return edit; }
     YButton* GetOkButton() const noexcept { return ok; }
     YValueControl& GetValueControl() const noexcept { return valueControl; }
+    // The value the entry edits: the control's value, or its upper value.
+    YValueProperty* GetEditedValue() const noexcept;
     // The extra panel the value's kind asks for (the tempo-sync panel of a time value), or null.
     YControl* GetValuePanel() const noexcept { return valuePanel; }
     // A new top side layout placed at the index among the entry's layouts: the layouts before the

@@ -64,6 +64,8 @@ protected:
     }
 
     YLinearFrequencyProperty frequency;
+    YLowPassFrequencyParameter lowPass;
+    YHighPassFrequencyParameter highPass;
     YKnob* knob = nullptr;
     std::unique_ptr<YValueTextEntry> entry;
 };
@@ -175,17 +177,62 @@ TEST_F(YNoteFrequencyPopupTest, TheFieldsFrequencyMarksItsNearestKey)
     };
     const Case cases[] = {
         {"440", 69}, {"880", 81}, {"20000", 127}, {"30 kHz", 127}, {"10", 3},
-        {"1.5 kHz", 90}, {"1,5 KHZ", 90}, {"not a number", 0}, {"-50", 0}, {"452", 69}, {"453.5", 70},
+        {"1.5 kHz", 90}, {"1,5 KHZ", 90}, {"-50", 0}, {"452", 69}, {"453.5", 70},
     };
     for (const Case& c : cases)
         EXPECT_EQ(KeyOf(*panel, c.text), c.key) << c.text;
     entry->GetEdit()->SetText(YString("1.5 kHz"));
     EXPECT_EQ(panel->GetFrequency(), 1500.0);
-    entry->GetEdit()->SetText(YString("x"));
-    EXPECT_EQ(panel->GetFrequency(), 0.00001);
     // At another tuning the same frequency is another key.
     panel->GetTuning().Write(466.16);
     EXPECT_EQ(KeyOf(*panel, "466.16"), 69);
+}
+
+// A filter at the end of its range where it shows "Off": the panel opens at that end's frequency
+// (the low-pass's top, the high-pass's bottom) and marks the nearest key inside the range (the
+// product's editor test looks at the keys it shows); Ok without a key keeps the filter where it
+// stood, and the marked key keeps it at that end. Before, a text without a number was the lowest
+// frequency: the low-pass's panel marked C-1, and its key set the low-pass to its bottom. Away
+// from the ends, a text without a number stands for the nearer end.
+TEST_F(YNoteFrequencyPopupTest, AtOffThePanelOpensAtTheEndWhereTheFilterStands)
+{
+    struct Case
+    {
+        const char* name;
+        YLogFrequencyProperty& value;
+        double end; // the filter's position at "Off"
+        int32_t key; // the key marked: 127 (12.5 kHz) below 20 kHz, 16 (20.6 Hz) above 20 Hz
+    };
+    for (const Case& c :
+         {Case{"low-pass", lowPass.property, 1.0, 127}, Case{"high-pass", highPass.property, 0.0, 16}})
+    {
+        SCOPED_TRACE(c.name);
+        c.value.Write(c.value.NormalizedToValue(c.end));
+        auto* panel = dynamic_cast<YNoteFrequencyPopup*>(Open(c.value));
+        ASSERT_NE(panel, nullptr);
+        ASSERT_EQ(Text(), "Off");
+        EXPECT_NEAR(panel->GetFrequency(), c.end > 0.5 ? 20000.0 : 20.0, 1e-6);
+        YPiano* piano = panel->GetPiano();
+        EXPECT_EQ(piano->GetSelectedKey(), c.key);
+
+        // Ok untouched keeps "Off".
+        EXPECT_FALSE(entry->Apply());
+        EXPECT_EQ(c.value.GetNormalized(), c.end);
+        EXPECT_EQ(c.value.FormatValue(), "Off");
+        // The marked key struck: its frequency, at the same end.
+        panel->OnPianoKey();
+        EXPECT_EQ(Text(), YString::FromDouble(440.0 * std::exp2((c.key - 69) / 12.0), 4));
+        EXPECT_TRUE(entry->Apply());
+        EXPECT_NEAR(c.value.GetNormalized(), c.end, 0.1);
+    }
+
+    // Not at an end, a text without a number stands for the end nearer the value.
+    lowPass.property.Write(lowPass.property.NormalizedToValue(0.3));
+    auto* panel = dynamic_cast<YNoteFrequencyPopup*>(Open(lowPass.property));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(KeyOf(*panel, "x"), 16);
+    lowPass.property.Write(lowPass.property.NormalizedToValue(0.7));
+    EXPECT_EQ(KeyOf(*panel, "x"), 127);
 }
 
 TEST_F(YNoteFrequencyPopupTest, KeysAndOctaveButtonsWriteFrequenciesWithFourDecimals)
