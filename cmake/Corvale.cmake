@@ -242,6 +242,8 @@ function(corvale_tests area)
   endif()
   if(NOT TARGET corvale_test_support)
     file(GLOB support CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/support/*.cpp)
+    # The support's own tests build into one area's executable (tests/CMakeLists.txt), not every one.
+    list(FILTER support EXCLUDE REGEX "Test\\.cpp$")
     add_library(corvale_test_support OBJECT ${support})
     target_include_directories(corvale_test_support PUBLIC ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(corvale_test_support PUBLIC corvale_core corvale_own_folder GTest::gtest)
@@ -284,7 +286,8 @@ function(corvale_tests area)
   # the 16 bytes before it; LeakSanitizer's tracer then crashes at exit scanning that range for a
   # thread still alive (the loader tests dlopen the shipped objects, and the GL driver its
   # libraries, whose thread-locals are such blocks). The blocks stay reachable through the threads'
-  # descriptors, which LeakSanitizer scans anyway.
+  # descriptors, which LeakSanitizer scans anyway. Each run works in a fresh folder below its
+  # entry's root (tests/support/TestMain.cpp).
   set(environment "${CORVALE_TEST_SANITIZER_ENVIRONMENT}")
   if(ARG_SHARDS)
     math(EXPR last "${ARG_SHARDS} - 1")

@@ -4,9 +4,9 @@
 // LLVMFuzzerInitialize, into a folder of the data root removed afterwards) and the files of the
 // folders named on the command line (its checked-in corpus). A property that fails aborts the run
 // as it would under libFuzzer; each input is named before it runs, so the log says which one it
-// was. CTest hands each entry a data root (CORVALE_DATA_ROOT); a run started another way gets a
-// fresh one below the temporary folder, removed again at the end, so that no target reads or
-// writes the user's own folders.
+// was. Each run works in a data root of its own, removed again at the end: a fresh folder below
+// the one CTest hands its entry (CORVALE_DATA_ROOT), or below the temporary folder for a run
+// started another way, so that no target reads or writes the user's own folders or another run's.
 
 #include "OwnFolder.h"
 
@@ -73,20 +73,23 @@ int main(int argc, char** argv)
     // The run's own data root and the seeds' folder are removed at the end of main and once more
     // when the process's static objects are gone (their destructors may still write settings or
     // FFT wisdom after main returns).
+    // The run's root is a fresh folder below the entry's (two runs of one entry at once, from two
+    // suite runs in one build folder, would otherwise remove each other's seeds).
     const char* given = std::getenv("CORVALE_DATA_ROOT");
     fs::path ownRoot;
-    fs::path root;
     if (given != nullptr && *given != '\0')
     {
-        root = given;
+        std::error_code ignored;
+        fs::create_directories(given, ignored);
+        ownRoot = corvale::tools::MakeFolderRemovedAtExit(fs::path(given) / "run-XXXXXX");
     }
     else
     {
         ownRoot = corvale::tools::MakeFolderRemovedAtExit(fs::temp_directory_path() /
                                                           ("corvale_fuzz_" + std::to_string(::getpid())));
-        root = ownRoot;
-        ::setenv("CORVALE_DATA_ROOT", root.c_str(), 1);
     }
+    const fs::path root = ownRoot;
+    ::setenv("CORVALE_DATA_ROOT", root.c_str(), 1);
     // The seeds go to a folder of their own, fresh for each run: the target writes a seed only
     // where no file of its name is.
     const fs::path seeds = corvale::tools::MakeFolderRemovedAtExit(root / "fuzz-seeds");
@@ -110,7 +113,6 @@ int main(int argc, char** argv)
     std::printf("%zu inputs\n", inputs.size());
     std::error_code ignored;
     fs::remove_all(seeds, ignored);
-    if (!ownRoot.empty())
-        fs::remove_all(ownRoot, ignored);
+    fs::remove_all(ownRoot, ignored);
     return read ? 0 : 1;
 }

@@ -239,6 +239,8 @@ void YX11WindowSystem::DestroyNativeWindow(YWindowClient* control)
             YMessageLoopGuard guard(*this, YMessageLoopGuard::Mode::Enter);
             if (keyboardGrabWindow == record->windowHandle)
                 PassKeyboardGrab(record->windowHandle);
+            if (record->shown)
+                HoldGroundUnder(*record);
             p::DestroyNativeWindow(record->windowHandle);
             record->windowHandle = 0;
         }

@@ -41,6 +41,10 @@ public:
     // The ground colour the native window's background shows (0: none, the window keeps what
     // the screen showed), brought up to date after each paint.
     uint32_t groundColor = 0;
+    // A window of ours that went from over this one took its background away: what it uncovered
+    // keeps the closed window's picture until this one's next paint, which gives the background
+    // back (HoldGroundUnder).
+    bool groundHeld = false;
     // The size of the last OpenGL frame (0 x 0 before the first).
     int32_t glFrameWidth = 0, glFrameHeight = 0;
     // An editor in the host's window owes the frame that follows its first at a new size; the
@@ -83,7 +87,8 @@ public:
 // caption bar, and is transient for the owner's top-level client window, not the manager's frame.
 // No frame of a window is black: it shows its client's ground colour from its map until its first
 // paint and keeps its picture through a resize (the new part in that colour), and an OpenGL window
-// swaps one empty frame at its size before it is mapped. A popup or dialog takes the keyboard
+// swaps one empty frame at its size before it is mapped. A window of ours that closes over another
+// leaves its picture on what it uncovered until the window under it has painted there. A popup or dialog takes the keyboard
 // focus in the batch of requests that maps it (a managed dialog at its first exposure), a menu
 // also the keyboard grab while it is the last menu open; for half a second after it shows it takes
 // back a focus that went to the host's window or to none (a manager's late focus handling), never
@@ -196,6 +201,14 @@ private:
     void PrimeOpenGLFrame(YX11NativeWindow& record);
     // Gives the native window's background the client's ground colour when it changed.
     void UpdateGroundColor(YX11NativeWindow& record);
+    // Before the shown window goes from the screen (hidden or destroyed): the shown windows of
+    // ours that it covers take no background until their next paint. The server would fill what
+    // the window uncovers with their ground colour at once, and the area would show that flat
+    // colour (the editor's is nearly black) until they paint it, a frame later; without a
+    // background it keeps the leaving window's picture until then.
+    void HoldGroundUnder(const YX11NativeWindow& leaving);
+    // After a paint is on the screen: a held background is the ground colour again.
+    void GiveHeldGroundBack(YX11NativeWindow& record);
     // Marks the windows that owe a follow-up frame to be painted.
     void QueueFollowUpFrames() noexcept;
     // Gives a window that another window of ours owns (not embedded) the hints of a popup menu or

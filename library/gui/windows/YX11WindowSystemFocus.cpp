@@ -185,6 +185,8 @@ void YX11WindowSystem::Hide(YWindowClient* control)
             p::GiveNativeFocusBack(record->windowHandle, record->focusBefore, fallback);
         }
         record->focusWhenExposed = false;
+        if (wasShown)
+            HoldGroundUnder(*record);
         p::UnmapNativeWindow(record->windowHandle);
         p::SyncDisplay();
     }

@@ -85,10 +85,46 @@ void YX11WindowSystem::PrimeOpenGLFrame(YX11NativeWindow& record)
 void YX11WindowSystem::UpdateGroundColor(YX11NativeWindow& record)
 {
     const uint32_t ground = record.control->GetGroundColor();
+    if (record.groundHeld)
+    {
+        // Given back once the paint that covers what the held background kept is on the screen
+        // (the end of PaintWindow).
+        if ((ground >> 24) != 0)
+            record.groundColor = ground;
+        return;
+    }
     if (ground == record.groundColor || (ground >> 24) == 0)
         return;
     record.groundColor = ground;
     p::SetNativeWindowBackground(record.windowHandle, ground & 0xFFFFFFu);
+}
+
+void YX11WindowSystem::HoldGroundUnder(const YX11NativeWindow& leaving)
+{
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    if (leaving.windowHandle == 0 || !p::GetNativeWindowGeometry(leaving.windowHandle, x, y, width, height))
+        return;
+    for (YX11NativeWindow* record : records)
+    {
+        if (record == &leaving || !record->shown || record->windowHandle == 0 || record->groundHeld ||
+            (record->groundColor >> 24) == 0)
+            continue;
+        int32_t left = 0, top = 0, recordWidth = 0, recordHeight = 0;
+        if (!p::GetNativeWindowGeometry(record->windowHandle, left, top, recordWidth, recordHeight) ||
+            left >= x + width || x >= left + recordWidth || top >= y + height || y >= top + recordHeight)
+            continue;
+        p::ClearNativeWindowBackground(record->windowHandle);
+        record->groundHeld = true;
+    }
+}
+
+void YX11WindowSystem::GiveHeldGroundBack(YX11NativeWindow& record)
+{
+    if (!record.groundHeld)
+        return;
+    record.groundHeld = false;
+    if ((record.groundColor >> 24) != 0)
+        p::SetNativeWindowBackground(record.windowHandle, record.groundColor & 0xFFFFFFu);
 }
 
 void YX11WindowSystem::PaintWindow(YX11NativeWindow& record)
@@ -103,7 +139,7 @@ void YX11WindowSystem::PaintWindow(YX11NativeWindow& record)
     YScopedLock guiHold(YSharedResources::Get().GetGUITimerLock());
     YScopedLock hold(GetPaintLock());
     // What the server shows of the window before its next paint (a size step's new strip, an
-    // area a closing popup uncovers) follows the look it paints in now.
+    // area uncovered later) follows the look it paints in now.
     UpdateGroundColor(record);
     int32_t left = record.invalidLeft, top = record.invalidTop;
     int32_t right = record.invalidRight, bottom = record.invalidBottom;
@@ -137,6 +173,7 @@ void YX11WindowSystem::PaintWindow(YX11NativeWindow& record)
         }
         PaintWindowTree(control, record.openGLDrawer);
         record.openGLDrawer.EndFrame();
+        GiveHeldGroundBack(record);
         return;
     }
     YBitmap& buffer = record.backBuffer;
@@ -176,6 +213,7 @@ void YX11WindowSystem::PaintWindow(YX11NativeWindow& record)
     window.BitBlt(left, top, right - left, bottom - top, memory, left, top, 0x00CC0020);
     memory.RestoreObject(*image);
     record.paintDeviceContext = nullptr;
+    GiveHeldGroundBack(record);
 }
 
 YDrawer* YX11WindowSystem::GetDrawer(YWindowClient* control)

@@ -111,6 +111,9 @@ void YX11WindowSystem::SetWindowRectangle(YWindowClient* control, const YRect& r
         YMessageLoopGuard guard(*this, YMessageLoopGuard::Mode::Enter);
         if (!record->hosted)
             X11MoveWindow(*record, rectangle.left, rectangle.top);
+        // What a size step adds shows the ground colour until the next paint, also while a window
+        // that closed over this one holds its background (the server filled nothing meanwhile).
+        GiveHeldGroundBack(*record);
         p::ResizeNativeWindow(record->windowHandle, width, height);
         // The window manager keeps a user's drag within the control's limits.
         const YWindowGeometry geometry = control->GetWindowGeometry();

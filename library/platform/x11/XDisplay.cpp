@@ -681,6 +681,12 @@ void SetNativeWindowBackground(NativeWindow window, uint32_t rgb)
         XSetWindowBackground(display, Window(window), pixel);
 }
 
+void ClearNativeWindowBackground(NativeWindow window)
+{
+    if (Display* display = XDisplayGlobals().display; display != nullptr && window != 0)
+        XSetWindowBackgroundPixmap(display, Window(window), None);
+}
+
 void MapNativeWindow(NativeWindow window)
 {
     if (Display* display = XDisplayGlobals().display)

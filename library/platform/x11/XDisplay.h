@@ -85,6 +85,9 @@ void ReparentNativeWindow(NativeWindow window, NativeWindow parent, int32_t x, i
 // The colour (0xRRGGBB) the server shows where the window is exposed before it paints itself;
 // nothing is repainted now.
 void SetNativeWindowBackground(NativeWindow window, uint32_t rgb);
+// Takes the window's background away: where the window is exposed the server paints nothing, and
+// the screen keeps what it showed there until the window paints itself.
+void ClearNativeWindowBackground(NativeWindow window);
 void MapNativeWindow(NativeWindow window);
 void UnmapNativeWindow(NativeWindow window);
 void MoveNativeWindow(NativeWindow window, int32_t x, int32_t y);

@@ -11,6 +11,7 @@
 // After every other header: Xlib's macros (None, Bool, Status) would rename their names.
 #include "gui/YX11WindowSystemTestSupport.h"
 #include "support/XWindowRequestErrors.h"
+#include <X11/Xutil.h>
 
 #include <memory>
 #include <vector>
@@ -198,6 +199,67 @@ TEST_F(YX11ControlWindowTest, AWindowShowsItsPanelColourBeforeItPaintsAndKeepsIt
     window->SetWindowSize(YSize{300, 170});
     p::SyncDisplay();
     EXPECT_EQ(Pixel(290, 160), 0xFF446622u);
+}
+
+} // namespace x11_window_system_test
+
+namespace x11_window_system_test
+{
+
+// The screen's pixel at the point (0xFFRRGGBB), read from the root window.
+uint32_t ScreenPixel(int32_t x, int32_t y)
+{
+    Display* display = test::X11TestDisplay();
+    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return 0;
+    const uint32_t pixel = 0xFF000000u | (uint32_t(XGetPixel(image, 0, 0)) & 0xFFFFFFu);
+    XDestroyImage(image);
+    return pixel;
+}
+
+// A window of ours that closes over another (a menu over the editor) leaves its picture on what it
+// uncovered until the window under it has painted that area, which it does in the same pass of
+// events; the server never fills the area with the window's ground colour meanwhile (held here:
+// nothing is pumped between the close and the read). Before, every close showed the area in the
+// flat ground colour for a frame, the editor's nearly black, until the repaint came. The ground
+// colour is the window's background again after that paint: a window of another client closing
+// over it shows it.
+TEST_F(YX11ControlWindowTest, AClosingWindowLeavesItsPictureOnTheWindowUnderItUntilThatWindowPaintsIt)
+{
+    style.fillColor = 0xFF224466u;
+    Open();
+    ASSERT_TRUE(Pump([&] { return ScreenPixel(600 + 90, 500 + 70) == 0xFF0000FFu; }));
+
+    auto popup = std::make_unique<X11TestPaintedControl>(&root, "popup", 0xFF00FF00u, &log);
+    popup->windowLook = &style;
+    popup->SetFlag(control_flags::kSkipResizeQuery, true);
+    popup->SetFlag(control_flags::kAutoSaveState, false);
+    popup->SetFlag(control_flags::kMoveToScreenCenter, false);
+    popup->InitTopLevelWindow(nullptr, YString("Popup"), 0, YPoint{620, 520}, YSize{80, 60}, false);
+    popup->LayoutWindow();
+    popup->ShowWindow();
+    ASSERT_TRUE(Pump([&] { return ScreenPixel(620 + 70, 520 + 50) == 0xFF00FF00u; }));
+
+    popup->HideWindow();
+    EXPECT_EQ(ScreenPixel(620 + 70, 520 + 50), 0xFF00FF00u)
+        << "the closed window's place showed the ground colour of the window under it before its paint";
+    ASSERT_TRUE(Pump([&] { return ScreenPixel(620 + 70, 520 + 50) == 0xFF0000FFu; }))
+        << "the window under the closed one did not paint what it uncovered";
+    service->DestroyNativeWindow(popup.get());
+
+    Display* display = test::X11TestDisplay();
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    const Window other = XCreateWindow(display, DefaultRootWindow(display), 620, 520, 80, 60, 0, CopyFromParent,
+                                       InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+    XMapRaised(display, other);
+    XSync(display, False);
+    XUnmapWindow(display, other);
+    XSync(display, False);
+    EXPECT_EQ(ScreenPixel(620 + 70, 520 + 50), 0xFF224466u) << "the window's ground colour did not come back";
+    XDestroyWindow(display, other);
+    XSync(display, False);
 }
 
 } // namespace x11_window_system_test
