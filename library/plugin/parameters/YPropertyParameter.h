@@ -7,6 +7,7 @@
 #include "plugin/parameters/YParameter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <type_traits>
@@ -204,9 +205,9 @@ public:
         settleable = variable == nullptr ? 1 : 0;
         rampSettled = 0;
     }
-    double GetApplied() const noexcept { return *appliedPointer; }
+    double GetApplied() const noexcept { return LoadApplied(); }
     double GetRampStart() const noexcept { return rampStart; }
-    double GetAppliedValue() const noexcept override { return *appliedPointer; }
+    double GetAppliedValue() const noexcept override { return LoadApplied(); }
     double GetLastValue() const noexcept override { return rampStart; }
     void SetLastValue(double value) noexcept override
     {
@@ -245,7 +246,7 @@ public:
         PostChangedLater();
         return changed;
     }
-    double GetAppliedNormalizedValue() const override { return PositionOfValue(*appliedPointer); }
+    double GetAppliedNormalizedValue() const override { return PositionOfValue(LoadApplied()); }
     double GetNormalizedValue() const override
     {
         return property.maximum != property.minimum ? property.ValueToNormalized(property.Get()) : 0.0;
@@ -256,7 +257,7 @@ public:
     double GetModulatedValue(YModulationContext& context, int32_t offset) override
     {
         if (modulator == nullptr || modulatedFlag == 0)
-            return *appliedPointer;
+            return LoadApplied();
         const double position = std::clamp(PositionOfValue(previousValue), 0.0, 1.0);
         return ValueOfPosition(ModulatePosition(position, context, offset));
     }
@@ -312,18 +313,25 @@ protected:
     void SettleAt(double value, bool apply) noexcept
     {
         if (SameBits(rampStart, value) && SameBits(rampTarget, value) && rampLeft == 0 &&
-            (!apply || (appliedMark != 0 && SameBits(*appliedPointer, value))))
+            (!apply || (appliedMark != 0 && SameBits(LoadApplied(), value))))
             return;
         if (apply)
             WriteApplied(value);
         rampStart = value;
         SettleRamp(value);
     }
+    // The applied value is written under the plug-in's parameter lock (with its mark and the ramp
+    // state), by whichever thread applies; the editor's and the audio thread's reads outside that
+    // lock read it as a relaxed atomic, which costs a plain load and store on this machine.
     void WriteApplied(double value) noexcept
     {
-        *appliedPointer = value;
+        std::atomic_ref<double>(*appliedPointer).store(value, std::memory_order_relaxed);
         appliedMark = 1;
         rampSettled = 0;
+    }
+    double LoadApplied() const noexcept
+    {
+        return std::atomic_ref<double>(*appliedPointer).load(std::memory_order_relaxed);
     }
     // The value of a position through the law (the inverse of PositionOfValue).
     virtual double ValueOfPosition(double position) const { return property.NormalizedToValue(position); }
@@ -352,7 +360,7 @@ protected:
             step = 0.0;
             return false;
         }
-        const double applied = *appliedPointer;
+        const double applied = LoadApplied();
         const auto settledGain = [&] {
             const double gain = applied == unity ? 1.0 : gainOf(applied);
             NoteSettled(applied, rampStart);

@@ -4,6 +4,7 @@
 #include "core/strings/YString.h"
 #include "io/store/YStoreContext.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace corvale
@@ -34,6 +35,26 @@ struct YValuePopupRequest
 // The note-to-frequency panel over the range (hertz) when it reaches into 20 Hz .. 20 kHz
 // (high above 20 and low below 20000), else no panel.
 YValuePopupRequest NoteFrequencyPopupOver(double low, double high) noexcept;
+
+// A holder's changed mark: set by the writes of any thread (an editor's drag, a host's change,
+// the audio thread's own moves) while the owner reads it, so a relaxed atomic. It orders nothing
+// but itself: the value beside it is read and stored as an atomic of its own.
+class YChangedMark
+{
+public:
+    YChangedMark() noexcept = default;
+    YChangedMark(const YChangedMark& source) noexcept : set(source.set.load(std::memory_order_relaxed)) {}
+    YChangedMark& operator=(bool value) noexcept
+    {
+        set.store(value, std::memory_order_relaxed);
+        return *this;
+    }
+    YChangedMark& operator=(const YChangedMark&) = delete;
+    operator bool() const noexcept { return set.load(std::memory_order_relaxed); }
+
+private:
+    std::atomic<bool> set{false};
+};
 
 // Where a property's value lives: in the holder itself (the property owns its value) or in a
 // variable of the owner that the pointer is bound to. The changed mark is set by every write and
@@ -66,7 +87,7 @@ struct YValueHolder
 
     T local{};
     T* pointer;
-    bool changed = false;
+    YChangedMark changed;
 };
 
 // The root of the typed value properties: a key under which the value is stored, an optional
