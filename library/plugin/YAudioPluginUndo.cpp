@@ -172,8 +172,13 @@ void YAudioPluginBase::ApplyUndoStep(YUndoStep& step)
         hostValues.Hold(entry.index, entry.value);
         // Sent below, the step is newer than a host change waiting for the next block.
         hostValues.Drop(entry.index);
-        if (parameter->SetNormalizedValue(entry.value))
-            parameter->ApplyNormalizedValue(entry.value);
+        {
+            // Written under the parameter lock, as an editor's edit, a host's change and the block
+            // write it: a block that meets the lock waits for it briefly, and plays on.
+            YScopedLock parameterHold(GetParameterLock());
+            if (parameter->SetNormalizedValue(entry.value))
+                parameter->ApplyNormalizedValue(entry.value);
+        }
         if (pluginInterface != nullptr)
             pluginInterface->SendAutomation(entry.index, entry.value);
     }

@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace corvale
@@ -119,6 +121,41 @@ TEST_F(YProductPresetsTest, APresetFileHoldsTheSettingsAndBringsThemBack)
     EXPECT_EQ(part.FindAttribute("2"), nullptr);
     EXPECT_NE(part.FindSubItem("Ratio 1"), nullptr);
     EXPECT_EQ(part.FindSubItem("Presets"), nullptr);
+}
+
+// Whether another thread finds the lock taken now.
+bool TakenNow(YLockable& lock)
+{
+    bool free = false;
+    std::thread([&] {
+        free = lock.Lock(false, true, false);
+        if (free)
+            lock.Unlock(true);
+    }).join();
+    return !free;
+}
+
+// A preset's values are written under the processing and parameter locks that a host's change
+// and the block take, so that neither writes a parameter while the load does.
+TEST_F(YProductPresetsTest, APresetsValuesAreWrittenUnderTheLocksOfTheHostsChanges)
+{
+    rig.SetMacro(0, 0.25);
+    definition.SavePresetFile(*rig.product, YString(), YString("Locked"), YString());
+    rig.SetMacro(0, 0.9);
+    std::vector<std::pair<bool, bool>> lockedAtApply;
+    YEventSubscriber listener;
+    rig.product->GetMultiParameter(0)->value.Applied.Subscribe(&listener, [&](const YParameterEventPayload&) {
+        lockedAtApply.emplace_back(TakenNow(rig.product->GetProcessingLock()),
+                                   TakenNow(rig.product->GetParameterLock()));
+    });
+    definition.LoadPresetFile(*rig.product, YString());
+    EXPECT_NEAR(Macro(0), 0.25, 1e-9);
+    ASSERT_FALSE(lockedAtApply.empty());
+    for (const auto& [processing, parameter] : lockedAtApply)
+    {
+        EXPECT_TRUE(processing);
+        EXPECT_TRUE(parameter);
+    }
 }
 
 TEST_F(YProductPresetsTest, ArrowsStepThroughTheTreeFlatFilesFirstAndWrap)

@@ -156,6 +156,9 @@ void YAudioPluginBase::SetParameterFromGUI(int32_t index, double value)
         SetParameterEdited(guiRampSamples, index, value);
         return;
     }
+    // Applied under the parameter lock, as a queued edit, a host's change and the block apply: a
+    // host thread may be applying a change of its own to the same parameter meanwhile.
+    YScopedLock parameterHold(GetParameterLock());
     DropQueuedAutomation(index);
     if (YParameter* parameter = GetParameter(index))
         parameter->ApplyNormalizedValue(value);

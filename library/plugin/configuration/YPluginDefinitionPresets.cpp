@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <string>
 #include <vector>
-#include <optional>
 
 namespace corvale
 {
@@ -458,10 +457,15 @@ void YPluginDefinition::LoadPresetNode(YAudioPlugin& plugin, YXMLNode& node, con
     plugin.ApplyKeptHostChanges();
     plugin.UndoStoreSettings(true);
     {
+        // The loaded values are written under the locks of every other writer of the parameters
+        // (a host thread's change, the block's), in their order: a host change that comes during
+        // the load is kept for the next block. One kept since the first look is older than the
+        // load and applied before it.
+        YScopedLock tableHold(plugin.GetLeadingTableLock());
+        YScopedLock processingHold(plugin.GetProcessingLock());
+        YScopedLock parameterHold(plugin.GetParameterLock());
+        plugin.ApplyKeptHostChanges();
         const bool reset = GetIntAttribute("resetonpreset", 0) != 0;
-        std::optional<YScopedLock> processing;
-        if (reset)
-            processing.emplace(plugin.GetProcessingLock());
         YStoreContext context(0, &node);
         std::vector<double>& values = abSlots[activeSlot != 0 ? 1 : 0];
         const int32_t multiCount = plugin.GetMultiParameterCount();
@@ -640,6 +644,11 @@ void YPluginDefinition::SwitchAB(YAudioPlugin& plugin)
     {
         plugin.HoldUndoSnapshots();
         const YScopeExit release([&plugin]() noexcept { plugin.ReleaseUndoSnapshots(); });
+        // The slot's values are written under the locks of every other writer of the parameters,
+        // in their order, as a preset's are.
+        YScopedLock tableHold(plugin.GetLeadingTableLock());
+        YScopedLock processingHold(plugin.GetProcessingLock());
+        YScopedLock parameterHold(plugin.GetParameterLock());
         ApplyABState(plugin);
     }
     plugin.EndUndoStep();

@@ -76,6 +76,43 @@ TEST(YAudioPluginAutomationTest, EditorEditsQueueWhileAudioRunsAndApplyOtherwise
     EXPECT_DOUBLE_EQ(f.plugin.Applied(0), 0.2);
 }
 
+// Whether another thread finds the lock taken now.
+bool TakenNow(YLockable& lock)
+{
+    bool free = false;
+    std::thread([&] {
+        free = lock.Lock(false, true, false);
+        if (free)
+            lock.Unlock(true);
+    }).join();
+    return !free;
+}
+
+// The editor's paths write the applied value under the parameter lock, as a host's change and the
+// block do, so that a host thread applying a change of the same parameter meanwhile waits: an edit
+// once the audio stopped and an undo step's value.
+TEST(YAudioPluginAutomationTest, EditorEditsAndUndoStepsApplyUnderTheParameterLock)
+{
+    Fixture f;
+    std::vector<bool> lockedAtApply;
+    YEventSubscriber listener;
+    f.plugin.Parameter(0).Applied.Subscribe(
+        &listener, [&](const YParameterEventPayload&) { lockedAtApply.push_back(TakenNow(f.plugin.GetParameterLock())); });
+    // As a control's edit reaches the plug-in: the value set, applied, then announced.
+    f.clock.Advance(1100);
+    f.plugin.Parameter(0).SetNormalizedValue(0.2);
+    f.plugin.SetParameterFromGUI(0, 0.2);
+    EXPECT_DOUBLE_EQ(f.plugin.Applied(0), 0.2);
+    EXPECT_EQ(lockedAtApply, std::vector<bool>{true});
+
+    f.plugin.NotifyParameterChanged(0, 0.2);
+    ASSERT_EQ(f.plugin.GetUndoHistory().GetCount(), 1);
+    lockedAtApply.clear();
+    f.plugin.Undo();
+    EXPECT_DOUBLE_EQ(f.plugin.Applied(0), 0.5);
+    EXPECT_EQ(lockedAtApply, std::vector<bool>{true});
+}
+
 TEST(YAudioPluginAutomationTest, HostChangesApplyAtOnceOrQueueAtTheirOffset)
 {
     Fixture f;
