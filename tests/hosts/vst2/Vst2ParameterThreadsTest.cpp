@@ -30,7 +30,6 @@ namespace corvale
 namespace vst2_parameter_threads_test
 {
 
-namespace vst2 = platform::vst2;
 using test::User;
 
 using Point = std::pair<int32_t, int32_t>;
