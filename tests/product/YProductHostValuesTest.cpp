@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace corvale
@@ -174,8 +176,9 @@ TEST_F(YProductHostValuesTest, ACopyAfterAHostSetKeptForTheNextBlockCarriesTheHo
     EXPECT_NEAR(Held(kHostSet), kHostSet, 1e-6);
 }
 
-// A switch while the audio thread holds the parameter lock: the macros take the other slot's
-// values later, and the host is told them all the same. Before, it was told nothing.
+// A switch while the audio thread holds the parameter lock: the switch writes the other slot's
+// values once the block gives the lock back, and the host is told them. Before, the switch wrote
+// them beside the block, and the macros that met the lock told the host nothing.
 TEST_F(YProductHostValuesTest, AnABSwitchMeetingTheAudioThreadsLockTellsTheHostItsValues)
 {
     Definition().SwitchAB(*plugin);
@@ -185,8 +188,20 @@ TEST_F(YProductHostValuesTest, AnABSwitchMeetingTheAudioThreadsLockTellsTheHostI
     RunBlocks(2);
     host.automations.clear();
     {
-        test::LockHeldElsewhere busy(plugin->GetParameterLock());
+        // The block's hold, given back once the switch has begun.
+        std::atomic<bool> holding{false};
+        std::atomic<bool> switching{false};
+        std::thread block([&] {
+            YScopedLock hold(plugin->GetParameterLock());
+            holding = true;
+            while (!switching)
+                std::this_thread::yield();
+        });
+        while (!holding)
+            std::this_thread::yield();
+        switching = true;
         Definition().SwitchAB(*plugin);
+        block.join();
     }
     RunBlocks(3);
     EXPECT_NEAR(Played(), 0.7, 1e-6);
