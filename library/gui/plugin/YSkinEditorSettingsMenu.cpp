@@ -225,7 +225,7 @@ void ToggleSettingsMenuGlobalSwitch(int32_t value)
 // value so that its controls, links and the host follow.
 void ToggleSettingsMenuSwitch(YMultiParameter& multiParameter)
 {
-    multiParameter.value.WriteBothValues(multiParameter.value.GetSetValue() < 0.5 ? 1.0 : 0.0);
+    multiParameter.WriteValueFromEditor(multiParameter.value.GetSetValue() < 0.5 ? 1.0 : 0.0);
     multiParameter.value.NotifyValueChanged(true, false, true);
 }
 

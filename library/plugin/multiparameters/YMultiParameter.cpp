@@ -299,6 +299,12 @@ void YMultiParameter::SetLoadedValue(double loaded) noexcept
     value.WriteBothValues(loaded);
 }
 
+void YMultiParameter::WriteValueFromEditor(double newValue)
+{
+    YScopedLock parameterHold(plugin != nullptr ? &plugin->GetParameterLock() : nullptr);
+    value.WriteBothValues(newValue);
+}
+
 void YMultiParameter::OnValueParameterChanged(const YParameterEventPayload&)
 {
     // Nothing hears the targets of a plug-in switched off by its holder: a value that comes in a
@@ -777,7 +783,7 @@ void YMultiParameter::Randomize(bool variation)
     double v = u;
     if (variation)
         v = std::clamp(value.GetAnnouncedValue() + (0.2 * u - 0.1), 0.0, 1.0);
-    value.WriteBothValues(v);
+    WriteValueFromEditor(v);
     v = value.GetAnnouncedValue();
     lastValue.store(v, std::memory_order_release);
     transitionRunning.store(false, std::memory_order_release);

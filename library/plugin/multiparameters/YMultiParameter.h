@@ -243,6 +243,9 @@ public:
     double GetCurrentValue() const noexcept { return value.GetAnnouncedValue(); }
     bool AcceptsLoadedValue(bool presetDocument) const noexcept;
     void SetLoadedValue(double loaded) noexcept;
+    // Writes both values as the editor's own moves do (a toggle, a random value): under the
+    // plug-in's parameter lock, which the block and a host's change hold while they write them.
+    void WriteValueFromEditor(double newValue);
     // The value indicators of the editor: 0 follows the set value, 1 its own cell.
     double GetIndicatorValue(int32_t which) const noexcept
     {

@@ -118,7 +118,7 @@ void YMultiParameter::Toggle()
 {
     const double before = value.GetSetValue();
     const double toggled = mode == kTrigger ? 1.0 : (before < 0.5 ? 1.0 : 0.0);
-    value.WriteBothValues(toggled);
+    WriteValueFromEditor(toggled);
     const bool pulse = ((mode == kTrigger && randomizer) || actLikeRandomizer) && switchTime.property.Get() < 1e-10;
     if (pulse && plugin != nullptr)
     {
