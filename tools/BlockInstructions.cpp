@@ -15,7 +15,7 @@
 // set-ups themselves are not counted. Each first block's counts are a dump of their own (run
 // with --combine-dumps=yes to keep them in one file, a "totals:" line each): the plug-in's tick
 // thread, which callgrind runs between the audio thread's instructions on the one cache it
-// simulates, lands in some of them, where a machine runs it on another core, so read the median.
+// simulates, lands in some of them, where a machine runs it on another core, so read the least.
 //
 // With "evicted" after the block size it counts 20 steady blocks (after the first second), each
 // after 64 MB were written outside the count, which leaves no line of the block in any simulated
