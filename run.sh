@@ -61,7 +61,7 @@ block_instructions() {
     awk '{ n = $1; gsub(",", "", n) }
          /PROGRAM TOTALS/ { total = n }
          /::ProcessBasicPlugin\(/ && !/YAudioPluginModular::/ { own += n }
-         END { if (total > 0) printf "%d %.2f\n", total / 200, 100 * (total - own) / total }'
+         END { if (total > 0) printf "%d %.3f\n", total / 200, 100 * (total - own) / total }'
   rm -f "$out"
 }
 if ! command -v valgrind >/dev/null; then
@@ -75,8 +75,11 @@ if command -v valgrind >/dev/null && command -v callgrind_annotate >/dev/null; t
   theirs=""
   [ -f "$other" ] && read -r theirs _ < <(block_instructions "$other") || true
   echo "Framework share of the steady block at 64 (callgrind, instructions of 200 blocks after the first second):"
+  # The share with three decimals, and the verdict from that figure: one that rounds to 20.00 %
+  # may lie on either side of the goal.
+  verdict=$(awk -v s="${share:-}" 'BEGIN { if (s == "") print "not counted"; else if (s + 0 < 20) print "met"; else print "missed" }')
   echo "  Corvale ${mine:-?} instructions a block, ${share:-?} % of them outside the processors' own block calls" \
-    "(goal below 20 %)"
+    "(goal below 20 %: ${verdict})"
   echo "  Dragonfly Hall ${theirs:-?} instructions a block (no peer figure for the share: one processor, no framework" \
     "around it); ratio of the blocks $(awk -v a="${mine:-0}" -v b="${theirs:-0}" 'BEGIN { if (b > 0) printf "%.2fx", a / b; else print "-" }')"
   # The distinct cache lines a steady block at 64 touches: 20 blocks, each after 64 MB were written

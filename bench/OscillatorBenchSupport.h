@@ -93,9 +93,9 @@ inline void RegisterCompared(const std::string& kernel, const int32_t* sizes, si
             const auto level = kLevels[l].first; // copies: the lambdas capture them
             const auto name = kLevels[l].second;
             const int32_t below = l == 0 ? -1 : kLevels[l - 1].first;
+            if (!RegistersLevel(level))
+                continue;
             benchmark::RegisterBenchmark(RowName(kernel, name, count).c_str(), [=](benchmark::State& state) {
-                if (!LevelRunnable(state, level))
-                    return;
                 OscillatorFixture f;
                 Measure(state, count, 8, [&] { body(f, level, count); });
                 const double own = NanosecondsPerSample(count, [&] { body(f, level, count); });

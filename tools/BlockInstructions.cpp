@@ -12,7 +12,10 @@
 // (mains off and on, each after a second of blocks): a resume's set-up writes more than the cache
 // holds, so run it with callgrind's --cache-sim=yes and the cache sizes of the machine (for
 // example --LL=1048576,16,64 for a core's own level 2) to see what that first block misses. The
-// set-ups themselves are not counted.
+// set-ups themselves are not counted. Each first block's counts are a dump of their own (run
+// with --combine-dumps=yes to keep them in one file, a "totals:" line each): the plug-in's tick
+// thread, which callgrind runs between the audio thread's instructions on the one cache it
+// simulates, lands in some of them, where a machine runs it on another core, so read the least.
 //
 // With "evicted" after the block size it counts 20 steady blocks (after the first second), each
 // after 64 MB were written outside the count, which leaves no line of the block in any simulated
@@ -275,6 +278,9 @@ int main(int argc, char** argv)
                     host.Dispatch(vst2::kEffMainsChanged, 0, 0);
                     host.Dispatch(vst2::kEffMainsChanged, 0, 1);
                     run(1, 0, 1);
+                    char name[32];
+                    std::snprintf(name, sizeof(name), "resume %d", int(r));
+                    CORVALE_DUMP_STATS_AT(name);
                 }
             }
             else if (evicted)

@@ -1254,10 +1254,10 @@ int main(int argc, char** argv)
                 "first/mean", (otherName + " mean").c_str(), "worst", "worst/mean", "first/mean");
     for (int32_t k = 0; k < 3; ++k)
     {
-        std::printf("%-6d %10.2f us %7.1f us %10.1fx %10.1fx", blocks[k], mine[k].ownMeanMicroseconds,
+        std::printf("%-6d %10.2f us %7.1f us %10.2fx %10.2fx", blocks[k], mine[k].ownMeanMicroseconds,
                     mine[k].ownWorstMicroseconds, mine[k].OwnWorstOverMean(), mine[k].OwnFirstOverMean());
         if (other)
-            std::printf(" %23.2f us %7.1f us %10.1fx %10.1fx", theirs[k].ownMeanMicroseconds,
+            std::printf(" %23.2f us %7.1f us %10.2fx %10.2fx", theirs[k].ownMeanMicroseconds,
                         theirs[k].ownWorstMicroseconds, theirs[k].OwnWorstOverMean(), theirs[k].OwnFirstOverMean());
         else
             std::printf(" %26s %10s %11s %11s", "-", "-", "-", "-");
@@ -1273,12 +1273,12 @@ int main(int argc, char** argv)
     for (int32_t k = 0; k < 3; ++k)
     {
         const double* after = mine[k].ownAfterResumeMicroseconds;
-        std::printf("%-6d %6.1f/%5.1f/%5.1f us %5.2f us %10.1fx %7.0fx", blocks[k], after[0], after[1], after[2],
+        std::printf("%-6d %6.1f/%5.1f/%5.1f us %5.2f us %10.2fx %7.0fx", blocks[k], after[0], after[1], after[2],
                     mine[k].ownMeanMicroseconds, mine[k].OwnFirstOverMean(), kGoalWorstOverMean);
         if (other)
         {
             const double* peer = theirs[k].ownAfterResumeMicroseconds;
-            std::printf(" %16.1f/%5.1f/%5.1f us %10.1fx", peer[0], peer[1], peer[2], theirs[k].OwnFirstOverMean());
+            std::printf(" %16.1f/%5.1f/%5.1f us %10.2fx", peer[0], peer[1], peer[2], theirs[k].OwnFirstOverMean());
         }
         else
             std::printf(" %32s %11s", "-", "-");

@@ -71,9 +71,9 @@ void RegisterShaperRows()
                 {
                     const auto level = entry.first; // copies: lambdas below capture them
                     const auto name = entry.second;
+                    if (!RegistersLevel(level))
+                        continue;
                     benchmark::RegisterBenchmark(RowName(kernel, name, count).c_str(), [=](benchmark::State& state) {
-                        if (!LevelRunnable(state, level))
-                            return;
                         ShaperFixture f(row.kind, row.threshold, false, even, count);
                         const auto block = YVectorKernels::SelectWaveshaperKernel.BodyForLevel(level)(
                             false, row.threshold > 1e-8, row.kind >= 7, row.kind);

@@ -229,10 +229,15 @@ public:
     // (the stretches of the lines at their positions, filter states) and changes nothing: a
     // set-up writes more than the cache holds, so the topmost plug-in calls it at the end of its
     // set-up, on the set-up's thread, for the first block to find that cached. A host passes it
-    // to its processors; the base prefetches the plug-in's own fields (the built-in parameters
-    // among them: other threads may write some of them meanwhile, so they are not read) and reads
-    // the pointer arrays of the block path, which every block reads.
+    // to its processors; the base reads the pointer arrays of the block path, which every block
+    // reads.
     virtual void TouchProcessingState(int32_t samples) const noexcept;
+    // Prefetches the plug-in object's own fields for the first block after a set-up, before the
+    // block code and TouchProcessingState: the block reads a few lines of the object (its built-in
+    // parameters among them: other threads may write some of them meanwhile, so they are not
+    // read), so the rest of the object are the lines a cache too small for all goes without
+    // first. A host passes it to its processors.
+    virtual void PrefetchPluginObject() const noexcept;
     virtual void CancelLatencyCheck() { latencyRecheckCountdown.store(-1, std::memory_order_relaxed); }
     // Asked before a latency update that re-applies the latency; false skips the update (a later
     // one tries again). A modular host compiles its routing here.

@@ -95,16 +95,23 @@ void YAudioPlugin::Setup()
         }
         setupInProgress = true;
         const YScopeExit lower([this]() noexcept { setupInProgress = false; });
+        // The host's last block before the set-up, which the set-up forgets: hosts resume with
+        // the block length they used before.
+        const int32_t lastBlock = lastHostBlockLength;
         Setup_Locked();
         // The record is taken after the whole set-up, the subclasses' and the children's too.
         if (setupBodyCompleted && GetParent() == nullptr)
         {
             lastSetup = MakeSetupRecord();
             lastSetup.valid = true;
-            // The module's block code and then the state the first block reads, so that the
-            // state is what the cache holds last.
+            // The plug-in objects, the module's block code and then the state the first block
+            // reads, for as many samples as the host's last block held (a resume's first block
+            // is mostly as long): what the cache holds last is what it keeps when the three do
+            // not fit in it, so the objects, of whose lines the block reads few, come first.
+            PrefetchPluginObject();
             platform::TouchBlockCode();
-            TouchProcessingState(std::min(std::max(GetMaxBlockSize(), 1), kTouchedBlockSamples));
+            TouchProcessingState(lastBlock > 0 ? std::min(lastBlock, kTouchedBlockSamples)
+                                               : std::min(std::max(GetMaxBlockSize(), 1), kTouchedBlockSamples));
         }
     });
 }
@@ -112,11 +119,15 @@ void YAudioPlugin::Setup()
 void YAudioPlugin::TouchProcessingState(int32_t samples) const noexcept
 {
     (void)samples;
-    platform::PrefetchBytes(this, sizeof(YAudioPlugin));
     for (const std::vector<float*>* pointers :
          {&copiedInputPointers, &oversampledInputPointers, &oversampledOutputPointers, &subInputPointers,
           &subOutputPointers, &channelModeInputs, &channelModeOutputs})
         platform::TouchBytes(pointers->data(), sizeof(float*) * pointers->size());
+}
+
+void YAudioPlugin::PrefetchPluginObject() const noexcept
+{
+    platform::PrefetchBytes(this, sizeof(YAudioPlugin));
 }
 
 void YAudioPlugin::ReleaseHeldStorage()

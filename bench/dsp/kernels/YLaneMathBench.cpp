@@ -103,12 +103,12 @@ void RegisterLaneRows()
         {
             const auto level = entry.first; // copies: lambdas below capture them
             const auto name = entry.second;
+            if (!RegistersLevel(level))
+                continue;
             benchmark::RegisterBenchmark(
                 RowName(kernel, name, kValues).c_str(),
                 [=](benchmark::State& state)
                 {
-                    if (!LevelRunnable(state, level))
-                        return;
                     std::vector<float> in(kValues), out(kValues), reference(kValues), vector(kValues);
                     std::mt19937 generator(3);
                     std::uniform_real_distribution<float> distribution(row.low, row.high);

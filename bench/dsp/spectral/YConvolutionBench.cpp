@@ -375,8 +375,6 @@ struct DelayLine
 // level 0: the packed loop of the signal kit, partition by partition into the sum.
 void PartitionAccumulateRow(benchmark::State& state, int32_t level, int32_t count, int32_t size)
 {
-    if (level > 0 && !bench::LevelRunnable(state, level))
-        return;
     DelayLine line(count, size);
     const auto body = YPartitionKernels::AccumulatePartitions.BodyForLevel(level);
     for (auto _ : state)
@@ -508,14 +506,19 @@ BENCHMARK_CAPTURE(ConvolutionRow, Ours_10s_64, false, 10, 64)->Unit(benchmark::k
 BENCHMARK_CAPTURE(ConvolutionRow, Zita_10s_64, true, 10, 64)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(ConvolutionRow, Ours_10s_256, false, 10, 256)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(ConvolutionRow, Zita_10s_256, true, 10, 256)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(PartitionAccumulateRow, Packed_44x4096, 0, 44, 4096);
-BENCHMARK_CAPTURE(PartitionAccumulateRow, SSE2_44x4096, kInstructionSetSSE2, 44, 4096);
-BENCHMARK_CAPTURE(PartitionAccumulateRow, AVX2_44x4096, kInstructionSetAVX2, 44, 4096);
-BENCHMARK_CAPTURE(PartitionAccumulateRow, AVX512_44x4096, kInstructionSetAVX512, 44, 4096);
-BENCHMARK_CAPTURE(PartitionAccumulateRow, Packed_56x16384, 0, 56, 16384);
-BENCHMARK_CAPTURE(PartitionAccumulateRow, SSE2_56x16384, kInstructionSetSSE2, 56, 16384);
-BENCHMARK_CAPTURE(PartitionAccumulateRow, AVX2_56x16384, kInstructionSetAVX2, 56, 16384);
-BENCHMARK_CAPTURE(PartitionAccumulateRow, AVX512_56x16384, kInstructionSetAVX512, 56, 16384);
+// The partition rows of the levels this processor has ("PartitionAccumulateRow/AVX2_44x4096").
+const int partitionRows = [] {
+    const std::pair<int32_t, const char*> levels[] = {
+        {0, "Packed"}, {kInstructionSetSSE2, "SSE2"}, {kInstructionSetAVX2, "AVX2"}, {kInstructionSetAVX512, "AVX512"}};
+    for (const auto& [count, size] : {std::pair{44, 4096}, std::pair{56, 16384}})
+        for (const auto& [level, name] : levels)
+            if (level == 0 || bench::RegistersLevel(level))
+                benchmark::RegisterBenchmark(("PartitionAccumulateRow/" + std::string(name) + "_" +
+                                              std::to_string(count) + "x" + std::to_string(size))
+                                                 .c_str(),
+                                             PartitionAccumulateRow, level, count, size);
+    return 0;
+}();
 BENCHMARK_CAPTURE(NoiseBuildRow, 2s, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(NoiseBuildRow, 10s, 10)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(NoiseBuildRow, 60s, 60)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -28,9 +28,10 @@ void ZeroDoubles(double* dst, int32_t count) noexcept;
 // the code reading them next finds them in the cache: what a set-up cleared long before its end
 // (other writes pushed it out) for the first block after it.
 void TouchBytes(const void* data, size_t bytes) noexcept;
-// Asks the processor to bring every cache line of bytes bytes from data on into the cache,
-// without reading them: for objects whose fields other threads may write meanwhile (the GUI
-// thread's events and values in a plug-in object), where a read would race with those writes.
+// Brings every cache line of bytes bytes from data on into the cache, by loads the compiler does
+// not see as reads of the object (a prefetch hint where they cannot be written): for objects
+// whose fields other threads may write meanwhile (the GUI thread's events and values in a plug-in
+// object), where a read would race with those writes.
 void PrefetchBytes(const void* data, size_t bytes) noexcept;
 // TouchBytes over the elements of an array (anything with Data() and Count()).
 template <typename Array>

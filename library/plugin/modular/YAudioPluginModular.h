@@ -80,8 +80,11 @@ public:
     // The effect-chain set-up, the display feeds and lane buffers for the longest block, then the
     // routing compiled again.
     void Setup_Locked() override;
-    // The processors' (the host's), then the lane buffers and the silence and scratch blocks.
+    // The routed processors', the routing's nodes, then the lane buffers and the silence and
+    // scratch blocks.
     void TouchProcessingState(int32_t samples) const noexcept override;
+    // The host's and the routed processors' objects.
+    void PrefetchPluginObject() const noexcept override;
     // The plug-in's own shutdown, then every processor deleted.
     void Shutdown() override;
     // The base update only: each processor's plug-in runs its own inside its block. Guarded.

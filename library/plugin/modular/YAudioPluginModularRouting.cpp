@@ -121,10 +121,33 @@ void YAudioPluginModular::ClearProcessors()
 
 void YAudioPluginModular::TouchProcessingState(int32_t samples) const noexcept
 {
-    YAudioPluginProcessorHost::TouchProcessingState(samples);
+    // The host's own, then the routing the block walks, built under the block locks that a set-up
+    // holds: its nodes (their pointer arrays and maps), each node's processor slot (whose fields
+    // other threads may write, so prefetched) and its plug-in's state, and the final mix. The
+    // processors no node runs are left out: the block reads nothing of theirs.
+    YAudioPluginWithFX::TouchProcessingState(samples);
+    platform::TouchBytes(routingNodes.data(), sizeof(routingNodes[0]) * routingNodes.size());
+    for (const std::unique_ptr<RoutingNode>& node : routingNodes)
+    {
+        platform::TouchBytes(node.get(), sizeof(RoutingNode));
+        platform::PrefetchBytes(node->processor, sizeof(Processor));
+        if (const YAudioPlugin* plugin = node->processor->GetPlugin())
+            plugin->TouchProcessingState(samples);
+    }
+    platform::TouchBytes(finalMix.data(), sizeof(finalMix[0]) * finalMix.size());
+    platform::TouchBytes(directInput.data(), directInput.size());
     laneBuffers.Touch(samples);
     for (const std::vector<float>* block : {&silence, &scratch})
         platform::TouchBytes(block->data(), sizeof(float) * std::min(block->size(), size_t(std::max(samples, 0))));
+}
+
+void YAudioPluginModular::PrefetchPluginObject() const noexcept
+{
+    // The host's own object and those of the processors the routing runs.
+    YAudioPluginWithFX::PrefetchPluginObject();
+    for (const std::unique_ptr<RoutingNode>& node : routingNodes)
+        if (const YAudioPlugin* plugin = node->processor->GetPlugin())
+            plugin->PrefetchPluginObject();
 }
 
 void YAudioPluginModular::Setup_Locked()

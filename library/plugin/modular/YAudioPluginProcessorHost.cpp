@@ -163,6 +163,15 @@ void YAudioPluginProcessorHost::TouchProcessingState(int32_t samples) const noex
             plugin->TouchProcessingState(samples);
 }
 
+void YAudioPluginProcessorHost::PrefetchPluginObject() const noexcept
+{
+    YAudioPluginWithFX::PrefetchPluginObject();
+    const int32_t count = GetProcessorCount();
+    for (int32_t i = 0; i < count; ++i)
+        if (const YAudioPlugin* plugin = GetProcessor(i)->GetPlugin())
+            plugin->PrefetchPluginObject();
+}
+
 // --- Module registry ------------------------------------------------------------------------------------
 
 YModuleType* YAudioPluginProcessorHost::FindModuleType(const YString& text) const noexcept

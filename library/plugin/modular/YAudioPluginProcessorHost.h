@@ -42,6 +42,7 @@ public:
     void RunDeferredSetup() override;
     // The host's own, then every routed processor's.
     void TouchProcessingState(int32_t samples) const noexcept override;
+    void PrefetchPluginObject() const noexcept override;
 
     // --- Processors -------------------------------------------------------------------------------
     virtual int32_t GetProcessorCount() const { return GetSlotCount(); }

@@ -296,4 +296,9 @@ CORVALE_BLOCK_CODE void YMixer::ProcessPiece(float* const* inputs, float* const*
     }
 }
 
+void YMixer::PrefetchPluginObject() const noexcept
+{
+    platform::PrefetchBytes(this, sizeof(YMixer));
+}
+
 } // namespace corvale

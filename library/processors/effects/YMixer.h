@@ -64,6 +64,8 @@ public:
     void DefineParameters() override;
     void SetupProcessing() override;
     void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override;
+    // The whole module: the parameters its block reads are its members.
+    void PrefetchPluginObject() const noexcept override;
 
     int32_t GetInputRecordCount() const noexcept { return int32_t(records.size()); }
     YMixerInput& GetInput(int32_t index) noexcept { return *records[size_t(index)]; }

@@ -190,4 +190,9 @@ YRatioMB::YRatioMB(const YPluginCreateInfo& record)
     SetInputBusCount(2);
 }
 
+void YRatio::PrefetchPluginObject() const noexcept
+{
+    platform::PrefetchBytes(this, sizeof(YRatio));
+}
+
 } // namespace corvale

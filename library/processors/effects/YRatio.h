@@ -37,6 +37,8 @@ public:
     void ProcessUpdate() override;
     void SetupProcessing() override;
     void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override;
+    // The whole module: the parameters its block reads are its members.
+    void PrefetchPluginObject() const noexcept override;
 
     int32_t GetLawInUse() const noexcept { return lawInUse; }
     bool IsEditorRefreshPending() const noexcept { return editorRefreshPending.load(std::memory_order_relaxed); }

@@ -1,5 +1,7 @@
 #include "processors/effects/YSFVolumePanorama.h"
 
+#include "platform/signalkit/SignalKit.h"
+
 #include "module/YSharedResources.h"
 #include "platform/BlockCode.h"
 
@@ -79,6 +81,11 @@ void YSFVolumePanorama::ProcessPiece(float** inputs, float** outputs, int32_t n)
         ApplyBalanceWithLaw(panorama, panoramaLaw, outputs[0], outputs[1], outputs[0], outputs[1], count);
     }
     ApplyStereoMix(widening, outputs, count, true);
+}
+
+void YSFVolumePanorama::PrefetchPluginObject() const noexcept
+{
+    platform::PrefetchBytes(this, sizeof(YSFVolumePanorama));
 }
 
 } // namespace corvale

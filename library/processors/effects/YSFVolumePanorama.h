@@ -22,6 +22,8 @@ public:
     void DefineParameters() override;
     void SetupProcessing() override;
     void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override;
+    // The whole module: the parameters its block reads are its members.
+    void PrefetchPluginObject() const noexcept override;
 
     YGainParameter volume;
     YDecibelParameter gain;

@@ -296,9 +296,8 @@ void YUtility::ProcessUpdate()
 
 // --- Set-up ---
 
-void YUtility::TouchProcessingState(int32_t samples) const noexcept
+void YUtility::PrefetchPluginObject() const noexcept
 {
-    YProcessorModule::TouchProcessingState(samples);
     platform::PrefetchBytes(this, sizeof(YUtility));
 }
 

@@ -95,8 +95,8 @@ public:
     void DefineParameters() override;
     void SetupProcessing() override;
     void DeferredSetup() override;
-    // The whole module, prefetched: the parameters its block reads are its members.
-    void TouchProcessingState(int32_t samples) const noexcept override;
+    // The whole module: the parameters its block reads are its members.
+    void PrefetchPluginObject() const noexcept override;
     void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override;
     int32_t GetProcessingLatency() const override;
     int32_t GetTailSamples() const override;

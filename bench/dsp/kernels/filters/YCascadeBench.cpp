@@ -127,14 +127,14 @@ void RegisterAll()
     {
         const auto level = entry.first; // copies: lambdas below capture them
         const auto levelName = entry.second;
+        if (!bench::RegistersLevel(level))
+            continue;
         for (bool paired : {false, true})
         {
             const std::string mode = paired ? "/Paired" : "/Plain";
             benchmark::RegisterBenchmark(
                 ("BiquadCascadeFloat/" + std::string(levelName) + mode).c_str(),
                 [level, paired](benchmark::State& state) {
-                    if (!bench::LevelRunnable(state, level))
-                        return;
                     platform::SetFlushDenormalsToZero(true);
                     CascadeSetup setup(paired);
                     const auto body = YIIRCascade::ProcessFloat.BodyForLevel(level);
@@ -149,8 +149,6 @@ void RegisterAll()
             benchmark::RegisterBenchmark(
                 ("BiquadCascadeDouble/" + std::string(levelName) + mode).c_str(),
                 [level, paired](benchmark::State& state) {
-                    if (!bench::LevelRunnable(state, level))
-                        return;
                     platform::SetFlushDenormalsToZero(true);
                     CascadeSetup setup(paired);
                     const auto body = YIIRCascade::ProcessDouble.BodyForLevel(level);
@@ -170,8 +168,6 @@ void RegisterAll()
             benchmark::RegisterBenchmark(
                 ("BiquadSectionPairFloat/" + std::string(levelName) + (pair ? "/pair" : "/two-calls")).c_str(),
                 [level, pair](benchmark::State& state) {
-                    if (!bench::LevelRunnable(state, level))
-                        return;
                     platform::SetFlushDenormalsToZero(true);
                     CascadeSetup setup(false);
                     constexpr int32_t kBlock = 64;
@@ -201,8 +197,6 @@ void RegisterAll()
         }
         benchmark::RegisterBenchmark(("BiquadSectionFloat/" + std::string(levelName)).c_str(),
                                      [level](benchmark::State& state) {
-                                         if (!bench::LevelRunnable(state, level))
-                                             return;
                                          platform::SetFlushDenormalsToZero(true);
                                          CascadeSetup setup(false);
                                          const auto body = YCascadeKernels::BiquadProcessFloat.BodyForLevel(level);

@@ -248,12 +248,9 @@ void RegisterConvolutionRows()
                                      [=](benchmark::State& state) { run(state, -1); });
         for (const auto& [level, name] :
              {std::pair{kInstructionSetAVX2, "AVX2"}, std::pair{kInstructionSetAVX512, "AVX512"}})
-            benchmark::RegisterBenchmark(RowName(kernel, name, shape.outputs).c_str(),
-                                         [=, level = level](benchmark::State& state)
-                                         {
-                                             if (LevelRunnable(state, level))
-                                                 run(state, level);
-                                         });
+            if (RegistersLevel(level))
+                benchmark::RegisterBenchmark(RowName(kernel, name, shape.outputs).c_str(),
+                                             [=, level = level](benchmark::State& state) { run(state, level); });
     }
 }
 

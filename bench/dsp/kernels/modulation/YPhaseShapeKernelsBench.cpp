@@ -103,12 +103,13 @@ void RegisterChunkingRows()
     using K = YVectorKernels;
     for (const int32_t count : kOscillatorSizes)
         for (const auto& [level, name] : kLevels)
+        {
+            if (!RegistersLevel(level))
+                continue;
             benchmark::RegisterBenchmark(
                 RowName("Oscillator/ShapeType17Chunking", name, count).c_str(),
                 [=, level = level](benchmark::State& state)
                 {
-                    if (!LevelRunnable(state, level))
-                        return;
                     OscillatorFixture f;
                     std::vector<float> second(f.out.size());
                     const auto blend = [&] {
@@ -124,6 +125,7 @@ void RegisterChunkingRows()
                     state.counters["vs_two_reads"] =
                         NanosecondsPerSample(count, blend) / NanosecondsPerSample(count, reads);
                 });
+        }
 }
 
 const bool registered = [] {

@@ -106,12 +106,13 @@ void RegisterChunkingRows()
     for (const int32_t type : {24, 25, 26, 27})
         for (const int32_t count : kOscillatorSizes)
             for (const auto& [level, name] : kLevels)
+            {
+                if (!RegistersLevel(level))
+                    continue;
                 benchmark::RegisterBenchmark(
                     RowName("Oscillator/ShapeType" + std::to_string(type) + "Chunking", name, count).c_str(),
                     [=, level = level](benchmark::State& state)
                     {
-                        if (!LevelRunnable(state, level))
-                            return;
                         OscillatorFixture f;
                         std::vector<float> second(f.out.size());
                         const auto render = [&] {
@@ -127,6 +128,7 @@ void RegisterChunkingRows()
                         state.counters["vs_two_reads"] =
                             NanosecondsPerSample(count, render) / NanosecondsPerSample(count, reads);
                     });
+            }
 }
 
 const bool registered = [] {

@@ -105,11 +105,10 @@ std::vector<Kind> Kinds()
 
 void Row(const std::string& name, int32_t level, int32_t count, int32_t bytes, std::function<void()> call)
 {
-    benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
-        if (level > 0 && !bench::LevelRunnable(state, level))
-            return;
-        bench::Measure(state, count, bytes, call);
-    });
+    if (level > 0 && !bench::RegistersLevel(level))
+        return;
+    benchmark::RegisterBenchmark(name.c_str(),
+                                 [=](benchmark::State& state) { bench::Measure(state, count, bytes, call); });
 }
 
 void RegisterSegmentKernels()
@@ -287,13 +286,12 @@ void RegisterMappings()
     {
         for (const Level& l : levels)
         {
+            if (!bench::RegistersLevel(l.level))
+                continue;
             auto mapping = [&](const char* name, int32_t bytes, std::function<void()> call,
                                std::function<double()> error) {
-                const int32_t level = l.level;
                 benchmark::RegisterBenchmark(bench::RowName(name, l.name, count).c_str(),
                                              [=](benchmark::State& state) {
-                                                 if (!bench::LevelRunnable(state, level))
-                                                     return;
                                                  bench::Measure(state, count, bytes, call);
                                                  state.counters["max ulp"] = error();
                                              });
@@ -348,31 +346,30 @@ void RegisterMappings()
             for (int32_t i = 0; i < count; ++i)
                 Shared().outD[i] = runtimeSinesD(i);
         });
+        // The C library's vector entries are AVX2 code.
+        if (!bench::RegistersLevel(kInstructionSetAVX2))
+            continue;
         benchmark::RegisterBenchmark(bench::RowName("PowerCurveMapF32", "Libmvec", count).c_str(),
                                      [=](benchmark::State& state) {
-                                         if (!bench::LevelRunnable(state, kInstructionSetAVX2) ||
-                                             Mvec().powf8 == nullptr)
+                                         if (Mvec().powf8 == nullptr)
                                              return state.SkipWithError("no libmvec AVX2 entries");
                                          bench::Measure(state, count, 8, [=] { LibmvecPowerF32(count); });
                                      });
         benchmark::RegisterBenchmark(bench::RowName("SinesCurveMapF32", "Libmvec", count).c_str(),
                                      [=](benchmark::State& state) {
-                                         if (!bench::LevelRunnable(state, kInstructionSetAVX2) ||
-                                             Mvec().sinf8 == nullptr)
+                                         if (Mvec().sinf8 == nullptr)
                                              return state.SkipWithError("no libmvec AVX2 entries");
                                          bench::Measure(state, count, 8, [=] { LibmvecSinesF32(count); });
                                      });
         benchmark::RegisterBenchmark(bench::RowName("PowerCurveMapF64", "Libmvec", count).c_str(),
                                      [=](benchmark::State& state) {
-                                         if (!bench::LevelRunnable(state, kInstructionSetAVX2) ||
-                                             Mvec().pow4 == nullptr)
+                                         if (Mvec().pow4 == nullptr)
                                              return state.SkipWithError("no libmvec AVX2 entries");
                                          bench::Measure(state, count, 16, [=] { LibmvecPowerF64(count); });
                                      });
         benchmark::RegisterBenchmark(bench::RowName("SinesCurveMapF64", "Libmvec", count).c_str(),
                                      [=](benchmark::State& state) {
-                                         if (!bench::LevelRunnable(state, kInstructionSetAVX2) ||
-                                             Mvec().sin4 == nullptr)
+                                         if (Mvec().sin4 == nullptr)
                                              return state.SkipWithError("no libmvec AVX2 entries");
                                          bench::Measure(state, count, 16, [=] { LibmvecSinesF64(count); });
                                      });
