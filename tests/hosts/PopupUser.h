@@ -470,7 +470,7 @@ protected:
 
     // The editor saves its size when it closes (after TearDown): the next one opens at its
     // first size again.
-    const EditorSizeForgetter forget;
+    const EditorSizeForgetter forget{};
     XErrorHandler previousErrorHandler = nullptr;
     HostWindow parent;
     Vst2LoadedObject object{kVst2ObjectPath};
