@@ -322,6 +322,11 @@ void YEdit::ScrollToCaret()
         scrollX = x;
     else if (x - scrollX > width)
         scrollX = x - width;
+    // A line that became shorter (a long text replaced by a short one) is shown from as far left
+    // as the caret allows: no scroll that leaves room after the line's end.
+    const int32_t start = lineStarts[size_t(line)];
+    const int32_t lineWidth = font->GetTextWidth(GetShownText(start, GetLineEnd(line) - start));
+    scrollX = std::clamp(scrollX, 0, std::max(lineWidth - width, 0));
 }
 
 int32_t YEdit::PositionAt(YPoint point)
@@ -567,8 +572,13 @@ void YEdit::Paint(YDrawer& drawer)
             selectedColor = textColorNow();
             SetFlag(cf::kBackgroundBrightPaint, false);
         }
+        // The text scrolled past the field's sides is cut at them, not drawn over its frame.
         if (band.right < band.left)
-            drawText(textColor);
+        {
+            if (clipTo(YRect{area.left, top, area.right, bottom}))
+                drawText(textColor);
+            drawer.SetClipRect(saved);
+        }
         else
         {
             // The text before and after the selection in the field's colour, the selected part in

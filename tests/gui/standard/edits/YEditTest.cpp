@@ -244,6 +244,43 @@ TEST_F(YEditTest, APressPlacesTheCaretUnderThePointerAndTheTextPaints)
     EXPECT_EQ(beyond, 0);
 }
 
+// A short text typed over a long one the field had scrolled shows from the field's left, and a
+// text scrolled past the field's left side is cut there, not drawn over what lies beside it (the
+// field's frame). Before, the field kept its scroll after "m" replaced a 40-letter text: the
+// letter stood left of the field, over its frame, and the field looked empty but for the caret.
+TEST_F(YEditTest, AShortTextTypedOverALongScrolledOneShowsAndScrolledTextStaysInsideTheField)
+{
+    // Painted through the software drawer: the columns of the field with ink.
+    const auto inkedColumns = [this](int32_t from, int32_t to) {
+        YBitmap bitmap(100, 20);
+        YControlDrawerToYBitmap drawer(edit, &bitmap);
+        bitmap.Fill(0xFF123456u);
+        edit->Paint(drawer);
+        int32_t inked = 0;
+        for (int32_t x = from; x < to; ++x)
+            for (int32_t y = 0; y < 20; ++y)
+                inked += bitmap.GetPixels()[y * 100 + x] != 0xFF123456u ? 1 : 0;
+        return inked;
+    };
+    // 40 letters, 200 pixels, in a field of 100: the caret at the end scrolls the field.
+    Type("kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk");
+    edit->SelectAll();
+    Type("m");
+    EXPECT_EQ(edit->GetText(), "m");
+    // A press on the first half of the letter puts the caret before it.
+    Send(E::kLeftDown, {10 + 1, 15});
+    Send(E::kLeftUp, {10 + 1, 15});
+    EXPECT_EQ(edit->GetCaret(), 0);
+
+    // A field whose text starts 23 pixels inside it (past a frame), its long text scrolled to the
+    // end by 2 pixels more than a whole letter: nothing of the cut letter lies left of it.
+    edit->clientRect.left = 23;
+    Type("kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk");
+    Key(kEnd);
+    EXPECT_EQ(inkedColumns(0, 23), 0);
+    EXPECT_GT(inkedColumns(23, 100), 0);
+}
+
 TEST(YEditDefinitionTest, TheMultilineCreatorsSettingsComeBeforeTheElementsOwn)
 {
     YXMLNode definition;
