@@ -7,6 +7,7 @@
 #include "io/store/YStoreContext.h"
 #include "io/xml/YXMLNode.h"
 #include "support/DataRootSandbox.h"
+#include "support/LockTaken.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,6 @@
 #include <filesystem>
 #include <map>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -123,18 +123,6 @@ TEST_F(YProductPresetsTest, APresetFileHoldsTheSettingsAndBringsThemBack)
     EXPECT_EQ(part.FindSubItem("Presets"), nullptr);
 }
 
-// Whether another thread finds the lock taken now.
-bool TakenNow(YLockable& lock)
-{
-    bool free = false;
-    std::thread([&] {
-        free = lock.Lock(false, true, false);
-        if (free)
-            lock.Unlock(true);
-    }).join();
-    return !free;
-}
-
 // A preset's values are written under the processing and parameter locks that a host's change
 // and the block take, so that neither writes a parameter while the load does.
 TEST_F(YProductPresetsTest, APresetsValuesAreWrittenUnderTheLocksOfTheHostsChanges)
@@ -145,8 +133,8 @@ TEST_F(YProductPresetsTest, APresetsValuesAreWrittenUnderTheLocksOfTheHostsChang
     std::vector<std::pair<bool, bool>> lockedAtApply;
     YEventSubscriber listener;
     rig.product->GetMultiParameter(0)->value.Applied.Subscribe(&listener, [&](const YParameterEventPayload&) {
-        lockedAtApply.emplace_back(TakenNow(rig.product->GetProcessingLock()),
-                                   TakenNow(rig.product->GetParameterLock()));
+        lockedAtApply.emplace_back(test::LockTaken(rig.product->GetProcessingLock()),
+                                   test::LockTaken(rig.product->GetParameterLock()));
     });
     definition.LoadPresetFile(*rig.product, YString());
     EXPECT_NEAR(Macro(0), 0.25, 1e-9);

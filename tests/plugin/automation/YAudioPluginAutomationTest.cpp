@@ -3,6 +3,7 @@
 #include "core/threads/YGlobalCriticalSection.h"
 #include "core/threads/YScopedLock.h"
 #include "module/YGuiTimer.h"
+#include "support/LockTaken.h"
 #include "support/YRealtimeChecker.h"
 
 #include <gtest/gtest.h>
@@ -76,18 +77,6 @@ TEST(YAudioPluginAutomationTest, EditorEditsQueueWhileAudioRunsAndApplyOtherwise
     EXPECT_DOUBLE_EQ(f.plugin.Applied(0), 0.2);
 }
 
-// Whether another thread finds the lock taken now.
-bool TakenNow(YLockable& lock)
-{
-    bool free = false;
-    std::thread([&] {
-        free = lock.Lock(false, true, false);
-        if (free)
-            lock.Unlock(true);
-    }).join();
-    return !free;
-}
-
 // The editor's paths write the applied value under the parameter lock, as a host's change and the
 // block do, so that a host thread applying a change of the same parameter meanwhile waits: an edit
 // once the audio stopped and an undo step's value.
@@ -97,7 +86,7 @@ TEST(YAudioPluginAutomationTest, EditorEditsAndUndoStepsApplyUnderTheParameterLo
     std::vector<bool> lockedAtApply;
     YEventSubscriber listener;
     f.plugin.Parameter(0).Applied.Subscribe(
-        &listener, [&](const YParameterEventPayload&) { lockedAtApply.push_back(TakenNow(f.plugin.GetParameterLock())); });
+        &listener, [&](const YParameterEventPayload&) { lockedAtApply.push_back(test::LockTaken(f.plugin.GetParameterLock())); });
     // As a control's edit reaches the plug-in: the value set, applied, then announced.
     f.clock.Advance(1100);
     f.plugin.Parameter(0).SetNormalizedValue(0.2);
