@@ -417,8 +417,9 @@ public:
     // host changes kept for the next block, which will not come to take them, as
     // ApplyKeptHostChanges does; answers whether changes still wait (the blocks run).
     bool ApplyKeptHostChangesWithoutBlocks();
-    // Records every entry's current value as the value the host holds, and the start of its undo
-    // history, except where a host change waits for the next block (the host holds that).
+    // Records every entry's current value as the value the host holds (the value a later edit's
+    // undo step comes back to), except where a host change waits for the next block (the host
+    // holds that). After a table build or a load; the one place that records them all.
     void RecordValuesAsHeld();
     // Keeps a value for the index as a host change for the next block (the latest per index):
     // a value for a processor set aside waits there until it is back. Never waits or allocates.
