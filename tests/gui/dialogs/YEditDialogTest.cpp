@@ -3,6 +3,7 @@
 #include "gui/YControlBehaviourFixture.h"
 #include "gui/YFakeFontFace.h"
 #include "gui/controls/YButton.h"
+#include "gui/controls/YControlDrawerToYBitmap.h"
 #include "gui/standard/buttons/YLabel.h"
 #include "gui/standard/edits/YEdit.h"
 #include "gui/standard/edits/YOnScreenKeyboard.h"
@@ -300,6 +301,59 @@ TEST_F(YEditDialogTest, ACheckKeepsTheDialogOpenOverARefusedTextWithItsAnswerUnd
     EXPECT_EQ(checked, (std::vector<std::string>{"bad", "worse one", "good"}));
     EXPECT_EQ(hints, (std::vector<std::string>{"A take name may not be \"worse one\": take names are single words "
                                                "of letters, without blanks or digits."}));
+}
+
+// A dialog that grows for its hint widens its name field: the long refused name, selected again,
+// fills the whole wider field at the first paint. Before, the field kept the scroll it had at its
+// old width, and the text with its selection ended where the field had ended.
+TEST_F(YEditDialogTest, AFieldWidenedByTheHintShowsItsLongSelectedNameAcrossItsNewWidth)
+{
+    const YEditDialog::TextCheck check = [](const YString& text) {
+        return YString("A name may take at most 8 letters here, and this one takes ") +
+               YString::FromInteger(text.GetLength()) + YString(": the hint is wider than the dialog was.");
+    };
+    // The rightmost column of the field's text (left of its key button) and the columns right of
+    // `from` that the field paints, through the software drawer.
+    const auto textRight = [](YEdit& editor) {
+        const YControl* key = editor.GetKeyboardButton();
+        return key != nullptr && key->IsVisible() ? std::min(editor.clientRect.right, key->position.x - 1)
+                                                  : editor.clientRect.right;
+    };
+    const auto inkedColumns = [](YEdit& editor, int32_t from, int32_t to) {
+        constexpr uint32_t kGround = 0xFF123456u;
+        YBitmap bitmap(editor.size.width, editor.size.height);
+        YControlDrawerToYBitmap drawer(&editor, &bitmap);
+        bitmap.Fill(kGround);
+        editor.Paint(drawer);
+        int32_t inked = 0;
+        for (int32_t x = from; x <= to; ++x)
+        {
+            bool any = false;
+            for (int32_t y = 0; y < bitmap.GetHeight(); ++y)
+                any = any || bitmap.GetPixels()[y * bitmap.GetWidth() + x] != kGround;
+            inked += any ? 1 : 0;
+        }
+        return inked;
+    };
+    int32_t oldRight = 0;
+    int32_t newRight = 0;
+    int32_t inkedRight = -1;
+    action = [&](YEditDialog& dialog) {
+        YEdit* editor = dialog.GetEditor();
+        editor->ReplaceSelection(YString(std::string(300, 'k').c_str()));
+        oldRight = textRight(*editor);
+        YControlEvent down = Event(&dialog, YControlEvent::kKeyDown, {}, virtual_keys::kEnter);
+        dialog.DispatchEvent(down);
+        ASSERT_NE(dialog.GetHint(), nullptr);
+        newRight = textRight(*editor);
+        inkedRight = inkedColumns(*editor, oldRight + 1, newRight);
+        dialog.OnCloseButton();
+    };
+    YString text("old");
+    EXPECT_FALSE(ShowEditDialog(window, YString("Name"), text, true, nullptr, false, check));
+    ASSERT_GT(newRight, oldRight + 20);
+    // Every column the field gained shows the selected text (or the caret at its end).
+    EXPECT_EQ(inkedRight, newRight - oldRight);
 }
 
 // The hint speaks of the text it refused: it goes as soon as the text changes, before Ok, and

@@ -294,12 +294,16 @@ void YEdit::ComputeOwnSize(int32_t& width, int32_t& height)
 void YEdit::UpdatePlacement()
 {
     YControl::UpdatePlacement();
-    if (keyboard == nullptr)
-        return;
-    // A square as high as one line at the right end of the client rectangle, at the top.
-    const int32_t side = std::min(GetLineHeight(), std::max(clientRect.bottom - clientRect.top + 1, 0));
-    keyboard->PlaceInRect(
-        YRect{clientRect.right - side + 1, clientRect.top, clientRect.right, clientRect.top + side - 1});
+    if (keyboard != nullptr)
+    {
+        // A square as high as one line at the right end of the client rectangle, at the top.
+        const int32_t side = std::min(GetLineHeight(), std::max(clientRect.bottom - clientRect.top + 1, 0));
+        keyboard->PlaceInRect(
+            YRect{clientRect.right - side + 1, clientRect.top, clientRect.right, clientRect.top + side - 1});
+    }
+    // A field that changed width keeps its caret in view and, grown, shows as much of the line as
+    // now fits: the scroll was set for the old width (the text rectangle ends at the key button).
+    ScrollToCaret();
 }
 
 void YEdit::ScrollToCaret()
