@@ -112,6 +112,10 @@ void YAudioPlugin::Setup()
             platform::TouchBlockCode();
             TouchProcessingState(lastBlock > 0 ? std::min(lastBlock, kTouchedBlockSamples)
                                                : std::min(std::max(GetMaxBlockSize(), 1), kTouchedBlockSamples));
+            // Then what the meters read of their multiparameters, links and targets on the
+            // heap: a few lines each, read by every block.
+            for (const YMultiParameter* meter : meterMultiParameters)
+                meter->PrefetchBlockReads();
         }
     });
 }

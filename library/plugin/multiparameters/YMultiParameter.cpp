@@ -5,6 +5,7 @@
 #include "core/values/YValueText.h"
 #include "dsp/signals/YXYBankPosition.h"
 #include "platform/BlockCode.h"
+#include "platform/signalkit/SignalKit.h"
 #include "plugin/YAudioPlugin.h"
 #include "plugin/multiparameters/YValueExpression.h"
 #include "plugin/parameters/YParameterControl.h"
@@ -770,6 +771,27 @@ CORVALE_BLOCK_CODE bool YMultiParameter::UpdateMeter(const YParameter** followed
         return false;
     PostValueChanged();
     return true;
+}
+
+void YMultiParameter::PrefetchBlockReads() const noexcept
+{
+    platform::PrefetchBytes(&mode, sizeof(mode));
+    platform::PrefetchBytes(&plugin, sizeof(plugin));
+    platform::PrefetchBytes(&value, sizeof(value));
+    platform::PrefetchBytes(links.Data(), sizeof(YParameterLink*) * size_t(links.Count()));
+    for (const YParameterLink* link : links)
+    {
+        platform::PrefetchBytes(&link->assigned, sizeof(link->assigned));
+        if (!link->assigned)
+            continue;
+        platform::PrefetchBytes(&link->targetIndex, sizeof(link->targetIndex));
+        platform::PrefetchBytes(&link->expressionMade, sizeof(link->expressionMade));
+        platform::PrefetchBytes(&link->value.property, sizeof(link->value.property));
+        platform::PrefetchBytes(&link->maxValue.property, sizeof(link->maxValue.property));
+        if (const YParameter* target = link->GetTarget())
+            platform::PrefetchBytes(target, sizeof(YParameter));
+        break;
+    }
 }
 
 // --- Randomizing ------------------------------------------------------------------------------------

@@ -131,6 +131,11 @@ public:
     // Answers whether the reading moved (or could not be taken this time); followed receives the
     // target when the reading is the target's value alone (no expression), else null.
     bool UpdateMeter(const YParameter** followed = nullptr);
+    // Brings into the cache what UpdateMeter reads on the heap: this multiparameter's mode, value
+    // and link list, its first assigned link and that link's target. For the end of a set-up, whose
+    // passes over every parameter evict them; called where UpdateMeter could run (the processing
+    // lock held).
+    void PrefetchBlockReads() const noexcept;
     // Once per sub-block while something moves: moves the transition or the glide by n samples at
     // the internal rate and propagates.
     void ProcessBlock(int32_t n);
