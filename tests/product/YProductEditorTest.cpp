@@ -213,6 +213,19 @@ std::vector<int32_t> OfferedSizeSteps(YSkinEditor& editor)
     return percents;
 }
 
+// The editor's control that shows the macro's value (the last such element), or null.
+YValueControl* FindMacroControl(YSkinEditor& editor, YMultiParameter& macro)
+{
+    YValueControl* control = nullptr;
+    for (const YSkinElementRecord& record : editor.GetElementRecords())
+    {
+        auto* candidate = dynamic_cast<YValueControl*>(record.control);
+        if (candidate != nullptr && candidate->GetValue(false) == &macro.value.property)
+            control = candidate;
+    }
+    return control;
+}
+
 // The value entry of "Hipass" and of "Lowpass" offers the note panel at every value of the
 // control, "Off" included (the high-pass's bottom, the low-pass's top): the panel goes with the
 // frequency the control sets, not with the text its value shows. Before, "Off" opened the plain
@@ -234,13 +247,7 @@ TEST_F(YProductEditorTest, TheFilterMacrosValueEntryOffersTheNotePanelAtEveryVal
     {
         YMultiParameter& macro = *product.GetMultiParameter(index);
         SCOPED_TRACE(test::Plain(YString(macro.name)));
-        YValueControl* control = nullptr;
-        for (const YSkinElementRecord& record : editor->GetElementRecords())
-        {
-            auto* candidate = dynamic_cast<YValueControl*>(record.control);
-            if (candidate != nullptr && candidate->GetValue(false) == &macro.value.property)
-                control = candidate;
-        }
+        YValueControl* control = FindMacroControl(*editor, macro);
         ASSERT_NE(control, nullptr);
         for (const double value : {0.0, 0.5, 1.0})
         {
@@ -288,13 +295,7 @@ TEST_F(YProductEditorTest, TheFilterMacrosNotePanelAtOffOpensAtTheEndWhereTheCon
     {
         YMultiParameter& macro = *product.GetMultiParameter(c.index);
         SCOPED_TRACE(test::Plain(YString(macro.name)));
-        YValueControl* control = nullptr;
-        for (const YSkinElementRecord& record : editor->GetElementRecords())
-        {
-            auto* candidate = dynamic_cast<YValueControl*>(record.control);
-            if (candidate != nullptr && candidate->GetValue(false) == &macro.value.property)
-                control = candidate;
-        }
+        YValueControl* control = FindMacroControl(*editor, macro);
         ASSERT_NE(control, nullptr);
         // The control's other end in hertz, as it shows it.
         rig.SetMacro(c.index, 1.0 - c.off);
