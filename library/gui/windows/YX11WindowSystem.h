@@ -88,15 +88,15 @@ public:
 // No frame of a window is black: it shows its client's ground colour from its map until its first
 // paint and keeps its picture through a resize (the new part in that colour), and an OpenGL window
 // swaps one empty frame at its size before it is mapped. A window of ours that closes over another
-// leaves its picture on what it uncovered until the window under it has painted there. A popup or dialog takes the keyboard
-// focus in the batch of requests that maps it (a managed dialog at its first exposure), a menu
-// also the keyboard grab while it is the last menu open; for half a second after it shows it takes
-// back a focus that went to the host's window or to none (a manager's late focus handling), never
-// one that went to another program; before it unmaps it gives the focus back to the window that
-// had it, unless the focus went elsewhere meanwhile. A window that another client destroys (a host
-// destroys its window with the editor inside) closes the windows it owns, as a close request does,
-// and from its notice on its record holds no window: it is never painted, swapped or named in a
-// request again, and its control's operations take the neutral path.
+// leaves its picture on what it uncovered until the window under it has painted there. A popup or
+// dialog takes the keyboard focus in the batch of requests that maps it (a managed dialog at its
+// first exposure), a menu also the keyboard grab while it is the last menu open; for half a second
+// after it shows it takes back a focus that went to the host's window or to none (a manager's late
+// focus handling), never one that went to another program; before it unmaps it gives the focus back
+// to the window that had it, unless the focus went elsewhere meanwhile. A window that another
+// client destroys (a host destroys its window with the editor inside) closes the windows it owns,
+// as a close request does, and from its notice on its record holds no window: it is never painted,
+// swapped or named in a request again, and its control's operations take the neutral path.
 //
 // The connection is taken by Initialize and given back by the destructor. GUI thread only,
 // except Show.
